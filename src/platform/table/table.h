@@ -1,0 +1,253 @@
+// Public interface of the dBASE / FoxPro table engine.
+//
+//   TableFile  one open ".dbf" with its memo file: structure, records, fields.
+//   Cursor     a work area: a TableFile opened under an alias, with a current
+//              record, an optional controlling index tag and a whole-table lock.
+//   Session    the work areas by alias, the selected alias, next free work area
+//              and the hiding of deleted records.
+//
+// Text crosses this interface as UTF-8; the engine converts from and to the
+// table's code page. Binary fields (G, W, Q, binary memos) are never converted.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/table/status.h"
+#include "platform/table/value.h"
+
+namespace orv::table {
+
+// Field type letters as stored in the field descriptor.
+enum class FieldType : char {
+  kCharacter = 'C',
+  kNumeric = 'N',
+  kFloat = 'F',
+  kInteger = 'I',
+  kLogical = 'L',
+  kDate = 'D',
+  kDateTime = 'T',
+  kCurrency = 'Y',
+  kDouble = 'B',
+  kMemo = 'M',
+  kGeneral = 'G',
+  kBlob = 'W',
+  kVarchar = 'V',
+  kVarbinary = 'Q',
+  kNullFlags = '0',  // the hidden _NullFlags field of Visual FoxPro
+};
+
+struct FieldDef {
+  std::string name;  // upper case, at most 10 characters
+  FieldType type = FieldType::kCharacter;
+  int width = 0;
+  int decimals = 0;
+  bool nullable = false;  // descriptor flag 0x02
+  bool binary = false;    // descriptor flag 0x04 (NOCPTRANS / binary memo)
+  bool system = false;    // descriptor flag 0x01 (_NullFlags)
+  bool autoincrement = false;
+  int64_t autoinc_next = 0;
+  int autoinc_step = 0;
+};
+
+// Version byte (first byte of the ".dbf").
+enum class TableVersion : uint8_t {
+  kDBase3 = 0x03,
+  kDBase3Memo = 0x83,
+  kFoxPro2 = 0xFB,
+  kFoxPro2Memo = 0xF5,
+  kVisualFoxPro = 0x30,
+  kVisualFoxProAutoinc = 0x31,
+  kVisualFoxProVarchar = 0x32,
+};
+
+struct TableSpec {
+  TableVersion version = TableVersion::kVisualFoxPro;
+  uint8_t code_page_mark = 0x03;  // byte 29; 0x03 = cp1252
+  std::vector<FieldDef> fields;   // without _NullFlags; the engine adds it when needed
+  uint32_t memo_block_size = 64;
+};
+
+struct OpenOptions {
+  bool exclusive = false;  // another process's open fails while we hold the file
+  bool read_only = false;
+};
+
+class TableFile;
+class StructuralIndex;
+
+// A position in some order over the records of one table (an index tag).
+// Every call returns the record number reached, 0 when there is none.
+class RecordOrder {
+ public:
+  virtual ~RecordOrder() = default;
+  virtual Status First(uint32_t* recno) = 0;
+  virtual Status Last(uint32_t* recno) = 0;
+  virtual Status Next(uint32_t* recno) = 0;
+  virtual Status Prev(uint32_t* recno) = 0;
+  // Make `recno` the current position (after a go-to in record terms).
+  virtual Status PositionAt(uint32_t recno) = 0;
+  // Finds the first entry whose key equals `key` (exact) or starts with it.
+  // On a miss *recno is 0 and the position is past the end.
+  virtual Status Seek(const Value& key, bool exact, uint32_t* recno, bool* found) = 0;
+};
+
+// The open ".cdx" of a table, provided by the index layer. The table calls
+// BeforeChange while a record still holds its old values and AfterChange
+// once the new values are written (append: AfterChange only).
+class StructuralIndex {
+ public:
+  virtual ~StructuralIndex() = default;
+  virtual Status BeforeChange(uint32_t recno) = 0;
+  virtual Status AfterChange(uint32_t recno) = 0;
+  virtual Status OpenOrder(std::string_view tag, std::unique_ptr<RecordOrder>* out) = 0;
+  virtual std::vector<std::string> TagNames() const = 0;
+};
+
+// Opens the ".cdx" beside `table` when its header says it has one; leaves
+// *out empty when it has none. Defined by the index layer.
+Status OpenStructuralIndex(TableFile& table, std::unique_ptr<StructuralIndex>* out);
+
+// One open table file with its memo file.
+class TableFile {
+ public:
+  static Status Open(const std::string& dbf_path, const OpenOptions& options,
+                     std::unique_ptr<TableFile>* out);
+  static Status Create(const std::string& dbf_path, const TableSpec& spec,
+                       std::unique_ptr<TableFile>* out);
+  ~TableFile();
+
+  const std::string& path() const;
+  TableVersion version() const;
+  uint8_t code_page_mark() const;
+  bool has_structural_index() const;  // header byte 28, bit 0x01
+  bool read_only() const;
+  bool exclusive() const;
+
+  // The user fields, without _NullFlags.
+  const std::vector<FieldDef>& fields() const;
+  // Index of a field by name ignoring case; a longer name matches the field
+  // named by its first 10 characters. -1 when there is none.
+  int FieldIndex(std::string_view name) const;
+
+  uint32_t record_count() const;
+  Status IsDeleted(uint32_t recno, bool* deleted) const;
+  Status Read(uint32_t recno, int field, Value* out) const;
+
+  Status Write(uint32_t recno, int field, const Value& value);
+  Status AppendBlank(uint32_t* recno);
+  Status SetDeleted(uint32_t recno, bool deleted);
+
+  // Whole-table lock (FLOCK): fails at once when another holder has it.
+  Status LockTable();
+  void UnlockTable();
+  bool table_locked() const;
+
+  StructuralIndex* structural_index();
+  void set_structural_index(std::unique_ptr<StructuralIndex> index);
+  // Sets or clears the structural-index flag in the header.
+  Status SetStructuralIndexFlag(bool on);
+
+  struct Impl;
+
+ private:
+  explicit TableFile(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+class Session;
+
+// A work area.
+class Cursor {
+ public:
+  const std::string& alias() const { return alias_; }
+  int work_area() const { return work_area_; }
+  TableFile& file() { return *file_; }
+  const TableFile& file() const { return *file_; }
+
+  uint32_t recno() const { return recno_; }  // record_count() + 1 at end of file
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  uint32_t record_count() const { return file_->record_count(); }
+
+  // Navigation in the controlling order, hiding deleted records when the
+  // session says so.
+  Status GoTop();
+  Status GoBottom();
+  Status GoTo(uint32_t recno);
+  Status Skip(int64_t n = 1);
+
+  bool Deleted() const;
+  Status Get(int field, Value* out) const;
+  Status Get(std::string_view field, Value* out) const;
+  Status Replace(int field, const Value& value);
+  Status Replace(std::string_view field, const Value& value);
+  Status AppendBlank();
+  Status Append(const std::vector<std::pair<std::string, Value>>& values);
+  Status Delete();
+  Status Recall();
+  Status CountUndeleted(uint32_t* count) const;
+
+  Status LockTable() { return file_->LockTable(); }
+  void UnlockTable() { file_->UnlockTable(); }
+
+  // Controlling tag by name ignoring case; empty name = record order.
+  Status SetOrder(std::string_view tag);
+  const std::string& order() const { return order_name_; }
+  // FoxPro SEEK in the controlling tag; a miss leaves the cursor at end of file.
+  Status Seek(const Value& key, bool* found, bool exact = false);
+
+ private:
+  friend class Session;
+  Cursor(Session* session, std::string alias, int work_area, std::unique_ptr<TableFile> file);
+
+  Session* session_;
+  std::string alias_;
+  int work_area_;
+  std::unique_ptr<TableFile> file_;
+  std::unique_ptr<RecordOrder> order_;
+  std::string order_name_;
+  uint32_t recno_ = 0;
+  bool eof_ = true;
+  bool bof_ = true;
+};
+
+class Session {
+ public:
+  Session();
+  ~Session();
+
+  // USE path ALIAS alias [SHARED|EXCLUSIVE]. A relative path resolves against
+  // the process's current folder. The same file may be open under two aliases.
+  Status Use(const std::string& path, const std::string& alias, const OpenOptions& options,
+             Cursor** out = nullptr);
+  Cursor* Find(std::string_view alias);  // nullptr when the alias is not open
+  bool Used(std::string_view alias) { return Find(alias) != nullptr; }
+  Status Select(std::string_view alias);
+  Cursor* Selected();
+  int NextFreeWorkArea() const;
+  Status Close(std::string_view alias);
+  void CloseAll();
+
+  // SET DELETED ON/OFF: hide records with the deletion mark.
+  bool hide_deleted() const { return hide_deleted_; }
+  void set_hide_deleted(bool on) { hide_deleted_ = on; }
+
+ private:
+  std::map<int, std::unique_ptr<Cursor>> areas_;  // by work area number
+  int selected_area_ = 1;
+  bool hide_deleted_ = false;
+};
+
+// Creates a table from a structure; fails with kExists when the file exists.
+Status CreateTable(const std::string& dbf_path, const TableSpec& spec);
+// Structure changes; they need the table closed everywhere (exclusive use)
+// and keep every record and memo value.
+Status AddColumn(const std::string& dbf_path, const FieldDef& field);
+Status DropColumn(const std::string& dbf_path, std::string_view field_name);
+
+}  // namespace orv::table

@@ -1,0 +1,102 @@
+// The program's one value type: what a table field holds and what routines
+// that accept "any value" take (text, number, integer, logical, date,
+// date-time, currency, binary, null / omitted). No Qt in here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace orv {
+
+// A calendar date. The empty date (year 0) is a valid value, as in FoxPro.
+struct Date {
+  int16_t year = 0;
+  int8_t month = 0;
+  int8_t day = 0;
+
+  bool empty() const { return year == 0; }
+  friend bool operator==(const Date&, const Date&) = default;
+  friend auto operator<=>(const Date&, const Date&) = default;
+
+  // Julian day number (FoxPro's day count); 0 for the empty date.
+  int32_t julian_day() const;
+  static Date from_julian_day(int32_t jdn);
+  // "YYYYMMDD" as FoxPro stores it (blanks for the empty date) and back.
+  std::string to_dtos() const;
+  static bool from_dtos(std::string_view text, Date* out);
+  bool valid() const;
+};
+
+// A date with a time of day in milliseconds.
+struct DateTime {
+  Date date;
+  int32_t millis = 0;  // 0 .. 86'399'999
+
+  bool empty() const { return date.empty(); }
+  friend bool operator==(const DateTime&, const DateTime&) = default;
+  friend auto operator<=>(const DateTime&, const DateTime&) = default;
+};
+
+// Currency (FoxPro type Y): a 64-bit count of ten-thousandths.
+struct Currency {
+  int64_t ten_thousandths = 0;
+  double to_double() const { return static_cast<double>(ten_thousandths) / 10000.0; }
+  friend bool operator==(const Currency&, const Currency&) = default;
+  friend auto operator<=>(const Currency&, const Currency&) = default;
+};
+
+// Raw bytes that are never converted between code pages.
+struct Bytes {
+  std::string data;
+  friend bool operator==(const Bytes&, const Bytes&) = default;
+};
+
+class Value {
+ public:
+  enum class Kind : uint8_t { Null, Text, Number, Integer, Logical, Date, DateTime, Currency, Binary };
+
+  Value() = default;  // null; also what an omitted argument reads as
+  static Value text(std::string s) { Value v; v.v_ = std::move(s); return v; }
+  static Value number(double d) { Value v; v.v_ = d; return v; }
+  static Value integer(int64_t i) { Value v; v.v_ = i; return v; }
+  static Value logical(bool b) { Value v; v.v_ = b; return v; }
+  static Value date(orv::Date d) { Value v; v.v_ = d; return v; }
+  static Value datetime(orv::DateTime t) { Value v; v.v_ = t; return v; }
+  static Value currency(orv::Currency c) { Value v; v.v_ = c; return v; }
+  static Value binary(std::string bytes) { Value v; v.v_ = Bytes{std::move(bytes)}; return v; }
+
+  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_text() const { return kind() == Kind::Text; }
+  bool is_numeric() const {
+    return kind() == Kind::Number || kind() == Kind::Integer || kind() == Kind::Currency;
+  }
+
+  // Accessors for the held kind; calling one for another kind is a bug
+  // (std::bad_variant_access).
+  const std::string& as_text() const { return std::get<std::string>(v_); }
+  const std::string& as_bytes() const { return std::get<Bytes>(v_).data; }
+  bool as_logical() const { return std::get<bool>(v_); }
+  int64_t as_integer() const { return std::get<int64_t>(v_); }
+  orv::Date as_date() const { return std::get<orv::Date>(v_); }
+  orv::DateTime as_datetime() const { return std::get<orv::DateTime>(v_); }
+  orv::Currency as_currency() const { return std::get<orv::Currency>(v_); }
+
+  // Number, Integer or Currency as a double; 0 for every other kind.
+  double to_double() const;
+  // Text or Binary bytes; empty for every other kind.
+  const std::string& text_or_bytes() const;
+
+  friend bool operator==(const Value&, const Value&) = default;
+
+ private:
+  std::variant<std::monostate, std::string, double, int64_t, bool, orv::Date, orv::DateTime,
+               orv::Currency, Bytes>
+      v_;
+};
+
+const char* kind_name(Value::Kind kind);
+
+}  // namespace orv
