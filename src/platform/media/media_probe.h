@@ -1,0 +1,22 @@
+// "Can this file be played?" — asks the media backend to open a file without
+// showing or sounding it.
+#pragma once
+
+#include <QString>
+
+namespace orv::media {
+
+struct ProbeResult {
+  bool playable = false;   // the backend opened the file and found a stream it decodes
+  bool has_audio = false;
+  bool has_video = false;
+  double duration = 0;     // seconds; 0 when unknown
+  QString error;           // why it is not playable; empty when playable
+};
+
+// Opens `path` in a silent player and waits at most `timeout_ms` for the
+// verdict. Needs a QGuiApplication (or QApplication) and must run on its
+// thread; it spins a local event loop while it waits.
+ProbeResult ProbeMedia(const QString& path, int timeout_ms = 4000);
+
+}  // namespace orv::media
