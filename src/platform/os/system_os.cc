@@ -1,0 +1,308 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "platform/os/os.h"
+
+#ifdef _WIN32
+#include <objbase.h>
+#include <windows.h>
+
+#include "platform/os/wide.h"
+#else
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+#endif
+
+namespace orv::os {
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+std::string WithSeparator(const std::string& folder) {
+  if (folder.empty() || IsSeparator(folder.back())) return folder;
+  return folder + kSeparator;
+}
+
+void SleepMilliseconds(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+LocalTime Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm = {};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+namespace {
+
+#ifdef _WIN32
+
+// Version straight from the kernel: GetVersionEx lies to unmanifested programs.
+bool KernelVersion(DWORD* major, DWORD* minor, DWORD* build) {
+  using RtlGetVersionFn = LONG(WINAPI*)(PRTL_OSVERSIONINFOW);
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (!ntdll) return false;
+  auto fn = reinterpret_cast<RtlGetVersionFn>(GetProcAddress(ntdll, "RtlGetVersion"));
+  if (!fn) return false;
+  RTL_OSVERSIONINFOW info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  if (fn(&info) != 0) return false;
+  *major = info.dwMajorVersion;
+  *minor = info.dwMinorVersion;
+  *build = info.dwBuildNumber;
+  return true;
+}
+
+class WindowsOs final : public Os {
+ public:
+  std::string SystemDescription() override {
+    DWORD major = 0, minor = 0, build = 0;
+    if (!KernelVersion(&major, &minor, &build)) return "Windows";
+    return "Windows " + std::to_string(major) + "." + std::to_string(minor) + "." +
+           std::to_string(build);
+  }
+  int MajorVersion() override {
+    DWORD major = 0, minor = 0, build = 0;
+    return KernelVersion(&major, &minor, &build) ? static_cast<int>(major) : 6;
+  }
+  std::string SystemFolder() override {
+    wchar_t buffer[256];
+    UINT n = GetSystemDirectoryW(buffer, 255);
+    if (n == 0 || n >= 255) return {};
+    return WithSeparator(Narrow(buffer, n));
+  }
+  std::string TempFolder() override {
+    wchar_t buffer[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+    if (n == 0 || n > MAX_PATH) return {};
+    return WithSeparator(Narrow(buffer, n));
+  }
+  std::string SystemDriveRoot() override { return "c:\\"; }
+  bool FreeSpace(const std::string& path, uint64_t* bytes) override {
+    ULARGE_INTEGER avail;
+    if (!GetDiskFreeSpaceExW(Widen(path).c_str(), &avail, nullptr, nullptr)) return false;
+    *bytes = avail.QuadPart;
+    return true;
+  }
+  uint64_t MemoryAvailable() override {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+  }
+  std::string CurrentFolder() override {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    if (n == 0) return {};
+    std::wstring buffer(n, L'\0');
+    n = GetCurrentDirectoryW(n, buffer.data());
+    if (n == 0 || n >= buffer.size()) return {};
+    return WithSeparator(Narrow(buffer.data(), n));
+  }
+  bool SetCurrentFolder(const std::string& folder) override {
+    return SetCurrentDirectoryW(Widen(folder).c_str()) != 0;
+  }
+  bool FolderExists(const std::string& path) override {
+    DWORD a = GetFileAttributesW(Widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  bool FileExists(const std::string& path) override {
+    DWORD a = GetFileAttributesW(Widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  std::vector<std::string> ListFiles(const std::string& folder) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(Widen(WithSeparator(folder) + "*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        names.push_back(Narrow(data.cFileName, wcslen(data.cFileName)));
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override {
+    if (!FileExists(from)) return CopyResult::kSourceMissing;
+    if (CopyFileW(Widen(from).c_str(), Widen(to).c_str(), TRUE)) return CopyResult::kCopied;
+    DWORD err = GetLastError();
+    return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? CopyResult::kExists
+                                                                   : CopyResult::kFailed;
+  }
+  bool CanCreateControl(const std::string& prog_id) override {
+    HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool ok = false;
+    CLSID clsid;
+    if (SUCCEEDED(CLSIDFromProgID(Widen(prog_id).c_str(), &clsid))) {
+      IUnknown* unknown = nullptr;
+      if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                     IID_IUnknown, reinterpret_cast<void**>(&unknown)))) {
+        unknown->Release();
+        ok = true;
+      }
+    }
+    if (SUCCEEDED(init)) CoUninitialize();
+    return ok;
+  }
+  RegisterResult RegisterControlLibrary(const std::string& library_path) override {
+    RegisterResult result;
+    HMODULE lib = LoadLibraryW(Widen(library_path).c_str());
+    if (!lib) return result;
+    using EntryFn = HRESULT(STDAPICALLTYPE*)();
+    auto entry = reinterpret_cast<EntryFn>(GetProcAddress(lib, "DllRegisterServer"));
+    if (entry) {
+      result.loaded = true;
+      result.code = static_cast<int32_t>(entry());
+    }
+    FreeLibrary(lib);
+    return result;
+  }
+};
+
+#else  // POSIX
+
+bool StatPath(const std::string& path, struct stat* st) {
+  return !path.empty() && ::stat(path.c_str(), st) == 0;
+}
+
+class PosixOs final : public Os {
+ public:
+  std::string SystemDescription() override {
+    struct utsname u;
+    if (uname(&u) != 0) return "POSIX";
+    return std::string(u.sysname) + " " + u.release;
+  }
+  int MajorVersion() override { return 6; }
+  std::string SystemFolder() override { return {}; }
+  std::string TempFolder() override {
+    const char* env = std::getenv("TMPDIR");
+    std::string folder = env && *env ? env : "/tmp";
+    return WithSeparator(folder);
+  }
+  std::string SystemDriveRoot() override { return "/"; }
+  bool FreeSpace(const std::string& path, uint64_t* bytes) override {
+    struct statvfs vfs;
+    if (path.empty() || statvfs(path.c_str(), &vfs) != 0) return false;
+    *bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+    return true;
+  }
+  uint64_t MemoryAvailable() override {
+    long pages = sysconf(_SC_AVPHYS_PAGES);
+    long size = sysconf(_SC_PAGESIZE);
+    if (pages < 0 || size < 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+  }
+  std::string CurrentFolder() override {
+    std::string buffer(256, '\0');
+    for (;;) {
+      if (getcwd(buffer.data(), buffer.size())) {
+        buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+        return WithSeparator(buffer);
+      }
+      if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+  bool SetCurrentFolder(const std::string& folder) override {
+    return !folder.empty() && chdir(folder.c_str()) == 0;
+  }
+  bool FolderExists(const std::string& path) override {
+    struct stat st;
+    return StatPath(path, &st) && S_ISDIR(st.st_mode);
+  }
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return StatPath(path, &st) && S_ISREG(st.st_mode);
+  }
+  std::vector<std::string> ListFiles(const std::string& folder) override {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    const std::string prefix = WithSeparator(folder);
+    while (const dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (FileExists(prefix + name)) names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno == ENOENT ? CopyResult::kSourceMissing : CopyResult::kFailed;
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(in);
+      return CopyResult::kSourceMissing;
+    }
+    // O_EXCL: an existing destination, even one created a moment ago by
+    // someone else, is never replaced.
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+      int err = errno;
+      ::close(in);
+      return err == EEXIST ? CopyResult::kExists : CopyResult::kFailed;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+      ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+          ok = false;
+          break;
+        }
+        done += w;
+      }
+      if (!ok) break;
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (!ok) {
+      ::unlink(to.c_str());
+      return CopyResult::kFailed;
+    }
+    return CopyResult::kCopied;
+  }
+  bool CanCreateControl(const std::string&) override { return true; }
+  RegisterResult RegisterControlLibrary(const std::string&) override {
+    // No control libraries exist here; E_NOTIMPL.
+    return RegisterResult{false, static_cast<int32_t>(0x80004001u)};
+  }
+};
+
+#endif
+
+}  // namespace
+
+Os& SystemOs() {
+#ifdef _WIN32
+  static WindowsOs os;
+#else
+  static PosixOs os;
+#endif
+  return os;
+}
+
+}  // namespace orv::os

@@ -1,0 +1,186 @@
+#include "platform/ini/oldinireg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace orv::ini {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ini_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    file_ = (dir_ / "orvShow.ini").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void WriteBytes(const std::string& bytes) {
+    std::ofstream out(file_, std::ios::binary);
+    out << bytes;
+  }
+  std::string ReadBytes() const {
+    std::ifstream in(file_, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  size_t FilesInDir() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+  std::string file_;
+  oldinireg ini_;
+};
+
+TEST_F(IniFileTest, ReadsEntriesByTheProfileRules) {
+  WriteBytes(
+      "; comment line\r\n"
+      "stray=before any section\r\n"
+      "[SlideShow]\r\n"
+      "Loop=Yes\r\n"
+      "  BackColor =  255  \r\n"
+      "Quoted=\"  padded  \"\r\n"
+      "Single='x'\r\n"
+      "Mismatched=\"x'\r\n"
+      "Empty=\r\n"
+      "Loop=second copy\r\n"
+      "; Effect=Yes\r\n"
+      "[ slideshow ]\n"
+      "FullScreen=from a later duplicate section\n"
+      "[Other]\r"
+      "Loop=No\r");
+  struct Case {
+    const char* section;
+    const char* key;
+    bool found;
+    const char* value;
+  } cases[] = {
+      {"SlideShow", "Loop", true, "Yes"},          // first key of the first section wins
+      {"SLIDESHOW", "loop", true, "Yes"},          // names ignore case
+      {"SlideShow", "BackColor", true, "255"},     // blanks around key and value trimmed
+      {"SlideShow", "Quoted", true, "  padded  "}, // one pair of quotes removed
+      {"SlideShow", "Single", true, "x"},
+      {"SlideShow", "Mismatched", true, "\"x'"},
+      {"SlideShow", "Empty", true, ""},
+      {"SlideShow", "Effect", false, "unchanged"}, // a commented-out key is absent
+      {"SlideShow", "FullScreen", false, "unchanged"},
+      {"Other", "Loop", true, "No"},               // lone CR line ends
+      {"Missing", "Loop", false, "unchanged"},
+      {"SlideShow", "stray", false, "unchanged"},  // entries before any section belong to none
+  };
+  for (const Case& c : cases) {
+    std::string value = "unchanged";
+    EXPECT_EQ(ini_.GetIniEntry(value, c.section, c.key, file_), c.found) << c.section << "/" << c.key;
+    EXPECT_EQ(value, c.value) << c.section << "/" << c.key;
+  }
+}
+
+TEST_F(IniFileTest, MissingFileReadsAsAbsentAndFirstWriteCreatesIt) {
+  std::string value = "     ";
+  EXPECT_FALSE(ini_.GetIniEntry(value, "SlideShow", "Loop", file_));
+  EXPECT_EQ(value, "     ");
+  EXPECT_FALSE(fs::exists(file_));
+
+  ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_));
+  ASSERT_TRUE(ini_.WriteIniEntry("No", "SlideShow", "FullScreen", file_));
+  ASSERT_TRUE(ini_.WriteIniEntry("20", "Exhibits", "Grain", file_));
+  EXPECT_EQ(ReadBytes(), "[SlideShow]\r\nLoop=Yes\r\nFullScreen=No\r\n\r\n[Exhibits]\r\nGrain=20\r\n");
+  EXPECT_EQ(FilesInDir(), 1u);  // no temporary file left behind
+}
+
+TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
+  const std::string before_section =
+      "; orvShow settings\n"
+      "\n"
+      "[Unknown Section]\n"
+      "odd line without equals\n"
+      "Key=kept\n";
+  const std::string slideshow_head = "[slideshow]\r\n; keep this comment\r\nLoop=No\r\n";
+  const std::string slideshow_tail = "Effect = Yes ; trailing\r\n\r\n";
+  const std::string after = "[Last]\nX=1";  // no line end at the end of the file
+  WriteBytes(before_section + slideshow_head + slideshow_tail + after);
+
+  ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SLIDESHOW", "LOOP", file_));    // update in place
+  ASSERT_TRUE(ini_.WriteIniEntry("65535", "SlideShow", "ForeColor", file_));  // new key in section
+  ASSERT_TRUE(ini_.WriteIniEntry("2", "Last", "Y", file_));              // after an unterminated line
+
+  EXPECT_EQ(ReadBytes(), before_section +
+                             "[slideshow]\r\n; keep this comment\r\nLoop=Yes\r\n" +
+                             "Effect = Yes ; trailing\r\nForeColor=65535\r\n\r\n" +
+                             "[Last]\nX=1\r\nY=2\r\n");
+  std::string value;
+  EXPECT_TRUE(ini_.GetIniEntry(value, "Unknown Section", "Key", file_));
+  EXPECT_EQ(value, "kept");
+}
+
+TEST_F(IniFileTest, FailedRenameLeavesTheOldFileIntact) {
+  const std::string old = "; mine\r\n[SlideShow]\r\nLoop=No\r\n";
+  WriteBytes(old);
+  int attempts = 0;
+  oldinireg failing([&](const std::string& temp, const std::string& target) {
+    ++attempts;
+    EXPECT_EQ(fs::path(temp).parent_path(), fs::path(target).parent_path());  // same folder
+    std::ifstream in(temp, std::ios::binary);                                 // complete new text
+    std::ostringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "; mine\r\n[SlideShow]\r\nLoop=Yes\r\n");
+    return false;  // as if the process died before the rename
+  });
+  EXPECT_FALSE(failing.WriteIniEntry("Yes", "SlideShow", "Loop", file_));
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(ReadBytes(), old);
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(IniFileTest, RefusesWhatTheFormatCannotHold) {
+  const std::string old = "[SlideShow]\r\nLoop=No\r\n";
+  WriteBytes(old);
+  struct Case {
+    const char* value;
+    const char* section;
+    const char* key;
+  } cases[] = {
+      {"Yes\r\n[Evil]", "SlideShow", "Loop"},  // a value must not start new lines
+      {"Yes\n", "SlideShow", "Loop"},
+      {"Yes", "Slide]Show", "Loop"},
+      {"Yes", "SlideShow\r\nX=1", "Loop"},
+      {"Yes", "", "Loop"},
+      {"Yes", "SlideShow", "Lo=op"},
+      {"Yes", "SlideShow", "[Loop"},
+      {"Yes", "SlideShow", ";Loop"},
+      {"Yes", "SlideShow", " "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ini_.WriteIniEntry(c.value, c.section, c.key, file_)) << c.section << "/" << c.key;
+  }
+  EXPECT_EQ(ReadBytes(), old);
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNotReplaced) {
+  fs::create_directory(file_);  // a folder where the settings file should be
+  EXPECT_FALSE(ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_));
+  EXPECT_TRUE(fs::is_directory(file_));
+  std::string value = "x";
+  EXPECT_FALSE(ini_.GetIniEntry(value, "SlideShow", "Loop", file_));
+}
+
+TEST_F(IniFileTest, WriteKeepsPermissionsOfTheOldFile) {
+  WriteBytes("[A]\r\nk=1\r\n");
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(ini_.WriteIniEntry("2", "A", "k", file_));
+  EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace orv::ini
