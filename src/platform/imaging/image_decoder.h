@@ -21,8 +21,6 @@
 #include <QString>
 
 #include <list>
-#include <memory>
-#include <mutex>
 
 class QThreadPool;
 
@@ -35,6 +33,7 @@ struct DecodeKey {
   bool upright = false;    // apply the EXIF orientation (only without region)
   QSize size;              // logical size to paint at (the picture is fitted into it)
   qreal dpr = 1.0;         // device pixel ratio of the screen
+  bool stretch = false;    // fill the whole size instead of keeping the aspect ratio
 
   // Device-pixel size the picture is decoded to.
   QSize DeviceSize() const;
@@ -53,8 +52,9 @@ ImageFileInfo ReadImageFileInfo(const QString& file, bool upright);
 
 // Decodes `key` synchronously (thread-safe; the worker's and the benchmark's
 // entry point). The result is the content (region or whole picture) fitted into
-// key.DeviceSize() keeping its aspect ratio, with key.dpr as its ratio. A null
-// image with `error` set on failure.
+// key.DeviceSize() keeping its aspect ratio (a fit within one percent of the
+// box fills it), in device pixels with ratio 1. A null image with `error` set
+// on failure.
 QImage DecodeForDisplay(const DecodeKey& key, QString* error);
 
 class ImageDecoder : public QObject {
@@ -77,7 +77,8 @@ class ImageDecoder : public QObject {
   // Decodes `key` into the cache in the background; no signal.
   void Prefetch(const DecodeKey& key);
 
-  // Blocks until no decode is running (tests, benchmarks, shutdown).
+  // Blocks until no decode is running, then delivers their results (tests,
+  // benchmarks, the offscreen renderer).
   void WaitForIdle();
 
   // Drops every cached picture.
@@ -111,7 +112,6 @@ class ImageDecoder : public QObject {
   qint64 cached_bytes_ = 0;
   int decode_count_ = 0;
   int hit_count_ = 0;
-  std::shared_ptr<bool> alive_;
 };
 
 }  // namespace orv::imaging

@@ -1,0 +1,227 @@
+#include "platform/imaging/image_decoder.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orv::imaging {
+namespace {
+
+bool SwapsAxes(QImageIOHandler::Transformations t) {
+  return t.testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// EXIF orientation number of a reader's transformation.
+int OrientationOf(QImageIOHandler::Transformations t) {
+  using T = QImageIOHandler;
+  switch (static_cast<int>(t)) {
+    case T::TransformationNone: return 1;
+    case T::TransformationMirror: return 2;
+    case T::TransformationRotate180: return 3;
+    case T::TransformationFlip: return 4;
+    case T::TransformationFlipAndRotate90: return 5;
+    case T::TransformationRotate90: return 6;
+    case T::TransformationMirrorAndRotate90: return 7;
+    case T::TransformationRotate270: return 8;
+  }
+  return 1;
+}
+
+// `content` fitted into `box` keeping the aspect ratio, at least 1 x 1.
+QSize FitInto(const QSize& content, const QSize& box) {
+  if (content.isEmpty() || box.isEmpty()) return {};
+  const double k = std::min(static_cast<double>(box.width()) / content.width(),
+                            static_cast<double>(box.height()) / content.height());
+  QSize fit(std::max(1, static_cast<int>(std::lround(content.width() * k))),
+            std::max(1, static_cast<int>(std::lround(content.height() * k))));
+  // The window rounds its own fit; a box within one percent of ours is the same
+  // picture and is filled, so no hairline of background shows at its edge.
+  if (std::abs(fit.width() - box.width()) * 100 <= box.width() &&
+      std::abs(fit.height() - box.height()) * 100 <= box.height()) {
+    fit = box;
+  }
+  return fit;
+}
+
+}  // namespace
+
+QSize DecodeKey::DeviceSize() const {
+  return QSize(static_cast<int>(std::lround(size.width() * dpr)),
+               static_cast<int>(std::lround(size.height() * dpr)));
+}
+
+size_t qHash(const DecodeKey& key, size_t seed) {
+  return qHashMulti(seed, key.file, key.region.x(), key.region.y(), key.region.width(),
+                    key.region.height(), key.upright, key.size.width(), key.size.height(),
+                    key.dpr, key.stretch);
+}
+
+ImageFileInfo ReadImageFileInfo(const QString& file, bool upright) {
+  ImageFileInfo info;
+  QImageReader reader(file);
+  reader.setAutoTransform(false);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) {
+    info.error = reader.errorString();
+    return info;
+  }
+  info.ok = true;
+  info.orientation = OrientationOf(reader.transformation());
+  info.size = (upright && SwapsAxes(reader.transformation())) ? size.transposed() : size;
+  return info;
+}
+
+QImage DecodeForDisplay(const DecodeKey& key, QString* error) {
+  QImageReader reader(key.file);
+  reader.setAutoTransform(false);
+  const QSize stored = reader.size();
+  if (!stored.isValid() || stored.isEmpty()) {
+    if (error) *error = reader.errorString();
+    return {};
+  }
+  const QSize box = key.DeviceSize();
+  if (box.isEmpty()) {
+    if (error) *error = QStringLiteral("nothing to paint: empty size");
+    return {};
+  }
+
+  // A region is in stored pixels; one outside the picture shows the whole picture.
+  QRect content(QPoint(0, 0), stored);
+  const bool has_region = !key.region.isNull();
+  if (has_region) {
+    const QRect clipped = key.region.intersected(content);
+    if (!clipped.isEmpty()) content = clipped;
+  }
+  const bool turn = key.upright && !has_region;
+  const QImageIOHandler::Transformations transform =
+      turn ? reader.transformation() : QImageIOHandler::TransformationNone;
+  const bool swap = SwapsAxes(transform);
+
+  const QSize shown_content = swap ? content.size().transposed() : content.size();
+  const QSize target = key.stretch ? box : FitInto(shown_content, box);
+  const QSize decode_size = swap ? target.transposed() : target;
+
+  if (content != QRect(QPoint(0, 0), stored)) reader.setClipRect(content);
+  reader.setScaledSize(decode_size);
+  reader.setAutoTransform(turn);
+  QImage image = reader.read();
+  if (image.isNull()) {
+    if (error) *error = reader.errorString();
+    return {};
+  }
+  if (image.size() != target) {
+    // A plugin that ignores the scaled size still gives the size asked for.
+    image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  const QImage::Format format =
+      image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  if (image.format() != format) image.convertTo(format);
+  image.setDevicePixelRatio(1.0);
+  return image;
+}
+
+ImageDecoder::ImageDecoder(QObject* parent, int max_entries, qint64 max_bytes)
+    : QObject(parent),
+      pool_(new QThreadPool(this)),
+      max_entries_(std::max(1, max_entries)),
+      max_bytes_(std::max<qint64>(1, max_bytes)) {
+  qRegisterMetaType<DecodeKey>();
+  pool_->setMaxThreadCount(2);
+}
+
+ImageDecoder::~ImageDecoder() {
+  // Workers post back to this object; none may outlive it.
+  pool_->waitForDone();
+}
+
+QImage ImageDecoder::Cached(const DecodeKey& key) {
+  for (auto it = lru_.begin(); it != lru_.end(); ++it) {
+    if (it->first == key) {
+      lru_.splice(lru_.begin(), lru_, it);
+      return lru_.front().second;
+    }
+  }
+  return {};
+}
+
+QImage ImageDecoder::Request(const DecodeKey& key) {
+  QImage cached = Cached(key);
+  if (!cached.isNull()) {
+    ++hit_count_;
+    return cached;
+  }
+  Start(key, true);
+  return {};
+}
+
+void ImageDecoder::Prefetch(const DecodeKey& key) {
+  if (key.file.isEmpty() || key.DeviceSize().isEmpty()) return;
+  if (!Cached(key).isNull()) return;
+  Start(key, false);
+}
+
+void ImageDecoder::Start(const DecodeKey& key, bool notify) {
+  auto it = pending_.find(key);
+  if (it != pending_.end()) {
+    it->notify = it->notify || notify;
+    return;
+  }
+  pending_.insert(key, Pending{notify});
+  ++decode_count_;
+  pool_->start([this, key] {
+    QString error;
+    QImage image = DecodeForDisplay(key, &error);
+    QMetaObject::invokeMethod(
+        this, [this, key, image, error] { Finished(key, image, error); }, Qt::QueuedConnection);
+  });
+}
+
+void ImageDecoder::Finished(const DecodeKey& key, const QImage& image, const QString& error) {
+  const Pending pending = pending_.take(key);
+  if (image.isNull()) {
+    if (pending.notify) {
+      const bool first = !failed_files_.contains(key.file);
+      failed_files_.insert(key.file);
+      emit Failed(key, error, first);
+    }
+    return;
+  }
+  Insert(key, image);
+  if (pending.notify) emit Decoded(key, image);
+}
+
+void ImageDecoder::Insert(const DecodeKey& key, const QImage& image) {
+  for (auto it = lru_.begin(); it != lru_.end(); ++it) {
+    if (it->first == key) {
+      cached_bytes_ -= it->second.sizeInBytes();
+      lru_.erase(it);
+      break;
+    }
+  }
+  lru_.emplace_front(key, image);
+  cached_bytes_ += image.sizeInBytes();
+  while (lru_.size() > 1 &&
+         (static_cast<int>(lru_.size()) > max_entries_ || cached_bytes_ > max_bytes_)) {
+    cached_bytes_ -= lru_.back().second.sizeInBytes();
+    lru_.pop_back();
+  }
+}
+
+void ImageDecoder::WaitForIdle() {
+  pool_->waitForDone();
+  // Deliver the results the workers posted, so the caller sees them now.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void ImageDecoder::Clear() {
+  lru_.clear();
+  cached_bytes_ = 0;
+}
+
+}  // namespace orv::imaging

@@ -1,0 +1,245 @@
+#include "platform/imaging/image_surface.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#include "platform/imaging/transitions.h"
+
+namespace orv::imaging {
+
+ImageSurface::ImageSurface(QWidget* parent, ImageDecoder* decoder)
+    : QWidget(parent), decoder_(decoder ? decoder : new ImageDecoder(this)) {
+  // Every pixel is painted by paintEvent; Qt need not clear first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  step_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&step_timer_, &QTimer::timeout, this, &ImageSurface::Step);
+  connect(decoder_, &ImageDecoder::Decoded, this, &ImageSurface::OnDecoded);
+  connect(decoder_, &ImageDecoder::Failed, this, &ImageSurface::OnFailed);
+}
+
+ImageSurface::~ImageSurface() = default;
+
+bool ImageSurface::GetFileInfo(const QString& file, bool upright) {
+  const ImageFileInfo info = ReadImageFileInfo(file, upright);
+  info_width_ = info.ok ? info.size.width() : 0;
+  info_height_ = info.ok ? info.size.height() : 0;
+  return info.ok;
+}
+
+void ImageSurface::Load(const QString& file, bool upright) {
+  file_ = file;
+  upright_ = upright;
+}
+
+void ImageSurface::SetEnablePaint(bool enable) { enable_paint_ = enable; }
+
+void ImageSurface::SetBackColor(const QColor& color) {
+  if (color == back_color_) return;
+  back_color_ = color;
+  // The frame carries the background around the picture; rebuild it.
+  if (!shown_picture_.isNull() || !to_frame_.isNull()) to_frame_ = ComposeFrame(shown_picture_);
+}
+
+void ImageSurface::SetSrcRect(int left, int top, int width, int height) {
+  src_rect_ = QRect(left, top, std::max(0, width), std::max(0, height));
+}
+
+void ImageSurface::ClearSrcRect() { src_rect_ = QRect(); }
+
+void ImageSurface::SetRubberBandRect(int left, int top, int width, int height) {
+  rubber_band_ = QRect(left, top, width, height);
+  if (rubber_band_visible_) update();
+}
+
+void ImageSurface::SetRubberBandVisible(bool visible) {
+  if (visible == rubber_band_visible_) return;
+  rubber_band_visible_ = visible;
+  update();
+}
+
+DecodeKey ImageSurface::KeyForLoaded() const {
+  DecodeKey key;
+  key.file = file_;
+  key.region = src_rect_;
+  key.upright = upright_ && src_rect_.isNull();
+  key.size = size();
+  key.dpr = devicePixelRatioF();
+  key.stretch = paint_size_mode_ == kPaintSizeStretch;
+  return key;
+}
+
+void ImageSurface::Prefetch(const QString& file, const QSize& size, const QRect& region,
+                            bool upright) {
+  DecodeKey key;
+  key.file = file;
+  key.region = region;
+  key.upright = upright && region.isNull();
+  key.size = size;
+  key.dpr = devicePixelRatioF();
+  key.stretch = paint_size_mode_ == kPaintSizeStretch;
+  decoder_->Prefetch(key);
+}
+
+void ImageSurface::ForceRepaint() {
+  if (!enable_paint_) return;
+  if (file_.isEmpty()) {
+    update();
+    return;
+  }
+  const DecodeKey key = KeyForLoaded();
+  if (key == shown_key_ && !shown_picture_.isNull()) {
+    // The same picture at the same size: repaint, no transition.
+    waiting_ = false;
+    if (to_frame_.size() != key.DeviceSize()) to_frame_ = ComposeFrame(shown_picture_);
+    update();
+    return;
+  }
+  if (waiting_ && key == pending_key_) return;
+  pending_key_ = key;
+  const QImage cached = decoder_->Request(key);
+  if (!cached.isNull()) {
+    waiting_ = false;
+    Present(cached);
+  } else {
+    waiting_ = true;
+  }
+}
+
+void ImageSurface::OnDecoded(const DecodeKey& key, const QImage& image) {
+  if (!waiting_ || !(key == pending_key_)) return;
+  waiting_ = false;
+  Present(image);
+}
+
+void ImageSurface::OnFailed(const DecodeKey& key, const QString& error, bool first_report) {
+  if (waiting_ && key == pending_key_) waiting_ = false;
+  if (key.file == file_) emit LoadFailed(key.file, error, first_report);
+}
+
+QImage ImageSurface::ComposeFrame(const QImage& picture) const {
+  const QSize device = KeyForLoaded().DeviceSize();
+  if (device.isEmpty()) return {};
+  QImage frame(device, QImage::Format_RGB32);
+  frame.fill(back_color_);
+  if (!picture.isNull()) {
+    QPainter painter(&frame);
+    painter.drawImage(QPoint((device.width() - picture.width()) / 2,
+                             (device.height() - picture.height()) / 2),
+                      picture);
+  }
+  return frame;
+}
+
+void ImageSurface::Present(const QImage& picture) {
+  const QSize device = KeyForLoaded().DeviceSize();
+  // The transition starts from what the screen shows now: the running step,
+  // or the old picture re-framed at the new size (never the bare background
+  // while there is a picture).
+  QImage from;
+  if (!to_frame_.isNull()) {
+    if (step_timer_.isActive() && from_frame_.size() == device && to_frame_.size() == device) {
+      from = RenderCurrent();
+    } else {
+      from = ComposeFrame(shown_picture_);
+    }
+  }
+  step_timer_.stop();
+  shown_key_ = pending_key_;
+  shown_picture_ = picture;
+  from_frame_ = from;
+  to_frame_ = ComposeFrame(picture);
+
+  effect_ = ParseEffect(paint_effect_);
+  steps_ = TransitionStepCount(effect_, device, effect_grain_);
+  seed_ = QRandomGenerator::global()->generate();
+  if (effect_.family == EffectFamily::kNone || steps_ <= 1 || device.isEmpty()) {
+    step_ = steps_;
+    from_frame_ = QImage();
+    update();
+    emit PresentationFinished();
+    return;
+  }
+  step_ = 0;
+  step_timer_.start(std::max(1, effect_delay_));
+  update();
+}
+
+void ImageSurface::Step() {
+  ++step_;
+  if (step_ >= steps_) {
+    step_ = steps_;
+    step_timer_.stop();
+    from_frame_ = QImage();
+    update();
+    emit PresentationFinished();
+    return;
+  }
+  update();
+}
+
+void ImageSurface::FinishTransition() {
+  if (!step_timer_.isActive()) return;
+  step_ = steps_ - 1;
+  Step();
+}
+
+namespace {
+
+// The frame and the mark, painted with `painter` in logical coordinates.
+void PaintSurface(QPainter& painter, const QSize& logical, qreal dpr, const QImage& from,
+                  const QImage& to, const QColor& background, const EffectSpec& effect,
+                  int step, int steps, quint32 seed, bool band_visible, const QRect& band) {
+  const QSize device(qRound(logical.width() * dpr), qRound(logical.height() * dpr));
+  painter.save();
+  painter.scale(1.0 / dpr, 1.0 / dpr);
+  const QRect target(QPoint(0, 0), device);
+  if (to.isNull()) {
+    painter.fillRect(target, background);
+  } else if (to.size() != device) {
+    // Resized and the picture for the new size is not decoded yet: stretch
+    // the old one for now rather than flash the background.
+    painter.drawImage(target, to);
+  } else if (step < steps && !from.isNull()) {
+    PaintTransitionStep(painter, target, from, to, background, effect, step, steps, seed);
+  } else {
+    painter.drawImage(QPoint(0, 0), to);
+  }
+  painter.restore();
+  if (band_visible && band.isValid()) {
+    // A dotted frame readable on light and dark pictures alike.
+    QRectF r = QRectF(band).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(r);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(r);
+  }
+}
+
+}  // namespace
+
+QImage ImageSurface::RenderCurrent() const {
+  const qreal dpr = devicePixelRatioF();
+  const QSize device = KeyForLoaded().DeviceSize();
+  if (device.isEmpty()) return {};
+  QImage image(device, QImage::Format_RGB32);
+  image.setDevicePixelRatio(dpr);
+  QPainter painter(&image);
+  PaintSurface(painter, size(), dpr, from_frame_, to_frame_, back_color_, effect_, step_, steps_,
+               seed_, rubber_band_visible_, rubber_band_);
+  painter.end();
+  image.setDevicePixelRatio(1.0);
+  return image;
+}
+
+void ImageSurface::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PaintSurface(painter, size(), devicePixelRatioF(), from_frame_, to_frame_, back_color_, effect_,
+               step_, steps_, seed_, rubber_band_visible_, rubber_band_);
+  painter.end();
+  emit Painted();
+}
+
+}  // namespace orv::imaging
