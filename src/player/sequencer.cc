@@ -1,0 +1,266 @@
+#include "player/sequencer.h"
+
+#include <cstdio>
+
+#include "player/playback_rules.h"
+
+namespace orv::player {
+namespace {
+
+// Volume of the background music when its show is missing: TRangeSound("0").
+constexpr int kSilentVolume = -2500;
+
+std::string BareName(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Seconds with two decimals, as the info line prints a display time.
+std::string Seconds(int ms) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", ms / 1000.0);
+  return buf;
+}
+
+bool Has(const std::string& letters, char c) { return letters.find(c) != std::string::npos; }
+
+}  // namespace
+
+Sequencer::Sequencer(Stage* stage, FrameSource* frames, bool preview, QObject* parent)
+    : QObject(parent), rlpreview(preview), stage_(stage), frames_(frames) {
+  tmr_next_.setSingleShot(true);
+  tmr_next_.setTimerType(Qt::PreciseTimer);
+  connect(&tmr_next_, &QTimer::timeout, this, &Sequencer::OnStepTimer);
+}
+
+Sequencer::~Sequencer() = default;
+
+void Sequencer::ArmStepTimer(bool enabled, int interval_ms) {
+  timer_enabled_ = enabled;
+  timer_interval_ = interval_ms < 0 ? 0 : interval_ms;
+  if (timer_enabled_ && timer_interval_ > 0) {
+    tmr_next_.start(timer_interval_);
+  } else {
+    tmr_next_.stop();
+  }
+}
+
+void Sequencer::OnStepTimer() {
+  timer_interval_ = 0;
+  mstep2();
+}
+
+void Sequencer::StepIn100ms() { StepIn(100); }
+
+void Sequencer::MediaError() {
+  if (rnmodeshow != 1) mstep2();
+}
+
+// --- Mode switch ---------------------------------------------------------------
+
+void Sequencer::mnewmode(int mode) {
+  rnmodeshow = mode;
+  mnewmode();
+}
+
+void Sequencer::mnewmode() {
+  if (stage_->MediaPlaying()) stage_->StopMedia();
+  stage_->FreezeDrawing(true);
+  if (rnmodeshow == 1) {
+    // No step may run behind the panel.
+    ArmStepTimer(false, 0);
+    rlstop = false;
+    stage_->LayoutMode(1);
+    stage_->PanelSetName(stage_->ShowSetUsable() ? "on" : "off");
+  } else {
+    stage_->LayoutMode(0);
+    stage_->FocusMediaPlayer();
+  }
+  stage_->FreezeDrawing(false);
+}
+
+// --- Show selection ------------------------------------------------------------
+
+void Sequencer::rnidshow_assign(int idshow) {
+  if (idshow != rnidshow_) {
+    rnidshow_ = idshow;
+    rcbgrsound.clear();
+    const ShowMusic music = frames_->SelectShow(idshow);
+    if (music.exists) {
+      // A show without "AFileName" has no music; the folder alone is not a file.
+      if (!music.file.empty()) {
+        rcbgrsound = rcsourcepath.empty() ? music.file : rcsourcepath + BareName(music.file);
+      }
+      rnbgrsoundvolume = music.volume;
+    } else {
+      rnbgrsoundvolume = kSilentVolume;
+    }
+  }
+  stage_->PanelSetName("on");
+  rlbgrsound = true;
+  rnidshow_ = idshow;
+}
+
+// --- Start ---------------------------------------------------------------------
+
+void Sequencer::mcreatearray() {
+  if (rnidshow_ == 0) rnidshow_assign(frames_->FirstFrameShow());
+  rashow = frames_->FrameRecords(rnidshow_, rlpreview);
+  rncountimages = static_cast<int>(rashow.size());
+}
+
+void Sequencer::mstart() { mstart(-1); }
+
+void Sequencer::mstart(int start) {
+  mcreatearray();
+  if (rashow.empty()) {
+    // Nothing to play: the window must not stay hidden behind a show that never comes.
+    mnewmode(1);
+    return;
+  }
+  stage_->MoveBgrSoundOutOfSight();
+  rlresizeon = false;
+  stage_->mresizelbl();
+  rnshowpointer = 0;
+  stage_->DiscardTypeAhead();
+  stage_->FocusMediaPlayer();
+  rcpreviousimagefile.clear();
+  // Every show starts forward, whatever the keys of the last one left.
+  rlreverce = false;
+  if (start >= 0 && start < rncountimages) rnshowpointer = start;
+  rlresizeon = true;
+  mstep2();
+}
+
+// --- The step ------------------------------------------------------------------
+
+void Sequencer::mstep2() {
+  if (in_step_) {
+    // The media player's error event may arrive while the step pauses; it
+    // runs once this step is over.
+    step_requested_ = true;
+    return;
+  }
+  in_step_ = true;
+  ++steps_run_;
+
+  // 1. Nothing from before this step goes on.
+  stage_->DiscardTypeAhead();
+  ArmStepTimer(false, 0);
+  stage_->StopBlink();
+  stage_->ParkFocusButton();
+  // 2.
+  const int pending_start = rnstartposition;
+  rnstartposition = 0;
+  // 3. Audio ends here unless it may play into later frames.
+  if (!rlallowplayintolaterframes) rlloopaudio = false;
+  if (stage_->MediaPlaying() && !rlallowplayintolaterframes) stage_->StopMedia();
+  stage_->mhidewm();
+  stage_->FocusMediaPlayer();
+  // 4. The end of the show.
+  if (rlstop) {
+    ArmStepTimer(false, 0);
+    stage_->FreezeDrawing(false);
+    mnewmode(1);
+    TraceStep(0, false);
+  } else {
+    // 5., 6.
+    const PositionMove move =
+        MovePosition(rnshowpointer, rncountimages, rlreverce, rlloopon, pending_start);
+    rnshowpointer = move.position;
+    bool image_presented = false;
+    uint32_t recno = 0;
+    if (rnshowpointer < 1 || rnshowpointer > rncountimages) {
+      // Only an empty frame list gets here; there is no frame to load.
+      rlautorepeat = false;
+      ArmStepTimer(false, 0);
+    } else {
+      // 7., 8.
+      recno = rashow[rnshowpointer - 1];
+      frame_ = LoadedFrame();
+      if (!frames_->LoadFrame(recno, &frame_)) frame_ = LoadedFrame();
+      rndelayshow = frame_.rndelayshow != 0 ? frame_.rndelayshow : rndelaydefault;
+      rldescriptionon = frame_.rldescriptionon;
+      rcdescription = frame_.rcdescription;
+      rnpainteffect = frame_.rnpainteffect;
+      // 9. - 11.
+      rcinfo = std::to_string(rnshowpointer) + " / " + std::to_string(rncountimages) + "  ";
+      stage_->msetsize();
+      stage_->SetInfoCaption(rcinfo + Seconds(rndelayshow) + " " + stage_->Translate("sec."));
+      // 12.
+      stage_->Pause(50);
+      // 13.
+      if (!rleffecton || rnpainteffect <= 0) rnpainteffect = 1000;
+      // 14.
+      stage_->FreezeDrawing(true);
+      stage_->EnsureVisible();
+      // 15.
+      const std::string& letters = frame_.rcattribute;
+      if (frame_.rlsoundon && rlautorepeat && !Has(letters, 'V')) stage_->mplayaudio2();
+      // 16.
+      switch (ChooseDispatch(letters, rlpreview, rlautorepeat)) {
+        case Dispatch::kText:
+          stage_->mviewtext();
+          break;
+        case Dispatch::kPreviewVideo:
+          stage_->MoveImageOutOfSight();
+          stage_->mplayvideo2();
+          rlpreview = false;
+          break;
+        case Dispatch::kVideo:
+          stage_->rcimagefile_assign(frame_.rcimgfile);
+          image_presented = true;
+          rnpainteffect = 1000;
+          stage_->MoveImageOutOfSight();
+          stage_->mplayvideo2();
+          break;
+        case Dispatch::kOle:
+          stage_->mviewole();
+          break;
+        case Dispatch::kImage:
+          if (move.present_image) {
+            stage_->mhidewm();
+            stage_->HideTextAndOle();
+            stage_->rcimagefile_assign(frame_.rcimgfile);
+            image_presented = true;
+          }
+          break;
+      }
+      // 17.
+      stage_->FreezeDrawing(false);
+      // 18.
+      const TimerArm arm = ScheduleAfterStep(rlautorepeat, rlloopon, rlreverce, rnshowpointer,
+                                             rncountimages, rndelayshow);
+      if (arm.set_stop) rlstop = true;
+      if (arm.discard_keys) stage_->DiscardTypeAhead();
+      ArmStepTimer(arm.enabled, arm.interval);
+    }
+    // 19.
+    rlresizeon = true;
+    stage_->FocusFocusButton();
+    TraceStep(recno, image_presented);
+  }
+
+  in_step_ = false;
+  if (step_requested_) {
+    step_requested_ = false;
+    QTimer::singleShot(0, this, [this] { mstep2(); });
+  }
+}
+
+void Sequencer::TraceStep(uint32_t recno, bool image_presented) {
+  if (!trace_.on()) return;
+  StepRecord r;
+  r.mode = rnmodeshow;
+  r.position = rnshowpointer;
+  r.recno = recno;
+  r.rcattribute = recno != 0 ? frame_.rcattribute : "";
+  r.image_presented = image_presented;
+  r.rndelayshow = rndelayshow;
+  r.timer_enabled = timer_enabled_;
+  r.timer_interval = timer_interval_;
+  r.rlstop = rlstop;
+  trace_.Step(r);
+}
+
+}  // namespace orv::player

@@ -1,0 +1,126 @@
+// The playback state of the show window and the step that advances it.
+//
+// The show window owns one Sequencer. It keeps the window's playback
+// properties under their own names (rnshowpointer, rashow, rlstop, ...),
+// builds the frame list, runs the playback step mstep2 with its position,
+// dispatch and scheduling tables, owns the step timer and handles the show
+// keys. Everything it shows goes through the Stage; frames come from the
+// FrameSource. Tests drive it offscreen with real timers.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/stage.h"
+#include "player/trace.h"
+
+namespace orv::player {
+
+class Sequencer : public QObject {
+  Q_OBJECT
+
+ public:
+  Sequencer(Stage* stage, FrameSource* frames, bool preview = false, QObject* parent = nullptr);
+  ~Sequencer() override;
+
+  // --- Operations of the window ---------------------------------------------
+  // Switches to panel mode (1) or show mode (any other value); without an
+  // argument applies the current rnmodeshow.
+  void mnewmode();
+  void mnewmode(int mode);
+  // Starts the chosen show. `start` is used only when 0 <= start < frame count.
+  void mstart();
+  void mstart(int start);
+  // Builds rashow and rncountimages.
+  void mcreatearray();
+  // One playback step.
+  void mstep2();
+  // Show-selection hook: runs on every assignment of rnidshow.
+  void rnidshow_assign(int idshow);
+  // The key handler: code and modifier as the key table gives them.
+  void KeyPress(int keycode, int shiftaltctrl);
+  // The media player reported an error: in show mode the show moves on at once.
+  void MediaError();
+  // A self-running video ended: the next step follows in 100 ms.
+  void StepIn100ms();
+
+  // The help and status texts of the keys U and Q.
+  std::string HelpText();
+  std::string StatusText();
+
+  // --- Properties -------------------------------------------------------------
+  int rnmodeshow = 0;
+  std::vector<uint32_t> rashow;
+  int rncountimages = 1;
+  int rnshowpointer = 0;
+  int rnstartposition = 0;
+  int rnidshow() const { return rnidshow_; }
+  bool rlautorepeat = true;
+  bool rlloopon = false;
+  bool rlreverce = false;
+  bool rlstop = false;
+  bool rlfullscreen = false;
+  bool rleffecton = true;
+  bool rluseforall = false;
+  int rndelayshow = 1000;
+  int rndelaydefault = 3000;
+  int rnpainteffect = 6006;
+  int rngrain = 20;
+  bool rldescriptionon = true;
+  std::string rcdescription;
+  std::string rcinfo;
+  std::string rcsourcepath;
+  bool rlresizeon = false;
+  bool rlstartresize = false;
+  std::string rcbgrsound;
+  int rnbgrsoundvolume = -1300;
+  bool rlbgrsound = false;
+  bool rlallowplayintolaterframes = false;
+  bool rlloopaudio = false;
+  bool rlnotstop = false;
+  bool rlclearevents = false;
+  bool rlpreview = false;
+  std::string rcpreviousimagefile;
+
+  // The frame last loaded into the holder (what the key commands read).
+  const LoadedFrame& current_frame() const { return frame_; }
+
+  // The step timer tmrNext: enabled flag and interval as the window sets them.
+  // An enabled timer with interval 0 never fires.
+  void ArmStepTimer(bool enabled, int interval_ms);
+  bool step_timer_enabled() const { return timer_enabled_; }
+  int step_timer_interval() const { return timer_interval_; }
+
+  // Appends the trace to `path` instead of the file ORVSHOW_TRACE names.
+  void set_trace_file(const std::string& path) { trace_.Reopen(path); }
+
+  // Number of steps run so far (for diagnostics and tests).
+  int steps_run() const { return steps_run_; }
+
+ private:
+  void OnStepTimer();
+  void StepIn(int ms) { ArmStepTimer(true, ms); }
+  void Info(const std::string& word);
+  // Full-screen switch of the keys F and Ctrl+F.
+  void ToggleFullScreen(bool on);
+  void TraceStep(uint32_t recno, bool image_presented);
+
+  Stage* stage_;
+  FrameSource* frames_;
+  int rnidshow_ = 0;
+  LoadedFrame frame_;
+  QTimer tmr_next_;
+  bool timer_enabled_ = false;
+  int timer_interval_ = 0;
+  bool in_step_ = false;
+  bool step_requested_ = false;  // a step asked for while one was running
+  int steps_run_ = 0;
+  Trace trace_;
+};
+
+}  // namespace orv::player

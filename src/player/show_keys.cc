@@ -1,0 +1,171 @@
+// The show window's key handler and its help and status messages.
+#include "player/sequencer.h"
+
+namespace orv::player {
+namespace {
+
+// Codes the handler names (as the key table gives them).
+constexpr int kCtrlE = 5;       // also the Up arrow
+constexpr int kCtrlF = 6;       // with modifier 2
+constexpr int kRight = 4;       // also Ctrl+D
+constexpr int kTab = 9;         // also Ctrl+I
+constexpr int kCtrlL = 12;
+constexpr int kLeft = 19;       // also Ctrl+S
+constexpr int kF1 = 28;
+constexpr int kEsc = 27;
+constexpr int kSpace = 32;
+constexpr int kSlash = 47;
+constexpr int kShiftLeft = 52;  // with modifier 1
+constexpr int kShiftRight = 54; // with modifier 1
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+
+bool Letter(int code, char upper) { return code == upper || code == upper + ('a' - 'A'); }
+bool Has(const std::string& letters, char c) { return letters.find(c) != std::string::npos; }
+
+}  // namespace
+
+void Sequencer::Info(const std::string& word) {
+  stage_->SetInfoCaption(rcinfo + " " + stage_->Translate(word));
+}
+
+void Sequencer::ToggleFullScreen(bool on) {
+  // The re-layout must not start a step of its own.
+  const bool self_running = rlautorepeat;
+  rlautorepeat = false;
+  rlfullscreen = on;
+  rlstartresize = true;
+  if (on) {
+    stage_->SetInfoCaption(stage_->InfoCaption() + " " + stage_->Translate("FULL-SCREEN ON"));
+  } else {
+    Info("FULL-SCREEN OFF");
+  }
+  stage_->mresizelbl();
+  rlautorepeat = self_running;
+  // The next step, going forward, presents this frame again in the new layout.
+  rnshowpointer -= 1;
+  StepIn(100);
+}
+
+void Sequencer::KeyPress(int code, int mod) {
+  trace_.Key(code, mod);
+  stage_->DiscardTypeAhead();
+
+  if (rnmodeshow == 1) {
+    if (code == kEsc) stage_->ReleaseWindow();
+    return;  // every other key belongs to the panel's controls
+  }
+
+  if (code == kEsc) {  // 1
+    if (stage_->MediaPlaying()) stage_->StopMedia();
+    if (stage_->BgrSoundPlaying()) stage_->StopBgrSound();
+    rlautorepeat = false;
+    ArmStepTimer(step_timer_enabled(), 0);
+    mnewmode(1);
+  } else if (code == kSpace) {  // 2
+    if (stage_->MediaPlaying()) stage_->StopMedia();
+    if (rlautorepeat) {
+      rlautorepeat = false;
+      Info("STOP");
+    }
+    ArmStepTimer(step_timer_enabled(), 0);
+  } else if (Letter(code, 'S')) {  // 3
+    ArmStepTimer(false, 0);
+    if (rlautorepeat) {
+      if (stage_->MediaPlaying() && !rlnotstop) stage_->StopMedia();
+      stage_->mhidewm();
+      stage_->SetImageEffect(1000);
+      StepIn(100);
+    }
+  } else if (Letter(code, 'U') || code == kSlash || code == kF1) {  // 4
+    stage_->ShowMessage(HelpText());
+  } else if (Letter(code, 'Q')) {  // 5
+    stage_->ShowMessage(StatusText());
+  } else if (code == kRight || Letter(code, 'N') || code == kLeft || Letter(code, 'P')) {  // 6, 7
+    if (stage_->MediaPlaying()) stage_->StopMedia();
+    stage_->mhidewm();
+    rlautorepeat = false;
+    rlreverce = code == kLeft || Letter(code, 'P');
+    StepIn(100);
+  } else if (Letter(code, 'A') && !rlautorepeat) {  // 8
+    stage_->PlayAudioByKey();
+  } else if (Letter(code, 'V') && !rlautorepeat) {  // 9
+    stage_->PlayVideoByKey();
+  } else if (Letter(code, 'G') || (code == kShiftRight && mod == kShift)) {  // 10
+    Info("START AGAIN");
+    rlautorepeat = true;
+    rlreverce = false;
+    rnstartposition = rnshowpointer;
+    StepIn(100);
+  } else if (code == kShiftLeft && mod == kShift) {  // 11
+    Info("START AGAIN REVERSE");
+    rlautorepeat = true;
+    rlreverce = true;
+    StepIn(100);
+  } else if (Letter(code, 'I')) {  // 12
+    stage_->SetInfoVisible(true);
+  } else if (code == kTab) {  // 13
+    stage_->SetInfoVisible(false);
+  } else if (Letter(code, 'R')) {  // 14
+    Info("RESTART");
+    rnshowpointer = 0;
+    rlreverce = false;
+    rlautorepeat = true;
+    StepIn(100);
+  } else if (((code == kCtrlF || code == 'F') && mod == kCtrl) && rlfullscreen) {  // 15
+    ToggleFullScreen(false);
+  } else if (Letter(code, 'F') && !rlfullscreen) {  // 16
+    ToggleFullScreen(true);
+  } else if (Letter(code, 'L')) {  // 17
+    rlloopon = true;
+    Info("LOOP ON");
+  } else if (code == kCtrlL) {  // 18
+    rlloopon = false;
+    Info("LOOP OFF");
+  } else if (Letter(code, 'E')) {  // 19
+    rleffecton = true;
+    Info("EFFECT ON");
+  } else if (code == kCtrlE) {  // 20
+    rleffecton = false;
+    Info("EFFECT OFF");
+  }
+}
+
+std::string Sequencer::HelpText() {
+  const std::string& letters = frame_.rcattribute;
+  std::vector<std::string> lines;
+  lines.push_back("R - Restart");
+  lines.push_back(rlautorepeat ? "S - Skip" : "G - Continue");
+  lines.push_back("L/Ctrl+L - Loop on/off");
+  lines.push_back("I/Ctrl+I - Info on/off");
+  lines.push_back("E/Ctrl+E - Effect on/off");
+  if (!rlautorepeat && Has(letters, 'V')) lines.push_back("V - play Video");
+  if (!rlautorepeat && Has(letters, 'A')) lines.push_back("A - play Audio");
+  lines.push_back(rlfullscreen ? "Ctrl+F - Full-screen off" : "F - Full-screen");
+  if (rlautorepeat) lines.push_back("Space - Stop");
+  lines.push_back("SHIFT Left ARROW - Reverse");
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += "\r";
+    text += stage_->Translate(line);
+  }
+  return text;
+}
+
+std::string Sequencer::StatusText() {
+  const char* words[] = {
+      rlloopon ? "LOOP ON" : "LOOP OFF",
+      rlautorepeat ? "SELF-RUNNING" : "NO REPEAT",
+      rleffecton ? "EFFECT ON" : "EFFECT OFF",
+      rlreverce ? "REVERSE" : "NO REVERSE",
+      stage_->InfoVisible() ? "INFO ON" : "INFO OFF",
+  };
+  std::string text;
+  for (const char* w : words) {
+    if (!text.empty()) text += "\r";
+    text += stage_->Translate(w);
+  }
+  return text;
+}
+
+}  // namespace orv::player

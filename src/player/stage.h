@@ -1,0 +1,108 @@
+// What the playback sequencer sees of the show window and its show data.
+//
+// The sequencer decides what happens; a Stage carries it out on screen (the
+// image surface, labels, rich-text surface, media players, panel) and a
+// FrameSource reads the show set. The show window implements both over its
+// real surfaces and the frame property holder; tests implement them with
+// recorders. Every presentation call has a default that shows nothing, so a
+// surface that is not there yet stays empty instead of pretending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv::player {
+
+// The values of one frame that the sequencer reads from the frame property holder.
+struct LoadedFrame {
+  int rndelayshow = 0;            // display time in ms, 0 when none
+  bool rldescriptionon = true;
+  std::string rcdescription;
+  int rnpainteffect = 1000;       // 1000 when none
+  std::string rcattribute = "E";  // media letters: A V T I O E
+  std::string rcimgfile;          // image file (bare name or full path)
+  bool rlsoundon = false;
+};
+
+// Background music of a show, from its property string.
+struct ShowMusic {
+  bool exists = false;   // the show is in the shows table
+  std::string file;      // "AFileName" (bare name)
+  int volume = -2500;    // "AVolume" on the media player's scale (TRangeSound)
+};
+
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // idshow of the first frame in the frames table's `id` order; 0 when none.
+  virtual int FirstFrameShow() = 0;
+  // Record numbers of the frames of `idshow` in `id` order. Deleted frames and
+  // frames with "ShowOn" = "No" are left out unless `include_hidden`.
+  virtual std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) = 0;
+  // Loads one frame into the holder (mgetprop) and reports its values.
+  virtual bool LoadFrame(uint32_t recno, LoadedFrame* out) = 0;
+  // Makes the show current in the shows table and reads its music keys.
+  virtual ShowMusic SelectShow(int idshow) = 0;
+};
+
+class Stage {
+ public:
+  virtual ~Stage() = default;
+
+  // Mode switch: lays out the window for panel mode (1) or show mode (0).
+  virtual void LayoutMode(int mode) {}
+  // Ends the viewer's window (Release).
+  virtual void ReleaseWindow() {}
+  // The panel's controls for the current show ("on") or none ("off").
+  virtual void PanelSetName(const std::string& on_off) {}
+  virtual bool ShowSetUsable() { return false; }
+
+  // Presentation operations of the step (Parts on images, captions, media).
+  virtual void msetsize() {}
+  virtual void mresizelbl() {}
+  virtual void rcimagefile_assign(const std::string& file) {}
+  virtual void mviewtext() {}
+  virtual void mplayaudio2() {}
+  virtual void mplayvideo2() {}
+  virtual void mviewole() {}
+  virtual void mhidewm() {}
+  // Audio and video started by hand (keys A and V in a manual show).
+  virtual void PlayAudioByKey() {}
+  virtual void PlayVideoByKey() {}
+
+  virtual bool MediaPlaying() { return false; }
+  virtual void StopMedia() {}
+  virtual bool BgrSoundPlaying() { return false; }
+  virtual void StopBgrSound() {}
+  virtual void MoveBgrSoundOutOfSight() {}
+  virtual void FocusMediaPlayer() {}
+
+  virtual void MoveImageOutOfSight() {}
+  virtual void HideTextAndOle() {}
+  virtual void SetImageEffect(int effect) {}
+  virtual void StopBlink() {}
+
+  virtual void SetInfoCaption(const std::string& text) {}
+  virtual std::string InfoCaption() { return {}; }
+  virtual void SetInfoVisible(bool visible) {}
+  virtual bool InfoVisible() { return true; }
+
+  // The focus button: focused and moved out of sight at the start of a step;
+  // enabled, shown and focused at its end.
+  virtual void ParkFocusButton() {}
+  virtual void FocusFocusButton() {}
+
+  virtual void FreezeDrawing(bool frozen) {}
+  // Makes the window visible and brings it to the top if it is not yet shown.
+  virtual void EnsureVisible() {}
+  virtual void DiscardTypeAhead() {}
+  // Waits letting pending events run (the pause of a step).
+  virtual void Pause(int ms) {}
+  // The transient message window.
+  virtual void ShowMessage(const std::string& text) {}
+  // The UI string lookup.
+  virtual std::string Translate(const std::string& text) { return text; }
+};
+
+}  // namespace orv::player

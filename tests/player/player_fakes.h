@@ -1,0 +1,153 @@
+// Recording stand-ins for the show window's surfaces and show data, so the
+// sequencer runs with real timers and no screen.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "player/sequencer.h"
+#include "player/stage.h"
+
+namespace orv::player::testing {
+
+// A frame of a test show: its record number and what the holder reports.
+struct TestFrame {
+  uint32_t recno = 0;
+  int delay = 40;
+  std::string attribute = "I";
+  bool hidden = false;  // deleted or "ShowOn" = "No"
+  std::string image;    // defaults to "f<recno>.jpg"
+  bool sound = false;
+};
+
+class FakeShows : public FrameSource {
+ public:
+  // Adds a show of frames numbered from `first_recno`.
+  void AddShow(int idshow, std::vector<TestFrame> frames) { shows_[idshow] = std::move(frames); }
+  void SetMusic(int idshow, ShowMusic m) { music_[idshow] = std::move(m); }
+
+  int FirstFrameShow() override { return shows_.empty() ? 0 : shows_.begin()->first; }
+  std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) override {
+    std::vector<uint32_t> out;
+    for (const TestFrame& f : shows_[idshow])
+      if (include_hidden || !f.hidden) out.push_back(f.recno);
+    return out;
+  }
+  bool LoadFrame(uint32_t recno, LoadedFrame* out) override {
+    for (auto& [id, frames] : shows_)
+      for (const TestFrame& f : frames)
+        if (f.recno == recno) {
+          out->rndelayshow = f.delay;
+          out->rcattribute = f.attribute;
+          out->rcimgfile = f.image.empty() ? "f" + std::to_string(recno) + ".jpg" : f.image;
+          out->rcdescription = "frame " + std::to_string(recno);
+          out->rnpainteffect = 6006;
+          out->rlsoundon = f.sound;
+          ++loads;
+          return true;
+        }
+    return false;
+  }
+  ShowMusic SelectShow(int idshow) override {
+    selected.push_back(idshow);
+    auto it = music_.find(idshow);
+    if (it != music_.end()) return it->second;
+    return ShowMusic{shows_.count(idshow) != 0, "", -2500};
+  }
+
+  int loads = 0;
+  std::vector<int> selected;
+
+ private:
+  std::map<int, std::vector<TestFrame>> shows_;
+  std::map<int, ShowMusic> music_;
+};
+
+// Records what the sequencer asks of the window.
+class RecordingStage : public Stage {
+ public:
+  struct Shown {
+    int position;
+    std::string file;
+    qint64 at_ms;
+  };
+
+  RecordingStage() { clock.start(); }
+
+  void LayoutMode(int mode) override { modes.push_back(mode); }
+  void ReleaseWindow() override { released = true; }
+  void PanelSetName(const std::string& s) override { panel_names.push_back(s); }
+  bool ShowSetUsable() override { return true; }
+
+  void mresizelbl() override { ++layouts; }
+  void rcimagefile_assign(const std::string& file) override {
+    shown.push_back({seq->rnshowpointer, file, clock.elapsed()});
+  }
+  void mviewtext() override { events.push_back("text"); }
+  void mplayaudio2() override { events.push_back("audio"); }
+  void mplayvideo2() override {
+    events.push_back("video");
+    media_playing = true;
+    seq->rndelayshow = 0;  // the end of the video decides
+  }
+  void mviewole() override { events.push_back("ole"); }
+  void PlayAudioByKey() override { events.push_back("audio by key"); }
+  void PlayVideoByKey() override { events.push_back("video by key"); }
+  bool MediaPlaying() override { return media_playing; }
+  void StopMedia() override {
+    media_playing = false;
+    events.push_back("stop media");
+  }
+  bool BgrSoundPlaying() override { return bgr_playing; }
+  void StopBgrSound() override {
+    bgr_playing = false;
+    events.push_back("stop music");
+  }
+  void MoveImageOutOfSight() override { events.push_back("image out of sight"); }
+  void SetImageEffect(int e) override { image_effect = e; }
+  void SetInfoCaption(const std::string& t) override { info = t; }
+  std::string InfoCaption() override { return info; }
+  void SetInfoVisible(bool v) override { info_visible = v; }
+  bool InfoVisible() override { return info_visible; }
+  void Pause(int ms) override { QTest::qWait(ms); }
+  void ShowMessage(const std::string& t) override { messages.push_back(t); }
+
+  std::vector<int> ShownPositions() const {
+    std::vector<int> p;
+    for (const Shown& s : shown) p.push_back(s.position);
+    return p;
+  }
+
+  Sequencer* seq = nullptr;
+  QElapsedTimer clock;
+  std::vector<int> modes;
+  std::vector<std::string> panel_names;
+  std::vector<Shown> shown;
+  std::vector<std::string> events;
+  std::vector<std::string> messages;
+  std::string info;
+  bool info_visible = true;
+  bool released = false;
+  bool media_playing = false;
+  bool bgr_playing = false;
+  int image_effect = 0;
+  int layouts = 0;
+};
+
+// Frames numbered 1..n with the given display times (cycled).
+inline std::vector<TestFrame> Frames(int n, std::vector<int> delays = {30, 50, 40, 80, 60}) {
+  std::vector<TestFrame> out;
+  for (int i = 1; i <= n; ++i) {
+    TestFrame f;
+    f.recno = static_cast<uint32_t>(i * 10);
+    f.delay = delays[(i - 1) % delays.size()];
+    out.push_back(f);
+  }
+  return out;
+}
+
+}  // namespace orv::player::testing

@@ -1,0 +1,396 @@
+// The playback state machine, driven with real timers on shows whose frames
+// last 30 to 80 ms.
+#include "player/sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "player_fakes.h"
+
+namespace orv::player {
+namespace {
+
+using testing::FakeShows;
+using testing::Frames;
+using testing::RecordingStage;
+using testing::TestFrame;
+
+constexpr int kEsc = 27;
+
+class SequencerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stage.seq = &seq;
+    seq.rnmodeshow = 1;
+  }
+
+  // What the panel's Start button does once the options are set.
+  void Start(int idshow, bool loop, bool self_running) {
+    seq.rnidshow_assign(idshow);
+    seq.rlloopon = loop;
+    seq.rlautorepeat = self_running;
+    seq.mnewmode(0);
+    seq.mstart();
+  }
+  bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    return QTest::qWaitFor(done, ms);
+  }
+  bool InPanel() const { return seq.rnmodeshow == 1; }
+
+  FakeShows shows;
+  RecordingStage stage;
+  Sequencer seq{&stage, &shows};
+};
+
+TEST_F(SequencerTest, ForwardWithoutLoopPlaysEachFrameForItsOwnTimeThenReturnsToPanel) {
+  shows.AddShow(1, Frames(5));
+  Start(1, /*loop=*/false, /*self_running=*/true);
+  ASSERT_TRUE(WaitFor([&] { return InPanel(); }));
+
+  EXPECT_EQ(stage.ShownPositions(), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(stage.shown[0].file, "f10.jpg");
+  EXPECT_EQ(stage.shown[4].file, "f50.jpg");
+  // Frame k stays for its own display time (30, 50, 40, 80 ms), give or take the step's pause.
+  const int delays[] = {30, 50, 40, 80};
+  for (int k = 0; k < 4; ++k) {
+    const qint64 gap = stage.shown[k + 1].at_ms - stage.shown[k].at_ms;
+    EXPECT_GE(gap, delays[k]) << "frame " << k + 1;
+    EXPECT_LT(gap, delays[k] + 50 + 150) << "frame " << k + 1;
+  }
+  EXPECT_FALSE(seq.rlstop);  // entering the panel clears it
+  EXPECT_EQ(stage.modes.back(), 1);
+  EXPECT_EQ(stage.panel_names.back(), "on");
+}
+
+TEST_F(SequencerTest, ForwardWithLoopWrapsToTheFirstFrame) {
+  shows.AddShow(1, Frames(3));
+  Start(1, /*loop=*/true, /*self_running=*/true);
+  ASSERT_TRUE(WaitFor([&] { return stage.shown.size() >= 7; }));
+  seq.KeyPress(kEsc, 0);
+  const std::vector<int> p = stage.ShownPositions();
+  EXPECT_EQ(std::vector<int>(p.begin(), p.begin() + 7), (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
+  EXPECT_TRUE(InPanel());
+  EXPECT_FALSE(seq.rlautorepeat);
+}
+
+TEST_F(SequencerTest, ReverseWithoutLoopRunsDownToTheFirstFrameThenReturnsToPanel) {
+  shows.AddShow(1, Frames(5));
+  Start(1, false, true);
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
+  seq.KeyPress(52, 1);  // Shift+Left: start again in reverse
+  EXPECT_EQ(stage.info, "3 / 5   START AGAIN REVERSE");
+  ASSERT_TRUE(WaitFor([&] { return InPanel(); }));
+  const std::vector<int> p = stage.ShownPositions();
+  ASSERT_GE(p.size(), 5u);
+  EXPECT_EQ(std::vector<int>(p.end() - 3, p.end()), (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(SequencerTest, ReverseWithLoopWrapsToTheLastFrame) {
+  shows.AddShow(1, Frames(4));
+  Start(1, true, true);
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+  seq.KeyPress(52, 1);
+  const size_t before = stage.shown.size();
+  ASSERT_TRUE(WaitFor([&] { return stage.shown.size() >= before + 4; }));
+  seq.KeyPress(kEsc, 0);
+  const std::vector<int> p = stage.ShownPositions();
+  EXPECT_EQ(std::vector<int>(p.begin() + before, p.begin() + before + 4),
+            (std::vector<int>{1, 4, 3, 2}));
+}
+
+TEST_F(SequencerTest, OneFrameShowIsShownOnceThenThePanelReturns) {
+  shows.AddShow(7, Frames(1, {60}));
+  Start(7, false, true);
+  EXPECT_TRUE(seq.rlstop);  // the first frame is already the end
+  EXPECT_EQ(seq.step_timer_interval(), 60);
+  ASSERT_TRUE(WaitFor([&] { return InPanel(); }));
+  EXPECT_EQ(stage.ShownPositions(), (std::vector<int>{1}));
+  EXPECT_EQ(stage.info, "1 / 1  0.06 sec.");
+}
+
+TEST_F(SequencerTest, MissingDisplayTimeUsesTheDefaultAndPrintsIt) {
+  std::vector<TestFrame> f = Frames(2);
+  f[0].delay = 0;
+  shows.AddShow(1, f);
+  Start(1, false, true);
+  // Checked on the stored values: nobody waits three seconds.
+  EXPECT_EQ(seq.rndelayshow, 3000);
+  EXPECT_TRUE(seq.step_timer_enabled());
+  EXPECT_EQ(seq.step_timer_interval(), 3000);
+  EXPECT_EQ(stage.info, "1 / 2  3.00 sec.");
+  EXPECT_EQ(seq.rcinfo, "1 / 2  ");
+  seq.KeyPress(kEsc, 0);
+}
+
+TEST_F(SequencerTest, HiddenFramesAreLeftOutAndNotCountedExceptInPreview) {
+  std::vector<TestFrame> f = Frames(4);
+  f[1].hidden = true;
+  shows.AddShow(1, f);
+  seq.rnidshow_assign(1);
+  seq.mcreatearray();
+  EXPECT_EQ(seq.rashow, (std::vector<uint32_t>{10, 30, 40}));
+  EXPECT_EQ(seq.rncountimages, 3);
+
+  Start(1, false, false);
+  EXPECT_EQ(stage.info, "1 / 3  0.03 sec.");
+
+  RecordingStage preview_stage;
+  Sequencer preview(&preview_stage, &shows, /*preview=*/true);
+  preview_stage.seq = &preview;
+  preview.rnidshow_assign(1);
+  preview.mcreatearray();
+  EXPECT_EQ(preview.rashow, (std::vector<uint32_t>{10, 20, 30, 40}));
+}
+
+TEST_F(SequencerTest, NoChosenShowTakesTheShowOfTheFirstFrame) {
+  shows.AddShow(4, Frames(2));
+  seq.mcreatearray();
+  EXPECT_EQ(seq.rnidshow(), 4);
+  EXPECT_EQ(seq.rncountimages, 2);
+}
+
+TEST_F(SequencerTest, ShowWithoutPlayableFrameReturnsToThePanel) {
+  std::vector<TestFrame> f = Frames(2);
+  f[0].hidden = f[1].hidden = true;
+  shows.AddShow(1, f);
+  Start(1, false, true);
+  EXPECT_TRUE(InPanel());
+  EXPECT_EQ(stage.modes, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(stage.shown.empty());
+  EXPECT_EQ(shows.loads, 0);
+}
+
+TEST_F(SequencerTest, StartResetsTheDirectionToForward) {
+  shows.AddShow(1, Frames(3));
+  seq.rlreverce = true;
+  Start(1, true, false);
+  EXPECT_FALSE(seq.rlreverce);
+  EXPECT_EQ(seq.rnshowpointer, 1);
+}
+
+TEST_F(SequencerTest, ValidStartPositionIsUsedOthersAreIgnored) {
+  shows.AddShow(1, Frames(4));
+  struct Case {
+    int start, first;
+  };
+  for (Case c : {Case{2, 3}, Case{0, 1}, Case{4, 1}, Case{-1, 1}}) {
+    seq.rnidshow_assign(1);
+    seq.rlautorepeat = false;
+    seq.mnewmode(0);
+    seq.mstart(c.start);
+    EXPECT_EQ(seq.rnshowpointer, c.first) << "start " << c.start;
+  }
+}
+
+TEST_F(SequencerTest, ManualModeAtTheLastFrameKeepsTheImageButRewritesTheInfoLine) {
+  shows.AddShow(1, Frames(2));
+  Start(1, false, false);
+  EXPECT_FALSE(seq.step_timer_enabled());
+  seq.KeyPress(4, 0);  // Right arrow
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2 && seq.steps_run() == 2; }));
+  seq.KeyPress(4, 0);
+  stage.info = "overwritten";
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 3; }));
+  EXPECT_EQ(seq.rnshowpointer, 2);
+  EXPECT_EQ(stage.ShownPositions(), (std::vector<int>{1, 2}));  // not presented again
+  EXPECT_EQ(stage.info, "2 / 2  0.05 sec.");
+  EXPECT_FALSE(InPanel());
+}
+
+TEST_F(SequencerTest, SpaceStopsAndGContinuesWithTheSameFrame) {
+  shows.AddShow(1, Frames(6, {60}));
+  Start(1, false, true);
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+  seq.KeyPress(32, 0);
+  EXPECT_EQ(stage.info, "2 / 6   STOP");
+  EXPECT_FALSE(seq.rlautorepeat);
+  const int steps = seq.steps_run();
+  QTest::qWait(200);
+  EXPECT_EQ(seq.steps_run(), steps);  // no further frame comes
+
+  seq.KeyPress('G', 0);
+  EXPECT_EQ(stage.info, "2 / 6   START AGAIN");
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 2; }));
+  const std::vector<int> p = stage.ShownPositions();
+  EXPECT_EQ(std::vector<int>(p.end() - 2, p.end()), (std::vector<int>{2, 3}));
+  EXPECT_TRUE(seq.rlautorepeat);
+  seq.KeyPress(kEsc, 0);
+}
+
+TEST_F(SequencerTest, RestartAtFrameFiveOfEightRunsFromFrameOneForward) {
+  shows.AddShow(1, Frames(8, {40}));
+  Start(1, false, true);
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
+  seq.KeyPress('p', 0);  // manual, reverse
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 4; }));
+  for (int i = 0; i < 3; ++i) {  // manual forward to frame 5
+    const int steps = seq.steps_run();
+    seq.KeyPress('n', 0);
+    ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 1; }));
+  }
+  ASSERT_EQ(seq.rnshowpointer, 5);
+  ASSERT_FALSE(seq.rlautorepeat);
+  const size_t before = stage.shown.size();
+  seq.KeyPress('r', 0);
+  EXPECT_EQ(stage.info, "5 / 8   RESTART");
+  ASSERT_TRUE(WaitFor([&] { return stage.shown.size() >= before + 3; }));
+  const std::vector<int> p = stage.ShownPositions();
+  EXPECT_EQ(std::vector<int>(p.begin() + before, p.begin() + before + 3),
+            (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(seq.rlautorepeat);
+  EXPECT_FALSE(seq.rlreverce);
+  seq.KeyPress(kEsc, 0);
+}
+
+TEST_F(SequencerTest, SkipWhenNotSelfRunningDoesNothing) {
+  shows.AddShow(1, Frames(3));
+  Start(1, false, false);
+  const std::string info = stage.info;
+  seq.KeyPress('s', 0);
+  QTest::qWait(200);
+  EXPECT_EQ(seq.steps_run(), 1);
+  EXPECT_EQ(stage.info, info);
+  EXPECT_EQ(stage.image_effect, 0);
+}
+
+TEST_F(SequencerTest, SkipInTheEndingStateEndsTheShow) {
+  shows.AddShow(1, Frames(2, {30, 2000}));
+  Start(1, false, true);
+  ASSERT_TRUE(WaitFor([&] { return seq.rlstop; }));
+  seq.KeyPress('S', 0);
+  EXPECT_EQ(stage.image_effect, 1000);
+  ASSERT_TRUE(WaitFor([&] { return InPanel(); }, 1000));
+}
+
+TEST_F(SequencerTest, EscReturnsToThePanelAndEscInThePanelReleasesTheWindow) {
+  shows.AddShow(1, Frames(3));
+  Start(1, true, true);
+  stage.media_playing = stage.bgr_playing = true;
+  seq.KeyPress(kEsc, 0);
+  EXPECT_TRUE(InPanel());
+  EXPECT_FALSE(stage.media_playing);
+  EXPECT_FALSE(stage.bgr_playing);
+  EXPECT_FALSE(stage.released);
+  const int steps = seq.steps_run();
+  QTest::qWait(150);
+  EXPECT_EQ(seq.steps_run(), steps);
+
+  seq.KeyPress('r', 0);  // a show key in the panel belongs to the panel
+  EXPECT_EQ(seq.steps_run(), steps);
+  seq.KeyPress(kEsc, 0);
+  EXPECT_TRUE(stage.released);
+}
+
+TEST_F(SequencerTest, FullScreenKeysRelayOutAndPresentTheSameFrameAgain) {
+  shows.AddShow(1, Frames(4, {40}));
+  Start(1, true, false);
+  seq.KeyPress('n', 0);
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+  const int layouts = stage.layouts;
+  const size_t shown = stage.shown.size();
+
+  seq.KeyPress('f', 0);
+  EXPECT_TRUE(seq.rlfullscreen);
+  EXPECT_TRUE(seq.rlstartresize);
+  EXPECT_EQ(stage.layouts, layouts + 1);
+  EXPECT_NE(stage.info.find(" FULL-SCREEN ON"), std::string::npos);
+  ASSERT_TRUE(WaitFor([&] { return stage.shown.size() == shown + 1; }));
+  EXPECT_EQ(stage.shown.back().position, 2);
+  EXPECT_FALSE(seq.rlautorepeat);  // kept as it was
+
+  seq.KeyPress('f', 0);  // F when already full screen does nothing
+  EXPECT_EQ(stage.layouts, layouts + 1);
+
+  seq.KeyPress(6, 2);  // Ctrl+F
+  EXPECT_FALSE(seq.rlfullscreen);
+  EXPECT_EQ(stage.info, "2 / 4   FULL-SCREEN OFF");
+  ASSERT_TRUE(WaitFor([&] { return stage.shown.size() == shown + 2; }));
+  EXPECT_EQ(stage.shown.back().position, 2);
+
+  seq.KeyPress(6, 0);  // the End key has the same code without Ctrl
+  EXPECT_EQ(stage.layouts, layouts + 2);
+}
+
+TEST_F(SequencerTest, SelfRunningVideoWaitsForItsEndThenStepsIn100ms) {
+  std::vector<TestFrame> f = Frames(3);
+  f[1].attribute = "VI";
+  shows.AddShow(1, f);
+  Start(1, false, true);
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+  EXPECT_EQ(stage.events.back(), "video");
+  EXPECT_EQ(stage.shown.back().position, 2);  // its image is assigned, out of sight
+  EXPECT_EQ(seq.rndelayshow, 0);
+  EXPECT_EQ(seq.step_timer_interval(), 0);
+  QTest::qWait(150);
+  EXPECT_EQ(seq.rnshowpointer, 2);  // the timer with interval 0 never fires
+  seq.StepIn100ms();                // the video ended
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
+  seq.KeyPress(kEsc, 0);
+}
+
+TEST_F(SequencerTest, ManualVideoFrameShowsItsImageAndVPlaysIt) {
+  std::vector<TestFrame> f = Frames(2);
+  f[0].attribute = "VI";
+  shows.AddShow(1, f);
+  Start(1, false, false);
+  EXPECT_EQ(stage.ShownPositions(), (std::vector<int>{1}));
+  EXPECT_TRUE(stage.events.empty() ||
+              std::find(stage.events.begin(), stage.events.end(), "video") == stage.events.end());
+  seq.KeyPress('v', 0);
+  EXPECT_EQ(stage.events.back(), "video by key");
+}
+
+TEST_F(SequencerTest, MediaErrorInShowModeMovesOnAtOnce) {
+  shows.AddShow(1, Frames(3, {5000}));
+  Start(1, true, true);
+  ASSERT_EQ(seq.rnshowpointer, 1);
+  seq.MediaError();
+  EXPECT_EQ(seq.rnshowpointer, 2);
+  seq.KeyPress(kEsc, 0);
+  seq.MediaError();  // in the panel it changes nothing
+  EXPECT_EQ(seq.rnshowpointer, 2);
+}
+
+TEST_F(SequencerTest, DispatchByMediaLetters) {
+  std::vector<TestFrame> f = Frames(4);
+  f[0].attribute = "TI";
+  f[1].attribute = "O";
+  f[2].attribute = "AI";
+  f[2].sound = true;
+  shows.AddShow(1, f);
+  Start(1, false, true);
+  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
+  EXPECT_EQ(stage.events, (std::vector<std::string>{"text", "ole", "audio"}));
+  EXPECT_EQ(stage.ShownPositions(), (std::vector<int>{3}));  // only the image frame
+  seq.KeyPress(kEsc, 0);
+}
+
+TEST_F(SequencerTest, ShowSelectionTakesTheMusicOfTheShow) {
+  seq.rcsourcepath = "/set/SOURCE/";
+  shows.AddShow(1, Frames(1));
+  shows.AddShow(2, Frames(1));
+  shows.SetMusic(1, ShowMusic{true, "C:\\orv\\media\\waltz.mp3", -1500});
+  shows.SetMusic(2, ShowMusic{true, "", -500});
+
+  seq.rnidshow_assign(1);
+  EXPECT_EQ(seq.rcbgrsound, "/set/SOURCE/waltz.mp3");
+  EXPECT_EQ(seq.rnbgrsoundvolume, -1500);
+  EXPECT_TRUE(seq.rlbgrsound);
+  EXPECT_EQ(stage.panel_names.back(), "on");
+
+  seq.rnidshow_assign(1);  // the same show is not looked up again
+  EXPECT_EQ(shows.selected.size(), 1u);
+
+  seq.rnidshow_assign(2);  // no file: no music, not the bare folder
+  EXPECT_EQ(seq.rcbgrsound, "");
+  EXPECT_EQ(seq.rnbgrsoundvolume, -500);
+
+  seq.rnidshow_assign(99);  // a show that does not exist
+  EXPECT_EQ(seq.rcbgrsound, "");
+  EXPECT_EQ(seq.rnbgrsoundvolume, -2500);
+  EXPECT_EQ(seq.rnidshow(), 99);
+}
+
+}  // namespace
+}  // namespace orv::player

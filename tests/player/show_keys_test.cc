@@ -1,0 +1,177 @@
+// The show keys that change flags or show messages (the ones that step are
+// in sequencer_test.cc).
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "player/sequencer.h"
+#include "player_fakes.h"
+
+namespace orv::player {
+namespace {
+
+using testing::FakeShows;
+using testing::Frames;
+using testing::RecordingStage;
+
+class ShowKeysTest : public ::testing::Test {
+ protected:
+  void StartManual(std::vector<testing::TestFrame> frames) {
+    stage.seq = &seq;
+    shows.AddShow(1, std::move(frames));
+    seq.rnidshow_assign(1);
+    seq.rlautorepeat = false;
+    seq.mnewmode(0);
+    seq.mstart();
+  }
+  std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (;;) {
+      const size_t cr = text.find('\r', from);
+      out.push_back(text.substr(from, cr - from));
+      if (cr == std::string::npos) return out;
+      from = cr + 1;
+    }
+  }
+
+  FakeShows shows;
+  RecordingStage stage;
+  Sequencer seq{&stage, &shows};
+};
+
+TEST_F(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
+  StartManual(Frames(2));
+  seq.rlautorepeat = true;
+  seq.rlfullscreen = true;
+  for (int key : {int{'U'}, int{'u'}, int{'/'}, 28}) {
+    stage.messages.clear();
+    seq.KeyPress(key, 0);
+    ASSERT_EQ(stage.messages.size(), 1u) << key;
+    EXPECT_EQ(Lines(stage.messages[0]),
+              (std::vector<std::string>{"R - Restart", "S - Skip", "L/Ctrl+L - Loop on/off",
+                                        "I/Ctrl+I - Info on/off", "E/Ctrl+E - Effect on/off",
+                                        "Ctrl+F - Full-screen off", "Space - Stop",
+                                        "SHIFT Left ARROW - Reverse"}))
+        << key;
+  }
+}
+
+TEST_F(ShowKeysTest, HelpAtAManualVideoFrameOffersVideoAndAudio) {
+  std::vector<testing::TestFrame> f = Frames(1);
+  f[0].attribute = "AVI";
+  StartManual(f);
+  EXPECT_EQ(Lines(seq.HelpText()),
+            (std::vector<std::string>{"R - Restart", "G - Continue", "L/Ctrl+L - Loop on/off",
+                                      "I/Ctrl+I - Info on/off", "E/Ctrl+E - Effect on/off",
+                                      "V - play Video", "A - play Audio", "F - Full-screen",
+                                      "SHIFT Left ARROW - Reverse"}));
+}
+
+TEST_F(ShowKeysTest, StatusNamesEveryFlag) {
+  StartManual(Frames(2));
+  struct Case {
+    bool loop, self_running, effect, reverse, info;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {true, true, false, false, false,
+       {"LOOP ON", "SELF-RUNNING", "EFFECT OFF", "NO REVERSE", "INFO OFF"}},
+      {false, false, true, true, true,
+       {"LOOP OFF", "NO REPEAT", "EFFECT ON", "REVERSE", "INFO ON"}},
+  };
+  for (const Case& c : cases) {
+    seq.rlloopon = c.loop;
+    seq.rlautorepeat = c.self_running;
+    seq.rleffecton = c.effect;
+    seq.rlreverce = c.reverse;
+    stage.info_visible = c.info;
+    stage.messages.clear();
+    seq.KeyPress('q', 0);
+    ASSERT_EQ(stage.messages.size(), 1u);
+    EXPECT_EQ(Lines(stage.messages[0]), c.want);
+  }
+  seq.rlautorepeat = false;
+}
+
+TEST_F(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
+  StartManual(Frames(3));
+  struct Case {
+    int code, mod;
+    std::string info_word;  // empty: the info line is not touched
+    std::function<bool()> holds;
+  };
+  const Case cases[] = {
+      {'L', 0, "LOOP ON", [&] { return seq.rlloopon; }},
+      {12, 2, "LOOP OFF", [&] { return !seq.rlloopon; }},
+      {'l', 0, "LOOP ON", [&] { return seq.rlloopon; }},
+      {'E', 0, "EFFECT ON", [&] { return seq.rleffecton; }},
+      {5, 2, "EFFECT OFF", [&] { return !seq.rleffecton; }},
+      {'e', 0, "EFFECT ON", [&] { return seq.rleffecton; }},
+      {5, 0, "EFFECT OFF", [&] { return !seq.rleffecton; }},  // the Up arrow shares the code
+      {9, 0, "", [&] { return !stage.info_visible; }},        // Tab
+      {'i', 0, "", [&] { return stage.info_visible; }},
+  };
+  for (const Case& c : cases) {
+    stage.info = "unchanged";
+    seq.KeyPress(c.code, c.mod);
+    EXPECT_TRUE(c.holds()) << c.code;
+    EXPECT_EQ(stage.info, c.info_word.empty() ? "unchanged" : "1 / 3   " + c.info_word) << c.code;
+  }
+  EXPECT_EQ(seq.steps_run(), 1);  // none of them steps
+}
+
+TEST_F(ShowKeysTest, AudioAndVideoKeysOnlyInAManualShow) {
+  StartManual(Frames(2));
+  seq.KeyPress('a', 0);
+  seq.KeyPress('V', 0);
+  EXPECT_EQ(stage.events, (std::vector<std::string>{"audio by key", "video by key"}));
+  seq.rlautorepeat = true;
+  stage.events.clear();
+  seq.KeyPress('A', 0);
+  seq.KeyPress('v', 0);
+  EXPECT_TRUE(stage.events.empty());
+  seq.KeyPress(27, 0);
+}
+
+TEST_F(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
+  StartManual(Frames(3));
+  seq.KeyPress('6', 0);  // 54 without Shift
+  seq.KeyPress('4', 0);  // 52 without Shift
+  EXPECT_FALSE(seq.rlautorepeat);
+  EXPECT_FALSE(seq.step_timer_enabled());
+}
+
+TEST_F(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
+  const std::string path = ::testing::TempDir() + "/orvshow_trace_keys.jsonl";
+  std::remove(path.c_str());
+  seq.set_trace_file(path);
+  StartManual(Frames(2, {40}));
+  seq.KeyPress(4, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seq.steps_run() == 2; }, 2000));
+  seq.KeyPress(27, 0);
+  seq.set_trace_file("");
+
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> lines;
+  char buf[1024];
+  while (std::fgets(buf, sizeof buf, f)) lines.emplace_back(buf);
+  std::fclose(f);
+  std::remove(path.c_str());
+  ASSERT_EQ(lines.size(), 4u);
+  auto strip_time = [](std::string s) {
+    const size_t comma = s.find(',');
+    return s.substr(comma + 1);
+  };
+  EXPECT_EQ(strip_time(lines[0]),
+            "\"mode\":0,\"position\":1,\"recno\":10,\"rcattribute\":\"I\",\"image_presented\":true,"
+            "\"rndelayshow\":40,\"timer_enabled\":false,\"timer_interval\":0,\"rlstop\":false}\n");
+  EXPECT_EQ(strip_time(lines[1]), "\"key\":4,\"modifier\":0}\n");
+  EXPECT_EQ(strip_time(lines[2]).substr(0, 33), "\"mode\":0,\"position\":2,\"recno\":20,");
+  EXPECT_EQ(strip_time(lines[3]), "\"key\":27,\"modifier\":0}\n");
+  EXPECT_EQ(lines[0].substr(0, 5), "{\"t\":");
+}
+
+}  // namespace
+}  // namespace orv::player
