@@ -14,21 +14,24 @@
 // runs a nested event loop that delivers timers and paints but no user input.
 #pragma once
 
-#include <QElapsedTimer>
+#include <vector>
+
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
 class QAudioOutput;
+class QEventLoop;
 class QKeyEvent;
 class QLabel;
 class QMediaPlayer;
 class QSlider;
 class QToolButton;
-class QVideoWidget;
 
 namespace orv::media {
+
+class VideoSurface;
 
 // Volume of the control: hundredths of a decibel, 0 is full volume.
 inline constexpr int kMinVolume = -10000;
@@ -121,7 +124,7 @@ class MediaPlayer : public QWidget {
   // Enabled state is QWidget's: a disabled player takes no mouse or key input.
 
   // The video surface inside the control (fills the area above the bar).
-  QVideoWidget* videoSurface() const { return video_; }
+  VideoSurface* videoSurface() const { return video_; }
 
  signals:
   // Playback reached the selection end (or the file's end) for the last time
@@ -144,9 +147,7 @@ class MediaPlayer : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void onMediaStatus(int status);
@@ -160,14 +161,23 @@ class MediaPlayer : public QWidget {
   void setState(PlayState state);
   void armSelectionTimer();
   double effectiveEnd() const;
-  void layoutParts();
   void updateBar();
   void watchChild(QObject* child);
   void onFocusChanged(QWidget* old_focus, QWidget* new_focus);
+  void settleLoad();
+  void createBackend();
+  void seekTo(double seconds);
+  bool owns(const QWidget* widget) const;
+
+  std::vector<QEventLoop*> load_waits_;  // nested waits of setFileName(), innermost last
+  quint64 load_generation_ = 0;          // counts setFileName() calls
+  bool reached_end_ = false;             // the last play ran to its end
+  bool timed_out_ = false;
+  bool backend_spoiled_ = false;         // the backend failed: replace it before the next load
 
   QMediaPlayer* player_ = nullptr;      // owned through QObject parent
   QAudioOutput* audio_ = nullptr;       // owned through QObject parent
-  QVideoWidget* video_ = nullptr;       // child widget
+  VideoSurface* video_ = nullptr;       // child widget
   QWidget* bar_widget_ = nullptr;       // child widget: the control bar
   QToolButton* play_button_ = nullptr;
   QToolButton* stop_button_ = nullptr;

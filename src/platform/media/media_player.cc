@@ -1,0 +1,540 @@
+#include "platform/media/media_player.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVideoSink>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/media/video_surface.h"
+
+namespace orv::media {
+
+namespace {
+
+// Positions closer than this to a selection bound count as on it.
+constexpr double kPositionSlack = 0.015;
+// A selection end this close to the file's end is left to the backend's end of media.
+constexpr double kEndOfFileSlack = 0.05;
+// Step of the seek buttons.
+constexpr double kSeekStep = 5.0;
+
+QString ClockText(double seconds) {
+  const int total = std::max(0, static_cast<int>(seconds + 0.5));
+  return QStringLiteral("%1:%2").arg(total / 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+double LinearVolume(int centibels) {
+  const int v = std::clamp(centibels, kMinVolume, kMaxVolume);
+  return std::pow(10.0, v / 2000.0);
+}
+
+MediaPlayer::MediaPlayer(QWidget* parent)
+    : QWidget(parent),
+      video_(new VideoSurface(this)),
+      bar_widget_(new QWidget(this)),
+      play_button_(new QToolButton(bar_widget_)),
+      stop_button_(new QToolButton(bar_widget_)),
+      back_button_(new QToolButton(bar_widget_)),
+      forward_button_(new QToolButton(bar_widget_)),
+      tracker_(new QSlider(Qt::Horizontal, bar_widget_)),
+      volume_slider_(new QSlider(Qt::Horizontal, bar_widget_)),
+      status_(new QLabel(this)) {
+  setFocusPolicy(Qt::StrongFocus);
+  QPalette dark = palette();
+  dark.setColor(QPalette::Window, Qt::black);
+  setPalette(dark);
+  setAutoFillBackground(true);
+
+
+  play_button_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  stop_button_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+  back_button_->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+  forward_button_->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+  tracker_->setRange(0, 0);
+  volume_slider_->setRange(-2500, kMaxVolume);
+  volume_slider_->setMaximumWidth(90);
+  status_->setAutoFillBackground(true);
+
+  auto* row = new QHBoxLayout(bar_widget_);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->addWidget(play_button_);
+  row->addWidget(stop_button_);
+  row->addWidget(back_button_);
+  row->addWidget(forward_button_);
+  row->addWidget(tracker_, 1);
+  row->addWidget(volume_slider_);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(video_, 1);
+  column->addWidget(bar_widget_);
+  column->addWidget(status_);
+
+  for (QObject* child : {static_cast<QObject*>(video_), static_cast<QObject*>(bar_widget_),
+                         static_cast<QObject*>(play_button_), static_cast<QObject*>(stop_button_),
+                         static_cast<QObject*>(back_button_), static_cast<QObject*>(forward_button_),
+                         static_cast<QObject*>(tracker_), static_cast<QObject*>(volume_slider_),
+                         static_cast<QObject*>(status_)}) {
+    watchChild(child);
+  }
+
+  connect(play_button_, &QToolButton::clicked, this, [this] {
+    if (state_ == PlayState::Playing) pause(); else play();
+  });
+  connect(stop_button_, &QToolButton::clicked, this, [this] {
+    stop();
+    setCurrentPosition(selection_start_);
+  });
+  connect(back_button_, &QToolButton::clicked, this,
+          [this] { setCurrentPosition(std::max(selection_start_, currentPosition() - kSeekStep)); });
+  connect(forward_button_, &QToolButton::clicked, this,
+          [this] { setCurrentPosition(currentPosition() + kSeekStep); });
+  connect(tracker_, &QSlider::sliderPressed, this, [this] { tracker_dragging_ = true; });
+  connect(tracker_, &QSlider::sliderReleased, this, [this] {
+    tracker_dragging_ = false;
+    setCurrentPosition(tracker_->value() / 1000.0);
+  });
+  connect(volume_slider_, &QSlider::valueChanged, this, [this](int value) {
+    if (value != std::max(volume_, volume_slider_->minimum())) setVolume(value);
+  });
+
+  createBackend();
+  setVolume(0);
+
+  load_watchdog_.setSingleShot(true);
+  connect(&load_watchdog_, &QTimer::timeout, this, &MediaPlayer::onLoadTimeout);
+  selection_timer_.setSingleShot(true);
+  selection_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&selection_timer_, &QTimer::timeout, this, &MediaPlayer::onSelectionTimer);
+  connect(qApp, &QApplication::focusChanged, this, &MediaPlayer::onFocusChanged);
+
+  setControlBar(bar_);
+}
+
+MediaPlayer::~MediaPlayer() {
+  for (QEventLoop* wait : load_waits_) wait->quit();
+  // The backend's last signals must not reach a half-destroyed control.
+  player_->disconnect(this);
+  disconnect(qApp, nullptr, this, nullptr);
+  // Stop the backend before the children it renders into go away.
+  player_->stop();
+  player_->setVideoOutput(nullptr);
+}
+
+// --- File -------------------------------------------------------------------
+
+void MediaPlayer::createBackend() {
+  if (player_ != nullptr) {
+    player_->disconnect(this);
+    player_->stop();
+    player_->setVideoOutput(nullptr);
+    delete player_;
+    delete audio_;
+  }
+  player_ = new QMediaPlayer(this);
+  audio_ = new QAudioOutput(this);
+  audio_->setVolume(static_cast<float>(LinearVolume(volume_)));
+  player_->setAudioOutput(audio_);
+  player_->setVideoOutput(video_->videoSink());
+  backend_spoiled_ = false;
+  connect(player_, &QMediaPlayer::mediaStatusChanged, this,
+          [this](QMediaPlayer::MediaStatus status) { onMediaStatus(status); });
+  connect(player_, &QMediaPlayer::errorOccurred, this,
+          [this](QMediaPlayer::Error error, const QString& text) { onBackendError(error, text); });
+  connect(player_, &QMediaPlayer::playbackStateChanged, this,
+          [this](QMediaPlayer::PlaybackState state) { onPlaybackState(state); });
+  connect(player_, &QMediaPlayer::positionChanged, this, &MediaPlayer::onPosition);
+  connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+    tracker_->setRange(0, static_cast<int>(std::min<qint64>(ms, INT32_MAX)));
+    updateBar();
+  });
+}
+
+
+bool MediaPlayer::setFileName(const QString& path) {
+  const quint64 generation = ++load_generation_;
+  selection_timer_.stop();
+  load_watchdog_.stop();
+  player_->stop();
+  setState(PlayState::Stopped);
+  file_name_ = path;
+  error_text_.clear();
+  error_raised_ = false;
+  loaded_ = false;
+  loading_ = false;
+  timed_out_ = false;
+  reached_end_ = false;
+  selection_start_ = 0;
+  selection_end_ = 0;
+  pending_position_ = -1;
+  plays_left_ = play_count_;
+  video_->clear();
+  tracker_->setRange(0, 0);
+  // A pipeline that failed or hung may still deliver stale messages: start afresh.
+  if (backend_spoiled_) createBackend();
+
+  if (path.isEmpty()) {
+    player_->setSource(QUrl());
+    updateBar();
+    return true;
+  }
+  const QFileInfo info(path);
+  if (!info.isFile()) {
+    player_->setSource(QUrl());
+    error_raised_ = true;
+    error_text_ = tr("The file %1 cannot be found.").arg(path);
+    updateBar();
+    emit error(error_text_);
+    return false;
+  }
+
+  loading_ = true;
+  player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+  if (loading_ && generation == load_generation_) {
+    load_watchdog_.start(load_timeout_ms_);
+    QEventLoop wait;
+    load_waits_.push_back(&wait);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    load_waits_.erase(std::find(load_waits_.begin(), load_waits_.end(), &wait));
+  }
+  if (generation != load_generation_) return false;  // another load began while this one waited
+  load_watchdog_.stop();
+  if (timed_out_) player_->setSource(QUrl());  // abandon the pipeline that never answered
+  updateBar();
+  // Errors found while loading are reported here, outside the backend's callbacks,
+  // so that a handler may load the next file at once.
+  if (error_raised_) {
+    loaded_ = false;
+    emit error(error_text_);
+    return false;
+  }
+  return loaded_;
+}
+
+bool MediaPlayer::hasVideo() const { return loaded_ && player_->hasVideo(); }
+bool MediaPlayer::hasAudio() const { return loaded_ && player_->hasAudio(); }
+
+void MediaPlayer::settleLoad() {
+  loading_ = false;
+  load_watchdog_.stop();
+  for (QEventLoop* wait : load_waits_) wait->quit();
+}
+
+void MediaPlayer::onLoadTimeout() {
+  if (!loading_) return;
+  timed_out_ = true;
+  raiseError(tr("The file %1 did not open in time.").arg(file_name_));
+}
+
+void MediaPlayer::onMediaStatus(int status) {
+  switch (static_cast<QMediaPlayer::MediaStatus>(status)) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+      if (loading_ && !error_raised_) {
+        loaded_ = true;
+        settleLoad();
+        if (pending_position_ >= 0) seekTo(pending_position_);
+      }
+      break;
+    case QMediaPlayer::InvalidMedia:
+      raiseError(player_->errorString().isEmpty() ? tr("The file %1 cannot be played.").arg(file_name_)
+                                                  : player_->errorString());
+      break;
+    case QMediaPlayer::EndOfMedia:
+      reachedSelectionEnd();
+      break;
+    default:
+      break;
+  }
+}
+
+void MediaPlayer::onBackendError(int error, const QString& text) {
+  if (error == QMediaPlayer::NoError) return;
+  raiseError(text.isEmpty() ? tr("The file %1 cannot be played.").arg(file_name_) : text);
+}
+
+void MediaPlayer::raiseError(const QString& text) {
+  if (error_raised_) return;
+  error_raised_ = true;
+  backend_spoiled_ = true;
+  error_text_ = text;
+  selection_timer_.stop();
+  const bool during_load = loading_;
+  loaded_ = false;
+  setState(PlayState::Stopped);
+  if (during_load) {
+    settleLoad();  // setFileName() emits the error once it has returned from the wait
+    return;
+  }
+  // Outside a load the backend may be inside its own callback: report from the event loop.
+  const quint64 generation = load_generation_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, generation] {
+        if (generation == load_generation_) emit error(error_text_);
+      },
+      Qt::QueuedConnection);
+}
+
+// --- Volume -----------------------------------------------------------------
+
+void MediaPlayer::setVolume(int centibels) {
+  volume_ = std::clamp(centibels, kMinVolume, kMaxVolume);
+  audio_->setVolume(static_cast<float>(LinearVolume(volume_)));
+  const QSignalBlocker quiet(volume_slider_);
+  volume_slider_->setValue(std::max(volume_, volume_slider_->minimum()));
+}
+
+// --- Positions --------------------------------------------------------------
+
+void MediaPlayer::setSelectionStart(double seconds) {
+  selection_start_ = std::max(0.0, seconds);
+  armSelectionTimer();
+}
+
+void MediaPlayer::setSelectionEnd(double seconds) {
+  selection_end_ = std::max(0.0, seconds);
+  armSelectionTimer();
+}
+
+double MediaPlayer::effectiveEnd() const {
+  const double length = duration();
+  if (selection_end_ > 0 && (length <= 0 || selection_end_ < length)) return selection_end_;
+  return length;
+}
+
+void MediaPlayer::setCurrentPosition(double seconds) {
+  seekTo(std::max(0.0, seconds));
+  reached_end_ = false;
+  armSelectionTimer();
+}
+
+void MediaPlayer::seekTo(double seconds) {
+  if (!loaded_) {
+    pending_position_ = seconds;
+    return;
+  }
+  pending_position_ = -1;
+  player_->setPosition(static_cast<qint64>(std::llround(seconds * 1000.0)));
+}
+
+double MediaPlayer::currentPosition() const {
+  if (!loaded_) return pending_position_ >= 0 ? pending_position_ : 0.0;
+  return player_->position() / 1000.0;
+}
+
+double MediaPlayer::duration() const { return loaded_ ? player_->duration() / 1000.0 : 0.0; }
+
+// --- Playback ---------------------------------------------------------------
+
+void MediaPlayer::play() {
+  if (!loaded_) return;
+  if (state_ == PlayState::Playing) return;
+  if (state_ == PlayState::Stopped) plays_left_ = play_count_;
+  const double position = currentPosition();
+  const double end = effectiveEnd();
+  if (reached_end_ || position < selection_start_ - kPositionSlack ||
+      (end > 0 && position >= end - kPositionSlack)) {
+    seekTo(selection_start_);
+  }
+  reached_end_ = false;
+  setState(PlayState::Playing);
+  player_->play();
+  armSelectionTimer();
+}
+
+void MediaPlayer::pause() {
+  if (state_ != PlayState::Playing) return;
+  selection_timer_.stop();
+  player_->pause();
+  setState(PlayState::Paused);
+}
+
+void MediaPlayer::stop() {
+  selection_timer_.stop();
+  if (loaded_ && player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
+  setState(PlayState::Stopped);
+}
+
+void MediaPlayer::refresh() {
+  video_->update();
+  updateBar();
+}
+
+void MediaPlayer::setPlayCount(int count) {
+  play_count_ = std::max(1, count);
+  plays_left_ = play_count_;
+}
+
+void MediaPlayer::armSelectionTimer() {
+  selection_timer_.stop();
+  if (state_ != PlayState::Playing || !loaded_) return;
+  const double length = duration();
+  // An end at the file's end is the backend's end of media, which is exact.
+  if (selection_end_ <= 0 || (length > 0 && selection_end_ >= length - kEndOfFileSlack)) return;
+  const double remaining = selection_end_ - currentPosition();
+  selection_timer_.start(std::max(0, static_cast<int>(remaining * 1000.0)));
+}
+
+void MediaPlayer::onSelectionTimer() {
+  if (state_ != PlayState::Playing) return;
+  const double remaining = selection_end_ - currentPosition();
+  if (remaining > kPositionSlack) {
+    selection_timer_.start(static_cast<int>(remaining * 1000.0));  // the backend lagged; look again
+    return;
+  }
+  reachedSelectionEnd();
+}
+
+void MediaPlayer::reachedSelectionEnd() {
+  if (state_ != PlayState::Playing) return;
+  if (plays_left_ > 1) {
+    --plays_left_;
+    seekTo(selection_start_);
+    player_->play();
+    armSelectionTimer();
+    return;
+  }
+  selection_timer_.stop();
+  if (player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
+  reached_end_ = true;
+  setState(PlayState::Stopped);
+  // Reported from the event loop: the backend may be inside its own callback,
+  // and a handler may well load the next file.
+  const quint64 generation = load_generation_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, generation] {
+        if (generation == load_generation_ && reached_end_) emit endOfStream(0);
+      },
+      Qt::QueuedConnection);
+}
+
+void MediaPlayer::onPlaybackState(int state) {
+  // The backend stops by itself at the end of media (handled there) and on errors.
+  if (state == QMediaPlayer::StoppedState && state_ == PlayState::Playing && error_raised_) {
+    setState(PlayState::Stopped);
+  }
+}
+
+void MediaPlayer::onPosition(qint64 ms) {
+  if (!tracker_dragging_) {
+    const QSignalBlocker quiet(tracker_);
+    tracker_->setValue(static_cast<int>(std::min<qint64>(ms, INT32_MAX)));
+  }
+  if (bar_.status_bar) updateBar();
+  if (state_ == PlayState::Playing) emit positionChanged(ms / 1000.0);
+}
+
+void MediaPlayer::setState(PlayState state) {
+  if (state_ == state) return;
+  state_ = state;
+  play_button_->setIcon(style()->standardIcon(state == PlayState::Playing ? QStyle::SP_MediaPause
+                                                                          : QStyle::SP_MediaPlay));
+  updateBar();
+  emit playStateChanged(state);
+}
+
+// --- Control bar ------------------------------------------------------------
+
+void MediaPlayer::setControlBar(const ControlBar& bar) {
+  bar_ = bar;
+  play_button_->setVisible(bar.controls);
+  stop_button_->setVisible(bar.controls);
+  back_button_->setVisible(bar.position_controls);
+  forward_button_->setVisible(bar.position_controls);
+  tracker_->setVisible(bar.tracker);
+  volume_slider_->setVisible(bar.audio_controls);
+  bar_widget_->setVisible(bar.controls || bar.position_controls || bar.tracker || bar.audio_controls);
+  status_->setVisible(bar.status_bar);
+  updateBar();
+}
+
+void MediaPlayer::setShowStatusBar(bool on) { ControlBar b = bar_; b.status_bar = on; setControlBar(b); }
+void MediaPlayer::setShowAudioControls(bool on) { ControlBar b = bar_; b.audio_controls = on; setControlBar(b); }
+void MediaPlayer::setShowTracker(bool on) { ControlBar b = bar_; b.tracker = on; setControlBar(b); }
+void MediaPlayer::setShowControls(bool on) { ControlBar b = bar_; b.controls = on; setControlBar(b); }
+void MediaPlayer::setShowPositionControls(bool on) {
+  ControlBar b = bar_;
+  b.position_controls = on;
+  setControlBar(b);
+}
+
+void MediaPlayer::updateBar() {
+  if (!bar_.status_bar) return;
+  QString state;
+  if (!error_text_.isEmpty()) state = error_text_;
+  else if (state_ == PlayState::Playing) state = tr("Playing");
+  else if (state_ == PlayState::Paused) state = tr("Paused");
+  else state = tr("Stopped");
+  status_->setText(QStringLiteral("%1   %2 / %3").arg(state, ClockText(currentPosition()), ClockText(duration())));
+}
+
+// --- Input ------------------------------------------------------------------
+
+void MediaPlayer::watchChild(QObject* child) { child->installEventFilter(this); }
+
+bool MediaPlayer::owns(const QWidget* widget) const {
+  return widget != nullptr && (widget == this || isAncestorOf(widget));
+}
+
+bool MediaPlayer::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      // Every key goes to the window's handler, once; the parts do not act on keys.
+      emit keyDown(static_cast<QKeyEvent*>(event));
+      event->accept();
+      return true;
+    case QEvent::MouseButtonPress:
+      if (watched == video_ && click_to_play_ && isEnabled()) {
+        if (state_ == PlayState::Playing) pause(); else play();
+        return true;
+      }
+      break;
+    case QEvent::ContextMenu:
+      if (!context_menu_) return true;
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MediaPlayer::keyPressEvent(QKeyEvent* event) {
+  emit keyDown(event);
+  event->accept();
+}
+
+void MediaPlayer::contextMenuEvent(QContextMenuEvent* event) {
+  if (!context_menu_) {
+    event->accept();
+    return;
+  }
+  QMenu menu(this);
+  menu.addAction(tr("Play"), this, &MediaPlayer::play);
+  menu.addAction(tr("Pause"), this, &MediaPlayer::pause);
+  menu.addAction(tr("Stop"), this, &MediaPlayer::stop);
+  menu.exec(event->globalPos());
+}
+
+void MediaPlayer::onFocusChanged(QWidget* old_focus, QWidget* new_focus) {
+  if (owns(old_focus) && !owns(new_focus)) emit lostFocus();
+}
+
+}  // namespace orv::media
