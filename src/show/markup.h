@@ -1,0 +1,30 @@
+// The description markup cleaner. Descriptions from the genealogy
+// application carry codes in square brackets: paired codes "[NAME:]" ...
+// "[:NAME]" and single codes "[:NAME:]", upper case, matched exactly.
+// Formatting codes become a spacer text; hidden material (memos, citations,
+// hidden text, HTML, index entries and, by default, web and e-mail parts)
+// is removed with its content.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv::show {
+
+// `text` with the codes removed. `spacer` replaces each formatting code;
+// `keep_links` keeps the content of web and e-mail blocks and replaces their
+// tags by the spacer; `preview` leaves the formatting codes in place.
+std::string nc(std::string_view text, std::string_view spacer = {}, bool keep_links = false,
+               bool preview = false);
+
+// `text` without the blocks from "[name:]" to the next "[:name]", each with
+// one blank directly before its opening tag. The first opening tag without a
+// closing tag after it, and everything after it, stay.
+std::string dels1(std::string_view text, std::string_view name);
+
+// A frame description as the plain text the player shows: the codes
+// stripped with a blank as spacer, blanks trimmed; when the text holds
+// "Caption:" markers (any case), only the pieces after them, joined.
+std::string ClearText(std::string_view text);
+
+}  // namespace orv::show

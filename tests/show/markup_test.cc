@@ -1,0 +1,97 @@
+#include "show/markup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orv::show {
+namespace {
+
+struct NcCase {
+  const char* name;
+  std::string text;
+  std::string spacer;
+  bool keep_links;
+  bool preview;
+  std::string expected;
+};
+
+class NcTest : public ::testing::TestWithParam<NcCase> {};
+
+TEST_P(NcTest, Strips) {
+  const NcCase& c = GetParam();
+  EXPECT_EQ(nc(c.text, c.spacer, c.keep_links, c.preview), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NcTest,
+    ::testing::Values(
+        NcCase{"NoCodeUnchanged", "a [word] b [BOLD:", " ", false, false, "a [word] b [BOLD:"},
+        NcCase{"BoldWithBlankSpacer", "x[BOLD:]word[:BOLD]y", " ", false, false, "x word y"},
+        NcCase{"EmptySpacerByDefault", "x[BOLD:]word[:BOLD]y", "", false, false, "xwordy"},
+        NcCase{"LowerCaseTagsStay", "[bold:]w[:bold]", " ", false, false, "[bold:]w[:bold]"},
+        NcCase{"LineBreakAlways", "a[:CR:]b", "|", false, true, "a|b"},
+        NcCase{"EveryFormattingCode",
+               "[BOLD:][:BOLD][ITAL:][:ITAL][UND:][:UND][SUP:][:SUP][SUB:][:SUB][:NB:][:CAP]"
+               "[CAP:][:FCAP][FCAP:][:TAB:]",
+               "-", false, false, "----------------"},
+        NcCase{"PreviewKeepsFormatting", "[ITAL:]a[:ITAL][SCAP:]b[:SCAP]", "_", false, true,
+               "[ITAL:]a[:ITAL]_b_"},
+        NcCase{"FontCodes", "[FONTT:]a[:FONTT][FONTP:]b[:FONTP]", " ", false, false, " a  b "},
+        NcCase{"HiddenWithBlankBefore", "Before [HID:]secret[:HID] after", " ", false, false,
+               "Before after"},
+        NcCase{"HiddenWithoutBlankBefore", "Before[HID:]secret[:HID] after", " ", false, false,
+               "Before after"},
+        NcCase{"MemoCitHtmlIndexRemoved",
+               "a [MEMO:]m[:MEMO]b [CIT:]c[:CIT]c [HTML:]<p>[:HTML]d [INDEX:]i[:INDEX]e", " ",
+               false, false, "abcde"},
+        NcCase{"CitWithoutCloseStays", "a [CIT:]open text [HID:]h[:HID]", " ", false, false,
+               "a [CIT:]open text"},
+        NcCase{"LaterCitNotRemovedAfterUnclosed", "x[:CIT]y [CIT:]z", " ", false, false,
+               "x[:CIT]y [CIT:]z"},
+        NcCase{"WebAndEmailDropped", "see [WEB:]http://x[:WEB] or [EMAIL:]a@b[:EMAIL]!", " ",
+               false, false, "see or!"},
+        NcCase{"WebAndEmailKept", "see [WEB:]http://x[:WEB] or [EMAIL:]a@b[:EMAIL]!", "", true,
+               false, "see http://x or a@b!"},
+        NcCase{"SizeValueRemoved", "a[SIZE:]12;big[:SIZE]b", " ", false, false, "abigb"},
+        NcCase{"SizeWithoutSemicolonOnlyTags", "a[SIZE:]big[:SIZE]b", " ", false, false,
+               "abigb"},
+        NcCase{"SizeSemicolonAfterCloseNotUsed", "a[SIZE:]big[:SIZE]b;c", " ", false, false,
+               "abigb;c"},
+        NcCase{"SizeCloseBeforeOpen", "a[:SIZE]b[SIZE:]12;c", " ", false, false, "ab12;c"},
+        NcCase{"TwoSizeBlocks", "[SIZE:]8;a[:SIZE] [SIZE:]9;b[:SIZE]", " ", false, false,
+               "a b"},
+        NcCase{"BlockAcrossFormatting", "t [MEMO:][BOLD:]m[:BOLD][:MEMO]", " ", false, false,
+               "t"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dels1, RemovesBlocks) {
+  EXPECT_EQ(dels1("a [X:]1[:X] b [X:]2[:X] c", "X"), "a b c");
+  EXPECT_EQ(dels1("[X:]1[:X]rest", "X"), "rest");
+  // Only a closing tag after the opening one counts.
+  EXPECT_EQ(dels1("[:X]a [X:]b", "X"), "[:X]a [X:]b");
+  // The loop stops at the first opening tag that has no closing tag after it.
+  EXPECT_EQ(dels1("a [X:]1[:X] b [X:]2", "X"), "a b [X:]2");
+  EXPECT_EQ(dels1("no blocks", "X"), "no blocks");
+  // Only one blank before the opening tag goes.
+  EXPECT_EQ(dels1("a  [X:]1[:X]", "X"), "a ");
+}
+
+TEST(ClearText, WithoutCaptionMarkers) {
+  EXPECT_EQ(ClearText("  [BOLD:]Anna[:BOLD]   Berg  "), "Anna    Berg");
+  EXPECT_EQ(ClearText("plain"), "plain");
+  EXPECT_EQ(ClearText(""), "");
+}
+
+TEST(ClearText, WithCaptionMarkers) {
+  EXPECT_EQ(ClearText("dropped Caption: first part Caption: second"), "first part second");
+  EXPECT_EQ(ClearText("x caption:one CAPTION:two"), "one two");
+  EXPECT_EQ(ClearText("x Caption:one[HID:]h[:HID]Caption:two"), "onetwo");
+  // Pairs of blanks become one in one pass: four blanks become two.
+  EXPECT_EQ(ClearText("Caption:a    b"), "a  b");
+  EXPECT_EQ(ClearText("head Caption:[HID:]no[:HID] [BOLD:]kept[:BOLD]"), "kept");
+  EXPECT_EQ(ClearText("Caption:"), "");
+}
+
+}  // namespace
+}  // namespace orv::show
