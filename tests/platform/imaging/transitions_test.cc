@@ -180,7 +180,9 @@ TEST(TransitionStep, RandomFamiliesGrowMonotonicallyAndStayInTheirCells) {
           }
         }
       }
-      if (step == 4) EXPECT_NEAR(f, 0.5, 0.12);
+      if (step == 4) {
+        EXPECT_NEAR(f, 0.5, 0.12);
+      }
       previous = f;
       before = image;
     }
