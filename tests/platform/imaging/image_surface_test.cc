@@ -1,0 +1,231 @@
+#include "platform/imaging/image_surface.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "test_images.h"
+
+namespace orv::imaging {
+namespace {
+
+using testing::Near;
+using testing::Quadrants;
+using testing::Save;
+
+class SurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    surface_.SetPaintEffect(kEffectNone);
+    surface_.SetBackColor(QColor(0, 0, 128));
+  }
+  QString File(const QString& name, const QImage& image) {
+    return Save(dir_.path(), name, image, "PNG");
+  }
+  QString Solid(const QString& name, QColor color) {
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(color);
+    return File(name, image);
+  }
+  // The window's sequence: painting off, size, load, painting on, repaint.
+  void Show(const QString& file, QRect geometry, QRect src = QRect()) {
+    surface_.SetEnablePaint(false);
+    surface_.GetFileInfo(file);
+    surface_.setGeometry(geometry);
+    surface_.Load(file);
+    if (src.isNull()) {
+      surface_.ClearSrcRect();
+      surface_.SetPaintSizeMode(kPaintSizeFit);
+    } else {
+      surface_.SetSrcRect(src.x(), src.y(), src.width(), src.height());
+      surface_.SetPaintSizeMode(kPaintSizeStretch);
+    }
+    surface_.SetEnablePaint(true);
+    surface_.ForceRepaint();
+  }
+  QRgb At(int x, int y) { return surface_.RenderCurrent().pixel(x, y); }
+
+  QTemporaryDir dir_;
+  ImageDecoder decoder_;
+  ImageSurface surface_{nullptr, &decoder_};
+};
+
+TEST_F(SurfaceTest, PresentsTheFittedPictureOnItsBackground) {
+  QSignalSpy finished(&surface_, &ImageSurface::PresentationFinished);
+  const QString file = File("q.png", Quadrants(400, 300));
+  ASSERT_TRUE(surface_.GetFileInfo(file));
+  EXPECT_EQ(surface_.InfoWidth(), 400);
+  EXPECT_EQ(surface_.InfoHeight(), 300);
+
+  // Nothing loaded yet: the background.
+  surface_.resize(100, 100);
+  surface_.ForceRepaint();
+  EXPECT_EQ(At(50, 50), QColor(0, 0, 128).rgb());
+
+  // A 4:3 picture in a square widget: background bands above and below.
+  Show(file, QRect(0, 0, 200, 200));
+  EXPECT_TRUE(surface_.WaitingForPicture());
+  decoder_.WaitForIdle();
+  EXPECT_FALSE(surface_.WaitingForPicture());
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_EQ(surface_.PresentedFrame().size(), QSize(200, 200));
+  EXPECT_EQ(At(100, 10), QColor(0, 0, 128).rgb());
+  EXPECT_EQ(At(100, 190), QColor(0, 0, 128).rgb());
+  EXPECT_TRUE(Near(At(50, 60), Qt::red));
+  EXPECT_TRUE(Near(At(150, 140), Qt::white));
+
+  // A new background colour shows at once around the same picture.
+  surface_.SetBackColor(Qt::darkGreen);
+  surface_.ForceRepaint();
+  EXPECT_EQ(At(100, 10), QColor(Qt::darkGreen).rgb());
+  EXPECT_EQ(decoder_.decode_count(), 1);
+}
+
+TEST_F(SurfaceTest, SamePictureAndRegionIsNotDecodedAgain) {
+  const QString file = File("q.png", Quadrants(400, 300));
+  Show(file, QRect(5, 5, 400, 300));
+  decoder_.WaitForIdle();
+  Show(file, QRect(5, 5, 400, 300));
+  Show(file, QRect(5, 5, 400, 300));
+  EXPECT_EQ(decoder_.decode_count(), 1);
+  EXPECT_FALSE(surface_.WaitingForPicture());
+
+  // A new size or a region is another picture.
+  Show(file, QRect(5, 5, 200, 150));
+  Show(file, QRect(5, 5, 200, 150), QRect(0, 0, 100, 50));
+  decoder_.WaitForIdle();
+  EXPECT_EQ(decoder_.decode_count(), 3);
+  // Back to the first: still cached.
+  Show(file, QRect(5, 5, 400, 300));
+  EXPECT_FALSE(surface_.WaitingForPicture());
+  EXPECT_EQ(decoder_.decode_count(), 3);
+}
+
+TEST_F(SurfaceTest, CropShowsOnlyTheSourceRectangleStretchedOverTheWidget) {
+  // Region 10,20 100x50 is yellow; everything around it is another colour.
+  const QString file = File("crop.png", Quadrants(400, 300, QRect(10, 20, 100, 50)));
+  Show(file, QRect(5, 5, 623, 312), QRect(10, 20, 100, 50));
+  decoder_.WaitForIdle();
+  const QImage frame = surface_.RenderCurrent();
+  ASSERT_EQ(frame.size(), QSize(623, 312));
+  for (QPoint p : {QPoint(0, 0), QPoint(622, 0), QPoint(0, 311), QPoint(622, 311), QPoint(311, 156)})
+    EXPECT_TRUE(Near(frame.pixel(p), Qt::yellow, 10)) << p.x() << "," << p.y();
+}
+
+TEST_F(SurfaceTest, RubberBandIsDrawnAtItsRectangleWhenVisible) {
+  const QString file = Solid("red.png", Qt::red);
+  Show(file, QRect(0, 0, 160, 80));
+  decoder_.WaitForIdle();
+  surface_.SetRubberBandRect(20, 10, 50, 40);
+  EXPECT_EQ(surface_.RubberBandRect(), QRect(20, 10, 50, 40));
+  EXPECT_FALSE(surface_.RubberBandVisible());
+  EXPECT_TRUE(Near(At(20, 30), Qt::red, 0));
+
+  surface_.SetRubberBandVisible(true);
+  const QImage marked = surface_.RenderCurrent();
+  // The four sides lie on the rectangle's edge pixels; inside and outside stay red.
+  for (QPoint edge : {QPoint(20, 30), QPoint(69, 30), QPoint(40, 10), QPoint(40, 49)})
+    EXPECT_FALSE(Near(marked.pixel(edge), Qt::red, 30)) << edge.x() << "," << edge.y();
+  for (QPoint plain : {QPoint(21 + 1, 30), QPoint(68 - 1, 30), QPoint(40, 30), QPoint(19 - 1, 30),
+                       QPoint(71, 30), QPoint(40, 8), QPoint(40, 51)})
+    EXPECT_TRUE(Near(marked.pixel(plain), Qt::red, 0)) << plain.x() << "," << plain.y();
+
+  // The mark moves without a reload.
+  surface_.SetRubberBandRect(100, 10, 30, 30);
+  EXPECT_TRUE(Near(At(20, 30), Qt::red, 0));
+  EXPECT_FALSE(Near(At(100, 20), Qt::red, 30));
+  surface_.SetRubberBandVisible(false);
+  EXPECT_TRUE(Near(At(100, 20), Qt::red, 0));
+  EXPECT_EQ(decoder_.decode_count(), 1);
+}
+
+TEST_F(SurfaceTest, OldPictureStaysUntilTheNewOneIsReadyThenTransitionRuns) {
+  const QString red = Solid("red.png", Qt::red);
+  const QString green = Solid("green.png", Qt::green);
+  Show(red, QRect(0, 0, 80, 40));
+  decoder_.WaitForIdle();
+
+  surface_.SetPaintEffect(2000);  // wipe left to right
+  surface_.SetEffectGrain(20);
+  surface_.SetEffectDelay(1000);  // long: the test drives the steps
+  Show(green, QRect(0, 0, 80, 40));
+  ASSERT_TRUE(surface_.WaitingForPicture());
+  EXPECT_TRUE(Near(At(40, 20), Qt::red, 0)) << "no flash while decoding";
+
+  decoder_.WaitForIdle();
+  ASSERT_TRUE(surface_.TransitionRunning());
+  EXPECT_EQ(surface_.TransitionSteps(), 4);   // 80 px / 20 px
+  EXPECT_EQ(surface_.TransitionStep(), 0);
+  EXPECT_TRUE(Near(At(5, 20), Qt::red, 0)) << "the first step shows the old picture";
+
+  surface_.FinishTransition();
+  EXPECT_FALSE(surface_.TransitionRunning());
+  EXPECT_TRUE(Near(At(5, 20), Qt::green, 0));
+  EXPECT_TRUE(Near(At(75, 20), Qt::green, 0));
+}
+
+TEST_F(SurfaceTest, TransitionStepsRunOnTheTimerAtTheEffectDelay) {
+  QSignalSpy finished(&surface_, &ImageSurface::PresentationFinished);
+  const QString red = Solid("red.png", Qt::red);
+  const QString green = Solid("green.png", Qt::green);
+  Show(red, QRect(0, 0, 80, 40));
+  decoder_.WaitForIdle();
+  ASSERT_EQ(finished.count(), 1);
+
+  surface_.SetPaintEffect(2000);
+  surface_.SetEffectGrain(10);   // 8 steps
+  surface_.SetEffectDelay(15);
+  Show(green, QRect(0, 0, 80, 40));
+  decoder_.WaitForIdle();
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(surface_.TransitionRunning());
+  std::vector<int> seen;
+  while (surface_.TransitionRunning() && clock.elapsed() < 5000) {
+    QTest::qWait(1);
+    if (seen.empty() || seen.back() != surface_.TransitionStep()) {
+      seen.push_back(surface_.TransitionStep());
+      // Halfway a middle step shows both pictures, the new one on the left.
+      if (surface_.TransitionStep() == 4) {
+        EXPECT_TRUE(Near(At(10, 20), Qt::green, 0));
+        EXPECT_TRUE(Near(At(70, 20), Qt::red, 0));
+      }
+    }
+  }
+  ASSERT_EQ(finished.count(), 2);
+  EXPECT_EQ(seen.back(), 8);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+  // Eight steps of 15 ms cannot have passed sooner than the last step's timer.
+  EXPECT_GE(clock.elapsed(), 7 * 15);
+}
+
+TEST_F(SurfaceTest, UndecodablePictureLeavesTheScreenAndIsReported) {
+  QSignalSpy failed(&surface_, &ImageSurface::LoadFailed);
+  const QString red = Solid("red.png", Qt::red);
+  Show(red, QRect(0, 0, 80, 40));
+  decoder_.WaitForIdle();
+
+  const QString broken = testing::WriteBytes(dir_.path(), "broken.png", QByteArray(64, '\x01'));
+  EXPECT_FALSE(surface_.GetFileInfo(broken));
+  EXPECT_EQ(surface_.InfoWidth(), 0);
+  EXPECT_EQ(surface_.InfoHeight(), 0);
+  Show(broken, QRect(0, 0, 80, 40));
+  decoder_.WaitForIdle();
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_EQ(failed.at(0).at(0).toString(), broken);
+  EXPECT_TRUE(failed.at(0).at(2).toBool());
+  EXPECT_FALSE(surface_.WaitingForPicture());
+  EXPECT_TRUE(Near(At(40, 20), Qt::red, 0));
+
+  surface_.resize(60, 30);
+  Show(broken, QRect(0, 0, 60, 30));
+  decoder_.WaitForIdle();
+  ASSERT_EQ(failed.count(), 2);
+  EXPECT_FALSE(failed.at(1).at(2).toBool()) << "reported for logging once per file";
+}
+
+}  // namespace
+}  // namespace orv::imaging
