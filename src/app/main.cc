@@ -1,0 +1,65 @@
+// orvshow: the slideshow viewer. One optional argument: a text beginning
+// with DEBUG turns on debug logging.
+#include <QApplication>
+#include <QSessionManager>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/error_handler.h"
+#include "app/globals.h"
+#include "app/log.h"
+#include "app/routines.h"
+#include "app/startup.h"
+
+namespace {
+
+// Exceptions that escape an event handler reach the error handler; the
+// event loop then goes on.
+class OrvApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      orv::app::ReportError(e);
+    } catch (...) {
+      orv::app::ReportUnknownError();
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OrvApplication application(argc, argv);
+  // 2. Double-click interval of 0.3 seconds.
+  application.setDoubleClickInterval(300);
+  // 5. Qt has no main window of its own to hide; the show window is a
+  // top-level window. Closing the last window must not end the run by
+  // itself: the show window decides.
+  application.setQuitOnLastWindowClosed(false);
+  // The system ending the session asks through the shutdown handler.
+  QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                   [](QSessionManager&) { orv::app::ShutDown(); });
+
+  orv::app::StartupOptions options;
+  if (argc > 1) options.arguments.push_back(argv[1]);
+  orv::app::Startup startup(std::move(options));
+  orv::app::Startup::Result result = orv::app::Startup::Result::kEnded;
+  if (!orv::app::RunGuarded([&] { result = startup.RunUntilShowWindow(); })) return 1;
+  if (result == orv::app::Startup::Result::kEnded) return startup.exit_status();
+
+  // The show window and the event loop join here once the player exists.
+  if (orv::app::gldebug) {
+    orv::app::SLog(orv::app::gclogfile, orv::app::kLogInfo,
+                   "No show window in this build: start-up ends after opening the show set",
+                   /*wait=*/true);
+  }
+  orv::app::ShutDown();
+  return 0;
+}

@@ -1,0 +1,157 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "app/error_handler.h"
+#include "app/globals.h"
+#include "app/log.h"
+#include "app/presenter.h"
+#include "app/routines.h"
+#include "app/settings.h"
+
+namespace orv::app {
+
+namespace {
+
+std::string TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+bool IsDebugArgument(std::string_view argument) {
+  std::string text = TrimBlanks(argument);
+  if (text.size() < 5) return false;
+  for (size_t i = 0; i < 5; ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != "DEBUG"[i]) return false;
+  }
+  return true;
+}
+
+FileLocations ChooseFileLocations(int major_version, uint64_t free_bytes, const std::string& home,
+                                  const std::string& temp, const std::string& drive_root) {
+  const std::string log(kLogFileName), ini(kSettingsFileName);
+  if (major_version > kLastOldMajorVersion) return {temp + log, home + ini};
+  if (free_bytes > kLowDiskSpaceBytes) return {home + log, home + ini};
+  return {drive_root + log, temp + ini};
+}
+
+std::string FormatMegabytes(uint64_t bytes) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(bytes) / 1024.0 / 1024.0);
+  return buffer;
+}
+
+Startup::Startup(StartupOptions options)
+    : options_(std::move(options)),
+      os_(options_.os ? *options_.os : orv::os::SystemOs()) {}
+
+Startup::Result Startup::RunUntilShowWindow() {
+  // 1. Debug mode; the other globals start afresh.
+  ResetGlobals();
+  gldebug = !options_.arguments.empty() && IsDebugArgument(options_.arguments.front());
+
+  // 3. Folders. The home folder keeps its real case: on a case-sensitive
+  // file system an upper-cased name would be a folder that does not exist.
+  home_ = orv::os::WithSeparator(options_.home_folder.empty() ? os_.CurrentFolder()
+                                                              : options_.home_folder);
+  gchomepath = home_;
+  ocx_ = home_ + std::string(kOcxFolderName) + orv::os::kSeparator;
+  media_ = home_ + std::string(kMediaFolderName) + orv::os::kSeparator;
+
+  // 4. The log, by the location rule.
+  const int major = os_.MajorVersion();
+  uint64_t free_bytes = 0;
+  if (!os_.FreeSpace(home_, &free_bytes)) free_bytes = 0;
+  const std::string temp = orv::os::WithSeparator(os_.TempFolder());
+  const FileLocations where = ChooseFileLocations(major, free_bytes, home_, temp,
+                                                  os_.SystemDriveRoot());
+  gclogfile = where.log;
+
+  // 6. From here on every unhandled error reaches the error handler.
+  InstallErrorHandler();
+
+  // 7. The translation table, when present; a failure leaves texts untranslated.
+  const std::string strings = FindFileIgnoringCase(home_, std::string(kStringsTable), os_);
+  if (!strings.empty()) {
+    TableRequest request;
+    request.table = strings;
+    request.alias = "strings";
+    request.exclusive = true;
+    UseTable3(home_, request, os_);
+  }
+
+  // 8. The settings reader and the application object.
+  goini = std::make_unique<orv::ini::oldinireg>();
+  goapp = std::make_unique<cusForgeryApp>(os_);
+  goapp->chomepath = home_;
+  goapp->set_show_set_opener(options_.show_set_opener);
+  const std::string icon(kIconFile);
+  goapp->cicon = os_.FileExists(home_ + icon) ? home_ + icon : icon;
+
+  // 9, 10.
+  goapp->rcini = where.ini;
+  goapp->rclanguage = "Original";
+
+  // 11.
+  if (gldebug) WriteDebugLines();
+
+  // 12. ActiveX controls on old systems that carry an OCX folder.
+  if (os_.FolderExists(ocx_) && major <= kLastOldMajorVersion && !CheckControls()) {
+    exit_status_ = 1;
+    return Result::kEnded;
+  }
+
+  // 13. The show set of the home folder; its result is not tested here.
+  gcpathshowset = home_;
+  goapp->mopendatashow(gcpathshowset);
+  return Result::kContinue;
+}
+
+void Startup::WriteDebugLines() {
+  uint64_t free_bytes = 0;
+  if (!os_.FreeSpace(home_, &free_bytes)) free_bytes = 0;
+  const std::string lines[] = {
+      "OS = " + os_.SystemDescription(),
+      "temp      = " + goapp->ctmp_path,
+      "Home path = " + home_,
+      "OCX  path = " + ocx_,
+      "DiskSpace = " + FormatMegabytes(free_bytes) + " Mb",
+      "Memory    = " + std::to_string(os_.MemoryAvailable()) + " b",
+  };
+  SLog(gclogfile, kLogInfo, lines[0], /*wait=*/true, orv::Value::logical(true));
+  for (size_t i = 1; i < std::size(lines); ++i) SLog(gclogfile, kLogInfo, lines[i], true);
+}
+
+bool Startup::CheckControls() {
+  goapp->mchekocxdll(ocx_);
+  const bool media = goapp->registercontrol("msdxm", "MediaPlayer.MediaPlayer.1", ocx_);
+  const bool rich = goapp->registercontrol("RICHTX32", "RICHTEXT.RichtextCtrl.1", ocx_);
+  glsetupvideocompression = goapp->mchekm();
+  if (!media || !rich) {
+    presenter().Message({std::string(kRegistrationFailedText), goapp->ccaption,
+                         mb::kOk | mb::kIconStop});
+    return false;
+  }
+  if (!glsetupvideocompression) {
+    presenter().Message({std::string(kVideoCompressionText), goapp->ccaption,
+                         mb::kOk | mb::kIconInformation});
+  }
+  return true;
+}
+
+int ApplyDefaultGrain() {
+  if (!goapp) return kDefaultGrain;
+  std::string value(50, ' ');
+  if (goini) goini->GetIniEntry(value, kSectionSlideShow, kKeyDefaultGrain, goapp->rcini);
+  if (value.find_first_not_of(" \t") != std::string::npos) {
+    goapp->rngrain = GrainFromSetting(value, goapp->rngrain);
+  }
+  return goapp->rngrain;
+}
+
+}  // namespace orv::app
