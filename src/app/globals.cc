@@ -11,6 +11,7 @@ std::string gcpathshowset;
 std::string gcpathgraphics;
 bool glsetupvideocompression = true;
 bool glmodalmode = false;
+bool glmodal = false;
 std::unique_ptr<orv::ini::oldinireg> goini;
 std::unique_ptr<cusForgeryApp> goapp;
 orv::player::frmShow* goslideshow = nullptr;
@@ -23,6 +24,7 @@ void ResetGlobals() {
   gcpathgraphics.clear();
   glsetupvideocompression = true;
   glmodalmode = false;
+  glmodal = false;
   goini.reset();
   goapp.reset();
   goslideshow = nullptr;

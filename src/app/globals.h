@@ -26,6 +26,7 @@ extern std::string gcpathshowset;             // folder of the show set opened a
 extern std::string gcpathgraphics;            // folder of the placeholder pictures
 extern bool glsetupvideocompression;   // false when a video codec file is missing
 extern bool glmodalmode;              // the window created last is modal
+extern bool glmodal;                  // a modal or fake-modal window is the only framework window
 
 extern std::unique_ptr<orv::ini::oldinireg> goini;  // the settings-file reader
 extern std::unique_ptr<cusForgeryApp> goapp;        // the application object

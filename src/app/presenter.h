@@ -37,6 +37,7 @@ struct FileRequest {
   std::string filter;
   std::string start_folder;
   std::string default_name;
+  int filter_index = 0;  // 1-based filter entry selected first; 0 = the first
 };
 
 class Presenter {
