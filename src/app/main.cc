@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
 
   orv::app::StartupOptions options;
   if (argc > 1) options.arguments.push_back(argv[1]);
+  options.table_opener = [](const std::string& folder, const orv::app::TableRequest& request) {
+    return orv::app::UseTable3(folder, request);
+  };
   orv::app::Startup startup(std::move(options));
   orv::app::Startup::Result result = orv::app::Startup::Result::kEnded;
   if (!orv::app::RunGuarded([&] { result = startup.RunUntilShowWindow(); })) return 1;

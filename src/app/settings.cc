@@ -162,4 +162,14 @@ std::string PrintedValue(const orv::Value& value) {
   return {};
 }
 
+int ApplyDefaultGrain() {
+  if (!goapp) return kDefaultGrain;
+  std::string value(50, ' ');
+  if (goini) goini->GetIniEntry(value, kSectionSlideShow, kKeyDefaultGrain, goapp->rcini);
+  if (value.find_first_not_of(" \t") != std::string::npos) {
+    goapp->rngrain = GrainFromSetting(value, goapp->rngrain);
+  }
+  return goapp->rngrain;
+}
+
 }  // namespace orv::app

@@ -61,4 +61,9 @@ orv::Value GetIniSetting(const std::string& file, std::string_view section, std:
 // The printed form of a value, as SetPropertyEL writes it.
 std::string PrintedValue(const orv::Value& value);
 
+// The DefaultGrain setting applied as the show window's creation does: its
+// integer part when present, goapp->rngrain when out of range; stored in
+// goapp->rngrain and returned. Absent: goapp->rngrain stays.
+int ApplyDefaultGrain();
+
 }  // namespace orv::app

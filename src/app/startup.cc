@@ -77,12 +77,12 @@ Startup::Result Startup::RunUntilShowWindow() {
 
   // 7. The translation table, when present; a failure leaves texts untranslated.
   const std::string strings = FindFileIgnoringCase(home_, std::string(kStringsTable), os_);
-  if (!strings.empty()) {
+  if (!strings.empty() && options_.table_opener) {
     TableRequest request;
     request.table = strings;
     request.alias = "strings";
     request.exclusive = true;
-    UseTable3(home_, request, os_);
+    options_.table_opener(home_, request);
   }
 
   // 8. The settings reader and the application object.
@@ -142,16 +142,6 @@ bool Startup::CheckControls() {
                          mb::kOk | mb::kIconInformation});
   }
   return true;
-}
-
-int ApplyDefaultGrain() {
-  if (!goapp) return kDefaultGrain;
-  std::string value(50, ' ');
-  if (goini) goini->GetIniEntry(value, kSectionSlideShow, kKeyDefaultGrain, goapp->rcini);
-  if (value.find_first_not_of(" \t") != std::string::npos) {
-    goapp->rngrain = GrainFromSetting(value, goapp->rngrain);
-  }
-  return goapp->rngrain;
 }
 
 }  // namespace orv::app

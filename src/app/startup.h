@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/forgery_app.h"
+#include "app/routines.h"
 #include "platform/os/os.h"
 
 namespace orv::app {
@@ -51,6 +52,9 @@ struct StartupOptions {
   orv::os::Os* os = nullptr;           // nullptr: the real system; must outlive the run
   std::string home_folder;             // empty: the current folder
   cusForgeryApp::ShowSetOpener show_set_opener;  // handed to goapp
+  // Opens a table of the work-area session: UseTable3 in the program; tests
+  // may record the request instead. Empty: the translation table is not opened.
+  std::function<int(const std::string& folder, const TableRequest& request)> table_opener;
 };
 
 class Startup {
@@ -82,10 +86,5 @@ class Startup {
   std::string media_;
   int exit_status_ = 0;
 };
-
-// The DefaultGrain setting applied as the show window's creation does: its
-// integer part when present, goapp->rngrain when out of range; stored in
-// goapp->rngrain and returned. Absent: goapp->rngrain stays.
-int ApplyDefaultGrain();
 
 }  // namespace orv::app

@@ -86,6 +86,7 @@ class FakeOs : public orv::os::Os {
   std::map<std::string, int32_t> register_results;  // by library path; missing: not loadable
   std::vector<std::string> registered;          // library paths, in call order
   std::vector<std::string> control_probes;      // identifiers asked for
+  std::set<std::string> failing_copies;         // destinations whose copy fails
 
   std::string SystemDescription() override { return description; }
   int MajorVersion() override { return major; }
@@ -103,6 +104,7 @@ class FakeOs : public orv::os::Os {
   bool FileExists(const std::string& p) override { return real().FileExists(p); }
   std::vector<std::string> ListFiles(const std::string& f) override { return real().ListFiles(f); }
   orv::os::CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override {
+    if (failing_copies.count(to)) return orv::os::CopyResult::kFailed;
     return real().CopyFileNoOverwrite(from, to);
   }
   bool CanCreateControl(const std::string& prog_id) override {

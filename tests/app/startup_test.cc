@@ -1,0 +1,237 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/error_handler.h"
+#include "app/globals.h"
+#include "app/presenter.h"
+#include "test_support.h"
+
+namespace orv::app {
+namespace {
+
+using testing::ReadLines;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(DebugArgument, BeginsWithDebugIgnoringCaseAndBlanks) {
+  struct Case {
+    const char* argument;
+    bool debug;
+  } cases[] = {{"DEBUG", true},  {"debug", true},   {"  DeBuG  ", true}, {"DEBUGX", true},
+               {"\tdebug", true}, {"XDEBUG", false}, {"DEBU", false},     {"", false},
+               {"DE BUG", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsDebugArgument(c.argument), c.debug) << c.argument;
+}
+
+TEST(FileLocations, ByVersionAndFreeSpace) {
+  const std::string home = "/home/shows/", temp = "/tmp/", root = "c:\\";
+  struct Case {
+    int major;
+    uint64_t free_bytes;
+    const char* log;
+    const char* ini;
+  } cases[] = {
+      {6, 0, "/tmp/OrvSS.log", "/home/shows/orvShow.ini"},
+      {10, 1u << 30, "/tmp/OrvSS.log", "/home/shows/orvShow.ini"},
+      {5, 10001, "/home/shows/OrvSS.log", "/home/shows/orvShow.ini"},
+      {5, 10000, "c:\\OrvSS.log", "/tmp/orvShow.ini"},
+      {4, 0, "c:\\OrvSS.log", "/tmp/orvShow.ini"},
+      {4, 1u << 30, "/home/shows/OrvSS.log", "/home/shows/orvShow.ini"},
+  };
+  for (const Case& c : cases) {
+    FileLocations where = ChooseFileLocations(c.major, c.free_bytes, home, temp, root);
+    EXPECT_EQ(where.log, c.log) << c.major << " " << c.free_bytes;
+    EXPECT_EQ(where.ini, c.ini) << c.major << " " << c.free_bytes;
+  }
+}
+
+TEST(FileLocations, MegabytesAsADecimalNumber) {
+  EXPECT_EQ(FormatMegabytes(0), "0.00");
+  EXPECT_EQ(FormatMegabytes(1536u * 1024u), "1.50");
+  EXPECT_EQ(FormatMegabytes(uint64_t{53687091200}), "51200.00");
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGlobals();
+    home_ = root_.folder() + "Home Folder/";  // mixed case and a blank on purpose
+    temp_ = root_.folder() + "Temp/";
+    std::filesystem::create_directories(home_);
+    std::filesystem::create_directories(temp_);
+    std::filesystem::create_directories(root_.folder() + "system32");
+    os_.temp_folder = temp_;
+    os_.system_folder = root_.folder() + "system32/";
+    os_.drive_root = root_.folder();
+    previous_ = install_presenter(&presenter_);
+  }
+  void TearDown() override {
+    UninstallErrorHandler();
+    install_presenter(previous_);
+    ResetGlobals();
+  }
+
+  StartupOptions Options(std::vector<std::string> arguments = {}) {
+    StartupOptions options;
+    options.arguments = std::move(arguments);
+    options.os = &os_;
+    options.home_folder = home_;
+    options.show_set_opener = [this](cusForgeryApp&, const std::string& folder) {
+      opened_.push_back(folder);
+      return 0;
+    };
+    options.table_opener = [this](const std::string& folder, const TableRequest& request) {
+      tables_.emplace_back(folder, request);
+      return 0;
+    };
+    return options;
+  }
+  void MakeOldSystemWithOcxFolder() {
+    os_.major = 5;
+    std::filesystem::create_directories(home_ + "OCX");
+  }
+
+  TempDir root_;
+  std::string home_, temp_;
+  testing::FakeOs os_;
+  ScriptedPresenter presenter_;
+  Presenter* previous_ = nullptr;
+  std::vector<std::string> opened_;
+  std::vector<std::pair<std::string, TableRequest>> tables_;
+};
+
+TEST_F(StartupTest, SetsTheGlobalsAndOpensTheShowSetOfTheHomeFolder) {
+  Startup startup(Options({"XDEBUG"}));
+  ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+  EXPECT_FALSE(gldebug);
+  EXPECT_EQ(gchomepath, home_);  // real case kept
+  EXPECT_EQ(startup.ocx_folder(), home_ + "OCX/");
+  EXPECT_EQ(startup.media_folder(), home_ + "SOURCE/");
+  EXPECT_EQ(gclogfile, temp_ + "OrvSS.log");
+  EXPECT_EQ(gcpathshowset, home_);
+  EXPECT_TRUE(ErrorHandlerInstalled());
+  ASSERT_TRUE(goini && goapp);
+  EXPECT_EQ(goapp->chomepath, home_);
+  EXPECT_EQ(goapp->rcini, home_ + "orvShow.ini");
+  EXPECT_EQ(goapp->rclanguage, "Original");
+  EXPECT_EQ(goapp->cicon, "ORV7.ICO");
+  EXPECT_EQ(goapp->ctmp_path, temp_);
+  EXPECT_EQ(opened_, (std::vector<std::string>{home_}));
+  EXPECT_TRUE(tables_.empty());  // no strings.dbf
+  EXPECT_FALSE(std::filesystem::exists(gclogfile));  // nothing logged outside debug mode
+  EXPECT_TRUE(presenter_.messages.empty());
+}
+
+TEST_F(StartupTest, OpensTheTranslationTableExclusivelyAndFindsTheIcon) {
+  WriteFile(home_ + "STRINGS.DBF", "");
+  WriteFile(home_ + "ORV7.ICO", "");
+  Startup startup(Options());
+  ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+  ASSERT_EQ(tables_.size(), 1u);
+  EXPECT_EQ(tables_[0].first, home_);
+  EXPECT_EQ(tables_[0].second.table, "STRINGS.DBF");
+  EXPECT_EQ(tables_[0].second.alias, "strings");
+  EXPECT_TRUE(tables_[0].second.exclusive);
+  EXPECT_EQ(tables_[0].second.work_area, 0);
+  EXPECT_EQ(goapp->cicon, home_ + "ORV7.ICO");
+}
+
+TEST_F(StartupTest, DebugModeWritesTheSixLines) {
+  os_.description = "TestOS 6.1";
+  os_.free_bytes = 1536u * 1024u;
+  os_.memory = 4096;
+  WriteFile(temp_ + "OrvSS.log", " \r\nearlier run\r\n");
+  Startup startup(Options({" debug "}));
+  ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+  EXPECT_TRUE(gldebug);
+  std::vector<std::string> lines = ReadLines(temp_ + "OrvSS.log");
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[2], "  ");  // the separator before the first debug line
+  const std::vector<std::string> expected = {
+      " >OS = TestOS 6.1",          " >temp      = " + temp_, " >Home path = " + home_,
+      " >OCX  path = " + home_ + "OCX/", " >DiskSpace = 1.50 Mb", " >Memory    = 4096 b"};
+  const std::regex stamp(R"(\d\d-\d\d-\d\d, \d\d:\d\d:\d\d )");
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[3 + i].substr(0, 19), stamp)) << lines[3 + i];
+    EXPECT_EQ(lines[3 + i].substr(19), expected[i]);
+  }
+}
+
+TEST_F(StartupTest, OldSystemWithLittleSpaceLogsAtTheDriveRoot) {
+  os_.major = 5;
+  os_.free_bytes = 10000;
+  Startup startup(Options({"DEBUG"}));
+  ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+  EXPECT_EQ(gclogfile, root_.folder() + "OrvSS.log");
+  EXPECT_EQ(goapp->rcini, temp_ + "orvShow.ini");
+  EXPECT_EQ(ReadLines(gclogfile).size(), 8u);
+}
+
+TEST_F(StartupTest, WithoutAnOcxFolderNoControlIsChecked) {
+  for (int major : {4, 5, 6}) {
+    os_.major = major;
+    os_.control_probes.clear();
+    Startup startup(Options());
+    ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+    EXPECT_TRUE(os_.control_probes.empty()) << major;
+    EXPECT_TRUE(presenter_.messages.empty()) << major;
+    EXPECT_TRUE(glsetupvideocompression);
+  }
+  // An OCX folder on a current system is not looked at either.
+  std::filesystem::create_directories(home_ + "OCX");
+  os_.major = 6;
+  Startup startup(Options());
+  ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+  EXPECT_TRUE(os_.control_probes.empty());
+}
+
+TEST_F(StartupTest, FailedRegistrationEndsTheProgramWithItsMessage) {
+  MakeOldSystemWithOcxFolder();
+  os_.creatable_controls = {"RICHTEXT.RichtextCtrl.1"};  // the media player is missing, no msdxm.ocx
+  Startup startup(Options());
+  EXPECT_EQ(startup.RunUntilShowWindow(), Startup::Result::kEnded);
+  EXPECT_NE(startup.exit_status(), 0);
+  EXPECT_EQ(os_.control_probes, (std::vector<std::string>{"MediaPlayer.MediaPlayer.1",
+                                                          "RICHTEXT.RichtextCtrl.1"}));
+  ASSERT_EQ(presenter_.messages.size(), 1u);
+  EXPECT_EQ(presenter_.messages[0].text, "Error registring ActiveX controls");
+  EXPECT_EQ(presenter_.messages[0].type, 16);
+  EXPECT_EQ(presenter_.messages[0].title, "Slideshow Viewer 1.0");
+  EXPECT_TRUE(opened_.empty());  // no show set, no show window
+  std::vector<std::string> lines = ReadLines(gclogfile);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back().substr(19), "!>Required msdxm.OCX file is not found!");
+}
+
+TEST_F(StartupTest, MissingCodecGivesTheVideoCompressionMessageOnceAndGoesOn) {
+  MakeOldSystemWithOcxFolder();
+  os_.creatable_controls = {"MediaPlayer.MediaPlayer.1", "RICHTEXT.RichtextCtrl.1"};
+  for (const char* codec : {"iccvid.dll", "ir32_32.dll", "msvidc32.dll"}) {
+    WriteFile(home_ + "OCX/" + codec, "codec");  // copied into the system folder first
+  }
+  Startup startup(Options());
+  ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+  EXPECT_TRUE(std::filesystem::exists(os_.system_folder + "ir32_32.dll"));
+  EXPECT_FALSE(glsetupvideocompression);
+  ASSERT_EQ(presenter_.messages.size(), 1u);
+  EXPECT_EQ(presenter_.messages[0].text,
+            "Please setup Video Compression\rby Start, Settings, Control Panel, Add/Remove "
+            "Programm, Windows Setup");
+  EXPECT_EQ(presenter_.messages[0].type, 64);
+  EXPECT_EQ(opened_, (std::vector<std::string>{home_}));
+
+  // With the fourth codec there is nothing to say.
+  presenter_.messages.clear();
+  WriteFile(home_ + "OCX/msrle32.dll", "codec");
+  Startup again(Options());
+  ASSERT_EQ(again.RunUntilShowWindow(), Startup::Result::kContinue);
+  EXPECT_TRUE(glsetupvideocompression);
+  EXPECT_TRUE(presenter_.messages.empty());
+}
+
+}  // namespace
+}  // namespace orv::app
