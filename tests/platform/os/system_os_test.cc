@@ -1,0 +1,166 @@
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/os/locked_file.h"
+
+namespace orv::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() / ("orv_os_test_" + std::to_string(rd()));
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::string folder() const { return WithSeparator(path_.string()); }
+
+ private:
+  fs::path path_;
+};
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(SystemOs, FactsOfThisSystem) {
+  Os& os = SystemOs();
+  EXPECT_EQ(os.MajorVersion(), 6);  // no control libraries off Windows
+  EXPECT_FALSE(os.SystemDescription().empty());
+  EXPECT_EQ(os.SystemFolder(), "");
+  EXPECT_EQ(os.SystemDriveRoot(), "/");
+  EXPECT_GT(os.MemoryAvailable(), 0u);
+  uint64_t free_bytes = 0;
+  EXPECT_TRUE(os.FreeSpace("/", &free_bytes));
+  EXPECT_FALSE(os.FreeSpace("/no/such/folder/anywhere", &free_bytes));
+  EXPECT_TRUE(os.CanCreateControl("MediaPlayer.MediaPlayer.1"));
+  EXPECT_FALSE(os.RegisterControlLibrary("/no/such.ocx").loaded);
+}
+
+TEST(SystemOs, TempFolderFollowsTmpdirAndEndsInASeparator) {
+  TempFolder dir;
+  {
+    ScopedEnv env("TMPDIR", dir / "sub");
+    EXPECT_EQ(SystemOs().TempFolder(), dir / "sub/");
+  }
+  {
+    ScopedEnv env("TMPDIR", dir.folder());
+    EXPECT_EQ(SystemOs().TempFolder(), dir.folder());  // no doubled separator
+  }
+  {
+    ScopedEnv env("TMPDIR", "");
+    EXPECT_EQ(SystemOs().TempFolder(), "/tmp/");
+  }
+}
+
+TEST(SystemOs, CurrentFolderChangesAndComesBack) {
+  TempFolder dir;
+  Os& os = SystemOs();
+  const std::string before = os.CurrentFolder();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before.back(), '/');
+  ASSERT_TRUE(os.SetCurrentFolder(dir.folder()));
+  EXPECT_EQ(fs::path(os.CurrentFolder()), fs::canonical(dir.folder()) / "");
+  EXPECT_FALSE(os.SetCurrentFolder(dir / "missing"));
+  EXPECT_FALSE(os.SetCurrentFolder(""));
+  ASSERT_TRUE(os.SetCurrentFolder(before));
+  EXPECT_EQ(os.CurrentFolder(), before);
+}
+
+TEST(SystemOs, ListsOrdinaryFilesOnlySorted) {
+  TempFolder dir;
+  Write(dir / "b.ocx", "");
+  Write(dir / "A.DLL", "");
+  Write(dir / ".hidden", "");
+  fs::create_directory(dir / "folder");
+  Os& os = SystemOs();
+  EXPECT_EQ(os.ListFiles(dir.folder()), (std::vector<std::string>{".hidden", "A.DLL", "b.ocx"}));
+  EXPECT_TRUE(os.ListFiles(dir / "missing").empty());
+  EXPECT_TRUE(os.FileExists(dir / "b.ocx"));
+  EXPECT_FALSE(os.FileExists(dir / "folder"));
+  EXPECT_TRUE(os.FolderExists(dir / "folder"));
+  EXPECT_FALSE(os.FolderExists(dir / "b.ocx"));
+}
+
+TEST(SystemOs, CopyNeverOverwrites) {
+  TempFolder dir;
+  Os& os = SystemOs();
+  const std::string big(300000, 'z');  // more than one buffer
+  Write(dir / "src", big);
+  Write(dir / "existing", "keep me");
+  EXPECT_EQ(os.CopyFileNoOverwrite(dir / "src", dir / "dst"), CopyResult::kCopied);
+  EXPECT_EQ(Read(dir / "dst"), big);
+  EXPECT_EQ(os.CopyFileNoOverwrite(dir / "src", dir / "existing"), CopyResult::kExists);
+  EXPECT_EQ(Read(dir / "existing"), "keep me");
+  EXPECT_EQ(os.CopyFileNoOverwrite(dir / "none", dir / "dst2"), CopyResult::kSourceMissing);
+  EXPECT_FALSE(fs::exists(dir / "dst2"));
+  EXPECT_EQ(os.CopyFileNoOverwrite(dir / "src", dir / "missing/dst"), CopyResult::kFailed);
+}
+
+TEST(LockedFile, ExcludesASecondOpenEvenInTheSameProcess) {
+  TempFolder dir;
+  const std::string path = dir / "log";
+  LockedFile first, second;
+  ASSERT_EQ(first.Open(path), LockedFile::OpenResult::kOk);  // created
+  EXPECT_EQ(second.Open(path), LockedFile::OpenResult::kBusy);
+  EXPECT_FALSE(second.is_open());
+  ASSERT_TRUE(first.Append("one\r\n"));
+  ASSERT_TRUE(first.Append("two\r\n"));
+  uint64_t size = 0;
+  ASSERT_TRUE(first.Size(&size));
+  EXPECT_EQ(size, 10u);
+  first.Close();
+  ASSERT_EQ(second.Open(path), LockedFile::OpenResult::kOk);
+  ASSERT_TRUE(second.Append("three\r\n"));
+  second.Close();
+  EXPECT_EQ(Read(path), "one\r\ntwo\r\nthree\r\n");
+  LockedFile bad;
+  EXPECT_EQ(bad.Open(dir / "missing/log"), LockedFile::OpenResult::kFailed);
+}
+
+TEST(Paths, SeparatorAtTheEnd) {
+  EXPECT_EQ(WithSeparator(""), "");
+  EXPECT_EQ(WithSeparator("/a"), "/a/");
+  EXPECT_EQ(WithSeparator("/a/"), "/a/");
+}
+
+}  // namespace
+}  // namespace orv::os
