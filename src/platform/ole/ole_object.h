@@ -1,0 +1,83 @@
+// Decoding of a FoxPro general field into what can be shown without the
+// object's own program: a picture, a text, or only the object's class name.
+//
+// Standard library only: no Qt, so it is unit-tested and fuzzed alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+
+namespace orv::ole {
+
+// Outcome of a decoding: a code and, on failure, what was wrong and where.
+class [[nodiscard]] Status {
+ public:
+  enum class Code { kOk = 0, kEmpty, kCorrupt };
+
+  Status() = default;
+  static Status Ok() { return Status(); }
+  static Status Empty(std::string text) { return Status(Code::kEmpty, std::move(text)); }
+  static Status Corrupt(std::string text) { return Status(Code::kCorrupt, std::move(text)); }
+
+  bool ok() const { return code_ == Code::kOk; }
+  Code code() const { return code_; }
+  const std::string& text() const { return text_; }
+  // "corrupt: <text>", for logs and tool output.
+  std::string ToString() const;
+
+ private:
+  Status(Code code, std::string text) : code_(code), text_(std::move(text)) {}
+
+  Code code_ = Code::kOk;
+  std::string text_;
+};
+
+// What the decoded object offers for display, best first.
+enum class Content {
+  kNone,     // only the class name: the placeholder is shown
+  kPicture,  // `picture` holds a complete image file (BMP, PNG, JPEG, GIF, ...)
+  kText,     // `text` holds a packaged text file's bytes
+};
+
+// Where the shown content came from.
+enum class Source {
+  kNone,
+  kNative,        // the object's own data (a bitmap object, a packaged file)
+  kPresentation,  // the cached presentation picture
+};
+
+struct OleObject {
+  std::string class_name;   // "Paint.Picture", "PBrush", "Package", "Word.Document.8" ...
+  std::string object_name;  // FoxPro's name for it ("Bitmap Image"); may be empty
+  uint32_t format_id = 0;   // 1 linked, 2 embedded, 5 static
+  std::string file_name;    // the packaged file's name (Package objects)
+  Content content = Content::kNone;
+  Source source = Source::kNone;
+  std::string picture;      // image file bytes; a DIB gets its bitmap file header here
+  std::string text;
+  // A metafile presentation that holds no bitmap (vector drawing); not rendered.
+  bool has_vector_presentation = false;
+};
+
+// Decodes the bytes of a general field's memo block (its payload, without the
+// memo block header). On success `out` holds at least the class name. A field
+// whose object cannot be shown is still a success with Content::kNone; only
+// bytes that contradict the format return a corrupt status (and then `out`
+// keeps whatever names were read before the fault).
+Status DecodeGeneralField(std::string_view bytes, OleObject* out);
+
+// Builds a bitmap file around a bare DIB (BITMAPINFO + bits). Returns false
+// when the DIB's header is malformed or its bits are short.
+bool BitmapFileFromDib(std::string_view dib, std::string* out);
+
+// Looks for the largest bitmap inside a Windows metafile (WMF) or an enhanced
+// metafile (EMF) and returns it as a bitmap file. False when there is none.
+bool BitmapFileFromMetafile(std::string_view metafile, std::string* out);
+
+// Picture size from an image file's header (BMP, PNG, GIF, JPEG); false when unknown.
+bool ImageFileSize(std::string_view file, int* width, int* height);
+
+}  // namespace orv::ole

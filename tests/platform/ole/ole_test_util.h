@@ -1,0 +1,156 @@
+// Helpers of the OLE tests: general fields read straight from the fixture
+// tables' bytes, and small objects built by hand.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::ole::testing {
+
+inline std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline uint32_t Le(const std::string& s, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s.at(at + i));
+  return v;
+}
+inline uint32_t Be32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(s.at(at + i));
+  return v;
+}
+
+// Payloads of the memo blocks a general field of the table points to, one per
+// record (empty for a record without one); nullopt when the files are absent.
+inline std::optional<std::vector<std::string>> GeneralFields(const std::string& dbf_path,
+                                                             const std::string& fpt_path,
+                                                             const std::string& field) {
+  const auto dbf = ReadFile(dbf_path);
+  const auto fpt = ReadFile(fpt_path);
+  if (!dbf || !fpt) return std::nullopt;
+  const uint32_t records = Le(*dbf, 4, 4), header = Le(*dbf, 8, 2), length = Le(*dbf, 10, 2);
+  const uint32_t block = (static_cast<unsigned char>((*fpt)[6]) << 8) | static_cast<unsigned char>((*fpt)[7]);
+  size_t offset = 1;
+  size_t at = 32;
+  bool found = false;
+  for (; at + 32 <= header && (*dbf)[at] != '\r'; at += 32) {
+    const std::string name = dbf->substr(at, 11).c_str();
+    if (name == field) {
+      found = true;
+      break;
+    }
+    offset += static_cast<unsigned char>((*dbf)[at + 16]);
+  }
+  if (!found) return std::nullopt;
+  std::vector<std::string> out;
+  for (uint32_t r = 0; r < records; ++r) {
+    const uint32_t pointer = Le(*dbf, header + r * length + offset, 4);
+    if (pointer == 0) {
+      out.emplace_back();
+      continue;
+    }
+    const size_t start = static_cast<size_t>(pointer) * block;
+    out.push_back(fpt->substr(start + 8, Be32(*fpt, start + 4)));
+  }
+  return out;
+}
+
+// Little-endian byte builder.
+class Bytes {
+ public:
+  Bytes& u16(uint32_t v) {
+    s_.push_back(static_cast<char>(v & 0xFF));
+    s_.push_back(static_cast<char>((v >> 8) & 0xFF));
+    return *this;
+  }
+  Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  Bytes& raw(const std::string& b) {
+    s_ += b;
+    return *this;
+  }
+  Bytes& cstr(const std::string& b) {
+    s_ += b;
+    s_.push_back('\0');
+    return *this;
+  }
+  // Length-prefixed string, NUL counted.
+  Bytes& lp(const std::string& b) {
+    if (b.empty()) return u32(0);
+    u32(static_cast<uint32_t>(b.size() + 1));
+    return cstr(b);
+  }
+  const std::string& str() const { return s_; }
+  size_t size() const { return s_.size(); }
+
+ private:
+  std::string s_;
+};
+
+// A 24-bit bottom-up DIB of w x h: pixel (x, y) from the top is `rgb(x, y)`.
+template <typename F>
+std::string Dib24(int w, int h, F rgb) {
+  Bytes b;
+  b.u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(0).u32(2835).u32(2835).u32(0).u32(0);
+  std::string bits;
+  const int stride = (w * 3 + 3) / 4 * 4;
+  for (int row = h - 1; row >= 0; --row) {
+    std::string line;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = rgb(x, row);
+      line.push_back(static_cast<char>(c & 0xFF));          // blue
+      line.push_back(static_cast<char>((c >> 8) & 0xFF));   // green
+      line.push_back(static_cast<char>((c >> 16) & 0xFF));  // red
+    }
+    line.resize(stride, '\0');
+    bits += line;
+  }
+  return b.str() + bits;
+}
+
+inline std::string BitmapFile(const std::string& dib, uint32_t palette_bytes = 0) {
+  Bytes b;
+  b.raw("BM").u32(static_cast<uint32_t>(14 + dib.size())).u32(0).u32(14 + 40 + palette_bytes);
+  return b.str() + dib;
+}
+
+// FoxPro's object header in front of an OLE 1.0 stream.
+inline std::string FoxWrap(const std::string& name, const std::string& klass, const std::string& stream) {
+  Bytes h;
+  const uint32_t name_size = static_cast<uint32_t>(name.size() + 1), class_size = static_cast<uint32_t>(klass.size() + 1);
+  const uint32_t header = 20 + name_size + class_size;
+  h.u16(0x1C15).u16(header).u32(2).u16(name_size).u16(class_size).u16(20).u16(20 + name_size).u16(0xFFFF).u16(0xFFFF);
+  h.cstr(name).cstr(klass);
+  return h.str() + stream + std::string("\xC7\xAD\x05\xFE", 4);
+}
+
+// An embedded OLE 1.0 object with its native data and an optional presentation
+// (`presentation_class` empty: none).
+inline std::string Embedded(const std::string& klass, const std::string& native,
+                            const std::string& presentation_class = "", const std::string& presentation = "") {
+  Bytes s;
+  s.u32(0x0501).u32(2).lp(klass).lp("").lp("").u32(static_cast<uint32_t>(native.size())).raw(native);
+  if (presentation_class.empty()) {
+    s.u32(0x0501).u32(0);
+  } else {
+    s.u32(0x0501).u32(5).lp(presentation_class).u32(2000).u32(1500).u32(static_cast<uint32_t>(presentation.size()));
+    s.raw(presentation);
+  }
+  return s.str();
+}
+
+// Object Packager native data holding one file.
+inline std::string Package(const std::string& label, const std::string& path, const std::string& data) {
+  Bytes p;
+  p.u16(2).cstr(label).cstr(path).u16(0).u16(3).lp(path).u32(static_cast<uint32_t>(data.size())).raw(data);
+  return p.str();
+}
+
+}  // namespace orv::ole::testing

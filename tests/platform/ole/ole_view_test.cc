@@ -1,0 +1,104 @@
+#include "platform/ole/ole_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "ole_test_util.h"
+
+namespace orv::ole {
+namespace {
+
+using namespace orv::ole::testing;
+
+QByteArray Field(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A general field holding a bitmap shows the bitmap, stretched to the view.
+TEST(OleView, FixtureBitmapIsShownStretched) {
+  const std::string dir = std::string(ORV_FIXTURES_DIR) + "/tt-employee/";
+  const auto fields = GeneralFields(dir + "employee.dbf", dir + "employee.fpt", "PHOTO");
+  if (!fields) GTEST_SKIP() << "fixture tables not found under " ORV_FIXTURES_DIR;
+  OleView view;
+  view.resize(500, 300);  // wider and lower than the 192 x 223 bitmap
+  ASSERT_EQ(view.setFieldData(Field(fields->at(0))), OleView::Shown::kPicture);
+  EXPECT_EQ(view.picture().size(), QSize(192, 223));
+  EXPECT_TRUE(view.decodeStatus().ok());
+  const QImage shown = view.grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(500, 300));
+  // The whole view is the bitmap scaled to it (no bars, no offset): it matches
+  // the bitmap scaled by Qt within a small blending difference.
+  const QImage expected = view.picture()
+                              .convertToFormat(QImage::Format_RGB32)
+                              .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double difference = 0;
+  for (int y = 0; y < shown.height(); y += 3) {
+    for (int x = 0; x < shown.width(); x += 3) {
+      const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
+      difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    }
+  }
+  const double per_channel = difference / ((shown.width() / 3 + 1) * (shown.height() / 3 + 1) * 3.0);
+  EXPECT_LT(per_channel, 6.0);
+}
+
+TEST(OleView, HandMadeBitmapKeepsItsPixels) {
+  const std::string dib = Dib24(4, 2, [](int x, int y) { return x == 0 && y == 0 ? 0xFF0000u : 0x0000FFu; });
+  OleView view;
+  ASSERT_EQ(view.setFieldData(Field(FoxWrap("Bitmap Image", "Paint.Picture", Embedded("PBrush", dib)))),
+            OleView::Shown::kPicture);
+  ASSERT_EQ(view.picture().size(), QSize(4, 2));
+  EXPECT_EQ(view.picture().pixelColor(0, 0), QColor(255, 0, 0));  // rows stored bottom-up come out top-down
+  EXPECT_EQ(view.picture().pixelColor(3, 1), QColor(0, 0, 255));
+}
+
+// An unknown object, or malformed bytes, show the placeholder picture with the class name.
+TEST(OleView, UnknownOrMalformedShowsThePlaceholder) {
+  QTemporaryDir media;
+  ASSERT_TRUE(media.isValid());
+  QImage ole0(40, 40, QImage::Format_RGB32);
+  ole0.fill(QColor(0, 128, 0));
+  const QString placeholder = media.filePath(QStringLiteral("OLE0.bmp"));
+  ASSERT_TRUE(ole0.save(placeholder));
+
+  struct Case {
+    const char* what;
+    std::string field;
+    const char* class_name;
+    bool corrupt;
+  };
+  const Case cases[] = {
+      {"unknown class", FoxWrap("Worksheet", "Excel.Sheet.8", Embedded("Excel.Sheet.8", "private data")),
+       "Excel.Sheet.8", false},
+      {"malformed stream", FoxWrap("Worksheet", "Excel.Sheet.8", "\x01\x05\0\0\x02\0\0\0\xFF\xFF"), "Excel.Sheet.8",
+       true},
+      {"not an object at all", "random bytes", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OleView view;
+    view.resize(200, 120);
+    view.setPlaceholderFile(placeholder);
+    ASSERT_EQ(view.setFieldData(Field(c.field)), OleView::Shown::kPlaceholder);
+    EXPECT_EQ(view.className(), QString::fromLatin1(c.class_name));
+    EXPECT_EQ(view.caption(), QString::fromLatin1(c.class_name));
+    EXPECT_EQ(!view.decodeStatus().ok(), c.corrupt);
+    const QImage shown = view.grab().toImage();
+    // The placeholder picture sits in the middle of the view.
+    EXPECT_EQ(shown.pixelColor(100, 50), QColor(0, 128, 0));
+  }
+}
+
+TEST(OleView, PackagedTextIsShownAsText) {
+  OleView view;
+  const std::string field =
+      FoxWrap("Package", "Package", Embedded("Package", Package("n.txt", "C:\\notes\\n.txt", "Married in 1921")));
+  ASSERT_EQ(view.setFieldData(Field(field)), OleView::Shown::kText);
+  EXPECT_EQ(view.text(), QStringLiteral("Married in 1921"));
+  view.clear();
+  EXPECT_EQ(view.shown(), OleView::Shown::kNothing);
+}
+
+}  // namespace
+}  // namespace orv::ole
