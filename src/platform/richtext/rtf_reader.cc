@@ -166,6 +166,7 @@ class Reader {
     Parse();
     FlushText();
     if (depth_ > 0) Problem("the document ends inside a group", false);
+    if (!seen_rtf_) Problem("no RTF header", false);
     // A document's last \par leaves an empty last block; the editor would show
     // it as a blank line.
     if (ended_with_par_ && cursor_.block().text().isEmpty() && doc_->blockCount() > 1 &&
@@ -237,6 +238,8 @@ class Reader {
       --skip_depth_;
       return true;
     }
+    // The group's text is written in the group's own formats.
+    if (stack_.back().dest == Destination::kText) FlushText();
     GroupState ending = stack_.back();
     stack_.pop_back();
     if (ending.dest == Destination::kPicture &&
@@ -244,7 +247,6 @@ class Reader {
       PlacePicture();
     }
     if (ending.dest == Destination::kFontTable && !font_name_.isEmpty()) EndFontEntry();
-    if (ending.dest == Destination::kText) FlushText();
     group_start_ = false;
     if (stack_.size() <= 1) {
       if (stack_.empty()) stack_.push_back(GroupState{});
@@ -365,6 +367,11 @@ class Reader {
         const qsizetype n = data_.size();
         const int hi = pos_ < n ? HexValue(data_[pos_]) : -1;
         const int lo = pos_ + 1 < n ? HexValue(data_[pos_ + 1]) : -1;
+        if (pos_ + 2 > n) {
+          Problem("the document ends inside a \\' escape", false);
+          pos_ = n;
+          return;
+        }
         if (hi < 0 || lo < 0) {
           Problem("a broken \\' escape", true);
           return;
