@@ -1,0 +1,145 @@
+#include "platform/richtext/text_exhibit.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include "describe.h"
+#include "platform/richtext/rich_text_surface.h"
+
+namespace orv::richtext {
+namespace {
+
+using testing::Describe;
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.path() + "/" + name;
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  return path;
+}
+
+TEST(TextExhibit, KindByContentAndName) {
+  struct Case {
+    const char* name;
+    QByteArray head;
+    TextKind kind;
+  };
+  const Case cases[] = {
+      {"a.rtf", "{\\rtf1 x}", TextKind::kRtf},
+      {"a.txt", "{\\rtf1 x}", TextKind::kRtf},      // RTF is known by its content
+      {"a.rtf", "just words", TextKind::kPlain},    // and only by it
+      {"a.HTM", "<p>x</p>", TextKind::kHtml},
+      {"a.html", "x", TextKind::kHtml},
+      {"a.txt", "  <!DOCTYPE html><html>", TextKind::kHtml},
+      {"a.txt", "<b>not a page</b>", TextKind::kPlain},
+      {"noext", "", TextKind::kPlain},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectTextKind(c.name, c.head), c.kind) << c.name;
+}
+
+TEST(TextExhibit, PlainTextDecoding) {
+  struct Case {
+    QByteArray bytes;
+    QString text;
+  };
+  const Case cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F" "e", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e")},
+      {"\xEF\xBB\xBFok", "ok"},
+      {"Gr\xFC\xDF" "e \x80", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC")},  // Windows-1252
+      {QByteArray("\xFF\xFEh\0i\0", 6), "hi"},
+      {QByteArray("\xFE\xFF\0h\0i", 6), "hi"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodePlainText(c.bytes), c.text);
+}
+
+TEST(TextExhibit, LoadsEachKindAndKeepsTheDocumentOnFailure) {
+  QTemporaryDir dir;
+  QTextDocument doc;
+  doc.setPlainText("before");
+
+  struct Case {
+    QString name;
+    QByteArray bytes;
+    TextKind kind;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a.rtf", "{\\rtf1 {\\b bold} text}", TextKind::kRtf, "<b>bold</> text"},
+      {"a.html", "<p><b>bold</b> text</p>", TextKind::kHtml, "[sb=12,sa=12] <b>bold</> text"},
+      {"a.txt", "line one\nline {two}", TextKind::kPlain, "line one | line {two}"},
+  };
+  for (const Case& c : cases) {
+    const TextLoadResult r = LoadTextFile(Write(dir, c.name, c.bytes), &doc);
+    EXPECT_TRUE(r.ok) << c.name.toStdString();
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(Describe(doc), c.shown);
+  }
+
+  const TextLoadResult empty = LoadTextFile(Write(dir, "empty.txt", ""), &doc);
+  EXPECT_FALSE(empty.ok);
+  EXPECT_TRUE(empty.empty);
+  const TextLoadResult missing = LoadTextFile(dir.path() + "/missing.rtf", &doc);
+  EXPECT_FALSE(missing.ok);
+  EXPECT_FALSE(missing.empty);
+  EXPECT_FALSE(missing.error.isEmpty());
+  EXPECT_EQ(Describe(doc), "line one | line {two}") << "the last text stays";
+}
+
+TEST(RichTextSurface, ShowsFilesInItsColoursAndKeepsTextWhenAFileFails) {
+  QTemporaryDir dir;
+  RichTextSurface surface;
+  surface.resize(300, 200);
+  EXPECT_TRUE(surface.isReadOnly());
+  EXPECT_EQ(surface.focusPolicy(), Qt::ClickFocus) << "no tab stop";
+
+  surface.SetFontSize(14);
+  surface.SetColors(Qt::black, Qt::yellow);
+  const QString rtf = Write(dir, "t.rtf", "{\\rtf1 {\\fs40 Big} small}");
+  ASSERT_TRUE(surface.SetFileName(rtf).ok);
+  EXPECT_EQ(surface.FileName(), rtf);
+  EXPECT_EQ(surface.toPlainText(), "Big small");
+  EXPECT_EQ(surface.palette().color(QPalette::Base), QColor(Qt::black));
+  EXPECT_EQ(surface.palette().color(QPalette::Text), QColor(Qt::yellow));
+
+  // Plain text takes the size the window set.
+  const QString txt = Write(dir, "t.txt", "plain words");
+  ASSERT_TRUE(surface.SetFileName(txt).ok);
+  EXPECT_EQ(surface.document()->defaultFont().pointSize(), 14);
+  EXPECT_EQ(surface.toPlainText(), "plain words");
+
+  // An empty or missing file changes nothing.
+  EXPECT_TRUE(surface.SetFileName(Write(dir, "e.txt", "")).empty);
+  EXPECT_FALSE(surface.SetFileName(dir.path() + "/gone.rtf").ok);
+  EXPECT_EQ(surface.toPlainText(), "plain words");
+  EXPECT_EQ(surface.FileName(), txt);
+
+  // The rendered text is yellow on black.
+  const QImage shot = surface.grab().toImage();
+  bool yellow = false, black = false;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() > 200 && c.green() > 200 && c.blue() < 60) yellow = true;
+      if (c == QColor(Qt::black)) black = true;
+    }
+  }
+  EXPECT_TRUE(yellow);
+  EXPECT_TRUE(black);
+
+  // Clicks and keys are announced so the window can take its focus back.
+  QSignalSpy clicked(&surface, &RichTextSurface::Clicked);
+  QSignalSpy keyed(&surface, &RichTextSurface::KeyPressed);
+  QTest::mouseClick(surface.viewport(), Qt::LeftButton);
+  QTest::keyClick(&surface, Qt::Key_A);
+  EXPECT_EQ(clicked.count(), 1);
+  EXPECT_EQ(keyed.count(), 1);
+}
+
+}  // namespace
+}  // namespace orv::richtext
