@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/forgery_app.h"

@@ -81,6 +81,8 @@ int ProfileDocument::FindSection(std::string_view section) const {
 
 std::optional<std::string> ProfileDocument::Get(std::string_view section,
                                                 std::string_view key) const {
+  section = Trim(section);
+  key = Trim(key);
   int header = FindSection(section);
   if (header < 0) return std::nullopt;
   for (size_t i = static_cast<size_t>(header) + 1; i < lines_.size(); ++i) {
@@ -97,6 +99,8 @@ std::optional<std::string> ProfileDocument::Get(std::string_view section,
 }
 
 void ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+  section = Trim(section);
+  key = Trim(key);
   std::string entry = std::string(key) + "=" + std::string(value);
   int header = FindSection(section);
   if (header < 0) {

@@ -9,7 +9,7 @@
 //   ; text             a comment
 //   anything else      kept as it stands, never read
 //
-// Section and key names match ignoring ASCII case; the first matching
+// Section and key names, blanks trimmed, match ignoring ASCII case; the first matching
 // section, and in it the first matching key, wins. Entries before the first
 // section belong to no section. Every line keeps its own line end; lines
 // written by an edit end in CR LF.

@@ -67,6 +67,7 @@ TEST_F(IniFileTest, ReadsEntriesByTheProfileRules) {
   } cases[] = {
       {"SlideShow", "Loop", true, "Yes"},          // first key of the first section wins
       {"SLIDESHOW", "loop", true, "Yes"},          // names ignore case
+      {" SlideShow ", "\tLoop ", true, "Yes"},     // and blanks around them
       {"SlideShow", "BackColor", true, "255"},     // blanks around key and value trimmed
       {"SlideShow", "Quoted", true, "  padded  "}, // one pair of quotes removed
       {"SlideShow", "Single", true, "x"},
@@ -113,11 +114,12 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
   ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SLIDESHOW", "LOOP", file_));    // update in place
   ASSERT_TRUE(ini_.WriteIniEntry("65535", "SlideShow", "ForeColor", file_));  // new key in section
   ASSERT_TRUE(ini_.WriteIniEntry("2", "Last", "Y", file_));              // after an unterminated line
+  ASSERT_TRUE(ini_.WriteIniEntry("3", " Last", "Y\t", file_));          // the same key
 
   EXPECT_EQ(ReadBytes(), before_section +
                              "[slideshow]\r\n; keep this comment\r\nLoop=Yes\r\n" +
                              "Effect = Yes ; trailing\r\nForeColor=65535\r\n\r\n" +
-                             "[Last]\nX=1\r\nY=2\r\n");
+                             "[Last]\nX=1\r\nY=3\r\n");
   std::string value;
   EXPECT_TRUE(ini_.GetIniEntry(value, "Unknown Section", "Key", file_));
   EXPECT_EQ(value, "kept");
