@@ -1,0 +1,154 @@
+// The frame property holder `cusprop` (the show window's member `CusUtil`):
+// loads one frame record and leaves in its own properties everything the
+// player needs. Two modes:
+//   show-set mode (rlshow true, the viewer's): the frames table `file_shw`
+//     of an exported show set; every medium is named in the property string
+//     and nothing but that string and three fields is read;
+//   exhibit mode (rlshow false): the genealogy application's exhibits table
+//     `file_i` or its working frames table `SHW`; embedded media are written
+//     out under generated names, references to parent exhibits are followed
+//     and placeholder pictures stand in for missing ones.
+// The holder also carries the show-set checks. Failures are reported through
+// return codes, `rcerror` and `rlerror`; nothing here throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/os/os.h"
+#include "platform/table/table.h"
+
+namespace orv::show {
+
+// What the holder asks of the window that hosts it.
+class CuspropHost {
+ public:
+  virtual ~CuspropHost() = default;
+  // The show window's `rluseforall`: the show-wide colours override the
+  // frames' own.
+  virtual bool rluseforall() const { return false; }
+  // The hosting window's `rcfocus`.
+  virtual std::string rcfocus() const { return {}; }
+  // Whether the window has an image-list imaging control, and the format
+  // code that control reports for an image file (0 when unknown).
+  virtual bool has_image_list_control() const { return false; }
+  virtual int ImageFormatCode(const std::string& file) { return 0; }
+};
+
+// The source tables of exhibit mode and the show set's frames table.
+inline constexpr std::string_view kExhibitsAlias = "file_i";
+inline constexpr std::string_view kWorkingFramesAlias = "SHW";
+// Index tag of the exhibit number in the exhibits table.
+inline constexpr std::string_view kExhibitTag = "IDexhibit";
+
+class cusprop {
+ public:
+  // `session` and `os` must outlive the holder.
+  cusprop(table::Session& session, os::Os& os);
+
+  void set_host(CuspropHost* host) { host_ = host; }
+
+  // Source selection.
+  bool rlshow = false;
+  int rntypearr = 0;  // 0 file_i, 1 file_shw, 2 SHW
+  bool rlsmallrequery = false;
+
+  // Settings given before loading.
+  std::string rcimagedirectory;
+  std::string rcimgpath;
+  std::string rctmpexhibit;
+  std::string rcpathsourcessm;
+  int64_t rn_backcolor = 0;
+  int64_t rn_forecolor = 65535;
+  double rn_descriptionfontsize = 15;
+  std::string rc_descriptionfontname = "Arial";
+  std::string rcimgaudio = "sound.bmp";
+  std::string rcimgvideo = "video.bmp";
+  std::string rcimgtext = "Text.bmp";
+  std::string rcimgole = "OLE0.bmp";
+  std::string rcimgface = "Face040.bmp";
+
+  // Values left by a load; the player reads those marked P.
+  std::string rcattribute;                         // P
+  std::string rcimgfile;                           // P
+  std::string rcaudiofile, rcvideofile, rctextfile;  // P
+  std::string rcframe;                             // P
+  std::string rctypeframe;                         // P
+  bool rlblframe = false;                          // P
+  int64_t rnpainteffect = 1000;                    // P
+  int64_t rneffectdelay = 6000;
+  int64_t rneffectgrain = 20;
+  double rndelayshow = 2;                          // P
+  bool rlsoundon = false, rlnotstop = false, rldelayassound = false;  // P
+  std::string rcaudioframe, rcvideoframe;          // P
+  int64_t rnsoundvalue = -600;                     // P
+  std::string rcdescription;                       // P
+  bool rldescriptionon = false;                    // P
+  std::string rcdescriptionfontname;               // P
+  double rndescriptionfontsize = 10;               // P
+  bool rldescriptionitalic = false, rldescriptionbold = false;  // P
+  int64_t rnbackcolor = 0;                         // P
+  int64_t rnforecolor = 65535;                     // P
+  int64_t rntypesize = 0, rnmaxincr = 0;           // P
+  std::string rcproperty;
+  std::string rccaption;
+  std::string rcstring;
+  bool rlshowon = false;
+  std::string rctypeexhibit;
+  std::string rlprimary;
+  uint32_t rnrecnoi = 0, rnrecnoshw = 0;
+  int64_t rnidexhibit = 0, rnidref = 0;
+  std::string rcreference;
+  std::string rlerror;
+  std::string rcfilenotfound, rcinotfound, rcanotfound, rcvnotfound, rctnotfound;
+  std::string rcframeshow;
+
+  // Failure text of the show-set checks.
+  std::string rcerror;
+
+  // Takes the folders from the application object when it exists, then
+  // resets the show-wide colours.
+  void Init(bool app_exists, const std::string& app_image_directory,
+            const std::string& path_graphics);
+
+  // Loads one frame: `recno` 0 takes the current record of the source
+  // table; `quick` reads only the media kinds and names.
+  void mgetprop(uint32_t recno = 0, bool quick = false);
+  // Reads the options of the current record of the source table.
+  void msprop();
+  // Exhibit-mode load of one record of `file_i` or `SHW` (0: "empty").
+  void mgetproperty(uint32_t recno);
+  // Frames-table record with its exhibit (exhibit mode).
+  void mgetpropshow(int64_t idshow, int64_t frame);
+  void mgetpropshowr(uint32_t frames_recno);
+  // Moves the source table back to the loaded record.
+  void mposition();
+  void mreplaceprop(std::string_view) {}
+  void mdeleteprop(std::string_view) {}
+
+  // Show-set checks; see show_set.h for the codes.
+  int mcheckshowset(const std::string& folder);
+  int mgetshowset();
+
+ private:
+  std::string_view SourceAlias() const;
+  table::Cursor* SelectSource();
+  void ReadOptions(table::Cursor& cursor, std::string_view property);
+  void ReadSizeAndVolume(std::string_view property);
+  void ExhibitMedia(table::Cursor& source, uint32_t loaded_recno);
+  bool SeekExhibit(table::Cursor& exhibits, int64_t idexhibit);
+  std::string WriteEmbedded(const std::string& name, const std::string& bytes);
+
+  table::Session* session_;
+  os::Os* os_;
+  CuspropHost* host_ = nullptr;
+};
+
+// The file extension (kind 1) or format name (kind 2) registered for an
+// image format code in the formats table `formats`, opened from
+// `formats_table` when that alias is not open. Empty when not found.
+std::string GetFormatImage(table::Session& session, const std::string& formats_table, int code,
+                           int kind = 1);
+
+}  // namespace orv::show

@@ -1,0 +1,253 @@
+#include "show/inspect.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "show/cusprop.h"
+#include "show/markup.h"
+#include "show/media_names.h"
+#include "show/property_string.h"
+#include "show/show_set.h"
+#include "show/text_util.h"
+
+namespace orv::show {
+
+namespace {
+
+// A minimal JSON writer: objects and arrays with commas placed for us.
+class Json {
+ public:
+  void BeginObject() { Open('{'); }
+  void EndObject() { Close('}'); }
+  void BeginArray() { Open('['); }
+  void EndArray() { Close(']'); }
+  void Key(std::string_view key) {
+    Separate();
+    String(key);
+    out_ += ':';
+    after_key_ = true;
+  }
+  void Value(std::string_view s) {
+    Separate();
+    String(s);
+  }
+  void Value(const char* s) { Value(std::string_view(s)); }
+  void Value(int64_t n) {
+    Separate();
+    out_ += std::to_string(n);
+  }
+  void Value(uint32_t n) { Value(static_cast<int64_t>(n)); }
+  void Value(int n) { Value(static_cast<int64_t>(n)); }
+  void Value(double d) {
+    Separate();
+    if (!std::isfinite(d)) {
+      out_ += "null";
+    } else if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+      out_ += std::to_string(static_cast<int64_t>(d));
+    } else {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.10g", d);
+      out_ += buf;
+    }
+  }
+  void Value(bool b) {
+    Separate();
+    out_ += b ? "true" : "false";
+  }
+  template <typename T>
+  void Field(std::string_view key, const T& v) {
+    Key(key);
+    Value(v);
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  void Open(char c) {
+    Separate();
+    out_ += c;
+    first_.push_back(true);
+  }
+  void Close(char c) {
+    out_ += c;
+    first_.pop_back();
+  }
+  void Separate() {
+    if (after_key_) {
+      after_key_ = false;
+      return;
+    }
+    if (first_.empty()) return;
+    if (!first_.back()) out_ += ',';
+    first_.back() = false;
+  }
+  void String(std::string_view s) {
+    out_ += '"';
+    for (unsigned char c : s) {
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out_ += buf;
+          } else {
+            out_ += static_cast<char>(c);
+          }
+      }
+    }
+    out_ += '"';
+  }
+
+  std::string out_;
+  std::vector<bool> first_;
+  bool after_key_ = false;
+};
+
+void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string& stored,
+           int* missing) {
+  if (stored.empty()) return;
+  const ResolvedMedia r = media.Resolve(stored);
+  if (!r.exists) ++*missing;
+  j.BeginObject();
+  j.Field("kind", kind);
+  j.Field("stored", stored);
+  j.Field("path", r.path);
+  j.Field("exists", r.exists);
+  j.EndObject();
+}
+
+// The values of a show-set-mode load that the player reads.
+void HolderValues(Json& j, const cusprop& h) {
+  j.Field("rcattribute", h.rcattribute);
+  j.Field("rcimgfile", h.rcimgfile);
+  j.Field("rcaudiofile", h.rcaudiofile);
+  j.Field("rcvideofile", h.rcvideofile);
+  j.Field("rctextfile", h.rctextfile);
+  j.Field("rcframe", h.rcframe);
+  j.Field("rctypeframe", h.rctypeframe);
+  j.Field("rlblframe", h.rlblframe);
+  j.Field("rnpainteffect", h.rnpainteffect);
+  j.Field("rneffectdelay", h.rneffectdelay);
+  j.Field("rneffectgrain", h.rneffectgrain);
+  j.Field("rndelayshow", h.rndelayshow);
+  j.Field("rlsoundon", h.rlsoundon);
+  j.Field("rlnotstop", h.rlnotstop);
+  j.Field("rldelayassound", h.rldelayassound);
+  j.Field("rcaudioframe", h.rcaudioframe);
+  j.Field("rcvideoframe", h.rcvideoframe);
+  j.Field("rnsoundvalue", h.rnsoundvalue);
+  j.Field("rcdescription", h.rcdescription);
+  j.Field("rldescriptionon", h.rldescriptionon);
+  j.Field("rcdescriptionfontname", h.rcdescriptionfontname);
+  j.Field("rndescriptionfontsize", h.rndescriptionfontsize);
+  j.Field("rldescriptionitalic", h.rldescriptionitalic);
+  j.Field("rldescriptionbold", h.rldescriptionbold);
+  j.Field("rnbackcolor", h.rnbackcolor);
+  j.Field("rnforecolor", h.rnforecolor);
+  j.Field("rntypesize", h.rntypesize);
+  j.Field("rnmaxincr", h.rnmaxincr);
+}
+
+}  // namespace
+
+int InspectShowSet(table::Session& session, os::Os& os, const std::string& folder,
+                   std::optional<int64_t> idshow, std::string* json, std::string* error) {
+  cusprop holder(session, os);
+  const int check = holder.mcheckshowset(folder);
+
+  Json j;
+  j.BeginObject();
+  j.Field("folder", os::WithSeparator(folder));
+  j.Key("check");
+  j.BeginObject();
+  j.Field("code", check);
+  j.Field("text", holder.rcerror);
+  j.EndObject();
+
+  std::string open_error;
+  const bool opened = check != kCheckDirectoryNotFound &&
+                      OpenShowSet(session, os, folder, &open_error) == kShowSetOpened;
+  j.Field("opened", opened);
+  if (!opened) j.Field("open_error", open_error);
+
+  std::vector<ShowEntry> shows;
+  if (opened) {
+    table::Status s = ListShows(session, &shows);
+    if (!s.ok()) j.Field("error", s.ToString());
+  }
+  bool asked_found = !idshow.has_value();
+  int missing = 0;
+  MediaFolder media(FindMediaFolder(os::WithSeparator(folder), os), os);
+  j.Field("media_folder", media.folder());
+
+  holder.rlshow = true;
+  holder.rntypearr = 1;
+  j.Key("shows");
+  j.BeginArray();
+  for (const ShowEntry& show : shows) {
+    if (idshow && show.idshow != *idshow) continue;
+    asked_found = true;
+    j.BeginObject();
+    j.Field("recno", show.recno);
+    j.Field("idshow", show.idshow);
+    j.Field("name", show.name);
+    j.Field("description", show.descript);
+    const std::string afile = GetPrExh("AFileName", show.property);
+    const std::string bgr = GetPrExh("BgrSound", show.property);
+    const std::string background = afile.empty() ? bgr : afile;
+    const ResolvedMedia sound = media.Resolve(background);
+    j.Field("bgrsound", background);
+    j.Field("bgrsound_path", sound.path);
+    j.Field("bgrsound_exists", sound.exists);
+    if (!background.empty() && !sound.exists) ++missing;
+    j.Field("bgrsound_volume", TRangeSound(Value::text(GetPrExh("AVolume", show.property))));
+
+    std::vector<uint32_t> order;
+    table::Status s = FramesInPlayingOrder(session, show.idshow, &order);
+    if (!s.ok()) j.Field("error", s.ToString());
+    j.Key("frames");
+    j.BeginArray();
+    int position = 0;
+    table::Cursor* frames = session.Find(kFramesAlias);
+    for (uint32_t recno : order) {
+      holder.mgetprop(recno);
+      Value frame_no;
+      (void)frames->Get("frame", &frame_no);
+      const bool shown = !IsNo(GetPrExhView("ShowOn", holder.rcproperty));
+      j.BeginObject();
+      j.Field("position", shown ? ++position : 0);
+      j.Field("recno", recno);
+      j.Field("frame", static_cast<int64_t>(frame_no.to_double()));
+      j.Field("showon", shown);
+      HolderValues(j, holder);
+      j.Field("description", ClearText(holder.rcdescription));
+      j.Key("media");
+      j.BeginArray();
+      Media(j, media, "image", holder.rcimgfile, &missing);
+      Media(j, media, "audio", holder.rcaudiofile, &missing);
+      Media(j, media, "video", holder.rcvideofile, &missing);
+      Media(j, media, "text", holder.rctextfile, &missing);
+      j.EndArray();
+      j.EndObject();
+    }
+    j.EndArray();
+    j.EndObject();
+  }
+  j.EndArray();
+  j.Field("missing", missing);
+  j.EndObject();
+  *json = j.take();
+  *json += '\n';
+  if (!asked_found) {
+    *error = "no show with idshow " + std::to_string(*idshow);
+    return kInspectUsage;
+  }
+  return check == kCheckOk ? kInspectUsable : kInspectFailsCheck;
+}
+
+}  // namespace orv::show

@@ -1,0 +1,233 @@
+#include "show/show_set.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "show/media_names.h"
+#include "show/text_util.h"
+
+namespace orv::show {
+
+namespace {
+
+using table::Cursor;
+using table::Status;
+
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+void CloseIfOpen(table::Session& session, std::string_view alias) {
+  if (session.Used(alias)) (void)session.Close(alias);
+}
+
+table::OpenOptions SharedReadOnly() {
+  table::OpenOptions o;
+  o.exclusive = false;
+  o.read_only = true;
+  return o;
+}
+
+bool IsHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
+
+}  // namespace
+
+int OpenShowSet(table::Session& session, os::Os& os, const std::string& folder_in,
+                std::string* rcerror) {
+  const std::string folder = os::WithSeparator(folder_in);
+  if (folder.empty() || !os.FolderExists(folder)) {
+    *rcerror = "Dir not found";
+    return kShowSetDirNotFound;
+  }
+  CloseIfOpen(session, kFramesAlias);
+  CloseIfOpen(session, kShowsAlias);
+  CloseIfOpen(session, kCheckAlias);
+  const std::string frames = folder + std::string(kFramesTableFile);
+  const std::string shows = folder + std::string(kShowsTableFile);
+  // The open errors themselves are not reported: an alias that is not open
+  // afterwards is the failure.
+  if (os.FileExists(frames)) (void)session.Use(frames, std::string(kFramesAlias), SharedReadOnly());
+  if (os.FileExists(shows)) (void)session.Use(shows, std::string(kShowsAlias), SharedReadOnly());
+  if (!session.Used(kFramesAlias) || !session.Used(kShowsAlias)) {
+    *rcerror = "Show not open";
+    return kShowSetNotOpen;
+  }
+  if (Cursor* c = session.Find(kShowsAlias)) (void)c->GoTop();
+  if (Cursor* c = session.Find(kFramesAlias)) (void)c->GoTop();
+  return kShowSetOpened;
+}
+
+std::string_view CheckShowSetText(int code) {
+  switch (code) {
+    case kCheckDirectoryNotFound: return "Directory not found";
+    case kCheckNoMediaFolder: return "SOURCES directory not found";
+    case kCheckMediaFolderEmpty: return "SOURCES directory is empty";
+    case kCheckTablesNotFound: return "Tables of show not found";
+    case kCheckTableNotOpen: return "Table not open";
+    case kCheckTableBusy: return "Table is busy";
+    case kCheckTableEmpty: return "Table is empty";
+    default: return "";
+  }
+}
+
+size_t CountVisibleFiles(const std::string& folder, os::Os& os) {
+  size_t n = 0;
+  for (const std::string& name : os.ListFiles(folder)) {
+    if (!IsHidden(name)) ++n;
+  }
+  return n;
+}
+
+int CheckShowSetFolder(table::Session& session, os::Os& os, const std::string& folder_in,
+                       std::string* rcerror) {
+  rcerror->clear();
+  const std::string folder = os::WithSeparator(folder_in);
+  auto fail = [&](int code) {
+    *rcerror = std::string(CheckShowSetText(code));
+    return code;
+  };
+  if (folder.empty() || !os.FolderExists(folder)) return fail(kCheckDirectoryNotFound);
+  const std::string media = FindMediaFolder(folder, os);
+  if (media.empty()) return fail(kCheckNoMediaFolder);
+  if (CountVisibleFiles(media, os) == 0) return fail(kCheckMediaFolderEmpty);
+  const std::string shows = folder + std::string(kShowsTableFile);
+  if (!os.FileExists(shows) || !os.FileExists(folder + std::string(kFramesTableFile))) {
+    return fail(kCheckTablesNotFound);
+  }
+
+  CloseIfOpen(session, kCheckAlias);
+  // A second opening beside file_sht is allowed. Read-only media still
+  // open, for reading only.
+  Cursor* check = nullptr;
+  if (!session.Use(shows, std::string(kCheckAlias), table::OpenOptions(), &check).ok()) {
+    CloseIfOpen(session, kCheckAlias);
+    check = nullptr;
+    (void)session.Use(shows, std::string(kCheckAlias), SharedReadOnly(), &check);
+  }
+  if (check == nullptr) {
+    CloseIfOpen(session, kCheckAlias);
+    return fail(kCheckTableNotOpen);
+  }
+  if (!check->LockTable().ok()) {
+    CloseIfOpen(session, kCheckAlias);
+    return fail(kCheckTableBusy);
+  }
+  uint32_t live = 0;
+  const bool counted = check->CountUndeleted(&live).ok();
+  // Closing releases the lock as well.
+  check->UnlockTable();
+  CloseIfOpen(session, kCheckAlias);
+  if (!counted) return fail(kCheckTableNotOpen);
+  if (live == 0) return fail(kCheckTableEmpty);
+  return kCheckOk;
+}
+
+std::string OpenShowSetFolder(table::Session& session) {
+  Cursor* shows = session.Find(kShowsAlias);
+  if (shows == nullptr) return {};
+  return FolderOf(shows->file().path());
+}
+
+int CheckOpenShowSet(table::Session& session, os::Os& os) {
+  Cursor* shows = session.Find(kShowsAlias);
+  if (shows == nullptr) return kOpenSetNotOpen;
+  const uint32_t remembered = shows->recno();
+  uint32_t live = 0;
+  if (!shows->CountUndeleted(&live).ok() || live == 0) return kOpenSetNoShows;
+  if (remembered >= 1 && remembered <= shows->record_count()) {
+    (void)shows->GoTo(remembered);
+  } else {
+    (void)shows->GoTop();
+  }
+  const std::string media = FindMediaFolder(OpenShowSetFolder(session), os);
+  if (media.empty()) return kOpenSetNoMediaFolder;
+  if (CountVisibleFiles(media, os) == 0) return kOpenSetMediaFolderEmpty;
+  return kOpenSetUsable;
+}
+
+Status ListShows(table::Session& session, std::vector<ShowEntry>* out) {
+  out->clear();
+  Cursor* shows = session.Find(kShowsAlias);
+  if (shows == nullptr) return Status::NotFound("no show set is open");
+  const table::TableFile& file = shows->file();
+  const int idshow = file.FieldIndex("idshow");
+  const int name = file.FieldIndex("name");
+  const int descript = file.FieldIndex("descript");
+  const int property = file.FieldIndex("property");
+  if (idshow < 0) return Status::Corrupt(file.path() + ": no field idshow");
+  for (uint32_t recno = 1; recno <= file.record_count(); ++recno) {
+    bool deleted = false;
+    Status s = file.IsDeleted(recno, &deleted);
+    if (!s.ok()) return s;
+    if (deleted) continue;
+    ShowEntry e;
+    e.recno = recno;
+    Value v;
+    if (file.Read(recno, idshow, &v).ok()) e.idshow = v.is_numeric() ? static_cast<int64_t>(v.to_double()) : 0;
+    if (name >= 0 && file.Read(recno, name, &v).ok()) e.name = TrimBlanks(v.text_or_bytes());
+    if (descript >= 0 && file.Read(recno, descript, &v).ok()) e.descript = v.text_or_bytes();
+    if (property >= 0 && file.Read(recno, property, &v).ok()) e.property = v.text_or_bytes();
+    out->push_back(std::move(e));
+  }
+  return Status::Ok();
+}
+
+Status FramesInPlayingOrder(table::Session& session, int64_t idshow, std::vector<uint32_t>* out) {
+  out->clear();
+  Cursor* frames = session.Find(kFramesAlias);
+  if (frames == nullptr) return Status::NotFound("no show set is open");
+  const table::TableFile& file = frames->file();
+  const int idshow_field = file.FieldIndex("idshow");
+  const int frame_field = file.FieldIndex("frame");
+  if (idshow_field < 0 || frame_field < 0) {
+    return Status::Corrupt(file.path() + ": no field idshow or frame");
+  }
+  auto read_int = [&](uint32_t recno, int field) -> int64_t {
+    Value v;
+    if (!file.Read(recno, field, &v).ok() || !v.is_numeric()) return 0;
+    return static_cast<int64_t>(v.to_double());
+  };
+
+  const std::string saved_order = frames->order();
+  const uint32_t saved_recno = frames->recno();
+  const bool saved_eof = frames->eof();
+  if (frames->SetOrder(kPlayingOrderTag).ok()) {
+    // Walk the tag; the session may or may not hide deleted records, so the
+    // mark is tested here as well.
+    Status s = frames->GoTop();
+    while (s.ok() && !frames->eof()) {
+      const uint32_t recno = frames->recno();
+      bool deleted = false;
+      if (file.IsDeleted(recno, &deleted).ok() && !deleted &&
+          read_int(recno, idshow_field) == idshow) {
+        out->push_back(recno);
+      }
+      s = frames->Skip(1);
+    }
+    (void)frames->SetOrder(saved_order);
+    if (saved_eof || saved_recno < 1 || saved_recno > file.record_count()) {
+      (void)frames->GoBottom();
+      (void)frames->Skip(1);
+    } else {
+      (void)frames->GoTo(saved_recno);
+    }
+    return s;
+  }
+
+  // No tag `id`: the same order from the fields.
+  std::vector<std::tuple<int64_t, uint32_t>> keyed;
+  for (uint32_t recno = 1; recno <= file.record_count(); ++recno) {
+    bool deleted = false;
+    Status s = file.IsDeleted(recno, &deleted);
+    if (!s.ok()) return s;
+    if (deleted || read_int(recno, idshow_field) != idshow) continue;
+    keyed.emplace_back(read_int(recno, frame_field), recno);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  out->reserve(keyed.size());
+  for (const auto& [frame, recno] : keyed) out->push_back(recno);
+  return Status::Ok();
+}
+
+}  // namespace orv::show
