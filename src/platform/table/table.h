@@ -75,6 +75,13 @@ struct TableSpec {
 struct OpenOptions {
   bool exclusive = false;  // another process's open fails while we hold the file
   bool read_only = false;
+  // Code page of the table's text (437, 850, 1252, ...); 0 = as the header's
+  // code-page mark says (a table without a mark: 1252 for Visual FoxPro,
+  // 850 for the DOS versions).
+  int code_page = 0;
+  // Do not attach the structural index (for the index layer's own rebuilds
+  // and for structure changes).
+  bool skip_structural_index = false;
 };
 
 class TableFile;
@@ -124,9 +131,19 @@ class TableFile {
   const std::string& path() const;
   TableVersion version() const;
   uint8_t code_page_mark() const;
+  int code_page() const;              // the code page text is converted from
   bool has_structural_index() const;  // header byte 28, bit 0x01
   bool read_only() const;
   bool exclusive() const;
+  uint32_t header_length() const;
+  uint32_t record_length() const;
+  uint8_t table_flags() const;        // header byte 28
+  bool has_memo_file() const;
+  uint32_t memo_block_size() const;   // 0 without a memo file
+  Date last_update() const;           // header bytes 1-3; empty when invalid
+  // Why the structural index could not be attached (Ok when it was, or
+  // when the table has none). The table then stays in record order.
+  const Status& index_status() const;
 
   // The user fields, without _NullFlags.
   const std::vector<FieldDef>& fields() const;
@@ -138,9 +155,17 @@ class TableFile {
   Status IsDeleted(uint32_t recno, bool* deleted) const;
   Status Read(uint32_t recno, int field, Value* out) const;
 
+  // Reads and writes take record numbers 1..record_count(); Read also takes
+  // record_count() + 1, the blank record at end of file. Empty N, F and L
+  // values read as null; empty dates as the empty Date.
   Status Write(uint32_t recno, int field, const Value& value);
   Status AppendBlank(uint32_t* recno);
+  // Appends one record with the given values (by field index); the other
+  // fields are blank, autoincrement fields take their next value.
+  Status Append(const std::vector<std::pair<int, Value>>& values, uint32_t* recno);
   Status SetDeleted(uint32_t recno, bool deleted);
+  // Re-reads the record count (after other processes appended).
+  Status Refresh();
 
   // Whole-table lock (FLOCK): fails at once when another holder has it.
   Status LockTable();
@@ -205,6 +230,14 @@ class Cursor {
   friend class Session;
   Cursor(Session* session, std::string alias, int work_area, std::unique_ptr<TableFile> file);
 
+  bool Hidden(uint32_t recno) const;  // deleted while the session hides them
+  // Steps from `recno` in `direction` (+1 / -1) to the next visible record
+  // of the current order; 0 when there is none.
+  Status Step(uint32_t recno, int direction, uint32_t* out);
+  Status FirstVisible(int direction, uint32_t* out);  // +1 top, -1 bottom
+  void SetEof();
+  Status NeedRecord() const;
+
   Session* session_;
   std::string alias_;
   int work_area_;
@@ -221,13 +254,19 @@ class Session {
   Session();
   ~Session();
 
-  // USE path ALIAS alias [SHARED|EXCLUSIVE]. A relative path resolves against
-  // the process's current folder. The same file may be open under two aliases.
+  // USE path ALIAS alias [SHARED|EXCLUSIVE] in the next free work area,
+  // which becomes the selected one; the cursor starts on the first record.
+  // An empty alias means the file's base name. A relative path resolves
+  // against the process's current folder. The same file may be open under
+  // two aliases (each with its own handle and locks).
   Status Use(const std::string& path, const std::string& alias, const OpenOptions& options,
              Cursor** out = nullptr);
   Cursor* Find(std::string_view alias);  // nullptr when the alias is not open
   bool Used(std::string_view alias) { return Find(alias) != nullptr; }
   Status Select(std::string_view alias);
+  // SELECT n; 0 selects the next free work area.
+  Status SelectArea(int area);
+  int selected_area() const { return selected_area_; }
   Cursor* Selected();
   int NextFreeWorkArea() const;
   Status Close(std::string_view alias);

@@ -1,0 +1,31 @@
+// Reads a File through one large window so that walking records and their
+// memo blocks in order costs one system call per window, not one per field.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/table/file.h"
+
+namespace orv::table {
+
+class CachedReader {
+ public:
+  static constexpr size_t kWindow = 1 << 20;
+
+  explicit CachedReader(const File* file) : file_(file) {}
+
+  // Points *data at bytes [offset, offset + n) of the file; *got < n only at
+  // the end of the file. The bytes stay valid until the next View or Drop.
+  Status View(uint64_t offset, size_t n, const uint8_t** data, size_t* got);
+  // Forgets the window (after a write to the file).
+  void Drop() { start_ = 0; length_ = 0; }
+
+ private:
+  const File* file_;
+  std::vector<uint8_t> buf_;
+  uint64_t start_ = 0;
+  size_t length_ = 0;  // valid bytes in buf_
+};
+
+}  // namespace orv::table

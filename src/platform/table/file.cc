@@ -1,0 +1,285 @@
+#include "platform/table/file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace orv::table {
+
+#ifdef _WIN32
+
+namespace {
+std::wstring Wide(const std::string& utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, w.data(), n);
+  return w;
+}
+Status Err(const std::string& what, const std::string& path) {
+  return Status::IoError(what + " " + path + ": system error " + std::to_string(GetLastError()));
+}
+HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+}  // namespace
+
+Status File::Open(const std::string& path, Mode mode, std::unique_ptr<File>* out) {
+  const bool write = mode != Mode::kRead;
+  DWORD access = GENERIC_READ | (write ? GENERIC_WRITE : 0);
+  DWORD disposition = mode == Mode::kCreateNew ? CREATE_NEW : OPEN_EXISTING;
+  HANDLE h = CreateFileW(Wide(path).c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+      return Status::NotFound("no such file: " + path);
+    if (e == ERROR_FILE_EXISTS) return Status::Exists("file exists: " + path);
+    if (e == ERROR_ACCESS_DENIED) return Status::ReadOnly("access denied: " + path);
+    return Err("cannot open", path);
+  }
+  out->reset(new File(path, reinterpret_cast<intptr_t>(h), write));
+  return Status::Ok();
+}
+
+bool File::Exists(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Status File::Remove(const std::string& path) {
+  if (!DeleteFileW(Wide(path).c_str())) return Err("cannot remove", path);
+  return Status::Ok();
+}
+
+Status File::Rename(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return Err("cannot rename to " + to + ":", from);
+  return Status::Ok();
+}
+
+File::~File() { CloseHandle(H(handle_)); }
+
+Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
+  *got = 0;
+  auto* p = static_cast<char*>(buf);
+  while (*got < n) {
+    OVERLAPPED ov{};
+    uint64_t at = offset + *got;
+    ov.Offset = static_cast<DWORD>(at);
+    ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - *got, 1u << 30));
+    DWORD read = 0;
+    if (!ReadFile(H(handle_), p + *got, chunk, &read, &ov)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return Err("cannot read", path_);
+    }
+    if (read == 0) break;
+    *got += read;
+  }
+  return Status::Ok();
+}
+
+Status File::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  const auto* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    OVERLAPPED ov{};
+    uint64_t at = offset + done;
+    ov.Offset = static_cast<DWORD>(at);
+    ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(H(handle_), p + done, chunk, &written, &ov)) return Err("cannot write", path_);
+    done += written;
+  }
+  return Status::Ok();
+}
+
+Status File::Size(uint64_t* size) const {
+  LARGE_INTEGER li;
+  if (!GetFileSizeEx(H(handle_), &li)) return Err("cannot stat", path_);
+  *size = static_cast<uint64_t>(li.QuadPart);
+  return Status::Ok();
+}
+
+Status File::Truncate(uint64_t size) {
+  FILE_END_OF_FILE_INFO info;
+  info.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFileInformationByHandle(H(handle_), FileEndOfFileInfo, &info, sizeof info))
+    return Err("cannot truncate", path_);
+  return Status::Ok();
+}
+
+Status File::Sync() {
+  if (!FlushFileBuffers(H(handle_))) return Err("cannot flush", path_);
+  return Status::Ok();
+}
+
+Status File::Lock(uint64_t offset, uint64_t length, bool exclusive) {
+  OVERLAPPED ov{};
+  ov.Offset = static_cast<DWORD>(offset);
+  ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (!LockFileEx(H(handle_), flags, 0, static_cast<DWORD>(length),
+                  static_cast<DWORD>(length >> 32), &ov)) {
+    if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING)
+      return Status::Locked("in use by another: " + path_);
+    return Err("cannot lock", path_);
+  }
+  return Status::Ok();
+}
+
+void File::Unlock(uint64_t offset, uint64_t length) {
+  OVERLAPPED ov{};
+  ov.Offset = static_cast<DWORD>(offset);
+  ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  UnlockFileEx(H(handle_), 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &ov);
+}
+
+#else  // POSIX
+
+namespace {
+Status Err(const std::string& what, const std::string& path, int err) {
+  return Status::IoError(what + " " + path + ": " + std::strerror(err));
+}
+}  // namespace
+
+Status File::Open(const std::string& path, Mode mode, std::unique_ptr<File>* out) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::kRead: flags |= O_RDONLY; break;
+    case Mode::kReadWrite: flags |= O_RDWR; break;
+    case Mode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT) return Status::NotFound("no such file: " + path);
+    if (e == EEXIST) return Status::Exists("file exists: " + path);
+    if (e == EACCES || e == EROFS || e == EPERM)
+      return Status::ReadOnly("no write access: " + path);
+    return Err("cannot open", path, e);
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Status::InvalidArgument("a folder, not a file: " + path);
+  }
+  out->reset(new File(path, fd, mode != Mode::kRead));
+  return Status::Ok();
+}
+
+bool File::Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Status File::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return Err("cannot remove", path, errno);
+  return Status::Ok();
+}
+
+Status File::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Err("cannot rename to " + to + ":", from, errno);
+  return Status::Ok();
+}
+
+File::~File() { ::close(static_cast<int>(handle_)); }
+
+Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
+  *got = 0;
+  auto* p = static_cast<char*>(buf);
+  while (*got < n) {
+    ssize_t r = ::pread(static_cast<int>(handle_), p + *got, n - *got,
+                        static_cast<off_t>(offset + *got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Err("cannot read", path_, errno);
+    }
+    if (r == 0) break;
+    *got += static_cast<size_t>(r);
+  }
+  return Status::Ok();
+}
+
+Status File::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  if (!writable_) return Status::ReadOnly("opened for reading only: " + path_);
+  const auto* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(static_cast<int>(handle_), p + done, n - done,
+                         static_cast<off_t>(offset + done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return Err("cannot write", path_, errno);
+    }
+    done += static_cast<size_t>(w);
+  }
+  return Status::Ok();
+}
+
+Status File::Size(uint64_t* size) const {
+  struct stat st;
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return Err("cannot stat", path_, errno);
+  *size = static_cast<uint64_t>(st.st_size);
+  return Status::Ok();
+}
+
+Status File::Truncate(uint64_t size) {
+  if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) != 0)
+    return Err("cannot truncate", path_, errno);
+  return Status::Ok();
+}
+
+Status File::Sync() {
+  if (::fsync(static_cast<int>(handle_)) != 0) return Err("cannot flush", path_, errno);
+  return Status::Ok();
+}
+
+Status File::Lock(uint64_t offset, uint64_t length, bool exclusive) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+#ifdef F_OFD_SETLK
+  const int cmd = F_OFD_SETLK;
+#else
+  const int cmd = F_SETLK;  // systems without open-file-description locks
+#endif
+  while (::fcntl(static_cast<int>(handle_), cmd, &fl) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return Status::Locked("in use by another: " + path_);
+    if (errno == EBADF) return Status::ReadOnly("opened for reading only: " + path_);
+    return Err("cannot lock", path_, errno);
+  }
+  return Status::Ok();
+}
+
+void File::Unlock(uint64_t offset, uint64_t length) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+#ifdef F_OFD_SETLK
+  (void)::fcntl(static_cast<int>(handle_), F_OFD_SETLK, &fl);
+#else
+  (void)::fcntl(static_cast<int>(handle_), F_SETLK, &fl);
+#endif
+}
+
+#endif
+
+}  // namespace orv::table

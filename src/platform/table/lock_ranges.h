@@ -1,0 +1,21 @@
+// Byte ranges of a ".dbf" that carry this engine's locks. They lie far
+// beyond any real data (a table is at most 4 GiB), so locking them never
+// stops anyone from reading or writing records.
+//
+//   kOpenLock    every open holds it: shared by shared opens, exclusive by
+//                an exclusive open, so one excludes the other
+//   kTableLock   the whole-table lock (FLOCK), exclusive
+//   kAppendLock  held briefly while a record is appended and the header's
+//                record count moves on
+#pragma once
+
+#include <cstdint>
+
+namespace orv::table {
+
+constexpr uint64_t kLockBase = uint64_t{1} << 40;
+constexpr uint64_t kOpenLock = kLockBase;
+constexpr uint64_t kTableLock = kLockBase + 1;
+constexpr uint64_t kAppendLock = kLockBase + 2;
+
+}  // namespace orv::table

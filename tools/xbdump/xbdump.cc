@@ -1,0 +1,271 @@
+// xbdump: prints a dBASE / FoxPro table.
+//
+//   xbdump FILE.dbf               one JSON object per record, in order:
+//                                 {"recno": N, "deleted": bool, "fields": {...}}
+//   xbdump --structure FILE.dbf   the header facts and fields as one object
+//
+// Exit status 0 on success, 2 with a one-line error on stderr when the
+// table cannot be read, 1 for a wrong command line.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/table/table.h"
+
+namespace {
+
+using orv::Value;
+using orv::table::Cursor;
+using orv::table::FieldDef;
+using orv::table::Status;
+using orv::table::TableFile;
+
+struct Options {
+  bool structure = false;
+  int code_page = 0;  // --codepage N: read text as code page N
+  std::string path;
+};
+
+void AppendJsonString(std::string_view s, std::string* out) {
+  out->push_back('"');
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out->append("\\\""); break;
+      case '\\': out->append("\\\\"); break;
+      case '\n': out->append("\\n"); break;
+      case '\r': out->append("\\r"); break;
+      case '\t': out->append("\\t"); break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out->append(buf);
+        } else {
+          out->push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out->push_back('"');
+}
+
+void AppendBase64(std::string_view bytes, std::string* out) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  out->append("{\"base64\": \"");
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t v = uint32_t{static_cast<unsigned char>(bytes[i])} << 16 |
+                       uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8 |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out->push_back(kDigits[v >> 18]);
+    out->push_back(kDigits[(v >> 12) & 63]);
+    out->push_back(kDigits[(v >> 6) & 63]);
+    out->push_back(kDigits[v & 63]);
+  }
+  if (i < bytes.size()) {
+    uint32_t v = uint32_t{static_cast<unsigned char>(bytes[i])} << 16;
+    if (i + 1 < bytes.size()) v |= uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8;
+    out->push_back(kDigits[v >> 18]);
+    out->push_back(kDigits[(v >> 12) & 63]);
+    out->push_back(i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=');
+    out->push_back('=');
+  }
+  out->append("\"}");
+}
+
+void AppendDouble(double d, std::string* out) {
+  if (!std::isfinite(d)) {
+    out->append("null");
+    return;
+  }
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  out->append(buf, end);
+}
+
+void AppendDate(const orv::Date& d, std::string* out) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02d", d.year, d.month, d.day);
+  out->append(buf);
+}
+
+void AppendValue(const Value& v, std::string* out) {
+  switch (v.kind()) {
+    case Value::Kind::Null: out->append("null"); break;
+    case Value::Kind::Text: AppendJsonString(v.as_text(), out); break;
+    case Value::Kind::Number: AppendDouble(v.to_double(), out); break;
+    case Value::Kind::Integer: out->append(std::to_string(v.as_integer())); break;
+    case Value::Kind::Logical: out->append(v.as_logical() ? "true" : "false"); break;
+    case Value::Kind::Date:
+      if (v.as_date().empty()) {
+        out->append("null");
+      } else {
+        AppendDate(v.as_date(), out);
+        out->push_back('"');
+      }
+      break;
+    case Value::Kind::DateTime: {
+      const orv::DateTime t = v.as_datetime();
+      if (t.empty()) {
+        out->append("null");
+        break;
+      }
+      AppendDate(t.date, out);
+      const int seconds = t.millis / 1000;
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "T%02d:%02d:%02d\"", seconds / 3600, seconds / 60 % 60,
+                    seconds % 60);
+      out->append(buf);
+      break;
+    }
+    case Value::Kind::Currency: {
+      // Exact decimal: the stored count of ten-thousandths.
+      const int64_t c = v.as_currency().ten_thousandths;
+      const uint64_t mag = c < 0 ? 0 - static_cast<uint64_t>(c) : static_cast<uint64_t>(c);
+      std::string s = std::to_string(mag / 10000);
+      uint64_t frac = mag % 10000;
+      if (frac) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, ".%04llu", static_cast<unsigned long long>(frac));
+        std::string f = buf;
+        while (f.back() == '0') f.pop_back();
+        s += f;
+      }
+      if (c < 0) out->push_back('-');
+      out->append(s);
+      break;
+    }
+    case Value::Kind::Binary: AppendBase64(v.as_bytes(), out); break;
+  }
+}
+
+// Writes every record of `cursor` in its current order, one line each.
+Status DumpRecords(Cursor& cursor, std::FILE* to) {
+  Status s = cursor.GoTop();
+  if (!s.ok()) return s;
+  const auto& fields = cursor.file().fields();
+  std::string line;
+  Value v;
+  while (!cursor.eof()) {
+    line.clear();
+    line.append("{\"recno\": ").append(std::to_string(cursor.recno()));
+    line.append(", \"deleted\": ").append(cursor.Deleted() ? "true" : "false");
+    line.append(", \"fields\": {");
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i) line.append(", ");
+      AppendJsonString(fields[i].name, &line);
+      line.append(": ");
+      s = cursor.Get(static_cast<int>(i), &v);
+      if (!s.ok()) return s;
+      AppendValue(v, &line);
+    }
+    line.append("}}\n");
+    std::fwrite(line.data(), 1, line.size(), to);
+    s = cursor.Skip(1);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+void DumpStructure(const TableFile& t, std::FILE* to) {
+  std::string out = "{\"file\": ";
+  AppendJsonString(t.path(), &out);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(t.version()));
+  out.append(", \"version\": \"").append(hex).append("\"");
+  out.append(", \"last_update\": ");
+  if (t.last_update().empty()) {
+    out.append("null");
+  } else {
+    AppendDate(t.last_update(), &out);
+    out.push_back('"');
+  }
+  out.append(", \"records\": ").append(std::to_string(t.record_count()));
+  out.append(", \"header_length\": ").append(std::to_string(t.header_length()));
+  out.append(", \"record_length\": ").append(std::to_string(t.record_length()));
+  out.append(", \"table_flags\": ").append(std::to_string(t.table_flags()));
+  out.append(", \"structural_index\": ").append(t.has_structural_index() ? "true" : "false");
+  out.append(", \"memo_file\": ").append(t.has_memo_file() ? "true" : "false");
+  out.append(", \"memo_block_size\": ").append(std::to_string(t.memo_block_size()));
+  out.append(", \"code_page_mark\": ").append(std::to_string(t.code_page_mark()));
+  out.append(", \"code_page\": ").append(std::to_string(t.code_page()));
+  out.append(", \"fields\": [");
+  bool first = true;
+  for (const FieldDef& f : t.fields()) {
+    if (!first) out.append(", ");
+    first = false;
+    out.append("{\"name\": ");
+    AppendJsonString(f.name, &out);
+    out.append(", \"type\": \"").push_back(static_cast<char>(f.type));
+    out.append("\", \"width\": ").append(std::to_string(f.width));
+    out.append(", \"decimals\": ").append(std::to_string(f.decimals));
+    out.append(", \"nullable\": ").append(f.nullable ? "true" : "false");
+    out.append(", \"binary\": ").append(f.binary ? "true" : "false");
+    out.append(", \"autoincrement\": ").append(f.autoincrement ? "true" : "false");
+    if (f.autoincrement) {
+      out.append(", \"autoinc_next\": ").append(std::to_string(f.autoinc_next));
+      out.append(", \"autoinc_step\": ").append(std::to_string(f.autoinc_step));
+    }
+    out.push_back('}');
+  }
+  out.append("]}\n");
+  std::fwrite(out.data(), 1, out.size(), to);
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: xbdump [--structure] [--codepage N] FILE.dbf\n");
+  return 1;
+}
+
+int Fail(const Status& s) {
+  std::string text = s.ToString();
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "xbdump: %s\n", text.c_str());
+  return 2;
+}
+
+bool ParseArgs(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--structure") {
+      o->structure = true;
+    } else if (a == "--codepage" && i + 1 < argc) {
+      o->code_page = std::atoi(argv[++i]);
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      return false;
+    } else if (o->path.empty()) {
+      o->path = a;
+    } else {
+      return false;
+    }
+  }
+  return !o->path.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseArgs(argc, argv, &options)) return Usage();
+  orv::table::OpenOptions open;
+  open.read_only = true;
+  open.code_page = options.code_page;
+  orv::table::Session session;
+  Cursor* cursor = nullptr;
+  Status s = session.Use(options.path, "XBDUMP", open, &cursor);
+  if (!s.ok()) return Fail(s);
+  if (options.structure) {
+    DumpStructure(cursor->file(), stdout);
+  } else {
+    s = DumpRecords(*cursor, stdout);
+    if (!s.ok()) {
+      std::fflush(stdout);
+      return Fail(s);
+    }
+  }
+  if (std::fflush(stdout) != 0) return Fail(Status::IoError("cannot write the output"));
+  return 0;
+}
