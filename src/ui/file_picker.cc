@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <QDir>
+#include <QStandardPaths>
+
+#include "app/globals.h"
 #include "locale/lookup.h"
 #include "ui/file_name_incrementer.h"
 #include "ui/str2arr.h"
@@ -94,6 +98,21 @@ std::string getfileX(const GetFileArgs& args, const FilePickerPlaces& places, os
   std::string chosen = presenter.ChooseFile(request);
   if (!places.home.empty()) os.SetCurrentFolder(places.home);
   return chosen;
+}
+
+}  // namespace orv::ui
+
+namespace orv::ui {
+
+std::string getfileX(const GetFileArgs& args) {
+  // This program runs without user-account-control rules and has no
+  // program-files folder of its own; the documents folder is the user's.
+  FilePickerPlaces places;
+  places.home = app::gchomepath;
+  places.documents =
+      os::WithSeparator(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                            .toStdString());
+  return getfileX(args, places, os::SystemOs(), app::presenter());
 }
 
 }  // namespace orv::ui
