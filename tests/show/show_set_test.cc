@@ -1,0 +1,280 @@
+#include "show/show_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "show/cusprop.h"
+#include "show/text_util.h"
+#include "show/media_names.h"
+#include "show_set_fixture.h"
+
+namespace orv::show {
+namespace {
+
+using testing::TempFolder;
+using testing::WriteFile;
+using testing::WriteSmallSet;
+
+std::vector<std::string> Names(table::Session& session, const std::vector<uint32_t>& recnos) {
+  std::vector<std::string> out;
+  table::Cursor* frames = session.Find(kFramesAlias);
+  for (uint32_t r : recnos) {
+    EXPECT_TRUE(frames->GoTo(r).ok());
+    Value v;
+    EXPECT_TRUE(frames->Get("xname", &v).ok());
+    out.emplace_back(TrimBlanks(v.text_or_bytes()));
+  }
+  return out;
+}
+
+TEST(OpenShowSet, OpensBothTablesAndReportsFailures) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  table::Session session;
+  os::Os& os = os::SystemOs();
+  std::string error;
+  EXPECT_EQ(OpenShowSet(session, os, tmp.Sub("nothere"), &error), kShowSetDirNotFound);
+  EXPECT_EQ(error, "Dir not found");
+
+  error.clear();
+  ASSERT_EQ(OpenShowSet(session, os, tmp.path().string(), &error), kShowSetOpened);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(session.Used(kShowsAlias));
+  EXPECT_TRUE(session.Used(kFramesAlias));
+  EXPECT_EQ(OpenShowSetFolder(session), tmp.str());
+
+  // Only the frames table: it stays open, the result is 2.
+  TempFolder half;
+  std::filesystem::copy_file(tmp.path() / "exp_shw.dbf", half.path() / "exp_shw.dbf");
+  std::filesystem::copy_file(tmp.path() / "exp_shw.fpt", half.path() / "exp_shw.fpt");
+  std::filesystem::copy_file(tmp.path() / "exp_shw.cdx", half.path() / "exp_shw.cdx");
+  EXPECT_EQ(OpenShowSet(session, os, half.str(), &error), kShowSetNotOpen);
+  EXPECT_EQ(error, "Show not open");
+  EXPECT_TRUE(session.Used(kFramesAlias));
+  EXPECT_FALSE(session.Used(kShowsAlias));
+}
+
+TEST(FramesInPlayingOrder, TagOrderWithoutDeletedFrames) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  table::Session session;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), 0);
+  std::vector<uint32_t> order;
+  ASSERT_TRUE(FramesInPlayingOrder(session, 3, &order).ok());
+  // Frames 10, 2, 1 play as 1, 2, 10; frame 5 is deleted.
+  EXPECT_EQ(Names(session, order), (std::vector<std::string>{"one", "two", "ten"}));
+  ASSERT_TRUE(FramesInPlayingOrder(session, 7, &order).ok());
+  EXPECT_EQ(Names(session, order), (std::vector<std::string>{"other"}));
+  ASSERT_TRUE(FramesInPlayingOrder(session, 99, &order).ok());
+  EXPECT_TRUE(order.empty());
+}
+
+TEST(FramesInPlayingOrder, WithoutIndexFromFields) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str(), /*with_index=*/false);
+  ASSERT_FALSE(std::filesystem::exists(tmp.path() / "exp_shw.cdx"));
+  table::Session session;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), 0);
+  std::vector<uint32_t> order;
+  ASSERT_TRUE(FramesInPlayingOrder(session, 3, &order).ok());
+  EXPECT_EQ(Names(session, order), (std::vector<std::string>{"one", "two", "ten"}));
+}
+
+TEST(ListShows, RecordOrderWithoutDeleted) {
+  TempFolder tmp;
+  ShowSetWriter w;
+  ASSERT_TRUE(w.Create(tmp.str()).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 5, .name = "Later", .order = 1}).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Gone", .deleted = true}).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "First", .property = "BgrSound=a.mp3"}).ok());
+  ASSERT_TRUE(w.AddMediaFile("a.mp3", "x").ok());
+  ASSERT_TRUE(w.Finish().ok());
+  table::Session session;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), 0);
+  std::vector<ShowEntry> shows;
+  ASSERT_TRUE(ListShows(session, &shows).ok());
+  ASSERT_EQ(shows.size(), 2u);
+  EXPECT_EQ(shows[0].idshow, 5);
+  EXPECT_EQ(shows[0].name, "Later");
+  EXPECT_EQ(shows[1].idshow, 2);
+  EXPECT_EQ(shows[1].recno, 3u);
+  EXPECT_EQ(shows[1].property, "BgrSound=a.mp3");
+}
+
+// Folders made to fail each check of mcheckshowset.
+TEST(CheckShowSetFolder, EveryCode) {
+  os::Os& os = os::SystemOs();
+  struct Case {
+    int code;
+    const char* text;
+    void (*make)(const TempFolder&);
+  };
+  const Case cases[] = {
+      {0, "", [](const TempFolder& t) { WriteSmallSet(t.str()); }},
+      {1, "Directory not found", [](const TempFolder& t) { std::filesystem::remove_all(t.path()); }},
+      {2, "SOURCES directory not found",
+       [](const TempFolder& t) {
+         WriteSmallSet(t.str());
+         std::filesystem::remove_all(t.path() / "SOURCE");
+       }},
+      {3, "SOURCES directory is empty",
+       [](const TempFolder& t) {
+         WriteSmallSet(t.str());
+         std::filesystem::remove_all(t.path() / "SOURCE");
+         std::filesystem::create_directories(t.path() / "SOURCE" / "sub");
+         WriteFile(t.path() / "SOURCE" / ".hidden", "x");
+         WriteFile(t.path() / "SOURCE" / "sub" / "a.jpg", "x");
+       }},
+      {4, "Tables of show not found",
+       [](const TempFolder& t) {
+         WriteSmallSet(t.str());
+         std::filesystem::remove(t.path() / "exp_shw.dbf");
+       }},
+      {5, "Table not open",
+       [](const TempFolder& t) {
+         WriteSmallSet(t.str());
+         WriteFile(t.path() / "exp_sht.dbf", "not a table");
+       }},
+      {7, "Table is empty",
+       [](const TempFolder& t) {
+         ShowSetWriter w;
+         ASSERT_TRUE(w.Create(t.str()).ok());
+         ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Gone", .deleted = true}).ok());
+         ASSERT_TRUE(w.AddMediaFile("a.jpg", "x").ok());
+         ASSERT_TRUE(w.Finish().ok());
+       }},
+  };
+  for (const Case& c : cases) {
+    TempFolder tmp;
+    c.make(tmp);
+    table::Session session;
+    cusprop holder(session, os);
+    holder.rcerror = "stale";
+    EXPECT_EQ(holder.mcheckshowset(tmp.path().string()), c.code) << c.text;
+    EXPECT_EQ(holder.rcerror, c.text);
+    EXPECT_FALSE(session.Used(kCheckAlias)) << c.text;
+  }
+}
+
+TEST(CheckShowSetFolder, LockedShowsTableIsBusy) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  std::unique_ptr<table::TableFile> other;
+  ASSERT_TRUE(table::TableFile::Open(tmp.str() + "exp_sht.dbf", {}, &other).ok());
+  ASSERT_TRUE(other->LockTable().ok());
+  table::Session session;
+  std::string error;
+  // The open set beside it does not stop the second opening.
+  ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), 0);
+  cusprop holder(session, os::SystemOs());
+  EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckTableBusy);
+  EXPECT_EQ(holder.rcerror, "Table is busy");
+  EXPECT_FALSE(session.Used(kCheckAlias));
+  other->UnlockTable();
+  EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckOk);
+  // The check's lock is gone again: another holder can take it.
+  EXPECT_TRUE(other->LockTable().ok());
+  other->UnlockTable();
+}
+
+TEST(CheckOpenShowSet, CodesAndCurrentRecord) {
+  os::Os& os = os::SystemOs();
+  table::Session session;
+  cusprop holder(session, os);
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetNotOpen);
+
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os, tmp.str(), &error), 0);
+  table::Cursor* shows = session.Find(kShowsAlias);
+  ASSERT_TRUE(shows->GoTo(2).ok());
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetUsable);
+  EXPECT_EQ(shows->recno(), 2u);
+  // Past the end: back to the first record.
+  ASSERT_TRUE(shows->GoBottom().ok());
+  ASSERT_TRUE(shows->Skip(1).ok());
+  ASSERT_TRUE(shows->eof());
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetUsable);
+  EXPECT_EQ(shows->recno(), 1u);
+
+  for (const std::filesystem::directory_entry& e :
+       std::filesystem::directory_iterator(tmp.path() / "SOURCE")) {
+    std::filesystem::remove(e.path());
+  }
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetMediaFolderEmpty);
+  std::filesystem::remove_all(tmp.path() / "SOURCE");
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetNoMediaFolder);
+}
+
+TEST(CheckOpenShowSet, AllShowsDeleted) {
+  TempFolder tmp;
+  ShowSetWriter w;
+  ASSERT_TRUE(w.Create(tmp.str()).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 1, .deleted = true}).ok());
+  ASSERT_TRUE(w.AddMediaFile("a.jpg", "x").ok());
+  ASSERT_TRUE(w.Finish().ok());
+  table::Session session;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), 0);
+  cusprop holder(session, os::SystemOs());
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetNoShows);
+}
+
+// A show set written by another program (python3-dbf), without ".cdx" files,
+// still plays: the order comes from idshow and frame.
+TEST(ForeignShowSet, PythonDbfWithoutIndex) {
+  const std::string python = ORV_SYSTEM_PYTHON;
+  if (python.empty()) GTEST_SKIP() << "python3 not found";
+  if (std::system((python + " -c \"import dbf\" 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "python3-dbf is not installed";
+  }
+  TempFolder tmp;
+  WriteFile(tmp.path() / "SOURCE" / "b.jpg", "x");
+  const std::string script = tmp.Sub("make.py");
+  WriteFile(script,
+            "import dbf, sys\n"
+            "d = sys.argv[1]\n"
+            "t = dbf.Table(d + '/exp_sht', 'idshow I; name C(15); descript M; property M; "
+            "order I; tt C(1)', dbf_type='vfp')\n"
+            "t.open(dbf.READ_WRITE)\n"
+            "t.append((4, 'Py show', 'made elsewhere', 'AVolume=100', 1, ''))\n"
+            "t.close()\n"
+            "f = dbf.Table(d + '/exp_shw', 'idshow I; frame I; xname C(30); ifilename M; "
+            "afilename M; vfilename M; tfilename M; image M; audio M; video M; text M; "
+            "ole_object G; descript M; property M; tt C(1)', dbf_type='vfp')\n"
+            "f.open(dbf.READ_WRITE)\n"
+            "for n, name in ((10, 'ten'), (2, 'two'), (1, 'one')):\n"
+            "    f.append({'idshow': 4, 'frame': n, 'xname': name,\n"
+            "              'property': 'IFileName=C:\\\\x\\\\B.JPG\\r\\nDelayShow=%d' % n})\n"
+            "f.append({'idshow': 5, 'frame': 0, 'xname': 'elsewhere'})\n"
+            "f.close()\n");
+  ASSERT_EQ(std::system((python + " " + script + " " + tmp.path().string()).c_str()), 0);
+  ASSERT_FALSE(std::filesystem::exists(tmp.path() / "exp_shw.cdx"));
+
+  table::Session session;
+  os::Os& os = os::SystemOs();
+  cusprop holder(session, os);
+  EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckOk) << holder.rcerror;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os, tmp.str(), &error), 0) << error;
+  std::vector<uint32_t> order;
+  ASSERT_TRUE(FramesInPlayingOrder(session, 4, &order).ok());
+  EXPECT_EQ(Names(session, order), (std::vector<std::string>{"one", "two", "ten"}));
+
+  holder.rlshow = true;
+  holder.rntypearr = 1;
+  holder.mgetprop(order[2]);
+  EXPECT_EQ(holder.rcattribute, "I");
+  EXPECT_EQ(holder.rndelayshow, 10);
+  MediaFolder media(FindMediaFolder(OpenShowSetFolder(session), os), os);
+  EXPECT_TRUE(media.Resolve(holder.rcimgfile).exists);
+}
+
+}  // namespace
+}  // namespace orv::show
