@@ -216,13 +216,15 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     table::Cursor* frames = session.Find(kFramesAlias);
     for (uint32_t recno : order) {
       holder.mgetprop(recno);
-      Value frame_no;
+      Value frame_no, xname;
       (void)frames->Get("frame", &frame_no);
+      (void)frames->Get("xname", &xname);
       const bool shown = !IsNo(GetPrExhView("ShowOn", holder.rcproperty));
       j.BeginObject();
       j.Field("position", shown ? ++position : 0);
       j.Field("recno", recno);
       j.Field("frame", static_cast<int64_t>(frame_no.to_double()));
+      j.Field("xname", TrimBlanks(xname.text_or_bytes()));
       j.Field("showon", shown);
       HolderValues(j, holder);
       j.Field("description", ClearText(holder.rcdescription));

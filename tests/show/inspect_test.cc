@@ -1,0 +1,126 @@
+#include "show/inspect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "show/show_set.h"
+#include "show_set_fixture.h"
+
+namespace orv::show {
+namespace {
+
+using testing::TempFolder;
+using testing::WriteSmallSet;
+
+size_t At(const std::string& json, const std::string& part) {
+  const size_t pos = json.find(part);
+  EXPECT_NE(pos, std::string::npos) << part;
+  return pos;
+}
+
+TEST(InspectShowSet, FramesInPlayingOrderWithResolvedMedia) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  table::Session session;
+  std::string json, error;
+  ASSERT_EQ(InspectShowSet(session, os::SystemOs(), tmp.str(), 3, &json, &error), kInspectUsable)
+      << error;
+  const std::string media = tmp.str() + "SOURCE" + os::kSeparator;
+  // Show 3 only; frames 1, 2, 10 in that order.
+  EXPECT_EQ(json.find("\"idshow\":7"), std::string::npos);
+  const size_t one = At(json, "\"frame\":1,\"xname\":\"one\"");
+  const size_t two = At(json, "\"frame\":2,\"xname\":\"two\"");
+  const size_t ten = At(json, "\"frame\":10,\"xname\":\"ten\"");
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, ten);
+  EXPECT_EQ(json.find("\"xname\":\"gone\""), std::string::npos);
+  EXPECT_NE(json.find("\"position\":1,\"recno\":4"), std::string::npos);
+  // The full Windows path finds SOURCE/grandma.jpg; missing.jpg is marked.
+  At(json, "{\"kind\":\"image\",\"stored\":\"C:\\\\Photos\\\\Grandma.JPG\",\"path\":\"" + media +
+               "grandma.jpg\",\"exists\":true}");
+  At(json, "{\"kind\":\"image\",\"stored\":\"missing.jpg\",\"path\":\"" + media +
+               "missing.jpg\",\"exists\":false}");
+  At(json, "\"stored\":\"song.wav\",\"path\":\"" + media + "song.wav\",\"exists\":false}");
+  At(json, "\"missing\":2}");
+  // The background sound by its bare name, and the cleaned description.
+  At(json, "\"bgrsound_path\":\"" + media + "theme.mp3\",\"bgrsound_exists\":true");
+  At(json, "\"bgrsound_volume\":-1500");
+  At(json, "\"description\":\"Ten\"");
+  At(json, "\"rcattribute\":\"TO\"");
+}
+
+TEST(InspectShowSet, ClimbingNameStaysInMediaFolder) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  table::Session session;
+  std::string json, error;
+  ASSERT_EQ(InspectShowSet(session, os::SystemOs(), tmp.str(), 7, &json, &error), kInspectUsable);
+  const std::string media = tmp.str() + "SOURCE" + os::kSeparator;
+  At(json, "\"path\":\"" + media + "passwd\",\"exists\":false");
+}
+
+TEST(InspectShowSet, FailingCheckAndUnknownShow) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  std::filesystem::remove_all(tmp.path() / "SOURCE");
+  table::Session session;
+  std::string json, error;
+  EXPECT_EQ(InspectShowSet(session, os::SystemOs(), tmp.str(), std::nullopt, &json, &error),
+            kInspectFailsCheck);
+  At(json, "\"check\":{\"code\":2,\"text\":\"SOURCES directory not found\"}");
+  // The tables still open, so the shows are listed.
+  At(json, "\"name\":\"Family\"");
+
+  TempFolder good;
+  WriteSmallSet(good.str());
+  EXPECT_EQ(InspectShowSet(session, os::SystemOs(), good.str(), 42, &json, &error), kInspectUsage);
+  EXPECT_EQ(error, "no show with idshow 42");
+}
+
+#ifdef ORVSHOW_INSPECT
+int RunInspect(const std::string& args, std::string* out) {
+  const std::string command = std::string(ORVSHOW_INSPECT) + " " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buf[4096];
+  out->clear();
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out->append(buf, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(InspectTool, ExitStatusAndValidJson) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  std::string out;
+  EXPECT_EQ(RunInspect("'" + tmp.path().string() + "'", &out), 0);
+  const std::string python = ORV_SYSTEM_PYTHON;
+  if (!python.empty()) {
+    const std::string file = tmp.Sub("report.json");
+    testing::WriteFile(file, out);
+    const std::string check = python +
+                              " -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+                              "f=[x['frame'] for x in d['shows'][0]['frames']]; "
+                              "sys.exit(0 if f==[1,2,10] else 1)\" '" + file + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0) << out;
+  }
+  EXPECT_EQ(RunInspect("'" + tmp.Sub("nothere") + "'", &out), 1);
+  EXPECT_NE(out.find("\"code\":1"), std::string::npos);
+  EXPECT_EQ(RunInspect("", &out), 2);
+  EXPECT_EQ(RunInspect("a b", &out), 2);
+  EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --show", &out), 2);
+  EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --show x", &out), 2);
+  EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --probe", &out), 2);
+  EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --show 7", &out), 0);
+}
+#endif
+
+}  // namespace
+}  // namespace orv::show
