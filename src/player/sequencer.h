@@ -76,6 +76,12 @@ class Sequencer : public QObject {
   std::string rcinfo;
   std::string rcsourcepath;
   bool rlresizeon = false;
+  int rnheightinfo = 26;
+  int rnheightdescription = 100;
+  int rnwborder = 5;
+  int rnhborder = 5;
+  std::string rcpreviousframe;
+  std::string rcprevioustypeframe;
   bool rlstartresize = false;
   std::string rcbgrsound;
   int rnbgrsoundvolume = -1300;

@@ -23,6 +23,13 @@ struct LoadedFrame {
   std::string rcattribute = "E";  // media letters: A V T I O E
   std::string rcimgfile;          // image file (bare name or full path)
   bool rlsoundon = false;
+  // Colours after the "Use for all" rule, and the description's font.
+  int rnbackcolor = 0;
+  int rnforecolor = 65535;
+  std::string rcdescriptionfontname = "Arial";
+  int rndescriptionfontsize = 15;
+  bool rldescriptionitalic = false;
+  bool rldescriptionbold = false;
 };
 
 // Background music of a show, from its property string.

@@ -1,0 +1,247 @@
+#include "player/consetshow.h"
+
+#include <QStyle>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "app/presenter.h"
+#include "app/settings.h"
+#include "player/frmshow.h"
+#include "player/show_settings.h"
+#include "show/property_string.h"
+#include "ui/pause.h"
+
+namespace orv::player {
+namespace {
+
+std::string FolderOf(const std::string& file) {
+  const size_t cut = file.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : file.substr(0, cut);
+}
+
+std::string Blank(const std::string& s) {
+  return s.find_first_not_of(' ') == std::string::npos ? std::string() : s;
+}
+
+#ifdef _WIN32
+constexpr char kSep = '\\';
+#else
+constexpr char kSep = '/';
+#endif
+
+}  // namespace
+
+consetshow::consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent)
+    : consetshow(window, showset, parent, true) {}
+
+consetshow::consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent, bool with_colors)
+    : QWidget(parent), window_(window), showset_(showset) {
+  Build(with_colors);
+  ReadOptions();
+}
+
+void consetshow::Build(bool with_colors) {
+  resize(kPanelWidth, kPanelHeight);
+  Mylabel2 = new QLabel(tr("Slideshow name"), this);
+  Mylabel2->setGeometry(10, 8, 300, 18);
+  cboNameShow = new QComboBox(this);
+  cboNameShow->setEditable(false);
+  cboNameShow->setGeometry(10, 28, 340, 24);
+  cmdOpen = new QPushButton(this);
+  cmdOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  cmdOpen->setToolTip(tr("Open"));
+  cmdOpen->setGeometry(358, 26, 32, 28);
+  edtDescription = new QPlainTextEdit(this);
+  edtDescription->setReadOnly(true);
+  edtDescription->setGeometry(10, 58, 380, 86);
+
+  chkLoopOn = new QCheckBox(tr("Loop"), this);
+  chkLoopOn->setGeometry(10, 152, 170, 22);
+  chkAutorepeat = new QCheckBox(tr("Self-running"), this);
+  chkAutorepeat->setGeometry(10, 176, 170, 22);
+  chkFullScreen = new QCheckBox(tr("Fullscreen"), this);
+  chkFullScreen->setGeometry(10, 200, 170, 22);
+  chkEffectOn = new QCheckBox(tr("Effects"), this);
+  chkEffectOn->setGeometry(10, 224, 170, 22);
+  chkBgrSound = new QCheckBox(tr("Musical support"), this);
+  chkBgrSound->setGeometry(10, 248, 170, 22);
+  chkBgrSound->hide();
+  chkBgrSound->setEnabled(false);
+
+  if (with_colors) {
+    con = new concolors(this);
+    con->move(200, 150);
+  }
+  cmdStart = new QPushButton(tr("Start"), this);
+  cmdStart->setGeometry(10, 264, 120, 28);
+  cmdStart->setDefault(true);
+  CmdCancel = new QPushButton(tr("Quit"), this);
+  CmdCancel->setGeometry(270, 264, 120, 28);
+
+  connect(cboNameShow, &QComboBox::activated, this, &consetshow::ChooseShow);
+  connect(cmdOpen, &QPushButton::clicked, this, &consetshow::OpenClicked);
+  connect(cmdStart, &QPushButton::clicked, this, &consetshow::StartClicked);
+  connect(CmdCancel, &QPushButton::clicked, this, &consetshow::QuitClicked);
+  connect(chkBgrSound, &QCheckBox::toggled, this,
+          [this](bool on) { window_->seq().rlbgrsound = on; });
+}
+
+void consetshow::ReadOptions() {
+  chkLoopOn->setChecked(app::GetShowLProperty(kKeyLoop, true));
+  chkAutorepeat->setChecked(app::GetShowLProperty(kKeyAutorepeat, true));
+  chkFullScreen->setChecked(app::GetShowLProperty(kKeyFullScreen, false));
+  chkEffectOn->setChecked(app::GetShowLProperty(kKeyEffect, true));
+  msetname("off");
+  if (con == nullptr) return;
+  const StoredColors colors = ReadStoredColors(/*yellow_when_black=*/true);
+  con->rnbackcolor_assign(colors.back);
+  con->rnforecolor_assign(colors.fore);
+  con->SetUseForAll(app::GetShowLProperty(kKeyUseForAll, false));
+}
+
+void consetshow::msetname(const std::string& rcstr) {
+  if (rcstr == "off") {
+    cboNameShow->clear();
+    row_ids_.clear();
+    edtDescription->clear();
+    for (QWidget* w : {static_cast<QWidget*>(cboNameShow), static_cast<QWidget*>(edtDescription),
+                       static_cast<QWidget*>(cmdStart), static_cast<QWidget*>(chkBgrSound)})
+      w->setEnabled(false);
+  } else if (rcstr == "on") {
+    for (QCheckBox* c : {chkLoopOn, chkAutorepeat, chkFullScreen, chkEffectOn}) c->setEnabled(true);
+    ShowEntry current;
+    const bool has_current = showset_->CurrentShow(&current);
+    FillShowList(has_current ? current.idshow : 0);
+    edtDescription->setPlainText(has_current ? QString::fromStdString(current.descript) : QString());
+    cboNameShow->setEnabled(true);
+    edtDescription->setEnabled(true);
+    cmdStart->setEnabled(true);
+    const std::string& music = window_->seq().rcbgrsound;
+    if (!Blank(music).empty() && showset_->FileExists(music)) {
+      chkBgrSound->setEnabled(true);
+      chkBgrSound->setChecked(true);
+      chkBgrSound->setFocus();  // the box stays hidden
+    } else {
+      chkBgrSound->setChecked(false);
+      chkBgrSound->setEnabled(false);
+      cmdOpen->setFocus();
+    }
+    update();
+  }
+}
+
+void consetshow::FillShowList(int current_id) {
+  const QSignalBlocker quiet(cboNameShow);
+  cboNameShow->clear();
+  row_ids_.clear();
+  int current_row = -1;
+  for (const ShowEntry& show : showset_->Shows()) {
+    if (show.idshow == current_id) current_row = static_cast<int>(row_ids_.size());
+    cboNameShow->addItem(QString::fromStdString(show.name));
+    row_ids_.push_back(show.idshow);
+  }
+  cboNameShow->setCurrentIndex(current_row);
+}
+
+void consetshow::ChooseShow(int index) {
+  if (index < 0 || index >= static_cast<int>(row_ids_.size())) return;
+  Sequencer& seq = window_->seq();
+  seq.rnidshow_assign(row_ids_[index]);  // makes it the current show, takes its music, "on"
+  ShowEntry show;
+  if (!showset_->CurrentShow(&show)) return;
+  edtDescription->setPlainText(QString::fromStdString(show.descript));
+  TakeBgrSound(show);
+}
+
+void consetshow::TakeBgrSound(const ShowEntry& show) {
+  Sequencer& seq = window_->seq();
+  const std::string file = show::GetPrExh("BgrSound", show.property);
+  const std::string path = seq.rcsourcepath + file;
+  if (!Blank(file).empty() && showset_->FileExists(path)) {
+    seq.rcbgrsound = path;
+    chkBgrSound->setEnabled(true);
+    chkBgrSound->setChecked(true);
+  } else {
+    seq.rcbgrsound.clear();
+    chkBgrSound->setEnabled(false);
+    chkBgrSound->setChecked(false);
+  }
+}
+
+std::string consetshow::AskForShowSet() {
+  app::FileRequest request;
+  request.title = window_->Translate("Open");
+  request.filter = "Slideshow|*.ssv";
+  const std::string file = app::presenter().ChooseFile(request);
+  return file.empty() ? std::string() : FolderOf(file);
+}
+
+void consetshow::OpenClicked() {
+  if (window_->seq().rnmodeshow != 1) return;
+  const std::string folder = AskForShowSet();
+  if (folder.empty()) return;
+  const std::string error = showset_->CheckShowSet(folder);
+  if (!error.empty()) {
+    app::MessageRequest box;
+    box.text = error;
+    box.title = app::goapp ? app::goapp->ccaption : std::string(app::kCaption);
+    box.type = app::mb::kOk | app::mb::kIconStop;
+    app::presenter().Message(box);
+    return;
+  }
+  window_->FreezeDrawing(true);
+  msetname("off");
+  showset_->OpenShowSet(folder);
+  msetname("on");
+  Sequencer& seq = window_->seq();
+  seq.rcsourcepath = folder + kSep + "SOURCE" + kSep;
+  ShowEntry first;
+  if (showset_->FirstShow(&first)) seq.rnidshow_assign(first.idshow);
+  window_->FreezeDrawing(false);
+}
+
+void consetshow::StartClicked() {
+  Sequencer& seq = window_->seq();
+  WriteShowSetting(kKeyLoop, YesNo(chkLoopOn->isChecked()));
+  seq.rlloopon = chkLoopOn->isChecked();
+  WriteShowSetting(kKeyAutorepeat, YesNo(chkAutorepeat->isChecked()));
+  seq.rlautorepeat = chkAutorepeat->isChecked();
+  WriteShowSetting(kKeyFullScreen, YesNo(chkFullScreen->isChecked()));
+  seq.rlfullscreen = chkFullScreen->isChecked();
+  WriteShowSetting(kKeyEffect, YesNo(chkEffectOn->isChecked()));
+  seq.rleffecton = chkEffectOn->isChecked();
+  if (con != nullptr) {
+    WriteShowSetting(kKeyBackColor, std::to_string(con->rnbackcolor()));
+    WriteShowSetting(kKeyForeColor, std::to_string(con->rnforecolor()));
+    WriteShowSetting(kKeyUseForAll, YesNo(con->UseForAll()));
+    seq.rluseforall = con->UseForAll();
+    if (seq.rluseforall) {
+      showset_->SetDefaultColors(con->rnbackcolor(), con->rnforecolor());
+    } else {
+      showset_->SetDefaultColors(kBlack, kYellow);
+    }
+  }
+  showset_->HideDeleted();
+  window_->hide();
+  move(-2500, y());
+  hide();
+  ui::PauseWithEvents(200);
+  window_->FreezeDrawing(true);
+  window_->mnewmode(0);
+  window_->FocusMediaPlayer();
+  window_->FreezeDrawing(false);
+  window_->mstart();
+}
+
+void consetshow::QuitClicked() { window_->release(); }
+
+consetshow2::consetshow2(frmShow* window, ShowSetAccess* showset, QWidget* parent)
+    : consetshow(window, showset, parent, false) {}
+
+std::string consetshow2::AskForShowSet() {
+  // TODO(player): the application's file picker (getfileX with "Slideshow: ssv")
+  // once the framework provides it; until then the system dialog serves.
+  return consetshow::AskForShowSet();
+}
+
+}  // namespace orv::player

@@ -1,0 +1,381 @@
+#include "player/frmshow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+#include "app/presenter.h"
+#include "app/settings.h"
+#include "platform/imaging/image_surface.h"
+#include "platform/media/media_player.h"
+#include "player/consetshow.h"
+#include "player/show_settings.h"
+#include "show/markup.h"
+#include "ui/keycodes.h"
+#include "ui/pause.h"
+
+namespace orv::player {
+namespace {
+
+constexpr int kModePanel = 1;
+
+}  // namespace
+
+frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      showset_(showset),
+      seq_(this, showset, tlpreview),
+      translate_([](const std::string& s) { return s; }),
+      screensaver_(os::CreateScreenSaverInhibitor()) {
+  setWindowTitle("Slideshow");
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  setMinimumSize(kPanelWidth, kPanelHeight);
+  setAutoFillBackground(true);
+
+  // The panel comes first: it reads the options with its own defaults.
+  ConSetShow = new consetshow(this, showset_, this);
+  ConSetShow->setEnabled(false);
+  ConSetShow->chkBgrSound->setText("Music support");
+
+  LEAD = new imaging::ImageSurface(this);
+  LEAD2 = new imaging::ImageSurface(this);
+  LEAD2->SetBackColor(Qt::black);
+  LblInfo = new QLabel(this);
+  lblDescription = new QLabel(this);
+  lblDescription->setWordWrap(true);
+  lblDescription->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  LblInfo->setAlignment(Qt::AlignCenter);
+  OleRich = new QTextBrowser(this);
+  OleRich->setEnabled(false);
+  OLE = new QLabel(this);
+  OLE->setEnabled(false);
+  oleWM = new media::MediaPlayer(this);
+  oleBgrSound = new media::MediaPlayer(this);
+  cmdForgery = new QPushButton("cmdForgery", this);
+  Image1 = new QLabel(this);
+  for (QWidget* w : {static_cast<QWidget*>(LEAD), static_cast<QWidget*>(LEAD2),
+                     static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
+                     static_cast<QWidget*>(oleWM), static_cast<QWidget*>(oleBgrSound),
+                     static_cast<QWidget*>(cmdForgery), static_cast<QWidget*>(Image1)}) {
+    w->setFocusPolicy(w == cmdForgery ? Qt::StrongFocus : Qt::ClickFocus);
+    MoveOutOfSight(w);
+  }
+  MoveOutOfSight(LEAD2, -3000);
+  LblInfo->move(kOutOfSight, 0);
+  lblDescription->move(kOutOfSight, 0);
+
+  tmrBlFrame.setInterval(100);
+  tmrLauncher.setSingleShot(true);
+  connect(&tmrLauncher, &QTimer::timeout, this, &frmShow::OnLauncher);
+  // A broken medium is skipped; the end of a self-running video moves on.
+  connect(oleWM, &media::MediaPlayer::error, this, [this] { seq_.MediaError(); });
+
+  // Init: hidden, nothing shown yet, the panel out of sight.
+  seq_.rlnotstop = false;
+  hide();
+  seq_.rnshowpointer = 0;
+  ConSetShow->move(-20000, 0);
+  mgetini();
+
+  // The window sees every key before its controls.
+  qApp->installEventFilter(this);
+}
+
+frmShow::~frmShow() {
+  qApp->removeEventFilter(this);
+  if (screensaver_) screensaver_->Release();
+}
+
+// --- Options ---------------------------------------------------------------------
+
+void frmShow::mgetini() {
+  if (seq_.rnmodeshow == kModePanel) return;
+  seq_.rlautorepeat = app::GetShowLProperty(kKeyAutorepeat, true);
+  seq_.rlloopon = app::GetShowLProperty(kKeyLoop, true);
+  seq_.rlfullscreen = app::GetShowLProperty(kKeyFullScreen, false);
+  seq_.rleffecton = app::GetShowLProperty(kKeyEffect, false);
+  seq_.rluseforall = app::GetShowLProperty(kKeyUseForAll, false);
+  showset_->SetDefaultColors(kBlack, kYellow);
+  const std::string back = ReadShowSetting(kKeyBackColor);
+  const int back_color = app::ColorFromSetting(back, kBlack);
+  const std::string fore = ReadShowSetting(kKeyForeColor);
+  const int fore_color = app::ColorFromSetting(fore, kYellow);
+  showset_->SetDefaultColors(back_color, fore_color);
+  SetBackColor(back_color);
+}
+
+void frmShow::SetBackColor(int color) {
+  back_color_ = color;
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+  setPalette(p);
+}
+
+// --- Mode switch -----------------------------------------------------------------
+
+void frmShow::MoveOutOfSight(QWidget* w, int left) {
+  w->move(left, w->y());
+  if (w != cmdForgery) w->hide();
+}
+
+QRect frmShow::ScreenGeometry() const {
+  // The screen that holds the window (several monitors), else the primary one.
+  QScreen* s = screen();
+  if (s == nullptr) s = QGuiApplication::primaryScreen();
+  return s != nullptr ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+void frmShow::CentreOnScreen() {
+  if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
+  const QRect s = ScreenGeometry();
+  move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
+}
+
+void frmShow::LayoutMode(int mode) {
+  if (mode == kModePanel) {
+    setWindowState(Qt::WindowNoState);
+    ConSetShow->setEnabled(true);
+    for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
+                       static_cast<QWidget*>(LEAD), static_cast<QWidget*>(LblInfo),
+                       static_cast<QWidget*>(lblDescription), static_cast<QWidget*>(cmdForgery),
+                       static_cast<QWidget*>(Image1)})
+      MoveOutOfSight(w);
+    mhidewm();
+    for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
+                       static_cast<QWidget*>(LEAD), static_cast<QWidget*>(cmdForgery)})
+      w->setEnabled(false);
+    ConSetShow->setGeometry(0, 0, kPanelWidth, kPanelHeight);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setMinimumSize(kPanelWidth, kPanelHeight);
+    setMaximumSize(kPanelWidth, kPanelHeight);
+    resize(kPanelWidth, kPanelHeight);
+    ConSetShow->show();
+    if (screensaver_) screensaver_->Release();
+    show();
+  } else {
+    ConSetShow->move(-20000, ConSetShow->y());
+    ConSetShow->hide();
+    for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
+                       static_cast<QWidget*>(LEAD), static_cast<QWidget*>(LblInfo),
+                       static_cast<QWidget*>(lblDescription)})
+      MoveOutOfSight(w);
+    cmdForgery->move(kOutOfSight, cmdForgery->y());
+    for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
+                       static_cast<QWidget*>(LEAD), static_cast<QWidget*>(cmdForgery)})
+      w->setEnabled(true);
+    cmdForgery->show();
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setMinimumSize(kPanelWidth, kPanelHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(kShowWidth, kShowHeight);
+    ConSetShow->setEnabled(false);
+    oleBgrSound->setEnabled(false);
+    oleWM->setEnabled(false);
+    if (screensaver_) {
+      screensaver_->Inhibit(windowTitle().toStdString(), "A slide show is playing");
+    }
+  }
+  CentreOnScreen();
+  ConSetShow->update();
+}
+
+void frmShow::PanelSetName(const std::string& on_off) { ConSetShow->msetname(on_off); }
+
+bool frmShow::ShowSetUsable() { return showset_->Usable(); }
+
+// --- Layout of the show ----------------------------------------------------------
+
+void frmShow::mresizelbl() {
+  MoveOutOfSight(LEAD, -2 * LEAD->width());
+  if (seq_.rlfullscreen) {
+    seq_.rnheightinfo = 30;
+    seq_.rnheightdescription = 100;
+    const QRect s = ScreenGeometry();
+    if (windowHandle() != nullptr && screen() != nullptr) windowHandle()->setScreen(screen());
+    setGeometry(s);
+    setWindowState(Qt::WindowFullScreen);
+    shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, s.width(),
+                     s.height() - seq_.rnheightdescription);
+  } else {
+    seq_.rnheightinfo = 25;
+    seq_.rnheightdescription = 80;
+    if (windowState() & Qt::WindowFullScreen) setWindowState(Qt::WindowNoState);
+    resize(kShowWidth, kShowHeight);
+    CentreOnScreen();
+    shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10,
+                     kShowHeight - seq_.rnheightinfo - 4);
+  }
+}
+
+void frmShow::msetsize() {
+  const LoadedFrame& f = seq_.current_frame();
+  if (f.rnbackcolor != back_color_) SetBackColor(f.rnbackcolor);
+  const QColor fore(f.rnforecolor & 0xFF, (f.rnforecolor >> 8) & 0xFF, (f.rnforecolor >> 16) & 0xFF);
+  for (QLabel* l : {LblInfo, lblDescription}) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, fore);
+    l->setPalette(p);
+  }
+  QFont font(QString::fromStdString(f.rcdescriptionfontname), f.rndescriptionfontsize);
+  font.setItalic(f.rldescriptionitalic);
+  font.setBold(f.rldescriptionbold);
+  lblDescription->setFont(font);
+
+  const int w = width();
+  const int h = height();
+  const int band = static_cast<int>(std::lround(w * 0.75));
+  const int left = static_cast<int>(std::lround((w - band) / 2.0));
+  shpAllow.setWidth(w - 10);
+  QFont info_font = LblInfo->font();
+  info_font.setPointSize(8);
+  LblInfo->setFont(info_font);
+  if (seq_.rldescriptionon) {
+    lblDescription->setText(QString::fromStdString(show::ClearText(seq_.rcdescription)));
+    const int allowed = h - seq_.rnheightdescription - seq_.rnheightinfo - 4;
+    shpAllow.setHeight(allowed);
+    const int info_top = allowed + 10;
+    LblInfo->setGeometry(left, info_top, band, seq_.rnheightinfo);
+    lblDescription->setGeometry(left, info_top + seq_.rnheightinfo + 4, band,
+                                seq_.rnheightdescription - 2);
+    lblDescription->show();
+  } else {
+    lblDescription->hide();
+    const int allowed = h - seq_.rnheightinfo - 4;
+    shpAllow.setHeight(allowed);
+    LblInfo->setGeometry(left, allowed + 10, band, seq_.rnheightinfo);
+  }
+  if (InfoVisible()) LblInfo->show();
+}
+
+// --- Media -----------------------------------------------------------------------
+
+bool frmShow::MediaPlaying() { return oleWM->playState() == media::PlayState::Playing; }
+void frmShow::StopMedia() { oleWM->stop(); }
+bool frmShow::BgrSoundPlaying() { return oleBgrSound->playState() == media::PlayState::Playing; }
+void frmShow::StopBgrSound() { oleBgrSound->stop(); }
+void frmShow::MoveBgrSoundOutOfSight() { MoveOutOfSight(oleBgrSound, -20000); }
+void frmShow::FocusMediaPlayer() { oleWM->setFocus(); }
+void frmShow::mhidewm() { MoveOutOfSight(oleWM); }
+
+// --- Surfaces --------------------------------------------------------------------
+
+void frmShow::MoveImageOutOfSight() { MoveOutOfSight(LEAD, -2 * LEAD->width()); }
+
+void frmShow::HideTextAndOle() {
+  MoveOutOfSight(OleRich);
+  MoveOutOfSight(OLE);
+}
+
+void frmShow::StopBlink() {
+  tmrBlFrame.stop();
+  LEAD->SetRubberBandVisible(false);
+}
+
+void frmShow::SetInfoCaption(const std::string& text) {
+  LblInfo->setText(QString::fromStdString(text));
+}
+std::string frmShow::InfoCaption() { return LblInfo->text().toStdString(); }
+
+// The info line's own visibility flag, apart from whether the window is shown.
+void frmShow::SetInfoVisible(bool visible) {
+  LblInfo->setProperty("orvInfoOn", visible);
+  LblInfo->setVisible(visible && LblInfo->x() != kOutOfSight);
+}
+bool frmShow::InfoVisible() {
+  const QVariant on = LblInfo->property("orvInfoOn");
+  return on.isValid() ? on.toBool() : true;
+}
+
+void frmShow::ParkFocusButton() {
+  cmdForgery->setFocus();
+  cmdForgery->move(kOutOfSight, cmdForgery->y());
+}
+
+void frmShow::FocusFocusButton() {
+  cmdForgery->setEnabled(true);
+  cmdForgery->show();
+  cmdForgery->setFocus();
+}
+
+void frmShow::FreezeDrawing(bool frozen) { setUpdatesEnabled(!frozen); }
+
+void frmShow::EnsureVisible() {
+  if (isVisible()) return;
+  show();
+  raise();
+  activateWindow();
+}
+
+void frmShow::DiscardTypeAhead() {
+  // Keys already waiting when a step or a key command begins are dropped;
+  // the flag falls once the queued events have passed.
+  if (discarding_keys_) return;
+  discarding_keys_ = true;
+  QTimer::singleShot(0, this, [this] { discarding_keys_ = false; });
+}
+
+void frmShow::Pause(int ms) { ui::PauseWithEvents(ms); }
+
+void frmShow::ShowMessage(const std::string& text) { app::presenter().ShowTransient(text, 0); }
+
+std::string frmShow::Translate(const std::string& text) { return translate_(text); }
+
+// --- Events ----------------------------------------------------------------------
+
+bool frmShow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (w == nullptr || w->window() != this || released_) return false;
+  const ui::KeyStroke stroke = ui::KeyStrokeFrom(*static_cast<QKeyEvent*>(event));
+  if (seq_.rnmodeshow == kModePanel) {
+    // In the panel only Esc is the window's; every other key is the controls'.
+    if (stroke.code != 27) return false;
+    seq_.KeyPress(stroke.code, stroke.modifier);
+    return true;
+  }
+  // During a show every key is taken here, at its first receiver, so it runs
+  // the handler exactly once whichever surface has the focus.
+  if (stroke.valid() && !discarding_keys_) seq_.KeyPress(stroke.code, stroke.modifier);
+  return true;
+}
+
+void frmShow::closeEvent(QCloseEvent* event) {
+  // The window's close box ends the viewer, as Quit does.
+  release();
+  event->accept();
+}
+
+void frmShow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (seq_.rnmodeshow == kModePanel || !seq_.rlresizeon) return;
+  msetsize();
+}
+
+void frmShow::OnLauncher() {
+  if (rctask == "RSZM" && (windowState() & Qt::WindowMaximized)) msetsize();
+  rctask.clear();
+}
+
+void frmShow::release() {
+  if (released_) return;
+  released_ = true;
+  seq_.ArmStepTimer(false, 0);
+  if (MediaPlaying()) StopMedia();
+  if (BgrSoundPlaying()) StopBgrSound();
+  if (screensaver_) screensaver_->Release();
+  hide();
+  emit windowReleased();
+  if (seq_.rlclearevents) QCoreApplication::exit(0);
+}
+
+void frmShow::msetstartshow() {
+  // The show settings dialog joins here (frmSetShow).
+}
+
+}  // namespace orv::player

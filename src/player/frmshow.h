@@ -1,0 +1,152 @@
+// The show window `frmShow`: the viewer's one main window.
+//
+// In panel mode it is a 400 x 300 box holding the show selection panel; in
+// show mode it presents the frames of the chosen show. Its playback state
+// and step live in the Sequencer it owns (seq()); the window carries out
+// what the sequencer decides on its surfaces, sees every key first and hands
+// it to the key handler, keeps the screensaver away while a show plays, and
+// ends the program when it is released with rlclearevents set.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/os/screensaver.h"
+#include "player/sequencer.h"
+#include "player/showset_access.h"
+#include "player/stage.h"
+
+namespace orv::imaging {
+class ImageSurface;
+}
+namespace orv::media {
+class MediaPlayer;
+}
+
+namespace orv::player {
+
+class consetshow;
+
+// Where surfaces go when they are moved out of sight.
+inline constexpr int kOutOfSight = -25000;
+inline constexpr int kPanelWidth = 400;
+inline constexpr int kPanelHeight = 300;
+inline constexpr int kShowWidth = 633;
+inline constexpr int kShowHeight = 475;
+
+class frmShow : public QWidget, public Stage {
+  Q_OBJECT
+
+ public:
+  // Init(tlpreview). `showset` must outlive the window.
+  explicit frmShow(ShowSetAccess* showset, bool tlpreview = false, QWidget* parent = nullptr);
+  ~frmShow() override;
+
+  Sequencer& seq() { return seq_; }
+  ShowSetAccess* showset() { return showset_; }
+
+  // Operations of Part "show window".
+  void mgetini();
+  void mnewmode() { seq_.mnewmode(); }
+  void mnewmode(int mode) { seq_.mnewmode(mode); }
+  void mstart() { seq_.mstart(); }
+  // Starts a show through the show settings dialog.
+  void msetstartshow();
+  // Release: stops the step timer; with rlclearevents set ends the event loop.
+  void release();
+  bool released() const { return released_; }
+
+  // The text lookup every user-visible text of the window passes through.
+  void set_translator(std::function<std::string(const std::string&)> t) { translate_ = std::move(t); }
+  // Replaces the desktop's screensaver inhibitor (tests install a recorder).
+  void set_screensaver(std::unique_ptr<os::ScreenSaverInhibitor> s) { screensaver_ = std::move(s); }
+  os::ScreenSaverInhibitor* screensaver() { return screensaver_.get(); }
+
+  // The presentation rectangle (the invisible shape shpAllow).
+  QRect shpAllow;
+  std::string rctask;
+
+  // Members of the window.
+  imaging::ImageSurface* LEAD = nullptr;
+  imaging::ImageSurface* LEAD2 = nullptr;
+  consetshow* ConSetShow = nullptr;
+  QLabel* LblInfo = nullptr;
+  QLabel* lblDescription = nullptr;
+  QTextBrowser* OleRich = nullptr;
+  QLabel* OLE = nullptr;
+  media::MediaPlayer* oleWM = nullptr;
+  media::MediaPlayer* oleBgrSound = nullptr;
+  QPushButton* cmdForgery = nullptr;
+  QLabel* Image1 = nullptr;
+  // The step timer tmrNext is the sequencer's.
+  QTimer tmrBlFrame;
+  QTimer tmrLauncher;
+
+  // --- Stage ---------------------------------------------------------------
+  void LayoutMode(int mode) override;
+  void ReleaseWindow() override { release(); }
+  void PanelSetName(const std::string& on_off) override;
+  bool ShowSetUsable() override;
+  void mresizelbl() override;
+  void msetsize() override;
+  bool MediaPlaying() override;
+  void StopMedia() override;
+  bool BgrSoundPlaying() override;
+  void StopBgrSound() override;
+  void MoveBgrSoundOutOfSight() override;
+  void FocusMediaPlayer() override;
+  void mhidewm() override;
+  void MoveImageOutOfSight() override;
+  void HideTextAndOle() override;
+  void StopBlink() override;
+  void SetInfoCaption(const std::string& text) override;
+  std::string InfoCaption() override;
+  void SetInfoVisible(bool visible) override;
+  bool InfoVisible() override;
+  void ParkFocusButton() override;
+  void FocusFocusButton() override;
+  void FreezeDrawing(bool frozen) override;
+  void EnsureVisible() override;
+  void DiscardTypeAhead() override;
+  void Pause(int ms) override;
+  void ShowMessage(const std::string& text) override;
+  std::string Translate(const std::string& text) override;
+
+  // The window's own background colour (a colour number).
+  int back_color() const { return back_color_; }
+  void SetBackColor(int color);
+
+ signals:
+  // The window was released (Quit, or Esc in panel mode).
+  void windowReleased();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override {}
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void MoveOutOfSight(QWidget* w, int left = kOutOfSight);
+  void CentreOnScreen();
+  QRect ScreenGeometry() const;
+  void OnLauncher();
+
+  ShowSetAccess* showset_;
+  Sequencer seq_;
+  std::function<std::string(const std::string&)> translate_;
+  std::unique_ptr<os::ScreenSaverInhibitor> screensaver_;
+  int back_color_ = 0;
+  bool released_ = false;
+  bool discarding_keys_ = false;
+};
+
+}  // namespace orv::player

@@ -1,0 +1,45 @@
+// The show set as the show window and its panel use it: the shows table,
+// the frames of a show, the show-set check and opening another set.
+//
+// The program implements it over the tables of the open show set and the
+// frame property holder; tests implement it in memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "player/stage.h"
+
+namespace orv::player {
+
+// One record of the shows table.
+struct ShowEntry {
+  int idshow = 0;
+  std::string name;
+  std::string descript;
+  std::string property;  // the show's property string
+};
+
+class ShowSetAccess : public FrameSource {
+ public:
+  // True when a usable show set is open (mgetshowset() = 0).
+  virtual bool Usable() = 0;
+  // The shows the list offers, in the shows table's order.
+  virtual std::vector<ShowEntry> Shows() = 0;
+  // The shows table's current record; false when there is none.
+  virtual bool CurrentShow(ShowEntry* out) = 0;
+  // Moves the shows table to its first record; false when it has none.
+  virtual bool FirstShow(ShowEntry* out) = 0;
+  // The show-set check of a folder: empty when it holds a usable show set,
+  // else the check's error text.
+  virtual std::string CheckShowSet(const std::string& folder) = 0;
+  // Opens the show set of `folder` (the application object's mopendatashow).
+  virtual void OpenShowSet(const std::string& folder) = 0;
+  // Deleted records are hidden from now on.
+  virtual void HideDeleted() = 0;
+  // The holder's default colours (rn_backcolor, rn_forecolor).
+  virtual void SetDefaultColors(int back, int fore) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+};
+
+}  // namespace orv::player

@@ -1,0 +1,315 @@
+// The show window and its panel, offscreen, with real timers and a real
+// settings file.
+#include "player/frmshow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTest>
+
+#include "app/presenter.h"
+#include "platform/media/media_player.h"
+#include "player/consetshow.h"
+#include "player_fakes.h"
+
+namespace orv::player {
+namespace {
+
+using testing::FakeShowSet;
+using testing::Frames;
+using testing::RecordingScreenSaver;
+using testing::SettingsFixture;
+
+class FrmShowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { previous_ = app::install_presenter(&presenter); }
+  void TearDown() override {
+    window.reset();
+    app::install_presenter(previous_);
+  }
+
+  // The show window as start-up creates it: panel mode, first show chosen.
+  frmShow& Open() {
+    window = std::make_unique<frmShow>(&set);
+    auto saver = std::make_unique<RecordingScreenSaver>();
+    screensaver = saver.get();
+    window->set_screensaver(std::move(saver));
+    window->setWindowTitle("Slideshow Viewer 1.0");
+    window->seq().rcsourcepath = settings.folder() + "/SOURCE/";
+    window->seq().rnmodeshow = 1;
+    window->mnewmode();
+    ShowEntry first;
+    if (set.CurrentShow(&first)) window->seq().rnidshow_assign(first.idshow);
+    return *window;
+  }
+  consetshow& Panel() { return *window->ConSetShow; }
+  bool InPanel() { return window->seq().rnmodeshow == 1; }
+  void AddTwoShows() {
+    set.AddShow({1, "Summer", "Holidays by the sea", ""}, Frames(3, {40}));
+    set.AddShow({2, "Winter", "Snow", "BgrSound=missing.mp3"}, Frames(2, {40}));
+  }
+
+  SettingsFixture settings;
+  app::ScriptedPresenter presenter;
+  app::Presenter* previous_ = nullptr;
+  FakeShowSet set;
+  std::unique_ptr<frmShow> window;
+  RecordingScreenSaver* screensaver = nullptr;
+};
+
+TEST_F(FrmShowTest, FreshSettingsFileGivesThePanelDefaultsAndStoresThem) {
+  AddTwoShows();
+  Open();
+  consetshow& p = Panel();
+  EXPECT_TRUE(p.chkLoopOn->isChecked());
+  EXPECT_TRUE(p.chkAutorepeat->isChecked());
+  EXPECT_FALSE(p.chkFullScreen->isChecked());
+  EXPECT_TRUE(p.chkEffectOn->isChecked());
+  EXPECT_FALSE(p.con->chk1->isChecked());
+  EXPECT_FALSE(p.con->cmdBackColor->isEnabled());
+  EXPECT_FALSE(p.con->cmdForeColor->isEnabled());
+  EXPECT_FALSE(p.con->lblexample->isEnabled());
+  EXPECT_EQ(p.con->rnbackcolor(), 0);
+  EXPECT_EQ(p.con->rnforecolor(), 65535);
+  EXPECT_EQ(p.con->con->palette().color(QPalette::Window), QColor(0, 0, 0));
+  EXPECT_EQ(p.con->lblexample->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+  // The panel's defaults are written first (Effect = Yes), the window keeps them.
+  EXPECT_EQ(settings.Get("Loop"), "Yes");
+  EXPECT_EQ(settings.Get("Autorepeat"), "Yes");
+  EXPECT_EQ(settings.Get("FullScreen"), "No");
+  EXPECT_EQ(settings.Get("Effect"), "Yes");
+  EXPECT_EQ(settings.Get("UseForAll"), "No");
+}
+
+TEST_F(FrmShowTest, RedBackgroundWithoutForeColorShowsBlackOnRed) {
+  settings.Set("BackColor", "255");
+  AddTwoShows();
+  Open();
+  EXPECT_EQ(Panel().con->rnbackcolor(), 255);
+  EXPECT_EQ(Panel().con->rnforecolor(), 0);
+  EXPECT_EQ(Panel().con->con->palette().color(QPalette::Window), QColor(255, 0, 0));
+  EXPECT_EQ(Panel().con->lblexample->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+}
+
+TEST_F(FrmShowTest, ColoursOutOfRangeFallBackToBlackAndYellow) {
+  settings.Set("BackColor", "16777216");
+  settings.Set("ForeColor", "-1");
+  AddTwoShows();
+  Open();
+  EXPECT_EQ(Panel().con->rnbackcolor(), 0);
+  EXPECT_EQ(Panel().con->rnforecolor(), 65535);
+  Panel().con->rnbackcolor_assign(16777216);  // ignored
+  EXPECT_EQ(Panel().con->rnbackcolor(), 0);
+}
+
+TEST_F(FrmShowTest, PanelModeIsAFixed400By300BoxCentredOnItsScreen) {
+  AddTwoShows();
+  frmShow& w = Open();
+  EXPECT_EQ(w.size(), QSize(400, 300));
+  EXPECT_EQ(w.minimumSize(), QSize(400, 300));
+  EXPECT_EQ(w.maximumSize(), QSize(400, 300));
+  EXPECT_EQ(Panel().geometry(), QRect(0, 0, 400, 300));
+  EXPECT_TRUE(w.isVisible());
+  const QRect s = w.screen()->geometry();
+  EXPECT_EQ(w.x(), s.x() + (s.width() - 400) / 2);
+  EXPECT_EQ(w.y(), s.y() + (s.height() - 300) / 2);
+  EXPECT_TRUE(Panel().cmdStart->isEnabled());
+  EXPECT_EQ(Panel().cboNameShow->count(), 2);
+  EXPECT_EQ(Panel().cboNameShow->currentText(), "Summer");
+  EXPECT_EQ(Panel().edtDescription->toPlainText(), "Holidays by the sea");
+}
+
+TEST_F(FrmShowTest, WithoutAShowSetThePanelControlsAreOff) {
+  set.usable = false;
+  Open();
+  EXPECT_FALSE(Panel().cboNameShow->isEnabled());
+  EXPECT_EQ(Panel().cboNameShow->count(), 0);
+  EXPECT_FALSE(Panel().edtDescription->isEnabled());
+  EXPECT_FALSE(Panel().cmdStart->isEnabled());
+  EXPECT_TRUE(Panel().CmdCancel->isEnabled());
+  EXPECT_TRUE(Panel().cmdOpen->isEnabled());
+  Panel().CmdCancel->click();
+  EXPECT_TRUE(window->released());
+}
+
+TEST_F(FrmShowTest, StartStoresTheSevenKeysAndPlaysTheShowBackToThePanel) {
+  AddTwoShows();
+  Open();
+  consetshow& p = Panel();
+  p.chkLoopOn->setChecked(false);
+  p.chkEffectOn->setChecked(false);
+  p.con->SetUseForAll(true);
+  p.con->rnbackcolor_assign(255);
+  p.con->rnforecolor_assign(16777215);
+  p.cmdStart->click();
+  EXPECT_EQ(settings.Get("Loop"), "No");
+  EXPECT_EQ(settings.Get("Autorepeat"), "Yes");
+  EXPECT_EQ(settings.Get("FullScreen"), "No");
+  EXPECT_EQ(settings.Get("Effect"), "No");
+  EXPECT_EQ(settings.Get("BackColor"), "255");
+  EXPECT_EQ(settings.Get("ForeColor"), "16777215");
+  EXPECT_EQ(settings.Get("UseForAll"), "Yes");
+  EXPECT_TRUE(window->seq().rluseforall);
+  EXPECT_EQ(set.default_back, 255);
+  EXPECT_EQ(set.default_fore, 16777215);
+  EXPECT_TRUE(set.hide_deleted);
+
+  EXPECT_FALSE(InPanel());
+  EXPECT_EQ(window->size(), QSize(633, 475));
+  EXPECT_EQ(window->minimumSize(), QSize(400, 300));
+  EXPECT_TRUE(screensaver->inhibited());
+  EXPECT_EQ(window->InfoCaption(), "1 / 3  0.04 sec.");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return InPanel(); }, 3000));
+  EXPECT_EQ(window->seq().rnshowpointer, 3);
+  EXPECT_FALSE(screensaver->inhibited());
+  EXPECT_EQ(window->size(), QSize(400, 300));
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(FrmShowTest, ChoosingAShowTakesItsDescriptionAndMusicBox) {
+  AddTwoShows();
+  QDir().mkpath(QString::fromStdString(settings.folder() + "/SOURCE"));
+  QFile music(QString::fromStdString(settings.folder() + "/SOURCE/waltz.mp3"));
+  ASSERT_TRUE(music.open(QIODevice::WriteOnly));
+  music.close();
+  set.AddShow({3, "Spring", "Flowers", "BgrSound=waltz.mp3"}, Frames(1));
+  Open();
+  consetshow& p = Panel();
+
+  p.ChooseShow(1);  // "Winter": its BgrSound names a missing file
+  EXPECT_EQ(window->seq().rnidshow(), 2);
+  EXPECT_EQ(p.edtDescription->toPlainText(), "Snow");
+  EXPECT_FALSE(p.chkBgrSound->isEnabled());
+  EXPECT_FALSE(p.chkBgrSound->isChecked());
+  EXPECT_EQ(window->seq().rcbgrsound, "");
+
+  p.ChooseShow(2);  // "Spring": the file is there
+  EXPECT_EQ(window->seq().rnidshow(), 3);
+  EXPECT_TRUE(p.chkBgrSound->isEnabled());
+  EXPECT_TRUE(p.chkBgrSound->isChecked());
+  EXPECT_EQ(window->seq().rcbgrsound, settings.folder() + "/SOURCE/waltz.mp3");
+  EXPECT_TRUE(p.chkBgrSound->isHidden());
+}
+
+TEST_F(FrmShowTest, OpeningAFolderThatFailsTheCheckKeepsTheCurrentShowSet) {
+  AddTwoShows();
+  Open();
+  set.check_error = "SOURCES directory not found";
+  presenter.file_answers.push_back("/elsewhere/set/slideshow.ssv");
+  Panel().cmdOpen->click();
+  ASSERT_EQ(presenter.file_requests.size(), 1u);
+  EXPECT_EQ(presenter.file_requests[0].filter, "Slideshow|*.ssv");
+  EXPECT_EQ(set.checked, (std::vector<std::string>{"/elsewhere/set"}));
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(presenter.messages[0].text, "SOURCES directory not found");
+  EXPECT_EQ(presenter.messages[0].type & 0xF0, app::mb::kIconStop);
+  EXPECT_TRUE(set.opened.empty());
+  EXPECT_EQ(Panel().cboNameShow->count(), 2);
+
+  Panel().cmdOpen->click();  // cancelled: nothing happens
+  EXPECT_EQ(set.checked.size(), 1u);
+}
+
+TEST_F(FrmShowTest, OpeningAGoodFolderSelectsItsFirstShow) {
+  AddTwoShows();
+  Open();
+  Panel().ChooseShow(1);
+  presenter.file_answers.push_back("/other/set/slideshow.ssv");
+  Panel().cmdOpen->click();
+  EXPECT_EQ(set.opened, (std::vector<std::string>{"/other/set"}));
+  EXPECT_EQ(window->seq().rcsourcepath, "/other/set/SOURCE/");
+  EXPECT_EQ(window->seq().rnidshow(), 1);
+  EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(FrmShowTest, ColourButtonsUseTheColourDialog) {
+  AddTwoShows();
+  Open();
+  Panel().con->SetUseForAll(true);
+  presenter.color_answers = {255 * 256, -1};
+  Panel().con->cmdBackColor->click();
+  EXPECT_EQ(Panel().con->rnbackcolor(), 255 * 256);
+  Panel().con->cmdForeColor->click();  // cancelled
+  EXPECT_EQ(Panel().con->rnforecolor(), 65535);
+  EXPECT_EQ(presenter.color_requests, (std::vector<int>{0, 65535}));
+}
+
+// Sends a key press the way the window system does: to the focused widget.
+void Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+           const QString& text = {}) {
+  QTest::qWait(5);  // the event loop runs between two key presses
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(target, &press);
+}
+
+TEST_F(FrmShowTest, EveryKeyReachesTheHandlerOnceWhicheverSurfaceHasFocus) {
+  AddTwoShows();
+  Open();
+  const std::string trace = ::testing::TempDir() + "/orvshow_frm_keys.jsonl";
+  std::remove(trace.c_str());
+  window->seq().set_trace_file(trace);
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  Press(window->cmdForgery, Qt::Key_L, Qt::NoModifier, "l");
+  Press(window->oleWM, Qt::Key_L, Qt::ControlModifier, QString(QChar(12)));
+  Press(window->OleRich, Qt::Key_Q, Qt::NoModifier, "q");
+  window->seq().set_trace_file("");
+  EXPECT_FALSE(window->seq().rlloopon);
+  ASSERT_EQ(presenter.transients.size(), 1u);
+  EXPECT_EQ(presenter.transients[0].substr(0, 8), "LOOP OFF");
+
+  std::FILE* f = std::fopen(trace.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  int keys = 0;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, f))
+    if (std::string(buf).find("\"key\"") != std::string::npos) ++keys;
+  std::fclose(f);
+  std::remove(trace.c_str());
+  EXPECT_EQ(keys, 3);
+}
+
+TEST_F(FrmShowTest, EscInShowModeReturnsToThePanelAndEscThereEndsTheViewer) {
+  AddTwoShows();
+  Open();
+  Panel().chkLoopOn->setChecked(true);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  Press(window->cmdForgery, Qt::Key_Escape);
+  EXPECT_TRUE(InPanel());
+  EXPECT_FALSE(window->released());
+  EXPECT_EQ(window->size(), QSize(400, 300));
+  Press(Panel().cboNameShow, Qt::Key_Escape);
+  EXPECT_TRUE(window->released());
+}
+
+TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
+  AddTwoShows();
+  Open();
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  const QRect screen = window->screen()->geometry();
+  Press(window->cmdForgery, Qt::Key_F, Qt::NoModifier, "f");
+  EXPECT_TRUE(window->seq().rlfullscreen);
+  EXPECT_EQ(window->geometry().size(), screen.size());
+  EXPECT_EQ(window->seq().rnheightinfo, 30);
+  EXPECT_EQ(window->seq().rnheightdescription, 100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 2; }, 2000));
+  EXPECT_EQ(window->seq().rnshowpointer, 1);  // the same frame again
+
+  Press(window->cmdForgery, Qt::Key_F, Qt::ControlModifier, QString(QChar(6)));
+  EXPECT_FALSE(window->seq().rlfullscreen);
+  EXPECT_EQ(window->size(), QSize(633, 475));
+  EXPECT_EQ(window->seq().rnheightinfo, 25);
+  EXPECT_EQ(window->shpAllow, QRect(5, 5, 623, 446));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 3; }, 2000));
+  EXPECT_EQ(window->seq().rnshowpointer, 1);
+  EXPECT_EQ(window->shpAllow.size(), QSize(623, 366));  // with the description band
+}
+
+}  // namespace
+}  // namespace orv::player
