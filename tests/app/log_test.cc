@@ -1,8 +1,11 @@
 #include "app/log.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -90,6 +93,8 @@ TEST(SDLog, LineIsPrefixAndTextOnly) {
   ASSERT_TRUE(SDLog(log, "*", Value::text("moved"), true, Value::logical(false)));
   EXPECT_EQ(ReadFile(log), " \r\n>C:\\Data\r\n  \r\n*moved\r\n");
 }
+
+#ifndef _WIN32  // the two-process tests fork
 
 // Another process holds the log's lock until told to let go.
 class LockHolder {
@@ -188,6 +193,8 @@ TEST(SLogProcesses, ConcurrentWritersLoseNoLineAndWriteOnlyWholeLines) {
   }
   for (int p = 0; p < kProcesses; ++p) EXPECT_EQ(next[p], kLines);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace orv::app

@@ -1,8 +1,11 @@
 // Runs the built program the way a user starts it.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -10,7 +13,7 @@
 
 #include "test_support.h"
 
-#ifdef ORVSHOW_PROGRAM
+#if defined(ORVSHOW_PROGRAM) && !defined(_WIN32)
 
 namespace orv::app {
 namespace {

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "app/error_handler.h"
 #include "app/globals.h"
 #include "app/routines.h"
+#include "app/startup.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "test_support.h"
@@ -95,6 +97,36 @@ TEST_F(UseTable3Test, StaysInTheFolderWhenTheOldOneIsGone) {
   EXPECT_EQ(UseTable3(fixture_, Categories()), 0);
   EXPECT_EQ(std::filesystem::path(os::SystemOs().CurrentFolder()),
             std::filesystem::canonical(fixture_) / "");
+}
+
+// Start-up opens the translation table exclusively under the alias strings.
+TEST(TranslationTable, StartupOpensItExclusively) {
+  TempDir home;
+  orv::table::TableSpec spec;
+  spec.fields = {{"ORIGINAL", orv::table::FieldType::kCharacter, 40}};
+  ASSERT_TRUE(orv::table::CreateTable(home / "strings.dbf", spec).ok());
+  const std::string before = os::SystemOs().CurrentFolder();
+
+  StartupOptions options;
+  options.home_folder = home.folder();
+  options.table_opener = [](const std::string& folder, const TableRequest& request) {
+    return UseTable3(folder, request);
+  };
+  Startup startup(std::move(options));
+  ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+  ASSERT_TRUE(data_session().Used("strings"));
+  EXPECT_TRUE(data_session().Find("strings")->file().exclusive());
+  EXPECT_EQ(os::SystemOs().CurrentFolder(), before);
+
+  // Held exclusively: a second opening is refused with "File is in use".
+  TableRequest again;
+  again.table = "strings";
+  again.alias = "again";
+  EXPECT_EQ(UseTable3(home.folder(), again), use_error::kFileInUse);
+  EXPECT_FALSE(data_session().Used("again"));
+  data_session().CloseAll();
+  UninstallErrorHandler();
+  ResetGlobals();
 }
 
 }  // namespace

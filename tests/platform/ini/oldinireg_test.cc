@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -16,9 +17,9 @@ namespace fs = std::filesystem;
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ini_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("ini_test_" + std::to_string(rd()) + std::to_string(rd()));
+    ASSERT_TRUE(fs::create_directory(dir_));
     file_ = (dir_ / "orvShow.ini").string();
   }
   void TearDown() override { fs::remove_all(dir_); }

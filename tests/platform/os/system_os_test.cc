@@ -43,6 +43,8 @@ std::string Read(const std::string& path) {
   return s.str();
 }
 
+#ifndef _WIN32  // POSIX facts
+
 // Sets an environment variable for one scope.
 class ScopedEnv {
  public:
@@ -91,12 +93,14 @@ TEST(SystemOs, TempFolderFollowsTmpdirAndEndsInASeparator) {
   }
 }
 
+#endif  // _WIN32
+
 TEST(SystemOs, CurrentFolderChangesAndComesBack) {
   TempFolder dir;
   Os& os = SystemOs();
   const std::string before = os.CurrentFolder();
   ASSERT_FALSE(before.empty());
-  EXPECT_EQ(before.back(), '/');
+  EXPECT_EQ(before.back(), kSeparator);
   ASSERT_TRUE(os.SetCurrentFolder(dir.folder()));
   EXPECT_EQ(fs::path(os.CurrentFolder()), fs::canonical(dir.folder()) / "");
   EXPECT_FALSE(os.SetCurrentFolder(dir / "missing"));
