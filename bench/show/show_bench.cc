@@ -1,0 +1,118 @@
+// Loads every frame of a generated show set of 20 000 frames through
+// cusprop::mgetprop in show-set mode, in playing order, and prints the time
+// per frame (goal: under 20 microseconds). Also prints the time to build the
+// frame list. Usage: bench_show [FRAMES] [ROUNDS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+#include "show/cusprop.h"
+#include "show/show_set.h"
+#include "show/show_set_writer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// A property string as export writes them: sorted keys, media names, a
+// rectangle, effects, sound options and the export's bookkeeping keys.
+std::string FrameProperty(int n) {
+  std::string p;
+  p += "AFileName=song" + std::to_string(n % 50) + ".mp3\r\n";
+  p += "Asource=C:\\Users\\Family\\Music\\song" + std::to_string(n % 50) + ".mp3\r\n";
+  p += "BackColor=" + std::to_string(n * 37 % 16777216) + "\r\n";
+  p += "DFontName=Times New Roman\r\nDFontSize=14\r\nDelayShow=4000\r\nDescriptionOn=Yes\r\n";
+  p += "EffectDelay=10\r\nEffectGrain=8\r\nForeColor=65535\r\n";
+  p += "IFileName=photo" + std::to_string(n) + ".jpg\r\n";
+  p += "Isource=C:\\Users\\Family\\Pictures\\photo" + std::to_string(n) + ".jpg\r\n";
+  p += "MaxIncr=3\r\nShowEffect=" + std::to_string(100 + n % 200) + "\r\nSoundOn=Yes\r\n";
+  p += "SoundValue=-1200\r\nTypeFrame=1\r\nTypeSize=2\r\n";
+  p += "dtSSM=12/22/2026 01:23:45 AM\r\nframe=10,20,300,200\r\nidExhSSM=" + std::to_string(n) +
+       ",R" + std::to_string(n) + "\r\n";
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  std::random_device rd;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("orvshow_bench_show_" + std::to_string(rd()));
+
+  const auto t0 = Clock::now();
+  {
+    orv::show::ShowSetWriter writer;
+    orv::table::Status s = writer.Create(folder.string());
+    if (s.ok()) s = writer.AddShow({.idshow = 1, .name = "Bench", .descript = "", .property = ""});
+    // Frames in reverse so that the playing order is not the record order.
+    for (int i = frames; s.ok() && i >= 1; --i) {
+      orv::show::FrameRecord f;
+      f.idshow = 1;
+      f.frame = i;
+      f.xname = "Exhibit " + std::to_string(i);
+      f.descript = "[BOLD:]Frame[:BOLD] number " + std::to_string(i);
+      f.property = FrameProperty(i);
+      if (i % 10 == 0) f.ole_object = "OLE document";
+      s = writer.AddFrame(f);
+    }
+    if (s.ok()) s = writer.AddMediaFile("photo1.jpg", "x");
+    if (s.ok()) s = writer.Finish();
+    if (!s.ok()) {
+      std::fprintf(stderr, "bench_show: cannot write the show set: %s\n", s.ToString().c_str());
+      return 1;
+    }
+  }
+  const auto t1 = Clock::now();
+
+  orv::table::Session session;
+  orv::os::Os& os = orv::os::SystemOs();
+  std::string error;
+  if (orv::show::OpenShowSet(session, os, folder.string(), &error) != 0) {
+    std::fprintf(stderr, "bench_show: cannot open the show set: %s\n", error.c_str());
+    return 1;
+  }
+  const auto t2 = Clock::now();
+  std::vector<uint32_t> order;
+  if (!orv::show::FramesInPlayingOrder(session, 1, &order).ok() ||
+      order.size() != static_cast<size_t>(frames)) {
+    std::fprintf(stderr, "bench_show: frame list has %zu frames\n", order.size());
+    return 1;
+  }
+  const auto t3 = Clock::now();
+
+  orv::show::cusprop holder(session, os);
+  holder.rlshow = true;
+  holder.rntypearr = 1;
+  double best = 1e9;
+  int64_t checksum = 0;
+  for (int r = 0; r < rounds; ++r) {
+    const auto a = Clock::now();
+    for (uint32_t recno : order) {
+      holder.mgetprop(recno);
+      checksum += holder.rnpainteffect + static_cast<int64_t>(holder.rcattribute.size());
+    }
+    const auto b = Clock::now();
+    best = std::min(best, Seconds(a, b));
+  }
+
+  std::printf("show set: %d frames written in %.2f s, opened in %.3f ms\n", frames,
+              Seconds(t0, t1), Seconds(t1, t2) * 1e3);
+  std::printf("frame list (tag id): %.2f ms\n", Seconds(t2, t3) * 1e3);
+  std::printf("mgetprop show-set mode: %.2f us per frame (best of %d rounds; checksum %lld)\n",
+              best / frames * 1e6, rounds, static_cast<long long>(checksum));
+  session.CloseAll();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return 0;
+}
