@@ -2,6 +2,7 @@
 // with DEBUG turns on debug logging.
 #include <QApplication>
 #include <QSessionManager>
+#include <QWidget>
 
 #include <exception>
 #include <string>
@@ -12,6 +13,8 @@
 #include "app/log.h"
 #include "app/routines.h"
 #include "app/startup.h"
+#include "show/app_show_set.h"
+#include "ui/qt_presenter.h"
 
 namespace {
 
@@ -47,8 +50,13 @@ int main(int argc, char** argv) {
   QObject::connect(&application, &QGuiApplication::commitDataRequest,
                    [](QSessionManager&) { orv::app::ShutDown(); });
 
+  // Every box and dialog from here on is a Qt one.
+  orv::ui::QtPresenter presenter;
+  orv::app::install_presenter(&presenter);
+
   orv::app::StartupOptions options;
   if (argc > 1) options.arguments.push_back(argv[1]);
+  options.show_set_opener = orv::show::mopendatashow;
   options.table_opener = [](const std::string& folder, const orv::app::TableRequest& request) {
     return orv::app::UseTable3(folder, request);
   };
