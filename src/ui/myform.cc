@@ -441,6 +441,14 @@ void myform::paintEvent(QPaintEvent* e) {
   QDialog::paintEvent(e);
 }
 
+void myform::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  // The grip follows the state also when a state change brings no resize.
+  if (e->type() == QEvent::WindowStateChange && initialized_ && !rlnoadjust) {
+    imgResize->setVisible(WindowStateNumber() != kStateMaximized && !FixedSize());
+  }
+}
+
 void myform::contextMenuEvent(QContextMenuEvent* e) {
   RightClick();
   e->accept();

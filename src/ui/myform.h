@@ -155,6 +155,7 @@ class myform : public QDialog {
   void paintEvent(QPaintEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void changeEvent(QEvent* e) override;
   // Puts the size grip into the bottom-right corner.
   void PlaceGrip();
   // Only one framework window is open.

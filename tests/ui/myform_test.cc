@@ -1,0 +1,285 @@
+#include "ui/myform.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ui_test_support.h"
+
+namespace orv::ui {
+namespace {
+
+using testing::AppFixture;
+
+TEST(PositionRules, OneAndSeveralDisplays) {
+  const QSize screen(1000, 800), window(300, 200);
+  struct {
+    QPoint in;
+    bool multiple;
+    QPoint out;
+  } cases[] = {
+      {{-3000, 10}, false, {0, 10}},   {{0, 0}, false, {0, 0}},        {{951, 5}, false, {700, 5}},
+      {{950, 751}, false, {950, 600}}, {{100, -5}, false, {100, 0}},   {{500, 300}, false, {500, 300}},
+      {{-3000, -50}, true, {-1000, -50}}, {{-1000, 900}, true, {-1000, 900}}, {{-999, 10}, true, {-999, 10}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ApplyPositionRules(c.in, window, screen, c.multiple), c.out) << c.in.x();
+  // A window wider than the screen is pulled to 0, not beyond.
+  EXPECT_EQ(ApplyPositionRules({990, 0}, QSize(1200, 100), screen, false), QPoint(0, 0));
+}
+
+// A base form with counting hooks.
+class Probe : public myform {
+ public:
+  int cue_cards = 0;
+  bool allow_close = true;
+  bool several_displays = false;
+  void mcuecard(bool) override { ++cue_cards; }
+  bool mcancel() override { return allow_close; }
+  bool MultipleDisplays() const override { return several_displays; }
+};
+
+class MyFormTest : public AppFixture {
+ protected:
+  // A window named "frmProbe" of 300 x 200 in section "Test".
+  Probe* Make(const std::string& section = "Test") {
+    auto* f = new Probe;
+    f->setObjectName("frmProbe");
+    f->rcsection = section;
+    f->resize(300, 200);
+    return f;
+  }
+  QSize Screen() const { return QGuiApplication::primaryScreen()->geometry().size(); }
+};
+
+TEST_F(MyFormTest, NothingStoredOpensAtTheCornerAndClosingWritesAllFiveKeys) {
+  QPointer<Probe> f = Make();
+  ASSERT_TRUE(f->Init());
+  EXPECT_EQ(f->pos(), QPoint(0, 0));
+  EXPECT_EQ(f->size(), QSize(300, 200));
+  EXPECT_EQ(f->WindowStateNumber(), kStateNormal);
+  f->move(40, 30);
+  f->Release();
+  for (const char* key : {"Top", "Left", "Height", "Width", "State"}) {
+    EXPECT_TRUE(HasIni("Test", std::string("frmProbe") + key)) << key;
+  }
+  EXPECT_EQ(Ini("Test", "frmProbeTop"), "30");
+  EXPECT_EQ(Ini("Test", "frmProbeLeft"), "40");
+  EXPECT_EQ(Ini("Test", "frmProbeHeight"), "200");
+  EXPECT_EQ(Ini("Test", "frmProbeWidth"), "300");
+  EXPECT_EQ(Ini("Test", "frmProbeState"), "0");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());
+}
+
+TEST_F(MyFormTest, StoredGeometryRestoredUnderTheKeyBase) {
+  SetIni("Test", "MineTop", "50");
+  SetIni("Test", "MineLeft", "60");
+  SetIni("Test", "MineHeight", "250");
+  SetIni("Test", "MineWidth", "350");
+  SetIni("Test", "MineState", "0");
+  Probe* f = Make();
+  f->rcnl = "Mine";
+  ASSERT_TRUE(f->Init());
+  EXPECT_EQ(f->geometry().size(), QSize(350, 250));
+  EXPECT_EQ(f->pos(), QPoint(60, 50));
+  f->Release();
+}
+
+TEST_F(MyFormTest, MaximisedStateKeepsTheDesignedSizeAndRewritesOnlyState) {
+  SetIni("Test", "frmProbeState", "2");
+  SetIni("Test", "frmProbeHeight", "900");
+  SetIni("Test", "frmProbeTop", "11");
+  Probe* f = Make();
+  ASSERT_TRUE(f->Init());
+  EXPECT_EQ(f->height(), 200);
+  EXPECT_EQ(f->WindowStateNumber(), kStateMaximized);
+  f->show();
+  EXPECT_TRUE(f->isMaximized());
+  EXPECT_FALSE(f->imgResize->isVisible());  // no grip on a maximised window
+  f->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f->imgResize->isVisible());
+  f->showMaximized();
+  QCoreApplication::processEvents();
+  SetIni("Test", "frmProbeState", "7");
+  f->Release();
+  EXPECT_EQ(Ini("Test", "frmProbeState"), "2");
+  EXPECT_EQ(Ini("Test", "frmProbeHeight"), "900");
+  EXPECT_EQ(Ini("Test", "frmProbeTop"), "11");
+}
+
+TEST_F(MyFormTest, StoredPositionsOffTheScreenArePulledBack) {
+  const QSize s = Screen();
+  SetIni("Test", "frmProbeLeft", "-3000");
+  SetIni("Test", "frmProbeTop", std::to_string(s.height() - 10));
+  Probe* f = Make();
+  ASSERT_TRUE(f->Init());
+  EXPECT_EQ(f->x(), 0);
+  EXPECT_EQ(f->y(), std::max(0, s.height() - 200));
+  f->Release();
+}
+
+TEST_F(MyFormTest, SeveralDisplaysCorrectOnlyFarLeftAndSkipTheSave) {
+  const QSize s = Screen();
+  SetIni("Test", "frmProbeLeft", std::to_string(-s.width() - 500));
+  SetIni("Test", "frmProbeTop", "-40");
+  SetIni("Test", "frmProbeState", "0");
+  Probe* f = Make();
+  f->several_displays = true;
+  ASSERT_TRUE(f->Init());
+  EXPECT_EQ(f->x(), -s.width());
+  EXPECT_EQ(f->y(), -40);
+  SetIni("Test", "frmProbeState", "5");
+  f->Release();
+  EXPECT_EQ(Ini("Test", "frmProbeState"), "5");  // nothing written, not even State
+  EXPECT_EQ(Ini("Test", "frmProbeLeft"), std::to_string(-s.width() - 500));
+}
+
+TEST_F(MyFormTest, InvisibleWindowsNeitherRestoreNorSave) {
+  SetIni("Test", "frmProbeWidth", "500");
+  Probe* f = Make();
+  f->rlinvisible = true;
+  ASSERT_TRUE(f->Init());
+  EXPECT_EQ(f->width(), 300);
+  // The grip is still put into the corner.
+  EXPECT_EQ(f->imgResize->geometry().bottomRight(), QPoint(299, 199));
+  f->Release();
+  EXPECT_FALSE(HasIni("Test", "frmProbeState"));
+}
+
+TEST_F(MyFormTest, FixedSizeWindowHasNoGrip) {
+  Probe* f = Make();
+  f->setFixedSize(300, 200);
+  ASSERT_TRUE(f->Init());
+  f->show();
+  EXPECT_FALSE(f->imgResize->isVisible());
+  f->Release();
+}
+
+TEST_F(MyFormTest, CueCardOfferedOnTheFirstActivationOnly) {
+  Probe* f = Make("");
+  ASSERT_TRUE(f->Init());
+  f->show();
+  QCoreApplication::sendEvent(f, new QEvent(QEvent::WindowActivate));
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(f, &activate);
+  QCoreApplication::sendEvent(f, &activate);
+  EXPECT_EQ(f->cue_cards, 1);
+  EXPECT_TRUE(f->rlcuecarddone);
+  f->Release();
+
+  Probe* g = Make("");
+  g->rlcuecard = false;
+  ASSERT_TRUE(g->Init());
+  QCoreApplication::sendEvent(g, &activate);
+  EXPECT_EQ(g->cue_cards, 0);
+  g->Release();
+}
+
+TEST_F(MyFormTest, PressOkClicksOnlyAVisibleEnabledOk) {
+  struct {
+    bool visible, enabled;
+    int clicks;
+  } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+  for (const auto& c : cases) {
+    Probe* f = Make("");
+    auto* ok = new QPushButton("OK", f);
+    ok->setObjectName("cmdOK");
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    ASSERT_TRUE(f->Init());
+    f->show();
+    ok->setVisible(c.visible);
+    ok->setEnabled(c.enabled);
+    f->StartTimerTask("pressok", 1);
+    QTest::qWait(20);
+    EXPECT_EQ(clicks, c.clicks) << c.visible << c.enabled;
+    EXPECT_TRUE(f->rctmrtask.empty());
+    EXPECT_FALSE(f->tmrForm.isActive());
+    f->Release();
+  }
+}
+
+TEST_F(MyFormTest, ReleaserAsksAgainWhileVetoed) {
+  QPointer<Probe> f = Make("");
+  f->allow_close = false;
+  ASSERT_TRUE(f->Init());
+  f->show();
+  f->tmrFormReleaser.start(5);
+  QTest::qWait(40);
+  ASSERT_FALSE(f.isNull());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->tmrFormReleaser.isActive());
+  f->allow_close = true;
+  QTest::qWait(30);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());
+}
+
+TEST_F(MyFormTest, OpenWindowsAreCountedAndTheModalFlagFollows) {
+  const int before = app::goapp->rnformsopened;
+  Probe* a = Make("");
+  Probe* b = Make("");
+  ASSERT_TRUE(a->Init());
+  ASSERT_TRUE(b->Init());
+  EXPECT_EQ(app::goapp->rnformsopened, before + 2);
+  b->Release();
+  a->close();  // the close box
+  EXPECT_EQ(app::goapp->rnformsopened, before);
+
+  // A fake-modal window that is the only one sets the flag, its unload clears it.
+  Probe* c = Make("");
+  c->rlfakemodal = true;
+  ASSERT_TRUE(c->Init());
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(c, &activate);
+  EXPECT_TRUE(app::glmodal);
+  c->Release();
+  EXPECT_FALSE(app::glmodal);
+
+  // A window deleted without closing still counts down.
+  Probe* d = Make("");
+  ASSERT_TRUE(d->Init());
+  delete d;
+  EXPECT_EQ(app::goapp->rnformsopened, before);
+}
+
+TEST_F(MyFormTest, CloseBoxSavesAndF6F10ChangeTheState) {
+  Probe* f = Make();
+  auto* button = new QPushButton("x", f);
+  ASSERT_TRUE(f->Init());
+  f->show();
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_F10);
+  EXPECT_EQ(f->WindowStateNumber(), kStateMinimized);
+  QTest::keyClick(button, Qt::Key_F6);
+  EXPECT_EQ(f->WindowStateNumber(), kStateNormal);
+  EXPECT_EQ(f->LastKeyCode(), -5);
+  f->close();
+  EXPECT_EQ(Ini("Test", "frmProbeWidth"), "300");
+}
+
+TEST_F(MyFormTest, GripDoubleClickStoresTheChosenBackground) {
+  Probe* f = Make();
+  ASSERT_TRUE(f->Init());
+  f->show();
+  presenter_.color_answers = {0x0000FF};
+  QTest::mouseDClick(f->imgResize, Qt::LeftButton);
+  EXPECT_EQ(presenter_.color_requests.size(), 1u);
+  EXPECT_TRUE(f->rlchangeback);
+  EXPECT_EQ(Ini("Test", "frmProbeSchemeBack"), "255");
+  EXPECT_EQ(f->palette().color(QPalette::Window), QColor(255, 0, 0));
+  f->Release();
+  // The next window of that name opens in that colour.
+  Probe* g = Make();
+  ASSERT_TRUE(g->Init());
+  EXPECT_EQ(g->palette().color(QPalette::Window), QColor(255, 0, 0));
+  g->Release();
+}
+
+}  // namespace
+}  // namespace orv::ui
