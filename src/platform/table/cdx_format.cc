@@ -130,16 +130,17 @@ LeafLayout LayoutFor(int key_length, uint32_t max_recno) {
 }
 
 size_t TrailCount(const std::string& key, char fill) {
-  size_t n = 0;
-  while (n < key.size() && key[key.size() - 1 - n] == fill) ++n;
-  return n;
+  const char* p = key.data();
+  size_t n = key.size();
+  while (n > 0 && p[n - 1] == fill) --n;
+  return key.size() - n;
 }
 
 size_t SharedCount(const std::string& a, const std::string& b) {
-  size_t n = 0;
   const size_t m = std::min(a.size(), b.size());
-  while (n < m && a[n] == b[n]) ++n;
-  return n;
+  const char* pa = a.data();
+  const char* pb = b.data();
+  return static_cast<size_t>(std::mismatch(pa, pa + m, pb).first - pa);
 }
 
 // Bytes of a key kept in the leaf after compression against `prev`.
@@ -192,11 +193,24 @@ bool EncodeNode(const Node& node, int key_length, char fill, char* out) {
     }
     return true;
   }
+  // One pass for the compression counts, then the size check, then the bytes.
   uint32_t max_recno = 0;
-  for (const Entry& e : node.entries) max_recno = std::max(max_recno, e.recno);
+  size_t stored_total = 0;
+  std::vector<std::pair<uint16_t, uint16_t>> counts(node.entries.size());
+  const std::string* prev = nullptr;
+  for (size_t i = 0; i < node.entries.size(); ++i) {
+    const Entry& e = node.entries[i];
+    if (e.key.size() != klen) return false;
+    max_recno = std::max(max_recno, e.recno);
+    size_t dup, trail;
+    Compress(prev, e.key, fill, &dup, &trail);
+    counts[i] = {static_cast<uint16_t>(dup), static_cast<uint16_t>(trail)};
+    stored_total += klen - dup - trail;
+    prev = &e.key;
+  }
   const LeafLayout l = LayoutFor(key_length, max_recno);
   if (l.rec_bits < BitWidth(max_recno)) return false;
-  const size_t size = EncodedSize(node, key_length, fill);
+  const size_t size = stored_total + node.entries.size() * static_cast<size_t>(l.bytes);
   if (size > kLeafSpace) return false;
   PutU16(out + 12, static_cast<uint16_t>(kLeafSpace - size));
   PutU32(out + 14, l.rec_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.rec_bits) - 1));
@@ -208,19 +222,16 @@ bool EncodeNode(const Node& node, int key_length, char fill, char* out) {
   out[23] = static_cast<char>(l.bytes);
   char* entry = out + kLeafHeaderSize;
   char* key_end = out + kNodeSize;
-  const std::string* prev = nullptr;
-  for (const Entry& e : node.entries) {
-    if (e.key.size() != klen) return false;
-    size_t dup, trail;
-    Compress(prev, e.key, fill, &dup, &trail);
+  for (size_t i = 0; i < node.entries.size(); ++i) {
+    const Entry& e = node.entries[i];
+    const size_t dup = counts[i].first, trail = counts[i].second;
     const uint64_t v = uint64_t{e.recno} | (uint64_t{dup} << l.rec_bits) |
                        (uint64_t{trail} << (l.rec_bits + l.dup_bits));
-    for (int i = 0; i < l.bytes; ++i) entry[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int b = 0; b < l.bytes; ++b) entry[b] = static_cast<char>((v >> (8 * b)) & 0xFF);
     entry += l.bytes;
     const size_t stored = klen - dup - trail;
     key_end -= stored;
     std::memcpy(key_end, e.key.data() + dup, stored);
-    prev = &e.key;
   }
   return true;
 }
@@ -235,6 +246,7 @@ Status DecodeNode(const char* in, int key_length, char fill, const std::string& 
   if (key_length <= 0 || key_length > kMaxKeyLength) {
     return Status::Corrupt(where + ": key length " + std::to_string(key_length) + " does not fit a node");
   }
+  node.entries.reserve(size_t{count} + 2);  // room for an insert and a split
   node.entries.resize(count);
   if (!node.leaf()) {
     if (count * (klen + 8) > kInteriorSpace) {

@@ -90,8 +90,11 @@ static bool IsVisualFoxPro(TableVersion v) {
 }
 
 TableAccess::TableAccess(TableFile& table)
-    : table_(table),
-      code_page_(CodePage::FromMark(table.code_page_mark(), IsVisualFoxPro(table.version()) ? 1252 : 850)) {}
+    : table_(table), code_page_(CodePage::FromNumber(table.code_page())) {
+  if (!code_page_.known()) {
+    code_page_ = CodePage::FromMark(table.code_page_mark(), IsVisualFoxPro(table.version()) ? 1252 : 850);
+  }
+}
 
 Status TableAccess::Read(uint32_t recno, int field, Value* out) const {
   Status s = table_.Read(recno, field, out);

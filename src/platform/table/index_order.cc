@@ -32,10 +32,7 @@ class TagOrder : public RecordOrder {
     std::string key;
     bool indexed = false;
     if (!(s = file().KeyOf(*tag, recno, &key, &indexed)).ok()) return s;
-    if (!indexed) {
-      SetGap(Position());  // not in this tag: as if past the end
-      return Status::Ok();
-    }
+    if (!indexed) return SetEnd(*tag);  // not in this tag: as if past the end
     Position p;
     if (!(s = file().LowerBound(*tag, key, recno, &p)).ok()) return s;
     if (p.valid() && p.entry().key == key && p.entry().recno == recno) SetOn(std::move(p));
@@ -70,10 +67,9 @@ class TagOrder : public RecordOrder {
       *recno = p.entry().recno;
       *found = true;
       SetOn(std::move(p));
-    } else {
-      SetGap(Position());  // a miss leaves the order past its end
+      return Status::Ok();
     }
-    return Status::Ok();
+    return SetEnd(*tag);  // a miss leaves the order past its end
   }
 
  private:
@@ -113,6 +109,17 @@ class TagOrder : public RecordOrder {
     on_ = false;
     Remember();
   }
+  // Past the end of the tag's order: after the last entry ascending,
+  // before the first descending.
+  Status SetEnd(const Tag& tag) {
+    Position p;
+    if (tag.descending()) {
+      Status s = file().First(tag, &p);
+      if (!s.ok()) return s;
+    }
+    SetGap(std::move(p));
+    return Status::Ok();
+  }
   void Remember() {
     have_key_ = pos_.valid();
     if (have_key_) {
@@ -130,10 +137,7 @@ class TagOrder : public RecordOrder {
     const bool ascending_first = first != tag->descending();
     s = ascending_first ? file().First(*tag, &p) : file().Last(*tag, &p);
     if (!s.ok()) return s;
-    if (!p.valid()) {
-      SetGap(Position());
-      return Status::Ok();
-    }
+    if (!p.valid()) return SetEnd(*tag);
     *recno = p.entry().recno;
     SetOn(std::move(p));
     return Status::Ok();
@@ -145,37 +149,30 @@ class TagOrder : public RecordOrder {
     Status s = Resolve(&tag);
     if (!s.ok()) return s;
     const bool forward = next != tag->descending();  // in ascending terms
-    Position p = pos_;
     if (forward) {
-      if (on_) {
-        if (!(s = file().Step(*tag, &p, true)).ok()) return s;
-      }
-      // From a gap the entry after it is `p` itself.
-      if (!p.valid()) {
-        SetGap(Position());
-        return Status::Ok();
-      }
+      // From a gap the entry after it is the one the position holds.
+      if (on_ && !(s = file().Step(*tag, &pos_, true)).ok()) return s;
+    } else if (!pos_.valid()) {
+      // From the end the previous entry is the last one.
+      if (!(s = file().Last(*tag, &pos_)).ok()) return s;
     } else {
-      if (!p.valid()) {
-        if (on_ || have_key_) {
-          // A stale end: nothing behind.
-        }
-        if (!(s = file().Last(*tag, &p)).ok()) return s;
-      } else {
-        const Position here = p;
-        if (!(s = file().Step(*tag, &p, false)).ok()) return s;
-        if (!p.valid()) {
-          SetGap(here);  // before the first entry
-          return Status::Ok();
-        }
-      }
-      if (!p.valid()) {
-        SetGap(Position());
+      if (!(s = file().Step(*tag, &pos_, false)).ok()) return s;
+      if (!pos_.valid()) {
+        // Stepped off the start: rest in the gap before the first entry.
+        if (!(s = file().First(*tag, &pos_)).ok()) return s;
+        on_ = false;
+        Remember();
         return Status::Ok();
       }
     }
-    *recno = p.entry().recno;
-    SetOn(std::move(p));
+    if (!pos_.valid()) {
+      on_ = false;
+      have_key_ = false;
+      return Status::Ok();
+    }
+    *recno = pos_.entry().recno;
+    on_ = true;
+    Remember();
     return Status::Ok();
   }
 

@@ -228,11 +228,15 @@ Status IndexFile::ReadNode(const Tag& tag, uint32_t offset, Node* out) {
 }
 
 Status IndexFile::WriteNode(const Tag& tag, uint32_t offset, const Node& node) {
-  if (!writable_) return Status::ReadOnly(path_ + ": index opened read-only");
   char buf[kNodeSize];
   if (!EncodeNode(node, tag.header.key_length, tag.format.fill(), buf)) {
     return Status::InvalidArgument(path_ + " " + tag.Where() + ": node does not fit 512 bytes");
   }
+  return WriteBlock(offset, buf);
+}
+
+Status IndexFile::WriteBlock(uint32_t offset, const char* buf) {
+  if (!writable_) return Status::ReadOnly(path_ + ": index opened read-only");
   if (FileSeek(file_, offset) != 0 || std::fwrite(buf, 1, kNodeSize, file_) != kNodeSize) {
     return Status::IoError(path_ + ": cannot write node " + HexOffset(offset));
   }
@@ -323,7 +327,6 @@ Position FromPath(uint32_t offset, Node node, int index) {
 Status IndexFile::Step(const Tag& tag, Position* pos, bool forward) {
   if (pos->leaf == kNoNode) return Status::Ok();
   pos->index += forward ? 1 : -1;
-  uint32_t hops = 0;
   const uint32_t max_hops = size_ / kNodeSize + 1;
   while (pos->index < 0 || pos->index >= static_cast<int>(pos->node.entries.size())) {
     const uint32_t next = forward ? pos->node.right : pos->node.left;
@@ -332,7 +335,7 @@ Status IndexFile::Step(const Tag& tag, Position* pos, bool forward) {
       pos->index = 0;
       return Status::Ok();
     }
-    if (++hops > max_hops) return Status::Corrupt(path_ + " " + tag.Where() + ": loop in the leaf chain");
+    if (++pos->hops > max_hops) return Status::Corrupt(path_ + " " + tag.Where() + ": loop in the leaf chain");
     Node n;
     Status s = ReadNode(tag, next, &n);
     if (!s.ok()) return s;
@@ -439,8 +442,9 @@ Status IndexFile::Commit(Tag& tag, std::vector<PathItem>& path, size_t level) {
   PathItem& item = path[level];
   Node& node = item.node;
   Status s;
-  if (Fits(node, klen, fill)) {
-    if (!(s = WriteNode(tag, item.offset, node)).ok()) return s;
+  char buf[kNodeSize];
+  if (EncodeNode(node, klen, fill, buf)) {
+    if (!(s = WriteBlock(item.offset, buf)).ok()) return s;
   } else {
     size_t at = 0;
     if (!SplitPoint(node, klen, fill, &at)) return Status::InvalidArgument(tag.Where() + ": a key does not fit a node");

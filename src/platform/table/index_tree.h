@@ -72,6 +72,7 @@ struct Position {
   uint32_t leaf = kNoNode;  // kNoNode: before the first / past the last entry
   Node node;
   int index = 0;
+  uint32_t hops = 0;  // leaves entered since the position was found (loop guard)
   bool valid() const { return leaf != kNoNode && index >= 0 && index < static_cast<int>(node.entries.size()); }
   const Entry& entry() const { return node.entries[static_cast<size_t>(index)]; }
 };
@@ -126,6 +127,7 @@ class IndexFile {
   Status Descend(const Tag& tag, Pred goes_right, std::vector<PathItem>* path);
   Status ReadNode(const Tag& tag, uint32_t offset, Node* out);
   Status WriteNode(const Tag& tag, uint32_t offset, const Node& node);
+  Status WriteBlock(uint32_t offset, const char* buf);
   Status WriteHeader(const Tag& tag);
   Status Allocate(uint32_t* offset);
   Status Commit(Tag& tag, std::vector<PathItem>& path, size_t level);
