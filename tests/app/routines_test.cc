@@ -1,0 +1,45 @@
+#include "app/routines.h"
+
+#include <gtest/gtest.h>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "test_support.h"
+
+namespace orv::app {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(IsValidPathUAC, AcceptsEveryFolder) {
+  for (const char* path : {"", "C:\\Program Files\\ORV\\", "/root/", "/no/such/folder", "x"}) {
+    EXPECT_EQ(IsValidPathUAC(path, "LANGUAGE"), "") << path;
+  }
+}
+
+TEST(ShutDown, EndsThroughTheApplicationObjectOnlyWhenItExists) {
+  ResetGlobals();
+  EXPECT_FALSE(ShutDown());  // ignored without goapp
+  testing::FakeOs os;
+  goapp = std::make_unique<cusForgeryApp>(os);
+  std::vector<int> exits;
+  goapp->set_exit([&](int status) { exits.push_back(status); });
+  EXPECT_TRUE(ShutDown());
+  EXPECT_EQ(exits, (std::vector<int>{0}));
+  ResetGlobals();
+}
+
+TEST(FindFileIgnoringCase, ExactSpellingFirstThenAnyCase) {
+  TempDir dir;
+  testing::FakeOs os;
+  WriteFile(dir / "Strings.DBF", "");
+  EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "strings.dbf", os), "Strings.DBF");
+  EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "Strings.DBF", os), "Strings.DBF");
+  EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "strings.fpt", os), "");
+  WriteFile(dir / "strings.dbf", "");  // both spellings on a case-sensitive system
+  EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "strings.dbf", os), "strings.dbf");
+}
+
+}  // namespace
+}  // namespace orv::app
