@@ -9,6 +9,9 @@
 
 #include "platform/richtext/rtf_reader.h"
 
+// Fontconfig keeps its caches for the life of the process; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int argc = 1;
   static char name[] = "rtf_fuzz";

@@ -81,15 +81,14 @@ int main(int argc, char** argv) {
   app.processEvents();
 
   std::vector<double> warm, cold, naive;
+  // Each round: picture 0 cold, then picture 1 prefetched while 0 is on
+  // screen and shown warm; the screen never already shows the one asked for.
   for (int r = 0; r < reps; ++r) {
-    // Cold: nothing cached, decoded on demand at display size.
     decoder.Clear();
-    cold.push_back(Step(surface, files[r % 2]));
-    // Warm: the other picture prefetched while the first was on screen.
-    const QString next = files[(r + 1) % 2];
-    surface.Prefetch(next, surface.size(), QRect(), true);
+    cold.push_back(Step(surface, files[0]));
+    surface.Prefetch(files[1], surface.size(), QRect(), true);
     decoder.WaitForIdle();
-    warm.push_back(Step(surface, next));
+    warm.push_back(Step(surface, files[1]));
     naive.push_back(Naive(surface, files[r % 2]));
   }
   const double w = Median(warm), c = Median(cold), n = Median(naive);

@@ -34,14 +34,15 @@ int main(int argc, char** argv) {
     const EffectSpec e = ParseEffect(rows[i].code);
     const int steps = TransitionStepCount(e, size, grain);
     std::vector<double> times;
-    for (int round = 0; round < 3; ++round) {
+    // Round 0 warms the caches and is not counted.
+    for (int round = 0; round < 4; ++round) {
       for (int s = 1; s <= steps; ++s) {
         QElapsedTimer clock;
         clock.start();
         QPainter p(&target);
         PaintTransitionStep(p, target.rect(), from, to, Qt::black, e, s, steps, 99);
         p.end();
-        times.push_back(clock.nsecsElapsed() / 1e6);
+        if (round > 0) times.push_back(clock.nsecsElapsed() / 1e6);
       }
     }
     const double worst = *std::max_element(times.begin(), times.end());

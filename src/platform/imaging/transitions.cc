@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -49,39 +48,61 @@ QRect CentredRect(const QRect& t, double fx, double fy) {
   return QRect(t.left() + (t.width() - w) / 2, t.top() + (t.height() - h) / 2, w, h);
 }
 
-// Region of the new picture for the families that reveal it in place.
-QRegion RevealedRegion(const QRect& t, const EffectSpec& e, double p, quint32 seed) {
+// `outer` without the rectangle `inner` inside it, as up to four rectangles.
+void AddFrameAround(const QRect& outer, const QRect& inner, std::vector<QRect>* out) {
+  const QRect in = inner.intersected(outer);
+  if (in.isEmpty()) {
+    out->push_back(outer);
+    return;
+  }
+  if (in.top() > outer.top()) out->push_back(QRect(outer.left(), outer.top(), outer.width(), in.top() - outer.top()));
+  if (in.bottom() < outer.bottom())
+    out->push_back(QRect(outer.left(), in.bottom() + 1, outer.width(), outer.bottom() - in.bottom()));
+  if (in.left() > outer.left()) out->push_back(QRect(outer.left(), in.top(), in.left() - outer.left(), in.height()));
+  if (in.right() < outer.right())
+    out->push_back(QRect(in.right() + 1, in.top(), outer.right() - in.right(), in.height()));
+}
+
+// Parts of the new picture shown at `p` by the families that reveal it in
+// place; the rectangles do not overlap, so each is copied once.
+std::vector<QRect> RevealedRects(const QRect& t, const EffectSpec& e, double p, quint32 seed) {
+  std::vector<QRect> rects;
+  auto add = [&](const QRect& r) {
+    if (!r.isEmpty()) rects.push_back(r);
+  };
   switch (e.family) {
     case F::kWipe:
-      return WipeRect(t, e.direction, p);
-    case F::kCentreWipe: {
-      const double f = e.outward ? p : 1.0 - p;
-      QRect band = e.horizontal ? CentredRect(t, f, 1.0) : CentredRect(t, 1.0, f);
-      return e.outward ? QRegion(band) : QRegion(t).subtracted(band);
-    }
+      add(WipeRect(t, e.direction, p));
+      break;
+    case F::kCentreWipe:
     case F::kRectangle: {
       const double f = e.outward ? p : 1.0 - p;
-      QRect r = CentredRect(t, f, f);
-      return e.outward ? QRegion(r) : QRegion(t).subtracted(r);
+      const QRect r = e.family == F::kRectangle ? CentredRect(t, f, f)
+                      : e.horizontal           ? CentredRect(t, f, 1.0)
+                                               : CentredRect(t, 1.0, f);
+      if (e.outward) {
+        add(r);
+      } else {
+        AddFrameAround(t, r, &rects);
+      }
+      break;
     }
     case F::kBlinds: {
       // Ten slats; each opens from its top (or left) edge.
-      QRegion region;
       const int n = 10;
       const int extent = e.horizontal ? t.height() : t.width();
       for (int i = 0; i < n; ++i) {
         const int a = extent * i / n, b = extent * (i + 1) / n;
         const int open = static_cast<int>(std::lround((b - a) * p));
         if (open <= 0) continue;
-        region += e.horizontal ? QRect(t.left(), t.top() + a, t.width(), open)
-                               : QRect(t.left() + a, t.top(), open, t.height());
+        add(e.horizontal ? QRect(t.left(), t.top() + a, t.width(), open)
+                         : QRect(t.left() + a, t.top(), open, t.height()));
       }
-      return region;
+      break;
     }
     case F::kCheckerboard: {
       // The cells of one colour fill during the first half, the others during the second.
       const int c = CellSide(t.size());
-      QRegion region;
       for (int y = 0, row = 0; y < t.height(); y += c, ++row) {
         for (int x = 0, col = 0; x < t.width(); x += c, ++col) {
           const bool first = ((row + col) & 1) == 0;
@@ -89,52 +110,72 @@ QRegion RevealedRegion(const QRect& t, const EffectSpec& e, double p, quint32 se
           const int cw = std::min(c, t.width() - x), ch = std::min(c, t.height() - y);
           const int fill = static_cast<int>(std::lround((e.horizontal ? cw : ch) * q));
           if (fill <= 0) continue;
-          region += e.horizontal ? QRect(t.left() + x, t.top() + y, fill, ch)
-                                 : QRect(t.left() + x, t.top() + y, cw, fill);
+          add(e.horizontal ? QRect(t.left() + x, t.top() + y, fill, ch)
+                           : QRect(t.left() + x, t.top() + y, cw, fill));
         }
       }
-      return region;
+      break;
     }
     case F::kBlocks: {
       const int c = CellSide(t.size());
       const int cols = (t.width() + c - 1) / c, rows = (t.height() + c - 1) / c;
       const int total = cols * rows;
-      const int shown = static_cast<int>(std::lround(total * p));
-      // The block order is the sort by a noise value: stable for one seed.
-      std::vector<int> order(total);
-      std::iota(order.begin(), order.end(), 0);
-      std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const quint32 na = Noise(a % cols, a / cols, seed), nb = Noise(b % cols, b / cols, seed);
-        return na != nb ? na < nb : a < b;
-      });
-      QRegion region;
-      for (int i = 0; i < shown; ++i) {
-        const int x = order[i] % cols, y = order[i] / cols;
-        region += QRect(t.left() + x * c, t.top() + y * c, c, c).intersected(t);
+      // Each block appears when the transition passes its noise value: the
+      // order is fixed by the seed, so blocks once shown stay shown.
+      const quint32 threshold = static_cast<quint32>(std::lround(p * 65536.0));
+      for (int i = 0; i < total; ++i) {
+        const int x = i % cols, y = i / cols;
+        if (Noise(x, y, seed) < threshold) add(QRect(t.left() + x * c, t.top() + y * c, c, c).intersected(t));
       }
-      return region;
+      break;
     }
     default:
-      return {};
+      break;
   }
+  return rects;
 }
 
-// Random dissolve: each pixel switches at its own noise threshold.
-void PaintDissolve(QPainter& painter, const QRect& t, const QImage& from, const QImage& to,
+// Thresholds for the dissolve: a shuffled 256 x 256 tile, so each step
+// reveals an even share of every part of the picture.
+const std::vector<quint16>& DissolveTile(quint32 seed) {
+  thread_local quint32 tile_seed = 0;
+  thread_local std::vector<quint16> tile;
+  if (tile.empty() || tile_seed != seed) {
+    tile.resize(256 * 256);
+    std::iota(tile.begin(), tile.end(), 0);
+    quint32 state = seed | 1u;
+    for (size_t i = tile.size() - 1; i > 0; --i) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      std::swap(tile[i], tile[state % (i + 1)]);
+    }
+    tile_seed = seed;
+  }
+  return tile;
+}
+
+// Random dissolve: each pixel switches at its own threshold.
+void PaintDissolve(QPainter& painter, const QRect& t, const QImage& from_in, const QImage& to_in,
                    double p, quint32 seed) {
   const quint32 threshold = static_cast<quint32>(std::lround(p * 65536.0));
-  QImage a = from.convertToFormat(QImage::Format_RGB32);
-  const QImage b = to.convertToFormat(QImage::Format_RGB32);
-  const int w = std::min({a.width(), b.width(), t.width()});
-  const int h = std::min({a.height(), b.height(), t.height()});
+  const QImage from = from_in.format() == QImage::Format_RGB32 ? from_in : from_in.convertToFormat(QImage::Format_RGB32);
+  const QImage to = to_in.format() == QImage::Format_RGB32 ? to_in : to_in.convertToFormat(QImage::Format_RGB32);
+  thread_local QImage scratch;
+  if (scratch.size() != t.size()) scratch = QImage(t.size(), QImage::Format_RGB32);
+  const std::vector<quint16>& tile = DissolveTile(seed);
+  const int w = std::min({from.width(), to.width(), t.width()});
+  const int h = std::min({from.height(), to.height(), t.height()});
   for (int y = 0; y < h; ++y) {
-    auto* dst = reinterpret_cast<quint32*>(a.scanLine(y));
-    const auto* src = reinterpret_cast<const quint32*>(b.constScanLine(y));
-    for (int x = 0; x < w; ++x) {
-      if (Noise(x, y, seed) < threshold) dst[x] = src[x];
-    }
+    const auto* a = reinterpret_cast<const quint32*>(from.constScanLine(y));
+    const auto* b = reinterpret_cast<const quint32*>(to.constScanLine(y));
+    auto* dst = reinterpret_cast<quint32*>(scratch.scanLine(y));
+    // Tiles of later rows are shifted so the pattern does not repeat in a grid.
+    const quint16* row = tile.data() + (y & 255) * 256;
+    const int shift = (y >> 8) * 97;
+    for (int x = 0; x < w; ++x) dst[x] = row[(x + shift) & 255] < threshold ? b[x] : a[x];
   }
-  painter.drawImage(t.topLeft(), a);
+  painter.drawImage(t.topLeft(), scratch, QRect(0, 0, w, h));
 }
 
 }  // namespace
@@ -242,10 +283,8 @@ void PaintTransitionStep(QPainter& painter, const QRect& t, const QImage& from_i
       break;
     default: {
       painter.drawImage(t.topLeft(), from);
-      const QRegion region = RevealedRegion(t, e, p, seed);
-      if (!region.isEmpty()) {
-        painter.setClipRegion(region, Qt::IntersectClip);
-        painter.drawImage(t.topLeft(), to);
+      for (const QRect& r : RevealedRects(t, e, p, seed)) {
+        painter.drawImage(r, to, r.translated(-t.topLeft()));
       }
       break;
     }
