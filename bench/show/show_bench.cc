@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     orv::show::ShowSetWriter writer;
     orv::table::Status s = writer.Create(folder.string());
     if (s.ok()) s = writer.AddShow({.idshow = 1, .name = "Bench", .descript = "", .property = ""});
-    // Frames in reverse so that the playing order is not the record order.
-    for (int i = frames; s.ok() && i >= 1; --i) {
+    // In playing order, as export writes them.
+    for (int i = 1; s.ok() && i <= frames; ++i) {
       orv::show::FrameRecord f;
       f.idshow = 1;
       f.frame = i;
@@ -94,23 +94,32 @@ int main(int argc, char** argv) {
   orv::show::cusprop holder(session, os);
   holder.rlshow = true;
   holder.rntypearr = 1;
-  double best = 1e9;
   int64_t checksum = 0;
-  for (int r = 0; r < rounds; ++r) {
-    const auto a = Clock::now();
-    for (uint32_t recno : order) {
-      holder.mgetprop(recno);
-      checksum += holder.rnpainteffect + static_cast<int64_t>(holder.rcattribute.size());
+  auto best_of = [&](const std::vector<uint32_t>& walk) {
+    double best = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+      const auto a = Clock::now();
+      for (uint32_t recno : walk) {
+        holder.mgetprop(recno);
+        checksum += holder.rnpainteffect + static_cast<int64_t>(holder.rcattribute.size());
+      }
+      best = std::min(best, Seconds(a, Clock::now()));
     }
-    const auto b = Clock::now();
-    best = std::min(best, Seconds(a, b));
-  }
+    return best;
+  };
+  const double forward = best_of(order);
+  // The player also steps backwards (reverse playback).
+  const std::vector<uint32_t> reverse(order.rbegin(), order.rend());
+  const double backward = best_of(reverse);
 
   std::printf("show set: %d frames written in %.2f s, opened in %.3f ms\n", frames,
               Seconds(t0, t1), Seconds(t1, t2) * 1e3);
   std::printf("frame list (tag id): %.2f ms\n", Seconds(t2, t3) * 1e3);
-  std::printf("mgetprop show-set mode: %.2f us per frame (best of %d rounds; checksum %lld)\n",
-              best / frames * 1e6, rounds, static_cast<long long>(checksum));
+  std::printf("mgetprop show-set mode, playing order: %.2f us per frame (best of %d rounds)\n",
+              forward / frames * 1e6, rounds);
+  std::printf("mgetprop show-set mode, reverse order: %.2f us per frame (best of %d rounds)\n",
+              backward / frames * 1e6, rounds);
+  std::printf("checksum %lld\n", static_cast<long long>(checksum));
   session.CloseAll();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
