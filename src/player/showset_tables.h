@@ -1,0 +1,51 @@
+// The show set of the program's table session, as the show window and its
+// panel use it: the shows table `file_sht`, the frames table `file_shw` in
+// playing order and the frame property holder `cusprop` that loads frames.
+#pragma once
+
+#include <memory>
+
+#include "platform/os/os.h"
+#include "platform/table/table.h"
+#include "player/showset_access.h"
+#include "show/cusprop.h"
+
+namespace orv::player {
+
+class Sequencer;
+
+class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
+ public:
+  // `session` and `os` must outlive this object.
+  ShowSetTables(table::Session& session, os::Os& os);
+
+  // The frame property holder (the window's member CusUtil).
+  show::cusprop& CusUtil() { return holder_; }
+  // The window whose "Use for all" choice the holder follows.
+  void set_sequencer(const Sequencer* seq) { seq_ = seq; }
+
+  int FirstFrameShow() override;
+  std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) override;
+  bool LoadFrame(uint32_t recno, LoadedFrame* out) override;
+  ShowMusic SelectShow(int idshow) override;
+  bool Usable() override;
+  std::vector<ShowEntry> Shows() override;
+  bool CurrentShow(ShowEntry* out) override;
+  bool FirstShow(ShowEntry* out) override;
+  std::string CheckShowSet(const std::string& folder) override;
+  void OpenShowSet(const std::string& folder) override;
+  void HideDeleted() override;
+  void SetDefaultColors(int back, int fore) override;
+  bool FileExists(const std::string& path) override;
+
+ private:
+  bool rluseforall() const override;
+  bool ReadShow(table::Cursor& shows, ShowEntry* out);
+
+  table::Session& session_;
+  os::Os& os_;
+  show::cusprop holder_;
+  const Sequencer* seq_ = nullptr;
+};
+
+}  // namespace orv::player

@@ -1,0 +1,118 @@
+// The sequencer on a real show set written with our table engine.
+#include "player/showset_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/os/os.h"
+#include "player/sequencer.h"
+#include "player_fakes.h"
+#include "show/show_set.h"
+#include "show/show_set_writer.h"
+
+namespace orv::player {
+namespace {
+
+using testing::RecordingStage;
+
+class ShowSetTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    folder = dir.path().toStdString() + "/set";
+    show::ShowSetWriter w;
+    ASSERT_TRUE(w.Create(folder).ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "Garden", .descript = "Flowers",
+                           .property = "AFileName=c:\\music\\waltz.mp3\r\nAVolume=40"})
+                    .ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Family", .descript = "All of us"}).ok());
+    // Written out of order: the playing order comes from the tag `id`.
+    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 4, .property = "IFileName=d.jpg\r\nDelayShow=40"}).ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 1, .property = "IFileName=a.jpg\r\nDelayShow=30"}).ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 2,
+                            .property = "IFileName=b.jpg\r\nDelayShow=30\r\nShowOn=No"})
+                    .ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 3, .property = "IFileName=c.jpg\r\nDelayShow=30",
+                            .deleted = true})
+                    .ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 5, .property = "IFileName=e.jpg"}).ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 2, .frame = 1, .property = "IFileName=g.jpg\r\nDelayShow=50"}).ok());
+    ASSERT_TRUE(w.AddMediaFile("a.jpg", "not really a picture").ok());
+    ASSERT_TRUE(w.Finish().ok());
+    std::string error;
+    ASSERT_EQ(show::OpenShowSet(session, os::SystemOs(), folder, &error), 0) << error;
+    tables.set_sequencer(&seq);
+    stage.seq = &seq;
+    seq.rcsourcepath = folder + "/SOURCE/";
+    tables.CusUtil().rcimagedirectory = seq.rcsourcepath;
+  }
+
+  QTemporaryDir dir;
+  std::string folder;
+  table::Session session;
+  ShowSetTables tables{session, os::SystemOs()};
+  RecordingStage stage;
+  Sequencer seq{&stage, &tables};
+};
+
+TEST_F(ShowSetTablesTest, FrameListSkipsHiddenAndDeletedFramesInPlayingOrder) {
+  EXPECT_TRUE(tables.Usable());
+  seq.rnidshow_assign(1);
+  seq.mcreatearray();
+  // Records: 1 = frame 4, 2 = frame 1, 3 = hidden, 4 = deleted, 5 = frame 5.
+  EXPECT_EQ(seq.rashow, (std::vector<uint32_t>{2, 1, 5}));
+  EXPECT_EQ(seq.rncountimages, 3);
+}
+
+TEST_F(ShowSetTablesTest, ShowPlaysWithItsOwnTimesAndTheDefaultForAMissingOne) {
+  seq.rnidshow_assign(1);
+  seq.rlloopon = false;
+  seq.rlautorepeat = true;
+  seq.mnewmode(0);
+  seq.mstart();
+  EXPECT_EQ(stage.info, "1 / 3  0.03 sec.");
+  ASSERT_TRUE(stage.shown.size() == 1);
+  EXPECT_EQ(stage.shown[0].file, "a.jpg");  // the stored name; the image surface looks it up
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seq.rnshowpointer == 3; }, 3000));
+  EXPECT_EQ(seq.rndelayshow, 3000);  // no "DelayShow"
+  EXPECT_EQ(stage.info, "3 / 3  3.00 sec.");
+  EXPECT_TRUE(seq.rlstop);
+  seq.KeyPress(27, 0);
+}
+
+TEST_F(ShowSetTablesTest, ShowsAndMusicComeFromTheShowsTable) {
+  const std::vector<ShowEntry> shows = tables.Shows();
+  ASSERT_EQ(shows.size(), 2u);
+  EXPECT_EQ(shows[0].name, "Garden");
+  EXPECT_EQ(shows[1].idshow, 1);
+  seq.rnidshow_assign(2);
+  EXPECT_EQ(seq.rcbgrsound, folder + "/SOURCE/waltz.mp3");
+  EXPECT_EQ(seq.rnbgrsoundvolume, -1500);
+  ShowEntry current;
+  ASSERT_TRUE(tables.CurrentShow(&current));
+  EXPECT_EQ(current.descript, "Flowers");
+  seq.rnidshow_assign(9);
+  EXPECT_EQ(seq.rnbgrsoundvolume, -2500);
+}
+
+TEST_F(ShowSetTablesTest, NoChosenShowTakesTheShowOfTheFirstFrameInOrder) {
+  seq.mcreatearray();
+  EXPECT_EQ(seq.rnidshow(), 1);
+}
+
+TEST_F(ShowSetTablesTest, AFolderWithoutSourceFailsTheCheck) {
+  const std::string other = dir.path().toStdString() + "/nosource";
+  show::ShowSetWriter w;
+  show::ShowSetWriter::Options options;
+  options.make_media_folder = false;
+  ASSERT_TRUE(w.Create(other, options).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "x"}).ok());
+  ASSERT_TRUE(w.Finish().ok());
+  EXPECT_EQ(tables.CheckShowSet(other), "SOURCES directory not found");
+  EXPECT_EQ(tables.CheckShowSet(folder), "");
+}
+
+}  // namespace
+}  // namespace orv::player
