@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "show/cusprop.h"
+#include "show/inspect.h"
 #include "show/text_util.h"
 #include "show/media_names.h"
 #include "show_set_fixture.h"
@@ -158,6 +159,15 @@ TEST(CheckShowSetFolder, EveryCode) {
     EXPECT_EQ(holder.mcheckshowset(tmp.path().string()), c.code) << c.text;
     EXPECT_EQ(holder.rcerror, c.text);
     EXPECT_FALSE(session.Used(kCheckAlias)) << c.text;
+    // The inspector reports the same code and fails with status 1.
+    table::Session inspect_session;
+    std::string json, error;
+    EXPECT_EQ(InspectShowSet(inspect_session, os, tmp.path().string(), std::nullopt, &json, &error),
+              c.code == 0 ? kInspectUsable : kInspectFailsCheck);
+    EXPECT_NE(json.find("\"check\":{\"code\":" + std::to_string(c.code) + ",\"text\":\"" +
+                        c.text + "\"}"),
+              std::string::npos)
+        << json;
   }
 }
 
@@ -175,6 +185,11 @@ TEST(CheckShowSetFolder, LockedShowsTableIsBusy) {
   EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckTableBusy);
   EXPECT_EQ(holder.rcerror, "Table is busy");
   EXPECT_FALSE(session.Used(kCheckAlias));
+  std::string json;
+  table::Session inspect_session;
+  EXPECT_EQ(InspectShowSet(inspect_session, os::SystemOs(), tmp.str(), std::nullopt, &json, &error),
+            kInspectFailsCheck);
+  EXPECT_NE(json.find("\"check\":{\"code\":6,\"text\":\"Table is busy\"}"), std::string::npos);
   other->UnlockTable();
   EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckOk);
   // The check's lock is gone again: another holder can take it.
