@@ -534,3 +534,64 @@ TEST_F(ExhibitMode, PrimaryMarkAndPosition) {
 
 }  // namespace
 }  // namespace orv::show
+
+namespace orv::show {
+namespace {
+
+// A formats table `formats` with its tag `kode`, as the format registry keeps it.
+void WriteFormats(const std::string& path) {
+  using table::FieldType;
+  table::TableSpec spec;
+  spec.fields = {F("KODE", FieldType::kInteger, 4), F("EXTENSION", FieldType::kCharacter, 5),
+                 F("FORMAT", FieldType::kCharacter, 40)};
+  std::unique_ptr<table::TableFile> file;
+  ASSERT_TRUE(table::TableFile::Create(path, spec, &file).ok());
+  const struct {
+    int code;
+    const char* extension;
+    const char* format;
+  } rows[] = {{10, "jpg", "JPEG File Interchange"}, {5, "png", "Portable Network Graphics"}};
+  for (const auto& r : rows) {
+    uint32_t recno = 0;
+    ASSERT_TRUE(file->AppendBlank(&recno).ok());
+    ASSERT_TRUE(file->Write(recno, 0, Value::integer(r.code)).ok());
+    ASSERT_TRUE(file->Write(recno, 1, Value::text(r.extension)).ok());
+    ASSERT_TRUE(file->Write(recno, 2, Value::text(r.format)).ok());
+  }
+  table::TagSpec tag;
+  tag.name = "kode";
+  tag.expression = "kode";
+  ASSERT_TRUE(table::CreateIndex(*file, {tag}).ok());
+}
+
+TEST(GetFormatImage, ExtensionOrFormatByCode) {
+  TempFolder tmp;
+  const std::string path = tmp.str() + "formats.dbf";
+  WriteFormats(path);
+  table::Session session;
+  EXPECT_EQ(GetFormatImage(session, path, 5), "png");
+  EXPECT_TRUE(session.Used("formats"));
+  EXPECT_EQ(GetFormatImage(session, path, 10, 1), "jpg");
+  EXPECT_EQ(GetFormatImage(session, path, 10, 2), "JPEG File Interchange");
+  EXPECT_EQ(GetFormatImage(session, path, 10, 3), "");
+  EXPECT_EQ(GetFormatImage(session, path, 99), "");
+  table::Session none;
+  EXPECT_EQ(GetFormatImage(none, tmp.str() + "absent.dbf", 5), "");
+}
+
+TEST_F(ExhibitMode, EmbeddedImageTakesDetectedExtension) {
+  WriteFormats(tmp_.str() + "formats.dbf");
+  ASSERT_TRUE(session_.Use(tmp_.str() + "formats.dbf", "formats", {}).ok());
+  Build({{.idexhibit = 8, .image = "PNGDATA"}});
+  host_.format_code = 5;
+  holder_.mgetprop(1);
+  EXPECT_EQ(holder_.rcattribute, "I");
+  EXPECT_EQ(holder_.rcimgfile, extract_ + "EP000008.png");
+  EXPECT_TRUE(os::SystemOs().FileExists(extract_ + "EP000008.png"));
+  EXPECT_FALSE(os::SystemOs().FileExists(extract_ + "EP000008.jpg"));
+  // The source table is selected again after the lookup in `formats`.
+  EXPECT_TRUE(EqualsIgnoreCase(session_.Selected()->alias(), kExhibitsAlias));
+}
+
+}  // namespace
+}  // namespace orv::show
