@@ -3,6 +3,8 @@
 //   xbdump FILE.dbf               one JSON object per record, in order:
 //                                 {"recno": N, "deleted": bool, "fields": {...}}
 //   xbdump --structure FILE.dbf   the header facts and fields as one object
+//   xbdump --order TAG FILE.dbf   the records as above, in the order of a tag
+//   xbdump --tags FILE.dbf        one JSON object per index tag
 //
 // Exit status 0 on success, 2 with a one-line error on stderr when the
 // table cannot be read, 1 for a wrong command line.
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/index.h"
 #include "platform/table/table.h"
 
 namespace {
@@ -26,6 +29,8 @@ using orv::table::TableFile;
 struct Options {
   bool structure = false;
   int code_page = 0;  // --codepage N: read text as code page N
+  std::string order;  // --order TAG
+  bool tags = false;  // --tags
   std::string path;
 };
 
@@ -214,8 +219,34 @@ void DumpStructure(const TableFile& t, std::FILE* to) {
   std::fwrite(out.data(), 1, out.size(), to);
 }
 
+// One line per tag of the structural index, in creation order.
+Status DumpTags(TableFile& t, std::FILE* to) {
+  if (!t.index_status().ok()) return t.index_status();
+  std::vector<orv::table::TagInfo> tags;
+  Status s = orv::table::ListTags(t, &tags);
+  if (!s.ok()) return s;
+  std::string line;
+  for (const auto& tag : tags) {
+    line = "{\"name\": ";
+    AppendJsonString(tag.name, &line);
+    line.append(", \"expression\": ");
+    AppendJsonString(tag.expression, &line);
+    line.append(", \"for\": ");
+    AppendJsonString(tag.for_expression, &line);
+    line.append(", \"unique\": ").append(tag.unique ? "true" : "false");
+    line.append(", \"descending\": ").append(tag.descending ? "true" : "false");
+    line.append(", \"candidate\": ").append(tag.candidate ? "true" : "false");
+    line.append(", \"key_length\": ").append(std::to_string(tag.key_length));
+    line.append(", \"collation\": ");
+    AppendJsonString(tag.collation, &line);
+    line.append("}\n");
+    std::fwrite(line.data(), 1, line.size(), to);
+  }
+  return Status::Ok();
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: xbdump [--structure] [--codepage N] FILE.dbf\n");
+  std::fprintf(stderr, "usage: xbdump [--structure | --tags | --order TAG] [--codepage N] FILE.dbf\n");
   return 1;
 }
 
@@ -232,6 +263,10 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     const std::string a = argv[i];
     if (a == "--structure") {
       o->structure = true;
+    } else if (a == "--tags") {
+      o->tags = true;
+    } else if (a == "--order" && i + 1 < argc) {
+      o->order = argv[++i];
     } else if (a == "--codepage" && i + 1 < argc) {
       o->code_page = std::atoi(argv[++i]);
     } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -259,7 +294,11 @@ int main(int argc, char** argv) {
   if (!s.ok()) return Fail(s);
   if (options.structure) {
     DumpStructure(cursor->file(), stdout);
+  } else if (options.tags) {
+    s = DumpTags(cursor->file(), stdout);
+    if (!s.ok()) return Fail(s);
   } else {
+    if (!options.order.empty() && !(s = cursor->SetOrder(options.order)).ok()) return Fail(s);
     s = DumpRecords(*cursor, stdout);
     if (!s.ok()) {
       std::fflush(stdout);
