@@ -139,12 +139,10 @@ void ImageSurface::Present(const QImage& picture) {
   // or the old picture re-framed at the new size (never the bare background
   // while there is a picture).
   QImage from;
-  if (!to_frame_.isNull()) {
-    if (step_timer_.isActive() && from_frame_.size() == device && to_frame_.size() == device) {
-      from = RenderCurrent();
-    } else {
-      from = ComposeFrame(shown_picture_);
-    }
+  if (step_timer_.isActive() && from_frame_.size() == device && to_frame_.size() == device) {
+    from = RenderFrame(false);
+  } else {
+    from = ComposeFrame(shown_picture_);  // the background alone when nothing was shown
   }
   step_timer_.stop();
   shown_key_ = pending_key_;
@@ -220,7 +218,9 @@ void PaintSurface(QPainter& painter, const QSize& logical, qreal dpr, const QIma
 
 }  // namespace
 
-QImage ImageSurface::RenderCurrent() const {
+QImage ImageSurface::RenderCurrent() const { return RenderFrame(true); }
+
+QImage ImageSurface::RenderFrame(bool with_band) const {
   const qreal dpr = devicePixelRatioF();
   const QSize device = KeyForLoaded().DeviceSize();
   if (device.isEmpty()) return {};
@@ -228,7 +228,7 @@ QImage ImageSurface::RenderCurrent() const {
   image.setDevicePixelRatio(dpr);
   QPainter painter(&image);
   PaintSurface(painter, size(), dpr, from_frame_, to_frame_, back_color_, effect_, step_, steps_,
-               seed_, rubber_band_visible_, rubber_band_);
+               seed_, with_band && rubber_band_visible_, rubber_band_);
   painter.end();
   image.setDevicePixelRatio(1.0);
   return image;

@@ -131,6 +131,7 @@ class ImageSurface : public QWidget {
   void OnFailed(const DecodeKey& key, const QString& error, bool first_report);
   void Present(const QImage& picture);
   QImage ComposeFrame(const QImage& picture) const;
+  QImage RenderFrame(bool with_band) const;
   void Step();
 
   ImageDecoder* decoder_;

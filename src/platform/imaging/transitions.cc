@@ -1,10 +1,10 @@
 #include "platform/imaging/transitions.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -136,46 +136,101 @@ std::vector<QRect> RevealedRects(const QRect& t, const EffectSpec& e, double p, 
 }
 
 // Thresholds for the dissolve: a shuffled 256 x 256 tile, so each step
-// reveals an even share of every part of the picture.
-const std::vector<quint16>& DissolveTile(quint32 seed) {
-  thread_local quint32 tile_seed = 0;
-  thread_local std::vector<quint16> tile;
-  if (tile.empty() || tile_seed != seed) {
-    tile.resize(256 * 256);
-    std::iota(tile.begin(), tile.end(), 0);
+// reveals an even share of every part of the picture. `order` lists the tile
+// positions by threshold, so a step can find the pixels it reveals.
+struct DissolveTile {
+  quint32 seed = 0;
+  std::vector<quint16> threshold;  // by tile position
+  std::vector<quint16> order;      // tile position by threshold
+};
+
+const DissolveTile& TileFor(quint32 seed) {
+  thread_local DissolveTile tile;
+  if (tile.threshold.empty() || tile.seed != seed) {
+    tile.threshold.resize(256 * 256);
+    std::iota(tile.threshold.begin(), tile.threshold.end(), 0);
     quint32 state = seed | 1u;
-    for (size_t i = tile.size() - 1; i > 0; --i) {
+    for (size_t i = tile.threshold.size() - 1; i > 0; --i) {
       state ^= state << 13;
       state ^= state >> 17;
       state ^= state << 5;
-      std::swap(tile[i], tile[state % (i + 1)]);
+      std::swap(tile.threshold[i], tile.threshold[state % (i + 1)]);
     }
-    tile_seed = seed;
+    tile.order.resize(tile.threshold.size());
+    for (size_t i = 0; i < tile.threshold.size(); ++i) tile.order[tile.threshold[i]] = static_cast<quint16>(i);
+    tile.seed = seed;
   }
   return tile;
 }
 
-// Random dissolve: each pixel switches at its own threshold.
+// Random dissolve: pixel (x, y) switches when the transition passes the tile's
+// threshold at (x + 97 * (y / 256), y) modulo 256 (the shift keeps the tile
+// from showing as a grid). Successive steps of one transition only copy the
+// pixels they add to the picture of the step before.
 void PaintDissolve(QPainter& painter, const QRect& t, const QImage& from_in, const QImage& to_in,
                    double p, quint32 seed) {
-  const quint32 threshold = static_cast<quint32>(std::lround(p * 65536.0));
-  const QImage from = from_in.format() == QImage::Format_RGB32 ? from_in : from_in.convertToFormat(QImage::Format_RGB32);
+  struct Progress {
+    qint64 from_key = 0, to_key = 0;
+    quint32 seed = 0;
+    quint32 done = 0;  // thresholds below this are in `frame`
+    QImage frame;
+  };
+  thread_local Progress progress;
   const QImage to = to_in.format() == QImage::Format_RGB32 ? to_in : to_in.convertToFormat(QImage::Format_RGB32);
-  thread_local QImage scratch;
-  if (scratch.size() != t.size()) scratch = QImage(t.size(), QImage::Format_RGB32);
-  const std::vector<quint16>& tile = DissolveTile(seed);
-  const int w = std::min({from.width(), to.width(), t.width()});
-  const int h = std::min({from.height(), to.height(), t.height()});
-  for (int y = 0; y < h; ++y) {
-    const auto* a = reinterpret_cast<const quint32*>(from.constScanLine(y));
-    const auto* b = reinterpret_cast<const quint32*>(to.constScanLine(y));
-    auto* dst = reinterpret_cast<quint32*>(scratch.scanLine(y));
-    // Tiles of later rows are shifted so the pattern does not repeat in a grid.
-    const quint16* row = tile.data() + (y & 255) * 256;
-    const int shift = (y >> 8) * 97;
-    for (int x = 0; x < w; ++x) dst[x] = row[(x + shift) & 255] < threshold ? b[x] : a[x];
+  const quint32 threshold = static_cast<quint32>(std::lround(p * 65536.0));
+  const int w = std::min({from_in.width(), to.width(), t.width()});
+  const int h = std::min({from_in.height(), to.height(), t.height()});
+  if (progress.frame.isNull() || progress.from_key != from_in.cacheKey() ||
+      progress.to_key != to_in.cacheKey() || progress.seed != seed || threshold < progress.done ||
+      progress.frame.size() != QSize(w, h)) {
+    // Reuse the buffer: fresh pages of a new 8 MB image cost more than the copy.
+    const QImage from = from_in.format() == QImage::Format_RGB32
+                            ? from_in
+                            : from_in.convertToFormat(QImage::Format_RGB32);
+    if (progress.frame.size() != QSize(w, h)) progress.frame = QImage(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(progress.frame.scanLine(y), from.constScanLine(y), static_cast<size_t>(w) * 4);
+    }
+    progress.from_key = from_in.cacheKey();
+    progress.to_key = to_in.cacheKey();
+    progress.seed = seed;
+    progress.done = 0;
   }
-  painter.drawImage(t.topLeft(), scratch, QRect(0, 0, w, h));
+  const DissolveTile& tile = TileFor(seed);
+  const qsizetype dst_stride = progress.frame.bytesPerLine() / 4;
+  const qsizetype src_stride = to.bytesPerLine() / 4;
+  auto* dst = reinterpret_cast<quint32*>(progress.frame.bits());
+  const auto* src = reinterpret_cast<const quint32*>(to.constBits());
+  for (quint32 v = progress.done; v < threshold && v < 65536; ++v) {
+    const int index = tile.order[v];
+    const int ty = index >> 8, tx = index & 255;
+    for (int y = ty; y < h; y += 256) {
+      const int x0 = ((tx - (y >> 8) * 97) % 256 + 256) % 256;
+      quint32* d = dst + y * dst_stride;
+      const quint32* s = src + y * src_stride;
+      for (int x = x0; x < w; x += 256) d[x] = s[x];
+    }
+  }
+  progress.done = std::max(progress.done, threshold);
+  painter.drawImage(t.topLeft(), progress.frame);
+}
+
+// Rows of a circle of `r` around the target's centre: for each row, the span
+// [x0, x1) inside the circle (empty when the row misses it).
+template <typename Span>
+void CircleSpans(const QRect& t, double r, Span span) {
+  const double cx = t.left() + t.width() / 2.0, cy = t.top() + t.height() / 2.0;
+  for (int y = t.top(); y <= t.bottom(); ++y) {
+    const double dy = y + 0.5 - cy;
+    if (std::abs(dy) >= r) {
+      span(y, 0, 0);
+      continue;
+    }
+    const double half = std::sqrt(r * r - dy * dy);
+    const int x0 = std::clamp(static_cast<int>(std::lround(cx - half)), t.left(), t.right() + 1);
+    const int x1 = std::clamp(static_cast<int>(std::lround(cx + half)), t.left(), t.right() + 1);
+    span(y, x0, x1);
+  }
 }
 
 }  // namespace
@@ -259,18 +314,22 @@ void PaintTransitionStep(QPainter& painter, const QRect& t, const QImage& from_i
     case F::kCircle: {
       const double radius_full = std::hypot(t.width(), t.height()) / 2.0;
       const double r = radius_full * (e.outward ? p : 1.0 - p);
-      QPainterPath circle;
-      circle.addEllipse(QPointF(t.center()) + QPointF(0.5, 0.5), r, r);
-      QPainterPath clip;
-      if (e.outward) {
-        clip = circle;
-      } else {
-        clip.addRect(t);
-        clip = clip.subtracted(circle);
-      }
       painter.drawImage(t.topLeft(), from);
-      painter.setClipPath(clip, Qt::IntersectClip);
-      painter.drawImage(t.topLeft(), to);
+      // Copies row spans; far cheaper than clipping to an ellipse path.
+      CircleSpans(t, r, [&](int y, int x0, int x1) {
+        const int sy = y - t.top();
+        if (e.outward) {
+          if (x1 > x0) painter.drawImage(QRect(x0, y, x1 - x0, 1), to, QRect(x0 - t.left(), sy, x1 - x0, 1));
+          return;
+        }
+        if (x1 <= x0) {
+          painter.drawImage(QRect(t.left(), y, t.width(), 1), to, QRect(0, sy, t.width(), 1));
+          return;
+        }
+        if (x0 > t.left()) painter.drawImage(QRect(t.left(), y, x0 - t.left(), 1), to, QRect(0, sy, x0 - t.left(), 1));
+        if (x1 <= t.right())
+          painter.drawImage(QRect(x1, y, t.right() + 1 - x1, 1), to, QRect(x1 - t.left(), sy, t.right() + 1 - x1, 1));
+      });
       break;
     }
     case F::kDissolve:

@@ -167,6 +167,19 @@ TEST_F(SurfaceTest, OldPictureStaysUntilTheNewOneIsReadyThenTransitionRuns) {
   EXPECT_TRUE(Near(At(75, 20), Qt::green, 0));
 }
 
+TEST_F(SurfaceTest, FirstPictureTransitionStartsFromTheBackground) {
+  surface_.SetPaintEffect(5000);  // circle from the centre
+  surface_.SetEffectGrain(10);
+  surface_.SetEffectDelay(1000);
+  Show(Solid("red.png", Qt::red), QRect(0, 0, 80, 40));
+  decoder_.WaitForIdle();
+  ASSERT_TRUE(surface_.TransitionRunning());
+  EXPECT_EQ(At(40, 20), QColor(0, 0, 128).rgb());
+  EXPECT_EQ(At(0, 0), QColor(0, 0, 128).rgb());
+  surface_.FinishTransition();
+  EXPECT_TRUE(Near(At(0, 0), Qt::red, 0));
+}
+
 TEST_F(SurfaceTest, TransitionStepsRunOnTheTimerAtTheEffectDelay) {
   QSignalSpy finished(&surface_, &ImageSurface::PresentationFinished);
   const QString red = Solid("red.png", Qt::red);
