@@ -33,9 +33,11 @@ ResolvedMedia MediaFolder::Resolve(std::string_view stored) {
     out.exists = true;
     return out;
   }
+  // Windows also ignores blanks at the end of a name.
+  const std::string_view wanted = TrimRightBlanks(name);
   if (!listing_) listing_ = os_->ListFiles(folder_);
   for (const std::string& candidate : *listing_) {
-    if (EqualsIgnoreCase(candidate, name)) {
+    if (EqualsIgnoreCase(candidate, wanted)) {
       out.path = folder_ + candidate;
       out.exists = os_->FileExists(out.path);
       if (out.exists) return out;

@@ -4,8 +4,8 @@
 // folder `SOURCE`. A stored name may carry the folder it had where the show
 // was built ("C:\Photos\Grandma.JPG"); only its file-name part counts, so
 // no stored name can reach outside the media folder. Show sets are made on
-// Windows, where names ignore case: when the exact name is missing, a file
-// whose name matches ignoring case is taken.
+// Windows, where names ignore case and blanks at their end: when the exact
+// name is missing, a file whose name matches that way is taken.
 #pragma once
 
 #include <cstdint>

@@ -49,6 +49,10 @@ TEST(MediaFolder, ResolvesInsideFolderIgnoringCase) {
   EXPECT_TRUE(r.exists);
   EXPECT_EQ(r.path, media + "grandma.jpg");
 
+  r = folder.Resolve("grandma.JPG  ");
+  EXPECT_TRUE(r.exists);
+  EXPECT_EQ(r.path, media + "grandma.jpg");
+
   r = folder.Resolve("Exact.png");
   EXPECT_TRUE(r.exists);
   EXPECT_EQ(r.path, media + "Exact.png");
