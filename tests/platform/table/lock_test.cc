@@ -1,0 +1,176 @@
+// Locks between processes: exclusive opens, whole-table locks and shared
+// readers; and a process killed while appending leaves a whole table.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/table/table.h"
+#include "test_support.h"
+
+namespace orv::table::testing {
+namespace {
+
+void MakeTable(const std::string& path) {
+  TableSpec spec;
+  spec.fields = {FieldDef{"NAME", FieldType::kCharacter, 10}, FieldDef{"N", FieldType::kInteger, 4},
+                 FieldDef{"NOTES", FieldType::kMemo, 4}};
+  ASSERT_TRUE(CreateTable(path, spec).ok());
+}
+
+// Runs `child` in a forked process and returns its exit status. The child
+// reports through the status only; it never returns into gtest.
+int InChild(const std::function<int()>& child) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(child());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+int CodeOfOpen(const std::string& path, bool exclusive) {
+  OpenOptions o;
+  o.exclusive = exclusive;
+  std::unique_ptr<TableFile> t;
+  return static_cast<int>(TableFile::Open(path, o, &t).code());
+}
+
+struct OpenCase {
+  const char* name;
+  bool we_exclusive;
+  bool they_exclusive;
+  Code they_get;
+};
+
+class OpenAcrossProcesses : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenAcrossProcesses, AnotherProcessOpen) {
+  const OpenCase& c = GetParam();
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  OpenOptions o;
+  o.exclusive = c.we_exclusive;
+  std::unique_ptr<TableFile> ours;
+  ASSERT_TRUE(TableFile::Open(path, o, &ours).ok());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(InChild([&] { return CodeOfOpen(path, c.they_exclusive); }), static_cast<int>(c.they_get));
+  // A refusal comes at once, not after a wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ours.reset();
+  // Once we close, they get in whatever they asked.
+  EXPECT_EQ(InChild([&] { return CodeOfOpen(path, c.they_exclusive); }), 0);
+}
+
+const OpenCase kOpenCases[] = {
+    {"SharedReadersCoexist", false, false, Code::kOk},
+    {"ExclusiveRefusedWhileShared", false, true, Code::kLocked},
+    {"SharedRefusedWhileExclusive", true, false, Code::kLocked},
+    {"ExclusiveRefusedWhileExclusive", true, true, Code::kLocked},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, OpenAcrossProcesses, ::testing::ValuesIn(kOpenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TableLock, WholeTableLockRefusedToAnotherProcessUntilUnlocked) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  std::unique_ptr<TableFile> ours;
+  ASSERT_TRUE(TableFile::Open(path, OpenOptions{}, &ours).ok());
+  ASSERT_TRUE(ours->LockTable().ok());
+  EXPECT_TRUE(ours->table_locked());
+  auto their_lock = [&] {
+    std::unique_ptr<TableFile> t;
+    Status s = TableFile::Open(path, OpenOptions{}, &t);
+    if (!s.ok()) return 50;  // the open itself must still work
+    return static_cast<int>(t->LockTable().code());
+  };
+  EXPECT_EQ(InChild(their_lock), static_cast<int>(Code::kLocked));
+  ours->UnlockTable();
+  EXPECT_EQ(InChild(their_lock), 0);
+}
+
+TEST(TableLock, ClosingOneHandleKeepsTheOtherHandlesLocks) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  // Two aliases of one file in this process, as a second USE ... AGAIN.
+  Session session;
+  Cursor* a = nullptr;
+  ASSERT_TRUE(session.Use(path, "first", OpenOptions{}, &a).ok());
+  ASSERT_TRUE(session.Use(path, "second", OpenOptions{}).ok());
+  ASSERT_TRUE(a->LockTable().ok());
+  ASSERT_TRUE(session.Close("second").ok());
+  // With plain POSIX locks closing "second" would have dropped the lock of "first".
+  EXPECT_EQ(InChild([&] {
+              std::unique_ptr<TableFile> t;
+              if (!TableFile::Open(path, OpenOptions{}, &t).ok()) return 50;
+              return static_cast<int>(t->LockTable().code());
+            }),
+            static_cast<int>(Code::kLocked));
+  // And the exclusive open of another process is still refused by "first".
+  EXPECT_EQ(InChild([&] { return CodeOfOpen(path, true); }), static_cast<int>(Code::kLocked));
+}
+
+TEST(TableLock, SecondAliasInThisProcessCannotTakeTheLockEither) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  Session session;
+  Cursor *a = nullptr, *b = nullptr;
+  ASSERT_TRUE(session.Use(path, "a", OpenOptions{}, &a).ok());
+  ASSERT_TRUE(session.Use(path, "b", OpenOptions{}, &b).ok());
+  ASSERT_TRUE(a->LockTable().ok());
+  EXPECT_EQ(b->LockTable().code(), Code::kLocked);
+  a->UnlockTable();
+  EXPECT_TRUE(b->LockTable().ok());
+}
+
+TEST(CrashSafety, ProcessKilledDuringAppendsLeavesEveryEarlierRecord) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  // The child appends records (with memos) as fast as it can until killed.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::unique_ptr<TableFile> t;
+    if (!TableFile::Open(path, OpenOptions{}, &t).ok()) _exit(1);
+    for (int i = 1;; ++i) {
+      uint32_t r;
+      const std::string n = std::to_string(i);
+      if (!t->Append({{0, Value::text("rec" + n)}, {1, Value::integer(i)}, {2, Value::text(std::string(i % 300, 'x') + n)}}, &r).ok())
+        _exit(2);
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << WEXITSTATUS(status);
+
+  std::unique_ptr<TableFile> t;
+  Status s = TableFile::Open(path, OpenOptions{}, &t);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  ASSERT_GT(t->record_count(), 0u);
+  for (uint32_t r = 1; r <= t->record_count(); ++r) {
+    Value name, n, notes;
+    ASSERT_TRUE(t->Read(r, 0, &name).ok());
+    ASSERT_TRUE(t->Read(r, 1, &n).ok());
+    ASSERT_TRUE(t->Read(r, 2, &notes).ok()) << "record " << r;
+    const std::string num = std::to_string(r);
+    ASSERT_EQ(name, Value::text(("rec" + num + "       ").substr(0, 10)));
+    ASSERT_EQ(n, Value::integer(r));
+    ASSERT_EQ(notes, Value::text(std::string(r % 300, 'x') + num));
+  }
+  // And the table takes new records after the crash.
+  uint32_t r;
+  ASSERT_TRUE(t->Append({{1, Value::integer(-1)}}, &r).ok());
+  EXPECT_EQ(r, t->record_count());
+}
+
+}  // namespace
+}  // namespace orv::table::testing
