@@ -595,3 +595,79 @@ TEST_F(ExhibitMode, EmbeddedImageTakesDetectedExtension) {
 
 }  // namespace
 }  // namespace orv::show
+
+namespace orv::show {
+namespace {
+
+// The genealogy application's frames table: the show-set layout plus the
+// exhibit number of each frame.
+void WriteFramesWithExhibits(const std::string& path) {
+  table::TableSpec spec = FramesTableSpec();
+  spec.fields.push_back(F("IDEXHIBIT", table::FieldType::kInteger, 4));
+  std::unique_ptr<table::TableFile> file;
+  ASSERT_TRUE(table::TableFile::Create(path, spec, &file).ok());
+  const struct {
+    int idshow, frame, idexhibit;
+    const char* xname;
+    const char* property;
+  } rows[] = {{3, 1, 21, "first", "frame=5,5,5,5\r\nDelayShow=800"},
+              {3, 2, 22, "second", "frame=6,6,6,6"},
+              {3, 3, 99, "orphan", ""}};
+  for (const auto& r : rows) {
+    uint32_t recno = 0;
+    ASSERT_TRUE(file->AppendBlank(&recno).ok());
+    ASSERT_TRUE(file->Write(recno, file->FieldIndex("idshow"), Value::integer(r.idshow)).ok());
+    ASSERT_TRUE(file->Write(recno, file->FieldIndex("frame"), Value::integer(r.frame)).ok());
+    ASSERT_TRUE(file->Write(recno, file->FieldIndex("idexhibit"), Value::integer(r.idexhibit)).ok());
+    ASSERT_TRUE(file->Write(recno, file->FieldIndex("xname"), Value::text(r.xname)).ok());
+    ASSERT_TRUE(file->Write(recno, file->FieldIndex("property"), Value::text(r.property)).ok());
+    ASSERT_TRUE(file->Write(recno, file->FieldIndex("descript"), Value::text(" frame text ")).ok());
+  }
+}
+
+TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
+  const std::string photo = File(tmp_.str() + "p22.jpg");
+  Build({{.idexhibit = 21, .xname = "Ex 21", .caption = "Cap 21", .audio = "WAV"},
+         {.idexhibit = 22, .ifilename = photo}});
+  const std::string frames = tmp_.str() + "frames.dbf";
+  WriteFramesWithExhibits(frames);
+  ASSERT_TRUE(session_.Use(frames, std::string(kFramesAlias), {}).ok());
+  holder_.rntypearr = 1;
+
+  holder_.mgetpropshow(3, 2);
+  EXPECT_EQ(holder_.rlerror, "");
+  EXPECT_EQ(holder_.rnrecnoshw, 2u);
+  EXPECT_EQ(holder_.rnidexhibit, 22);
+  EXPECT_EQ(holder_.rcframeshow, "6,6,6,6");
+  EXPECT_EQ(holder_.rcattribute, "X");
+  EXPECT_EQ(holder_.rcimgfile, photo);
+  EXPECT_EQ(holder_.rcstring, "second");  // the frame's name, not the exhibit's
+  EXPECT_EQ(holder_.rcdescription, "frame text");
+
+  holder_.mgetpropshowr(1);
+  EXPECT_EQ(holder_.rlerror, "");
+  EXPECT_EQ(holder_.rnidexhibit, 21);
+  EXPECT_EQ(holder_.rcattribute, "aE");
+  EXPECT_EQ(holder_.rcaudiofile, extract_ + "WP000001");
+  EXPECT_EQ(holder_.rcstring, "first");
+  EXPECT_EQ(holder_.rndelayshow, 800);  // options from the frames table (source 1)
+  EXPECT_EQ(holder_.rcframe, "5,5,5,5");
+  EXPECT_EQ(holder_.rccaption, "");     // only the exhibits table as source has one
+  holder_.mposition();
+  EXPECT_EQ(session_.Find(kFramesAlias)->recno(), 1u);
+
+  const struct {
+    int64_t idshow, frame;
+    const char* error;
+  } failures[] = {{0, 1, "empty ID"}, {3, 9, "not found record in shows table"},
+                  {3, 3, "not found ID"}};
+  for (const auto& f : failures) {
+    holder_.mgetpropshow(f.idshow, f.frame);
+    EXPECT_EQ(holder_.rlerror, f.error);
+  }
+  holder_.mgetpropshowr(3);
+  EXPECT_EQ(holder_.rlerror, "not found ID");
+}
+
+}  // namespace
+}  // namespace orv::show
