@@ -15,6 +15,7 @@
 #include "app/presenter.h"
 #include "locale/lookup.h"
 #include "locale/toolkit.h"
+#include "ui/controls.h"
 #include "ui/keycodes.h"
 #include "ui/main_window.h"
 #include "ui/str2arr.h"
@@ -105,6 +106,10 @@ myform::~myform() {
 
 bool myform::Init() {
   if (initialized_) return true;
+  // The controls' own creation comes first.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (auto* control = dynamic_cast<BaseControl*>(w)) control->ControlInit();
+  }
   app::cusForgeryApp* a = app::goapp.get();
   custResize.Init(this, rl7, a ? a->rlresizertypeold : false);
   if (a) ++a->rnformsopened;
@@ -168,7 +173,6 @@ void myform::WriteSetting(const std::string& key, const std::string& value) cons
 void myform::PlaceGrip() {
   imgResize->resize(imgResize->sizeHint());
   imgResize->move(width() - imgResize->width(), height() - imgResize->height());
-  imgResize->raise();
 }
 
 void myform::mrestoretlhw() {
@@ -423,7 +427,9 @@ void myform::closeEvent(QCloseEvent* e) {
     return;
   }
   if (!QueryUnload()) {
-    e->ignore();
+    // The query may itself have released the window (a dialog's Cancel).
+    if (unloaded_) e->accept();
+    else e->ignore();
     return;
   }
   FinishUnload();
