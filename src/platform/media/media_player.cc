@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +27,8 @@ namespace {
 
 // Positions closer than this to a selection bound count as on it.
 constexpr double kPositionSlack = 0.015;
+// Longest wait for a paused video's last frame before its pipeline is replaced.
+constexpr int kQuiesceBoundMs = 60;
 // A selection end this close to the file's end is left to the backend's end of media.
 constexpr double kEndOfFileSlack = 0.05;
 // Step of the seek buttons.
@@ -132,6 +135,7 @@ MediaPlayer::~MediaPlayer() {
   player_->disconnect(this);
   disconnect(qApp, nullptr, this, nullptr);
   // Stop the backend before the children it renders into go away.
+  quiesceBackend();
   player_->stop();
   player_->setVideoOutput(nullptr);
 }
@@ -170,7 +174,7 @@ bool MediaPlayer::setFileName(const QString& path) {
   const quint64 generation = ++load_generation_;
   selection_timer_.stop();
   load_watchdog_.stop();
-  player_->stop();
+  quiesceBackend();
   setState(PlayState::Stopped);
   file_name_ = path;
   error_text_.clear();
@@ -204,7 +208,12 @@ bool MediaPlayer::setFileName(const QString& path) {
   }
 
   loading_ = true;
-  player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+  loading_url_ = QUrl::fromLocalFile(info.absoluteFilePath());
+  saw_loading_ = false;
+  // The backend ignores a source equal to its present one; loading the same
+  // file again must still start it afresh.
+  if (player_->source() == loading_url_) player_->setSource(QUrl());
+  player_->setSource(loading_url_);
   if (loading_ && generation == load_generation_) {
     load_watchdog_.start(load_timeout_ms_);
     QEventLoop wait;
@@ -237,16 +246,30 @@ void MediaPlayer::settleLoad() {
 
 void MediaPlayer::onLoadTimeout() {
   if (!loading_) return;
+  // A backend that never said it was loading but holds the file opened counts as loaded.
+  const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+  if (player_->source() == loading_url_ &&
+      (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
+    saw_loading_ = true;
+    onMediaStatus(status);
+    return;
+  }
   timed_out_ = true;
   raiseError(tr("The file %1 did not open in time.").arg(file_name_));
 }
 
 void MediaPlayer::onMediaStatus(int status) {
   switch (static_cast<QMediaPlayer::MediaStatus>(status)) {
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::LoadingMedia:
+      // Replacing a file first reports the old one as loaded; only what follows
+      // the new file's loading counts.
+      if (loading_ && player_->source() == loading_url_) saw_loading_ = true;
+      break;
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
-      if (loading_ && !error_raised_) {
+      if (loading_ && saw_loading_ && !error_raised_) {
         loaded_ = true;
         settleLoad();
         if (pending_position_ >= 0) seekTo(pending_position_);
@@ -362,14 +385,37 @@ void MediaPlayer::play() {
 void MediaPlayer::pause() {
   if (state_ != PlayState::Playing) return;
   selection_timer_.stop();
-  player_->pause();
+  pauseBackend();
   setState(PlayState::Paused);
 }
 
 void MediaPlayer::stop() {
   selection_timer_.stop();
-  if (loaded_ && player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
+  if (loaded_) pauseBackend();
   setState(PlayState::Stopped);
+}
+
+void MediaPlayer::pauseBackend() {
+  if (player_->playbackState() != QMediaPlayer::PlayingState) return;
+  player_->pause();
+  frames_at_pause_ = video_->framesReceived();
+}
+
+// Qt's GStreamer video sink hands each frame to the UI thread and waits for it,
+// up to 300 ms. Tearing down a pipeline whose sink is in that hand-over (a
+// playing video, or one just paused whose prerolled frame is not through yet)
+// blocks the UI thread for that long. So the backend is paused first and the
+// prerolled frame let through, which takes a few milliseconds.
+void MediaPlayer::quiesceBackend() {
+  if (player_->playbackState() == QMediaPlayer::StoppedState || !player_->hasVideo()) return;
+  if (player_->playbackState() == QMediaPlayer::PlayingState) pauseBackend();
+  else if (video_->framesReceived() > frames_at_pause_) return;  // the prerolled frame came through
+  QElapsedTimer clock;
+  clock.start();
+  while (video_->framesReceived() <= frames_at_pause_ && clock.elapsed() < kQuiesceBoundMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 1);
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void MediaPlayer::refresh() {
@@ -412,7 +458,7 @@ void MediaPlayer::reachedSelectionEnd() {
     return;
   }
   selection_timer_.stop();
-  if (player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
+  pauseBackend();
   reached_end_ = true;
   setState(PlayState::Stopped);
   // Reported from the event loop: the backend may be inside its own callback,

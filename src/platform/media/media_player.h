@@ -166,6 +166,8 @@ class MediaPlayer : public QWidget {
   void onFocusChanged(QWidget* old_focus, QWidget* new_focus);
   void settleLoad();
   void createBackend();
+  void pauseBackend();
+  void quiesceBackend();
   void seekTo(double seconds);
   bool owns(const QWidget* widget) const;
 
@@ -173,6 +175,9 @@ class MediaPlayer : public QWidget {
   quint64 load_generation_ = 0;          // counts setFileName() calls
   bool reached_end_ = false;             // the last play ran to its end
   bool timed_out_ = false;
+  QUrl loading_url_;                     // the file setFileName() waits for
+  bool saw_loading_ = false;             // the backend began loading loading_url_
+  qint64 frames_at_pause_ = 0;           // frames the surface had received when the backend paused
   bool backend_spoiled_ = false;         // the backend failed: replace it before the next load
 
   QMediaPlayer* player_ = nullptr;      // owned through QObject parent

@@ -20,6 +20,7 @@ void VideoSurface::clear() {
 }
 
 void VideoSurface::onFrame(const QVideoFrame& frame) {
+  ++frames_received_;
   frame_ = frame;
   frame_pending_ = frame.isValid();
   update();

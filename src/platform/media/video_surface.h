@@ -21,6 +21,8 @@ class VideoSurface : public QWidget {
   QVideoSink* videoSink() const { return sink_; }
   // Frames painted since the last clear(); a test or a benchmark reads it.
   qint64 framesPainted() const { return frames_painted_; }
+  // Frames the sink has delivered, ever (clear() does not reset it).
+  qint64 framesReceived() const { return frames_received_; }
   // Forgets the current frame and paints black.
   void clear();
   // Size of the current frame; empty when none.
@@ -39,6 +41,7 @@ class VideoSurface : public QWidget {
   QVideoSink* sink_ = nullptr;  // owned through QObject parent
   QVideoFrame frame_;
   qint64 frames_painted_ = 0;
+  qint64 frames_received_ = 0;
   bool frame_pending_ = false;  // a new frame awaits its paint
 };
 

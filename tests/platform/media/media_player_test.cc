@@ -157,6 +157,28 @@ TEST_F(PlayerTest, WholeFileEndsWithEndOfStream) {
   EXPECT_EQ(ends.count(), 2);
 }
 
+// A new file replaces the one playing (the next frame's media): what the
+// control reports is the new file's, also when it is the same file again.
+TEST_F(PlayerTest, ReplacingTheFileWhilePlaying) {
+  struct Step {
+    const char* file;
+    double duration;
+    bool video;
+  };
+  const Step steps[] = {{"long.avi", 63.5, true}, {"tone.wav", 1.0, false}, {"tone.wav", 1.0, false},
+                        {"mpeg4.avi", 3.1, true}, {"mpeg4.avi", 3.1, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.file);
+    ASSERT_TRUE(player_->setFileName(Sample(step.file)));
+    EXPECT_NEAR(player_->duration(), step.duration, 0.05);
+    EXPECT_EQ(player_->hasVideo(), step.video);
+    EXPECT_EQ(player_->playState(), PlayState::Stopped);
+    EXPECT_LT(player_->currentPosition(), 0.05);
+    player_->play();
+    ASSERT_TRUE(WaitFor([&] { return player_->currentPosition() > 0.15; }, 3000));
+  }
+}
+
 TEST_F(PlayerTest, DurationOfALongVideoIsExact) {
   ASSERT_TRUE(player_->setFileName(Sample("long.avi")));
   EXPECT_EQ(QString::number(player_->duration(), 'f', 2), QStringLiteral("63.50"));
