@@ -27,9 +27,11 @@ TextLoadResult RichTextSurface::SetFileName(const QString& path) {
     return result;
   }
   file_name_ = path;
-  QTextDocument* old = document();
+  // The editor deletes only its own first document; the ones set here are ours.
+  QTextDocument* previous = loaded_;
   setDocument(doc);
-  if (old && old->parent() == this) old->deleteLater();
+  loaded_ = doc;
+  delete previous;
   return result;
 }
 

@@ -42,6 +42,7 @@ class RichTextSurface : public QTextEdit {
  private:
   QString file_name_;
   int font_size_ = 8;
+  QTextDocument* loaded_ = nullptr;  // the document of the last file, a child of this
 };
 
 }  // namespace orv::richtext
