@@ -13,6 +13,7 @@
 #include "app/log.h"
 #include "app/routines.h"
 #include "app/startup.h"
+#include "player/viewer.h"
 #include "show/app_show_set.h"
 #include "ui/qt_presenter.h"
 
@@ -65,12 +66,8 @@ int main(int argc, char** argv) {
   if (!orv::app::RunGuarded([&] { result = startup.RunUntilShowWindow(); })) return 1;
   if (result == orv::app::Startup::Result::kEnded) return startup.exit_status();
 
-  // The show window and the event loop join here once the player exists.
-  if (orv::app::gldebug) {
-    orv::app::SLog(orv::app::gclogfile, orv::app::kLogInfo,
-                   "No show window in this build: start-up ends after opening the show set",
-                   /*wait=*/true);
-  }
-  orv::app::ShutDown();
-  return 0;
+  // 14.-21. The show window, the event loop and the end through ShutDown.
+  int status = 0;
+  if (!orv::app::RunGuarded([&] { status = orv::player::RunViewer(); })) return 1;
+  return status;
 }

@@ -1,11 +1,14 @@
 #include "player/concolors.h"
 
 #include "app/presenter.h"
+#include "locale/lookup.h"
 
 namespace orv::player {
 namespace {
 
 constexpr int kMaxColor = 16777215;
+
+QString Text(const char* caption) { return QString::fromStdString(locale::I(caption)); }
 
 }  // namespace
 
@@ -18,11 +21,11 @@ concolors::concolors(QWidget* parent) : QFrame(parent) {
   Shape1->setFrameShape(QFrame::Box);
   Shape1->setGeometry(0, 0, 190, 104);
 
-  lbl1 = new QLabel(tr("Background"), this);
+  lbl1 = new QLabel(Text("Background"), this);
   lbl1->setGeometry(8, 8, 90, 20);
   cmdBackColor = new QPushButton("...", this);
   cmdBackColor->setGeometry(100, 6, 30, 22);
-  lbl2 = new QLabel(tr("Foreground"), this);
+  lbl2 = new QLabel(Text("Foreground"), this);
   lbl2->setGeometry(8, 32, 90, 20);
   cmdForeColor = new QPushButton("...", this);
   cmdForeColor->setGeometry(100, 30, 30, 22);
@@ -30,11 +33,11 @@ concolors::concolors(QWidget* parent) : QFrame(parent) {
   con = new QFrame(this);
   con->setGeometry(8, 56, 122, 22);
   con->setAutoFillBackground(true);
-  lblexample = new QLabel(tr("Description"), con);
+  lblexample = new QLabel(Text("Description"), con);
   lblexample->setGeometry(4, 1, 114, 20);
   lblexample->setAlignment(Qt::AlignCenter);
 
-  chk1 = new QCheckBox(tr("Use for all"), this);
+  chk1 = new QCheckBox(Text("Use for all"), this);
   chk1->setGeometry(8, 80, 170, 20);
 
   connect(cmdBackColor, &QPushButton::clicked, this, [this] { PickColor(true); });

@@ -9,6 +9,8 @@
 #include "player/frmshow.h"
 #include "player/show_settings.h"
 #include "show/property_string.h"
+#include "locale/lookup.h"
+#include "ui/file_picker.h"
 #include "ui/pause.h"
 
 namespace orv::player {
@@ -22,6 +24,9 @@ std::string FolderOf(const std::string& file) {
 std::string Blank(const std::string& s) {
   return s.find_first_not_of(' ') == std::string::npos ? std::string() : s;
 }
+
+// Captions pass through the string lookup.
+QString Text(const char* caption) { return QString::fromStdString(locale::I(caption)); }
 
 #ifdef _WIN32
 constexpr char kSep = '\\';
@@ -42,28 +47,28 @@ consetshow::consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent,
 
 void consetshow::Build(bool with_colors) {
   resize(kPanelWidth, kPanelHeight);
-  Mylabel2 = new QLabel(tr("Slideshow name"), this);
+  Mylabel2 = new QLabel(Text("Slideshow name"), this);
   Mylabel2->setGeometry(10, 8, 300, 18);
   cboNameShow = new QComboBox(this);
   cboNameShow->setEditable(false);
   cboNameShow->setGeometry(10, 28, 340, 24);
   cmdOpen = new QPushButton(this);
   cmdOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  cmdOpen->setToolTip(tr("Open"));
+  cmdOpen->setToolTip(Text("Open"));
   cmdOpen->setGeometry(358, 26, 32, 28);
   edtDescription = new QPlainTextEdit(this);
   edtDescription->setReadOnly(true);
   edtDescription->setGeometry(10, 58, 380, 86);
 
-  chkLoopOn = new QCheckBox(tr("Loop"), this);
+  chkLoopOn = new QCheckBox(Text("Loop"), this);
   chkLoopOn->setGeometry(10, 152, 170, 22);
-  chkAutorepeat = new QCheckBox(tr("Self-running"), this);
+  chkAutorepeat = new QCheckBox(Text("Self-running"), this);
   chkAutorepeat->setGeometry(10, 176, 170, 22);
-  chkFullScreen = new QCheckBox(tr("Fullscreen"), this);
+  chkFullScreen = new QCheckBox(Text("Fullscreen"), this);
   chkFullScreen->setGeometry(10, 200, 170, 22);
-  chkEffectOn = new QCheckBox(tr("Effects"), this);
+  chkEffectOn = new QCheckBox(Text("Effects"), this);
   chkEffectOn->setGeometry(10, 224, 170, 22);
-  chkBgrSound = new QCheckBox(tr("Musical support"), this);
+  chkBgrSound = new QCheckBox(Text("Musical support"), this);
   chkBgrSound->setGeometry(10, 248, 170, 22);
   chkBgrSound->hide();
   chkBgrSound->setEnabled(false);
@@ -72,10 +77,10 @@ void consetshow::Build(bool with_colors) {
     con = new concolors(this);
     con->move(200, 150);
   }
-  cmdStart = new QPushButton(tr("Start"), this);
+  cmdStart = new QPushButton(Text("Start"), this);
   cmdStart->setGeometry(10, 264, 120, 28);
   cmdStart->setDefault(true);
-  CmdCancel = new QPushButton(tr("Quit"), this);
+  CmdCancel = new QPushButton(Text("Quit"), this);
   CmdCancel->setGeometry(270, 264, 120, 28);
 
   connect(cboNameShow, &QComboBox::activated, this, &consetshow::ChooseShow);
@@ -239,9 +244,11 @@ consetshow2::consetshow2(frmShow* window, ShowSetAccess* showset, QWidget* paren
     : consetshow(window, showset, parent, false) {}
 
 std::string consetshow2::AskForShowSet() {
-  // TODO(player): the application's file picker (getfileX with "Slideshow: ssv")
-  // once the framework provides it; until then the system dialog serves.
-  return consetshow::AskForShowSet();
+  ui::GetFileArgs args;
+  args.extensions = "ssv";
+  args.descriptions = "Slideshow";
+  const std::string file = ui::getfileX(args);
+  return file.empty() ? std::string() : FolderOf(file);
 }
 
 }  // namespace orv::player

@@ -14,7 +14,9 @@
 #include "platform/imaging/image_surface.h"
 #include "platform/media/media_player.h"
 #include "player/consetshow.h"
+#include "player/show_dialogs.h"
 #include "player/show_settings.h"
+#include "locale/lookup.h"
 #include "show/markup.h"
 #include "ui/keycodes.h"
 #include "ui/pause.h"
@@ -30,7 +32,7 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
     : QWidget(parent, Qt::Window),
       showset_(showset),
       seq_(this, showset, tlpreview),
-      translate_([](const std::string& s) { return s; }),
+      translate_([](const std::string& s) { return locale::I(s); }),
       screensaver_(os::CreateScreenSaverInhibitor()) {
   setWindowTitle("Slideshow");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -41,7 +43,7 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   // The panel comes first: it reads the options with its own defaults.
   ConSetShow = new consetshow(this, showset_, this);
   ConSetShow->setEnabled(false);
-  ConSetShow->chkBgrSound->setText("Music support");
+  ConSetShow->chkBgrSound->setText(QString::fromStdString(locale::I("Music support")));
 
   LEAD = new imaging::ImageSurface(this);
   LEAD2 = new imaging::ImageSurface(this);
@@ -375,7 +377,21 @@ void frmShow::release() {
 }
 
 void frmShow::msetstartshow() {
-  // The show settings dialog joins here (frmSetShow).
+  goStart.reset();  // a dialog left over from an earlier call
+  start_flags = StartFlags{};
+  start_flags.glloopon = true;
+  start_flags.glautorepeat = true;
+  start_flags.glfullscreen = false;
+  start_flags.gleffecton = false;
+  start_flags.glstart = false;
+  goStart = std::make_unique<frmSetShow>(&start_flags, this);
+  goStart->exec();
+  if (!start_flags.glstart) return;
+  // Full screen and the colours stay as they are: the dialog only stored them.
+  seq_.rlautorepeat = start_flags.glautorepeat;
+  seq_.rleffecton = start_flags.gleffecton;
+  seq_.rlloopon = start_flags.glloopon;
+  mstart();
 }
 
 }  // namespace orv::player

@@ -21,6 +21,7 @@
 
 #include "platform/os/screensaver.h"
 #include "player/sequencer.h"
+#include "player/show_dialogs.h"
 #include "player/showset_access.h"
 #include "player/stage.h"
 
@@ -34,6 +35,7 @@ class MediaPlayer;
 namespace orv::player {
 
 class consetshow;
+class frmSetShow;
 
 // Where surfaces go when they are moved out of sight.
 inline constexpr int kOutOfSight = -25000;
@@ -69,6 +71,10 @@ class frmShow : public QWidget, public Stage {
   // Replaces the desktop's screensaver inhibitor (tests install a recorder).
   void set_screensaver(std::unique_ptr<os::ScreenSaverInhibitor> s) { screensaver_ = std::move(s); }
   os::ScreenSaverInhibitor* screensaver() { return screensaver_.get(); }
+
+  // The start flags and the dialog of msetstartshow (goStart).
+  StartFlags start_flags;
+  std::unique_ptr<frmSetShow> goStart;
 
   // The presentation rectangle (the invisible shape shpAllow).
   QRect shpAllow;

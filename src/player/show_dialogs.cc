@@ -1,0 +1,187 @@
+#include "player/show_dialogs.h"
+
+#include <algorithm>
+
+#include "app/settings.h"
+#include "locale/lookup.h"
+#include "platform/table/table.h"
+#include "player/show_settings.h"
+
+namespace orv::player {
+namespace {
+
+QString Text(const char* caption) { return QString::fromStdString(locale::I(caption)); }
+
+int64_t IntegerField(const table::Cursor& c, std::string_view name) {
+  Value v;
+  return c.Get(name, &v).ok() ? static_cast<int64_t>(v.to_double()) : 0;
+}
+
+std::string TextField(const table::Cursor& c, std::string_view name) {
+  Value v;
+  if (!c.Get(name, &v).ok()) return {};
+  std::string s = v.text_or_bytes();
+  const size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+}  // namespace
+
+// --- frmSetShow ------------------------------------------------------------------
+
+frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent) : frmSetShow(flags, parent, true) {}
+
+frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
+    : QDialog(parent), flags_(flags) {
+  setWindowTitle(Text("Play Slideshow"));
+  setModal(true);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  chkLoopOn = new QCheckBox(Text("Loop"), this);
+  chkLoopOn->setGeometry(12, 12, 160, 22);
+  chkAutorepeat = new QCheckBox(Text("Self-running"), this);
+  chkAutorepeat->setGeometry(12, 38, 160, 22);
+  chkFullScreen = new QCheckBox(Text("Full-screen"), this);
+  chkFullScreen->setGeometry(12, 64, 160, 22);
+  chkEffectOn = new QCheckBox(Text("Effects"), this);
+  chkEffectOn->setGeometry(12, 90, 160, 22);
+  int height = 120;
+  if (with_colors) {
+    con = new concolors(this);
+    con->move(180, 10);
+    height = 124;
+  }
+  cmdOk = new QPushButton(Text("Start"), this);
+  cmdCancel = new QPushButton(Text("Cancel"), this);
+  const int width = with_colors ? 380 : 200;
+  cmdOk->setGeometry(width - 180, height + 8, 80, 26);
+  cmdCancel->setGeometry(width - 92, height + 8, 80, 26);
+  cmdOk->setDefault(true);
+  connect(cmdOk, &QPushButton::clicked, this, &frmSetShow::StartClicked);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  // The options, read with their defaults written back when missing.
+  flags_->glloopon = app::GetShowLProperty(kKeyLoop, true);
+  flags_->glautorepeat = app::GetShowLProperty(kKeyAutorepeat, true);
+  flags_->glfullscreen = app::GetShowLProperty(kKeyFullScreen, false);
+  flags_->gleffecton = app::GetShowLProperty(kKeyEffect, true);
+  flags_->glstart = false;
+  chkLoopOn->setChecked(flags_->glloopon);
+  chkAutorepeat->setChecked(flags_->glautorepeat);
+  chkFullScreen->setChecked(flags_->glfullscreen);
+  chkEffectOn->setChecked(flags_->gleffecton);
+  resize(width, height + 42);
+  setMinimumSize(size());
+  if (with_colors) {
+    setMaximumWidth(width);
+    // Unlike the panel, a missing "ForeColor" reads as black here.
+    const StoredColors colors = ReadStoredColors(/*yellow_when_black=*/false);
+    con->rnbackcolor_assign(colors.back);
+    con->rnforecolor_assign(colors.fore);
+    con->SetUseForAll(app::GetShowLProperty(kKeyUseForAll, false));
+  } else {
+    setMaximumHeight(height + 42);
+  }
+}
+
+void frmSetShow::StartClicked() {
+  if (SettingsFileExists()) {
+    WriteShowSetting(kKeyLoop, YesNo(chkLoopOn->isChecked()));
+    WriteShowSetting(kKeyAutorepeat, YesNo(chkAutorepeat->isChecked()));
+    WriteShowSetting(kKeyFullScreen, YesNo(chkFullScreen->isChecked()));
+    WriteShowSetting(kKeyEffect, YesNo(chkEffectOn->isChecked()));
+    if (con != nullptr) {
+      WriteShowSetting(kKeyBackColor, std::to_string(con->rnbackcolor()));
+      WriteShowSetting(kKeyForeColor, std::to_string(con->rnforecolor()));
+      WriteShowSetting(kKeyUseForAll, YesNo(con->UseForAll()));
+    }
+  }
+  flags_->glloopon = chkLoopOn->isChecked();
+  flags_->glautorepeat = chkAutorepeat->isChecked();
+  flags_->glfullscreen = chkFullScreen->isChecked();
+  flags_->gleffecton = chkEffectOn->isChecked();
+  flags_->glstart = true;
+  accept();
+}
+
+frmsetshow2::frmsetshow2(StartFlags* flags, QWidget* parent) : frmSetShow(flags, parent, false) {}
+
+// --- frmchoiceshow ---------------------------------------------------------------
+
+frmchoiceshow::frmchoiceshow(table::Cursor* source, QWidget* parent)
+    : QDialog(parent), source_(source) {
+  setWindowTitle(Text("Choose show or enter new"));
+  setModal(true);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowStaysOnTopHint);
+  MYLABEL1 = new QLabel(Text("Slideshow name"), this);
+  MYLABEL1->setGeometry(10, 8, 280, 18);
+  cboNameShow = new QComboBox(this);
+  cboNameShow->setEditable(true);
+  cboNameShow->setGeometry(10, 28, 280, 24);
+  edtDescription = new QPlainTextEdit(this);
+  edtDescription->setGeometry(10, 58, 280, 80);
+  cmdOk = new QPushButton(Text("Ok"), this);
+  cmdOk->setGeometry(120, 146, 80, 26);
+  cmdCancel = new QPushButton(Text("Cancel"), this);
+  cmdCancel->setGeometry(210, 146, 80, 26);
+  resize(300, 180);
+  setMinimumSize(size());
+  setMaximumSize(size() * 2);
+
+  if (source_ != nullptr) {
+    const uint32_t current = source_->recno();
+    const std::string current_name = source_->eof() ? std::string() : TextField(*source_, "name");
+    rnidshow = source_->eof() ? 0 : static_cast<int>(IntegerField(*source_, "idshow"));
+    if (source_->GoTop().ok()) {
+      while (!source_->eof()) {
+        cboNameShow->addItem(QString::fromStdString(TextField(*source_, "name")));
+        rows_.push_back(source_->recno());
+        if (!source_->Skip(1).ok()) break;
+      }
+    }
+    if (current >= 1 && current <= source_->record_count()) (void)source_->GoTo(current);
+    cboNameShow->setEditText(QString::fromStdString(current_name));
+  }
+  connect(cboNameShow, &QComboBox::activated, this, &frmchoiceshow::ChooseName);
+  connect(cmdOk, &QPushButton::clicked, this, &frmchoiceshow::OkClicked);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::string frmchoiceshow::CurrentName() {
+  if (source_ == nullptr || source_->eof()) return {};
+  return TextField(*source_, "name");
+}
+
+void frmchoiceshow::ChooseName(int index) {
+  if (source_ == nullptr || index < 0 || index >= static_cast<int>(rows_.size())) return;
+  if (!source_->GoTo(rows_[index]).ok()) return;
+  rnidshow = static_cast<int>(IntegerField(*source_, "idshow"));
+  edtDescription->setPlainText(QString::fromStdString(TextField(*source_, "descript")));
+}
+
+void frmchoiceshow::OkClicked() {
+  if (source_ == nullptr) return reject();
+  const std::string typed = cboNameShow->currentText().toStdString();
+  if (typed != CurrentName()) {
+    int64_t max_id = 0, max_order = 0;
+    const uint32_t keep = source_->recno();
+    if (source_->GoTop().ok()) {
+      while (!source_->eof()) {
+        max_id = std::max(max_id, IntegerField(*source_, "idshow"));
+        max_order = std::max(max_order, IntegerField(*source_, "order"));
+        if (!source_->Skip(1).ok()) break;
+      }
+    }
+    const table::Status s = source_->Append({
+        {"idshow", Value::integer(max_id + 1)},
+        {"order", Value::integer(max_order + 1)},
+        {"descript", Value::text(edtDescription->toPlainText().toStdString())},
+        {"name", Value::text(typed)},
+    });
+    if (!s.ok() && keep >= 1 && keep <= source_->record_count()) (void)source_->GoTo(keep);
+  }
+  rnidshow = source_->eof() ? 0 : static_cast<int>(IntegerField(*source_, "idshow"));
+  accept();
+}
+
+}  // namespace orv::player

@@ -1,0 +1,70 @@
+#include "player/viewer.h"
+
+#include <QApplication>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "app/routines.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/os/os.h"
+#include "player/consetshow.h"
+#include "player/frmshow.h"
+#include "player/showset_tables.h"
+#include "show/show_set.h"
+
+namespace orv::player {
+
+int RunViewer() {
+  os::Os& os = app::goapp ? app::goapp->os() : os::SystemOs();
+  ShowSetTables tables(app::data_session(), os);
+
+  // 14. The show window, in panel mode, its holder on the frames table.
+  frmShow window(&tables);
+  tables.set_sequencer(&window.seq());
+  app::goslideshow = &window;
+  if (app::goapp) window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
+  tables.CusUtil().rntypearr = 1;
+  window.seq().rnmodeshow = 1;
+
+  // 15. The default effect grain.
+  window.seq().rngrain = app::ApplyDefaultGrain();
+
+  // 16. The media folder of the show set.
+  const std::string media = app::gcpathshowset + "SOURCE" + os::kSeparator;
+  window.seq().rcsourcepath = media;
+  tables.CusUtil().rcimagedirectory = media;
+  app::gcpathgraphics = media;
+
+  // 17. Show-set mode; releasing the window ends the event loop.
+  tables.CusUtil().rlshow = true;
+  window.seq().rlclearevents = true;
+  window.mnewmode();
+
+  // 18. The first show of the shows table.
+  if (app::data_session().Used(show::kShowsAlias)) {
+    ShowEntry first;
+    if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
+  }
+
+  // 19. Shown, with the focus resting on Start.
+  window.show();
+  consetshow& panel = *window.ConSetShow;
+  panel.update();
+  for (QWidget* w : {static_cast<QWidget*>(panel.chkLoopOn), static_cast<QWidget*>(panel.chkAutorepeat),
+                     static_cast<QWidget*>(panel.chkFullScreen), static_cast<QWidget*>(panel.chkEffectOn),
+                     static_cast<QWidget*>(panel.edtDescription)})
+    w->setFocus();
+  panel.update();
+  panel.cmdStart->setFocus();
+
+  // 20. The event loop, until the window is released.
+  QApplication::exec();
+  app::goslideshow = nullptr;
+
+  // 21. Quit through the shutdown handler.
+  app::ShutDown();
+  return 0;
+}
+
+}  // namespace orv::player
