@@ -79,7 +79,8 @@ void ImageSurface::Prefetch(const QString& file, const QSize& size, const QRect&
   key.upright = upright && region.isNull();
   key.size = size;
   key.dpr = devicePixelRatioF();
-  key.stretch = paint_size_mode_ == kPaintSizeStretch;
+  // The window crops with the stretching paint size mode and fits whole pictures.
+  key.stretch = !region.isNull();
   decoder_->Prefetch(key);
 }
 
@@ -90,6 +91,7 @@ void ImageSurface::ForceRepaint() {
     return;
   }
   const DecodeKey key = KeyForLoaded();
+  if (key.DeviceSize().isEmpty()) return;  // no room to paint in: nothing to decode
   if (key == shown_key_ && !shown_picture_.isNull()) {
     // The same picture at the same size: repaint, no transition.
     waiting_ = false;

@@ -93,7 +93,9 @@ class ImageSurface : public QWidget {
   bool RubberBandVisible() const { return rubber_band_visible_; }
 
   // Decodes a picture the show will need soon (next or previous frame) at the
-  // logical `size` this surface will have then. `region` null for none.
+  // logical `size` this surface will have then. `region` is the source
+  // rectangle of a cropped frame (painted stretched, PaintSizeMode 1), null
+  // for a whole picture (fitted, PaintSizeMode 3).
   void Prefetch(const QString& file, const QSize& size, const QRect& region, bool upright);
 
   // Transition state (for the window's logic, tests and the renderer).

@@ -424,7 +424,7 @@ class Reader {
       if (w == "fonttbl") { SetDestination(Destination::kFontTable); return; }
       if (w == "colortbl") { SetDestination(Destination::kColorTable); colors_.clear(); color_ = {}; return; }
       if (w == "pict") { StartPicture(); return; }
-      if (w == "shppict" || w == "fldrslt" || w == "pntext") return;  // shown content
+      if (w == "shppict" || w == "fldrslt" || w == "pntext" || w == "listtext") return;  // shown
       if (ignorable || IsSkippedDestination(w)) { SetDestination(Destination::kSkip); return; }
     }
     if (s.dest == Destination::kPicture) { PictureWord(w, has_param, v); return; }
@@ -527,7 +527,7 @@ class Reader {
         "colorschememapping", "latentstyles", "datastore", "generator", "nonshppict", "objdata",
         "objclass", "objname", "bkmkstart", "bkmkend", "pgdsctbl", "private", "template",
         "title", "subject", "author", "operator", "keywords", "comment", "doccomm", "txe", "xe",
-        "tc", "mmathPr", "pnseclvl", "listtext", "wgrffmtfilter", "fchars", "lchars"};
+        "tc", "mmathPr", "pnseclvl", "wgrffmtfilter", "fchars", "lchars"};
     for (const char* s : kSkipped) {
       if (w == s) return true;
     }

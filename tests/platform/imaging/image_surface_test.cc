@@ -233,6 +233,11 @@ TEST_F(SurfaceTest, UndecodablePictureLeavesTheScreenAndIsReported) {
   EXPECT_FALSE(surface_.WaitingForPicture());
   EXPECT_TRUE(Near(At(40, 20), Qt::red, 0));
 
+  // A surface with no room (hidden at size 0) decodes nothing and reports nothing.
+  Show(red, QRect(0, 0, 0, 0));
+  decoder_.WaitForIdle();
+  EXPECT_EQ(failed.count(), 1);
+
   surface_.resize(60, 30);
   Show(broken, QRect(0, 0, 60, 30));
   decoder_.WaitForIdle();

@@ -87,6 +87,7 @@ TEST(RtfReader, EachFeatureAsTextWithFormats) {
        "{\\*\\unknownthing hidden}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}"
        "{\\header head}{\\*\\generator W;}shown",
        "shown"},
+      {"list bullet text shown", "{\\listtext\\'b7\\tab}Item", "\xC2\xB7<tab>Item"},
       {"field shows its result", "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} after",
        "link after"},
       {"binary data skipped", "a{\\*\\blob\\bin4 {}\\x}b", "ab"},
@@ -111,6 +112,8 @@ TEST(RtfReader, DocumentCodePageAndMacRoman) {
   EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}"),
             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
   EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg1250 \\'9a\\'e8}"), "\xC5\xA1\xC4\x8D");
+  // Double-byte code pages: the two bytes of one character come as two escapes.
+  EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'82\\'a2}"), "\xE3\x81\x82\xE3\x81\x84");
   // A code page we have no table for still gives something readable.
   EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg77777 caf\\'e9}"), "caf\xC3\xA9");
 }
