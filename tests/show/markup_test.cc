@@ -38,6 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
         NcCase{"PreviewKeepsFormatting", "[ITAL:]a[:ITAL][SCAP:]b[:SCAP]", "_", false, true,
                "[ITAL:]a[:ITAL]_b_"},
         NcCase{"FontCodes", "[FONTT:]a[:FONTT][FONTP:]b[:FONTP]", " ", false, false, " a  b "},
+        NcCase{"EveryFontCode",
+               "[FONTT:][:FONTT][FONTS:][:FONTS][FONTG:][:FONTG][FONTD:][:FONTD][FONTL:][:FONTL]"
+               "[FONTM:][:FONTM][FONTE:][:FONTE][FONTB:][:FONTB][FONTI:][:FONTI][FONTP:][:FONTP]",
+               "-", false, false, "--------------------"},
+        NcCase{"UnknownFontLetterStays", "[FONTX:]a[:FONTX]", "-", false, false,
+               "[FONTX:]a[:FONTX]"},
         NcCase{"HiddenWithBlankBefore", "Before [HID:]secret[:HID] after", " ", false, false,
                "Before after"},
         NcCase{"HiddenWithoutBlankBefore", "Before[HID:]secret[:HID] after", " ", false, false,
