@@ -186,29 +186,45 @@ TEST_F(PlayerTest, DurationOfALongVideoIsExact) {
   EXPECT_FALSE(player_->hasAudio());
 }
 
-// A play count repeats the selection; the end of stream comes once, after the last.
+// A play count repeats the selection (or the whole file, as background music
+// does); the end of stream comes once, after the last time.
 TEST_F(PlayerTest, PlayCountRepeatsTheSelection) {
-  ASSERT_TRUE(player_->setFileName(Sample("tone.wav")));
-  player_->setPlayCount(3);
-  player_->setSelectionStart(0.2);
-  player_->setSelectionEnd(0.45);
-  player_->setCurrentPosition(0.2);
-  QSignalSpy ends(player_, &MediaPlayer::endOfStream);
-  int restarts = 0;
-  double previous = -1;
-  QObject::connect(player_, &MediaPlayer::positionChanged, player_, [&](double seconds) {
-    if (previous >= 0 && seconds < previous - 0.1) ++restarts;
-    previous = seconds;
-  });
-  QElapsedTimer clock;
-  clock.start();
-  player_->play();
-  ASSERT_TRUE(ends.wait(5000));
-  QTest::qWait(200);
-  EXPECT_EQ(ends.count(), 1);
-  EXPECT_EQ(restarts, 2);
-  EXPECT_GT(clock.elapsed(), 600);  // three times a quarter second
-  EXPECT_NEAR(player_->currentPosition(), 0.45, 0.08);
+  struct Case {
+    const char* what;
+    int count;
+    double start;
+    double end;  // 0: the whole file
+    int min_elapsed_ms;
+  };
+  const Case cases[] = {
+      {"fragment three times", 3, 0.2, 0.45, 600},
+      {"whole file twice", 2, 0.0, 0.0, 1800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(player_->setFileName(Sample("tone.wav")));
+    player_->setPlayCount(c.count);
+    player_->setSelectionStart(c.start);
+    player_->setSelectionEnd(c.end);
+    player_->setCurrentPosition(c.start);
+    QSignalSpy ends(player_, &MediaPlayer::endOfStream);
+    int restarts = 0;
+    double previous = -1;
+    auto watch = QObject::connect(player_, &MediaPlayer::positionChanged, player_, [&](double seconds) {
+      if (previous >= 0 && seconds < previous - 0.1) ++restarts;
+      previous = seconds;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    player_->play();
+    ASSERT_TRUE(ends.wait(6000));
+    QTest::qWait(200);
+    QObject::disconnect(watch);
+    EXPECT_EQ(ends.count(), 1);
+    EXPECT_EQ(restarts, c.count - 1);
+    EXPECT_GT(clock.elapsed(), c.min_elapsed_ms);
+    EXPECT_NEAR(player_->currentPosition(), c.end > 0 ? c.end : 1.0, 0.08);
+  }
 }
 
 // A file the backend cannot play, and a missing one, fail the load and raise
