@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/os/hidden_file.h"
 #include "show/media_names.h"
 #include "show/text_util.h"
 
@@ -28,8 +29,6 @@ table::OpenOptions SharedReadOnly() {
   o.read_only = true;
   return o;
 }
-
-bool IsHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
 }  // namespace
 
@@ -72,9 +71,10 @@ std::string_view CheckShowSetText(int code) {
 }
 
 size_t CountVisibleFiles(const std::string& folder, os::Os& os) {
+  const std::string prefix = os::WithSeparator(folder);
   size_t n = 0;
-  for (const std::string& name : os.ListFiles(folder)) {
-    if (!IsHidden(name)) ++n;
+  for (const std::string& name : os.ListFiles(prefix)) {
+    if (!os::IsHiddenOrSystemFile(prefix, name)) ++n;
   }
   return n;
 }

@@ -73,7 +73,7 @@ int CheckOpenShowSet(table::Session& session, os::Os& os);
 // `file_sht` is not open.
 std::string OpenShowSetFolder(table::Session& session);
 
-// Count of the ordinary, not hidden files of a folder.
+// Count of the ordinary files of a folder, without hidden and system files.
 size_t CountVisibleFiles(const std::string& folder, os::Os& os);
 
 // One show of the shows table.
