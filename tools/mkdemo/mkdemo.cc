@@ -1,0 +1,190 @@
+// mkdemo: builds the bundled demo show set.
+//
+//   mkdemo SOURCES OUT   writes the show set into OUT (tables, SOURCE, marker)
+//                        from the media files in SOURCES (data/demo)
+//   mkdemo --draw DIR    draws the demo's pictures into DIR (how the pictures
+//                        under data/demo were made)
+//
+// OUT is replaced only when it is missing or holds an earlier show set
+// (its "slideshow.ssv" marker); any other folder is left alone.
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "show/show_set_writer.h"
+#include "tools/mkdemo/demo_pictures.h"
+
+namespace fs = std::filesystem;
+using orv::show::FrameRecord;
+using orv::show::ShowRecord;
+
+namespace {
+
+// The media files of the demo, all in SOURCES.
+const char* const kMedia[] = {"lake.jpg", "portrait.jpg", "beach.jpg", "house.jpg",
+                              "flowers.png", "letter.rtf", "tune.wav", "movie.avi"};
+
+std::string Props(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& l : lines) {
+    if (!out.empty()) out += "\r\n";
+    out += l;
+  }
+  return out;
+}
+
+bool ReadFile(const fs::path& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Removes an earlier demo set in `out`; false when `out` is something else.
+bool ClearOldSet(const fs::path& out) {
+  std::error_code ec;
+  if (!fs::exists(out, ec)) return true;
+  if (!fs::exists(out / "slideshow.ssv", ec)) {
+    std::fprintf(stderr, "mkdemo: %s exists and is not a show set; not touched\n", out.c_str());
+    return false;
+  }
+  for (const char* name : {"exp_sht.dbf", "exp_sht.fpt", "exp_sht.cdx", "exp_shw.dbf",
+                           "exp_shw.fpt", "exp_shw.cdx", "slideshow.ssv"})
+    fs::remove(out / name, ec);
+  fs::remove_all(out / "SOURCE", ec);
+  return true;
+}
+
+orv::table::Status Build(const fs::path& sources, const fs::path& out) {
+  orv::show::ShowSetWriter w;
+  orv::table::Status s = w.Create(out.string());
+  if (!s.ok()) return s;
+  for (const char* name : kMedia) {
+    std::string bytes;
+    if (!ReadFile(sources / name, &bytes))
+      return orv::table::Status::NotFound(std::string("demo source missing: ") + name);
+    if (!(s = w.AddMediaFile(name, bytes)).ok()) return s;
+  }
+
+  // 1. Family album: pictures of several sizes and orientations, crop, mark,
+  //    blink, enlargement limit, markup and captions, colours and fonts.
+  if (!(s = w.AddShow({.idshow = 1,
+                       .name = "Family album",
+                       .descript = "Summer by the lake, a portrait from grandmother's box, "
+                                   "the old house and the garden.",
+                       .property = Props({"AFileName=tune.wav", "AVolume=60"}),
+                       .order = 1}))
+           .ok())
+    return s;
+  const FrameRecord album[] = {
+      {.idshow = 1, .frame = 1, .xname = "Lake",
+       .descript = "[BOLD:]Summer at the lake[:BOLD], August 1987[CIT:] (album 3, p. 12)[:CIT]",
+       .property = Props({"IFileName=lake.jpg", "DelayShow=3500", "ShowEffect=12000",
+                          "EffectDelay=10", "DFontName=Georgia", "DFontSize=16", "DItalic=Yes"})},
+      {.idshow = 1, .frame = 2, .xname = "Grandmother",
+       .descript = "Caption:Grandmother Anna, about 1935[MEMO:] scanned from the original "
+                   "print[:MEMO]",
+       .property = Props({"IFileName=portrait.jpg", "DelayShow=3000", "ShowEffect=2000",
+                          "EffectDelay=5", "BackColor=3158064", "ForeColor=14737632",
+                          "DFontSize=18", "DBold=Yes"})},
+      {.idshow = 1, .frame = 3, .xname = "Boat",
+       .descript = "The boat, cut out of the lake picture",
+       .property = Props({"IFileName=lake.jpg", "frame=150,330,260,120", "DelayShow=3000",
+                          "ShowEffect=4000", "EffectDelay=8"})},
+      {.idshow = 1, .frame = 4, .xname = "House",
+       .descript = "The old house; the windows are marked and blink",
+       .property = Props({"IFileName=house.jpg", "frame=150,175,230,55", "TypeFrame=1",
+                          "BlinkFrame=Yes", "DelayShow=4000", "ShowEffect=8000",
+                          "BackColor=1850406", "ForeColor=10092543"})},
+      {.idshow = 1, .frame = 5, .xname = "Garden",
+       .descript = "Flowers in the garden (a small picture enlarged at most twice)",
+       .property = Props({"IFileName=flowers.png", "TypeSize=2", "MaxIncr=2", "DelayShow=3000",
+                          "ShowEffect=5000", "BackColor=2121760", "DFontName=Courier New"})},
+  };
+  for (const FrameRecord& f : album)
+    if (!(s = w.AddFrame(f)).ok()) return s;
+
+  // 2. Letters and music: a rich-text letter, a sound that plays on into the
+  //    next frames, a frame without description.
+  if (!(s = w.AddShow({.idshow = 2,
+                       .name = "Letters and music",
+                       .descript = "A letter from 1952 and a tune that plays across three frames.",
+                       .order = 2}))
+           .ok())
+    return s;
+  const FrameRecord letters[] = {
+      {.idshow = 2, .frame = 1, .xname = "Letter", .tfilename = "letter.rtf",
+       .descript = "The letter Anna wrote to her sister",
+       .property = Props({"TFileName=letter.rtf", "DelayShow=6000", "BackColor=15790320",
+                          "ForeColor=4210752"})},
+      {.idshow = 2, .frame = 2, .xname = "Beach", .afilename = "tune.wav",
+       .descript = "[ITAL:]At the sea[:ITAL] - listen",
+       .property = Props({"IFileName=beach.jpg", "AFileName=tune.wav", "SoundOn=Yes",
+                          "DelayAsSound=Yes", "SoundValue=-600", "DelayShow=3000",
+                          "ShowEffect=7001", "EffectDelay=6"})},
+      {.idshow = 2, .frame = 3, .xname = "Beach again",
+       .descript = "The tune goes on",
+       .property = Props({"IFileName=beach.jpg", "frame=320,230,260,200", "DelayShow=2500",
+                          "ShowEffect=11000"})},
+      {.idshow = 2, .frame = 4, .xname = "Lake without words",
+       .property = Props({"IFileName=lake.jpg", "DescriptionOn=No", "DelayShow=2500",
+                          "ShowEffect=9000"})},
+  };
+  for (const FrameRecord& f : letters)
+    if (!(s = w.AddFrame(f)).ok()) return s;
+
+  // 3. Home movie: a video fragment between two pictures, and a hidden frame.
+  if (!(s = w.AddShow({.idshow = 3,
+                       .name = "Home movie",
+                       .descript = "A few seconds of film between two pictures.",
+                       .order = 3}))
+           .ok())
+    return s;
+  const FrameRecord movie[] = {
+      {.idshow = 3, .frame = 1, .xname = "Before",
+       .descript = "Before the film", .property = Props({"IFileName=house.jpg", "DelayShow=2000",
+                                                         "ShowEffect=6001"})},
+      {.idshow = 3, .frame = 2, .xname = "Film", .vfilename = "movie.avi",
+       .descript = "Seconds 1 to 4 of the film",
+       .property = Props({"VFileName=movie.avi", "IFileName=house.jpg", "Vframe=1,4",
+                          "SoundValue=-800"})},
+      {.idshow = 3, .frame = 3, .xname = "Not shown",
+       .descript = "A frame the author switched off",
+       .property = Props({"IFileName=beach.jpg", "ShowOn=No"})},
+      {.idshow = 3, .frame = 4, .xname = "After",
+       .descript = "[BOLD:]The end[:BOLD]",
+       .property = Props({"IFileName=portrait.jpg", "DelayShow=2500", "ShowEffect=3000",
+                          "BackColor=8388608", "ForeColor=16777215"})},
+  };
+  for (const FrameRecord& f : movie)
+    if (!(s = w.AddFrame(f)).ok()) return s;
+  return w.Finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--draw") {
+    QGuiApplication app(argc, argv);  // fonts and painting need a Gui application
+    return orv::mkdemo::DrawAll(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: mkdemo SOURCES OUT | mkdemo --draw DIR\n");
+    return 2;
+  }
+  const fs::path sources = argv[1], out = argv[2];
+  if (!ClearOldSet(out)) return 1;
+  const orv::table::Status s = Build(sources, out);
+  if (!s.ok()) {
+    std::fprintf(stderr, "mkdemo: %s\n", s.ToString().c_str());
+    return 1;
+  }
+  std::printf("demo show set written to %s\n", out.c_str());
+  return 0;
+}
