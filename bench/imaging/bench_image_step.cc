@@ -73,11 +73,16 @@ int main(int argc, char** argv) {
   QStringList files;
   for (int i = 0; i < 2; ++i) files << bench::WritePhoto(dir.path(), QString("p%1.jpg").arg(i), 6000, 4000, i);
 
+  // The window as the show lays it out: the surface sized to the fitted
+  // picture (3:2 in 16:9 gives 1620 x 1080), centred in the full screen.
+  QWidget window;
+  window.setGeometry(0, 0, 1920, 1080);
   ImageDecoder decoder(nullptr, 6);
-  ImageSurface surface(nullptr, &decoder);
+  auto* surface_in_window = new ImageSurface(&window, &decoder);
+  ImageSurface& surface = *surface_in_window;
   surface.SetPaintEffect(kEffectNone);
-  surface.setGeometry(0, 0, 1920, 1080);
-  surface.show();
+  surface.setGeometry(150, 0, 1620, 1080);
+  window.show();
   app.processEvents();
 
   std::vector<double> warm, cold, naive;
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
     naive.push_back(Naive(surface, files[r % 2]));
   }
   const double w = Median(warm), c = Median(cold), n = Median(naive);
-  out << "step latency, 6000x4000 JPEG into 1920x1080 (median of " << reps << ", dpr "
+  out << "step latency, 6000x4000 JPEG in a 1920x1080 window, shown at 1620x1080 (median of " << reps << ", dpr "
       << surface.devicePixelRatioF() << ")\n";
   out << "  warm cache (prefetched):         " << Ms(w) << "\n";
   out << "  cold cache (display-size decode): " << Ms(c) << "\n";

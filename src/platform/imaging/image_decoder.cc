@@ -49,6 +49,19 @@ QSize FitInto(const QSize& content, const QSize& box) {
   return fit;
 }
 
+// JPEG decodes fastest at 1/1, 1/2, 1/4 or 1/8 of its size, where the
+// decoder drops detail in the DCT and needs no scaler of its own. The
+// smallest of those at least as large as `target` is decoded and then scaled
+// smoothly to `target`.
+QSize JpegDecodeSize(const QByteArray& format, const QSize& content, const QSize& target) {
+  if (format != "jpeg" && format != "jpg") return target;
+  for (int k : {8, 4, 2}) {
+    const QSize scaled((content.width() + k - 1) / k, (content.height() + k - 1) / k);
+    if (scaled.width() >= target.width() && scaled.height() >= target.height()) return scaled;
+  }
+  return target;
+}
+
 }  // namespace
 
 QSize DecodeKey::DeviceSize() const {
@@ -108,7 +121,7 @@ QImage DecodeForDisplay(const DecodeKey& key, QString* error) {
   const QSize decode_size = swap ? target.transposed() : target;
 
   if (content != QRect(QPoint(0, 0), stored)) reader.setClipRect(content);
-  reader.setScaledSize(decode_size);
+  reader.setScaledSize(JpegDecodeSize(reader.format(), content.size(), decode_size));
   reader.setAutoTransform(turn);
   QImage image = reader.read();
   if (image.isNull()) {
@@ -116,7 +129,8 @@ QImage DecodeForDisplay(const DecodeKey& key, QString* error) {
     return {};
   }
   if (image.size() != target) {
-    // A plugin that ignores the scaled size still gives the size asked for.
+    // The JPEG fraction above, or a plugin that ignores the scaled size. The
+    // image is upright by now, as `target` is.
     image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   const QImage::Format format =

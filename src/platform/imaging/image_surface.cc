@@ -124,6 +124,9 @@ void ImageSurface::OnFailed(const DecodeKey& key, const QString& error, bool fir
 QImage ImageSurface::ComposeFrame(const QImage& picture) const {
   const QSize device = KeyForLoaded().DeviceSize();
   if (device.isEmpty()) return {};
+  // The window sizes the surface to the fitted picture: an opaque picture of
+  // exactly that size is the frame itself, shared, without a copy.
+  if (picture.size() == device && picture.format() == QImage::Format_RGB32) return picture;
   QImage frame(device, QImage::Format_RGB32);
   frame.fill(back_color_);
   if (!picture.isNull()) {
@@ -143,6 +146,8 @@ void ImageSurface::Present(const QImage& picture) {
   QImage from;
   if (step_timer_.isActive() && from_frame_.size() == device && to_frame_.size() == device) {
     from = RenderFrame(false);
+  } else if (to_frame_.size() == device) {
+    from = to_frame_;  // what is on screen, kept up to date with the background
   } else {
     from = ComposeFrame(shown_picture_);  // the background alone when nothing was shown
   }

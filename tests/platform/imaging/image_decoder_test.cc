@@ -49,6 +49,7 @@ TEST_F(DecoderTest, DecodesTheContentFittedIntoTheDeviceSize) {
       {png, {623, 366}, {}, 1.0, false, {488, 366}},   // height limits
       {png, {400, 400}, {}, 1.0, false, {400, 300}},   // width limits
       {jpg, {100, 75}, {}, 1.0, false, {100, 75}},     // JPEG reduced while decoding
+      {jpg, {150, 100}, {}, 1.0, false, {133, 100}},   // JPEG at a half, then scaled
       {png, {244, 183}, {}, 2.0, false, {488, 366}},   // device pixels at 200 %
       {png, {300, 300}, {}, 1.0, true, {300, 300}},    // stretched
       {png, {489, 366}, {}, 1.0, false, {489, 366}},   // within a percent: fills the box
