@@ -117,6 +117,7 @@ struct CharState {
   int fore = 0;   // colour table index; 0 = automatic
   int back = 0;
   int vertical = 0;  // -1 sub, 1 super
+  bool hidden = false;  // \v: text for programs, not for the reader
 };
 
 struct ParaState {
@@ -483,6 +484,7 @@ class Reader {
     else if (w == "super") c.vertical = on ? 1 : 0;
     else if (w == "sub") c.vertical = on ? -1 : 0;
     else if (w == "nosupersub") c.vertical = 0;
+    else if (w == "v") c.hidden = on;
     if (!SameChar(c, s.chr)) {
       FlushText();
       s.chr = c;
@@ -542,7 +544,7 @@ class Reader {
   static bool SameChar(const CharState& a, const CharState& b) {
     return a.font == b.font && a.half_points == b.half_points && a.bold == b.bold &&
            a.italic == b.italic && a.underline == b.underline && a.strike == b.strike &&
-           a.fore == b.fore && a.back == b.back && a.vertical == b.vertical;
+           a.fore == b.fore && a.back == b.back && a.vertical == b.vertical && a.hidden == b.hidden;
   }
 
   // --- font and colour tables ----------------------------------------------
@@ -693,6 +695,10 @@ class Reader {
   void FlushText() {
     FlushBytes();
     if (run_.isEmpty() || stack_.empty()) return;
+    if (stack_.back().chr.hidden) {
+      run_.clear();
+      return;
+    }
     BeginContent();
     cursor_.insertText(run_, CharFormat());
     run_.clear();

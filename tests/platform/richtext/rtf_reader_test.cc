@@ -87,6 +87,7 @@ TEST(RtfReader, EachFeatureAsTextWithFormats) {
        "{\\*\\unknownthing hidden}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}"
        "{\\header head}{\\*\\generator W;}shown",
        "shown"},
+      {"hidden text not shown", "a{\\v secret}b\\v  gone\\v0  c", "ab c"},
       {"list bullet text shown", "{\\listtext\\'b7\\tab}Item", "\xC2\xB7<tab>Item"},
       {"field shows its result", "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} after",
        "link after"},
