@@ -50,8 +50,11 @@ std::optional<std::string> StringsTableSource::Translation(const std::string& ke
 
   std::optional<std::string> result;
   bool found = false;
-  if (c->order().empty()) (void)c->SetOrder(kOriginalColumn);
-  if (!c->order().empty() && c->Seek(Value::text(key), &found, false).ok() && found) {
+  // Texts are found through the lookup-key tag of cOriginal, whatever order
+  // the table has; that order is put back afterwards.
+  const std::string old_order = c->order();
+  const bool indexed = c->SetOrder(kOriginalColumn).ok();
+  if (indexed && c->Seek(Value::text(key), &found, false).ok() && found) {
     // The seek matches by prefix: walk the entries that start with the key
     // to the one whose whole key it is.
     while (!c->eof()) {
@@ -63,8 +66,8 @@ std::optional<std::string> StringsTableSource::Translation(const std::string& ke
       }
       if (!c->Skip(1).ok()) break;
     }
-  } else if (c->order().empty()) {
-    // Without the index tag: look at every record.
+  } else if (!indexed) {
+    // Without the tag: look at every record.
     for (Status s = c->GoTop(); s.ok() && !c->eof(); s = c->Skip(1)) {
       if (RightTrimmed(LookupKey(TextAt(*c, original))) == key) {
         result = TextAt(*c, target);
@@ -72,6 +75,7 @@ std::optional<std::string> StringsTableSource::Translation(const std::string& ke
       }
     }
   }
+  if (indexed && !SameColumn(old_order, kOriginalColumn)) (void)c->SetOrder(old_order);
   (void)c->GoTo(before);  // back where the caller was
   return result;
 }
