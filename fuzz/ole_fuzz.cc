@@ -1,11 +1,12 @@
 // link: orv_ole
-// Feeds arbitrary bytes to the general-field decoder and to the picture
-// helpers it uses; any overread, overflow or UB is a finding.
+// Feeds arbitrary bytes to the general-field decoder and to the picture and
+// metafile readers it uses; any overread, overflow or UB is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/ole/metafile.h"
 #include "platform/ole/ole_object.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)orv::ole::BitmapFileFromMetafile(bytes, &picture);
   (void)orv::ole::BitmapFileFromDib(bytes, &picture);
   (void)orv::ole::ImageFileSize(bytes, &w, &h);
+  orv::ole::WmfDrawing drawing;
+  (void)orv::ole::ParseWmf(bytes, &drawing);
   return 0;
 }

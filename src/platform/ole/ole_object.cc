@@ -5,74 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ole/byte_reader.h"
 #include "platform/ole/ole_format.h"
 
 namespace orv::ole {
 
 namespace {
-
-// Reads little-endian values from a byte range; every read checks what is left.
-class Reader {
- public:
-  explicit Reader(std::string_view data) : data_(data) {}
-
-  size_t position() const { return pos_; }
-  size_t left() const { return data_.size() - pos_; }
-  std::string_view rest() const { return data_.substr(pos_); }
-
-  bool U16(uint16_t* v) {
-    if (left() < 2) return false;
-    *v = static_cast<uint16_t>(Byte(0) | Byte(1) << 8);
-    pos_ += 2;
-    return true;
-  }
-  bool U32(uint32_t* v) {
-    if (left() < 4) return false;
-    *v = Byte(0) | Byte(1) << 8 | Byte(2) << 16 | static_cast<uint32_t>(Byte(3)) << 24;
-    pos_ += 4;
-    return true;
-  }
-  bool I32(int32_t* v) {
-    uint32_t u;
-    if (!U32(&u)) return false;
-    *v = static_cast<int32_t>(u);
-    return true;
-  }
-  bool Bytes(size_t n, std::string_view* out) {
-    if (left() < n) return false;
-    *out = data_.substr(pos_, n);
-    pos_ += n;
-    return true;
-  }
-  bool Skip(size_t n) {
-    if (left() < n) return false;
-    pos_ += n;
-    return true;
-  }
-  // A NUL-terminated string; the NUL is consumed, not returned.
-  bool CString(std::string* out) {
-    const size_t end = data_.find('\0', pos_);
-    if (end == std::string_view::npos) return false;
-    out->assign(data_.substr(pos_, end - pos_));
-    pos_ = end + 1;
-    return true;
-  }
-  // A u32 byte count (NUL included) and the bytes.
-  bool LengthPrefixed(std::string* out) {
-    uint32_t size;
-    if (!U32(&size) || size > format::kMaxNameSize) return false;
-    std::string_view bytes;
-    if (!Bytes(size, &bytes)) return false;
-    out->assign(bytes.substr(0, std::min(bytes.size(), bytes.find('\0'))));
-    return true;
-  }
-
- private:
-  uint32_t Byte(size_t i) const { return static_cast<unsigned char>(data_[pos_ + i]); }
-
-  std::string_view data_;
-  size_t pos_ = 0;
-};
 
 uint32_t U32At(std::string_view d, size_t at) {
   Reader r(d.substr(std::min(at, d.size())));
@@ -403,14 +341,22 @@ Status DecodePresentation(Reader* r, const std::string& klass, OleObject* out) {
   if (!r->I32(&width) || !r->I32(&height) || !r->U32(&size) || !r->Bytes(size, &data))
     return Status::Corrupt("presentation object is cut short");
   if (out->content != Content::kNone) return Status::Ok();  // the native data already shows
+  out->extent_x = width < 0 ? -width : width;
+  out->extent_y = height < 0 ? -height : height;
   std::string picture;
   bool found = false;
   if (EqualsIgnoringCase(klass, "DIB")) {
     found = BitmapFileFromDib(data, &picture);
   } else if (EqualsIgnoringCase(klass, "METAFILEPICT")) {
     if (data.size() > format::kMetafilePictHeaderSize) {
-      found = BitmapFromWmf(data.substr(format::kMetafilePictHeaderSize), &picture);
-      out->has_vector_presentation = !found;
+      const std::string_view wmf = data.substr(format::kMetafilePictHeaderSize);
+      found = BitmapFromWmf(wmf, &picture);
+      if (!found && ParseWmf(wmf, &out->drawing) && !out->drawing.ops.empty()) {
+        out->has_vector_presentation = true;
+        out->content = Content::kDrawing;
+        out->source = Source::kPresentation;
+        return Status::Ok();
+      }
     }
   } else if (EqualsIgnoringCase(klass, "ENHMETAFILE")) {
     found = BitmapFromEmf(data, &picture);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/ole/metafile.h"
+
 
 namespace orv::ole {
 
@@ -40,6 +42,7 @@ enum class Content {
   kNone,     // only the class name: the placeholder is shown
   kPicture,  // `picture` holds a complete image file (BMP, PNG, JPEG, GIF, ...)
   kText,     // `text` holds a packaged text file's bytes
+  kDrawing,  // `drawing` holds a metafile presentation's shapes and texts
 };
 
 // Where the shown content came from.
@@ -58,7 +61,11 @@ struct OleObject {
   Source source = Source::kNone;
   std::string picture;      // image file bytes; a DIB gets its bitmap file header here
   std::string text;
-  // A metafile presentation that holds no bitmap (vector drawing); not rendered.
+  WmfDrawing drawing;
+  // Size of the presentation picture in HIMETRIC (0.01 mm); 0 when unknown.
+  int32_t extent_x = 0;
+  int32_t extent_y = 0;
+  // The presentation is a metafile drawing (shapes and text) rather than a bitmap.
   bool has_vector_presentation = false;
 };
 

@@ -2,11 +2,34 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 #include <string_view>
+
+#include "platform/ole/metafile_painter.h"
 
 namespace orv::ole {
 
+namespace {
+
+// Longest side of a rendered drawing; it is stretched to the view afterwards.
+constexpr int kMaxDrawingSide = 2048;
+
+// The size a drawing is rendered at: its presentation extent at 96 dpi, else
+// its window's extent, kept within bounds.
+QSize DrawingSize(const OleObject& object) {
+  QSizeF size(object.extent_x * 96.0 / 2540.0, object.extent_y * 96.0 / 2540.0);
+  if (size.width() < 1 || size.height() < 1)
+    size = QSizeF(std::abs(object.drawing.window_extent.x), std::abs(object.drawing.window_extent.y));
+  if (size.width() < 1 || size.height() < 1) size = QSizeF(640, 480);
+  if (size.width() > kMaxDrawingSide || size.height() > kMaxDrawingSide)
+    size.scale(kMaxDrawingSide, kMaxDrawingSide, Qt::KeepAspectRatio);
+  return QSize(std::max(1, qRound(size.width())), std::max(1, qRound(size.height())));
+}
+
+}  // namespace
+
 QImage PictureOf(const OleObject& object) {
+  if (object.content == Content::kDrawing) return RenderWmf(object.drawing, DrawingSize(object));
   if (object.content != Content::kPicture || object.picture.empty()) return {};
   QImage image;
   image.loadFromData(reinterpret_cast<const uchar*>(object.picture.data()), static_cast<int>(object.picture.size()));
@@ -35,7 +58,7 @@ void OleView::clear() {
 OleView::Shown OleView::setFieldData(const QByteArray& bytes) {
   clear();
   status_ = DecodeGeneralField(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &object_);
-  if (status_.ok() && object_.content == Content::kPicture) {
+  if (status_.ok() && (object_.content == Content::kPicture || object_.content == Content::kDrawing)) {
     picture_ = PictureOf(object_);
     if (!picture_.isNull()) shown_ = Shown::kPicture;
   } else if (status_.ok() && object_.content == Content::kText) {

@@ -84,10 +84,6 @@ TEST(DecodeGeneralField, ShowsWhatCanBeShownWithoutTheProgram) {
   wmf.raw(dib).u32(3).u16(0);
   Bytes metafilepict;
   metafilepict.u16(8).u16(2000).u16(1500).u16(0).raw(wmf.str());
-  // A metafile that only draws lines.
-  Bytes vector_wmf;
-  vector_wmf.u16(8).u16(2000).u16(1500).u16(0);
-  vector_wmf.u16(1).u16(9).u16(0x300).u32(0).u16(0).u32(0).u16(0).u32(5).u16(0x0214).u16(10).u16(10).u32(3).u16(0);
   // A 1-bit device-dependent bitmap, 8 x 2.
   Bytes ddb;
   ddb.u16(0).u16(8).u16(2).u16(2).raw(std::string("\x01\x01", 2)).raw(std::string("\xF0\0\x0F\0", 4));
@@ -146,12 +142,24 @@ TEST(DecodeGeneralField, ShowsWhatCanBeShownWithoutTheProgram) {
   ASSERT_TRUE(DecodeGeneralField(cases[3].field, &text).ok());
   EXPECT_EQ(text.text, "Born 1901");
 
+  // A metafile that draws shapes and text is kept as a drawing; one that draws
+  // nothing shows the placeholder.
+  const std::string drawing = Wmf().window(0, 0, 100, 100).rectangle(0, 0, 50, 100).text(10, 10, "Ann").pict(2540, 2540);
   OleObject vector;
-  ASSERT_TRUE(DecodeGeneralField(
-                  FoxWrap("Drawing", "Draw.1", Embedded("Draw.1", "private", "METAFILEPICT", vector_wmf.str())), &vector)
+  ASSERT_TRUE(DecodeGeneralField(FoxWrap("Drawing", "Draw.1", Embedded("Draw.1", "private", "METAFILEPICT", drawing)),
+                                 &vector)
                   .ok());
-  EXPECT_EQ(vector.content, Content::kNone);
+  EXPECT_EQ(vector.content, Content::kDrawing);
+  EXPECT_EQ(vector.source, Source::kPresentation);
   EXPECT_TRUE(vector.has_vector_presentation);
+  ASSERT_EQ(vector.drawing.ops.size(), 2u);
+  EXPECT_EQ(vector.drawing.ops[1].text, "Ann");
+  OleObject blank;
+  ASSERT_TRUE(DecodeGeneralField(
+                  FoxWrap("Drawing", "Draw.1", Embedded("Draw.1", "private", "METAFILEPICT", Wmf().rec(0x0214, {5, 5}).pict(100, 100))),
+                  &blank)
+                  .ok());
+  EXPECT_EQ(blank.content, Content::kNone);
 }
 
 TEST(DecodeGeneralField, EnhancedMetafileWithABitmap) {

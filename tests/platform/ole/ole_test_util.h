@@ -153,4 +153,44 @@ inline std::string Package(const std::string& label, const std::string& path, co
   return p.str();
 }
 
+// A Windows metafile built record by record.
+class Wmf {
+ public:
+  Wmf() { body_.u16(1).u16(9).u16(0x300).u32(0).u16(8).u32(0).u16(0); }
+  // `params` are 16-bit words.
+  Wmf& rec(uint16_t function, std::vector<int> params) {
+    body_.u32(static_cast<uint32_t>(3 + params.size())).u16(function);
+    for (int p : params) body_.u16(static_cast<uint32_t>(p) & 0xFFFF);
+    return *this;
+  }
+  Wmf& window(int x, int y, int w, int h) { return rec(0x020B, {y, x}).rec(0x020C, {h, w}); }
+  Wmf& pen(int style, int width, uint32_t color) {
+    return rec(0x02FA, {style, width, 0, static_cast<int>(color & 0xFFFF), static_cast<int>(color >> 16)});
+  }
+  Wmf& brush(int style, uint32_t color) {
+    return rec(0x02FC, {style, static_cast<int>(color & 0xFFFF), static_cast<int>(color >> 16), 0});
+  }
+  Wmf& select(int slot) { return rec(0x012D, {slot}); }
+  Wmf& remove(int slot) { return rec(0x01F0, {slot}); }
+  Wmf& rectangle(int left, int top, int right, int bottom) { return rec(0x041B, {bottom, right, top, left}); }
+  Wmf& text(int x, int y, const std::string& t) {
+    std::vector<int> p{static_cast<int>(t.size())};
+    for (size_t i = 0; i < t.size(); i += 2)
+      p.push_back(static_cast<unsigned char>(t[i]) | (i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) << 8 : 0));
+    p.push_back(y);
+    p.push_back(x);
+    return rec(0x0521, p);
+  }
+  std::string str() const { return body_.str() + std::string("\x03\0\0\0\0\0", 6); }
+  // As a METAFILEPICT presentation: mapping mode 8 (anisotropic) and its extent in HIMETRIC.
+  std::string pict(int x_ext, int y_ext) const {
+    Bytes b;
+    b.u16(8).u16(static_cast<uint32_t>(x_ext)).u16(static_cast<uint32_t>(y_ext)).u16(0);
+    return b.str() + str();
+  }
+
+ private:
+  Bytes body_;
+};
+
 }  // namespace orv::ole::testing

@@ -90,6 +90,28 @@ TEST(OleView, UnknownOrMalformedShowsThePlaceholder) {
   }
 }
 
+// A metafile presentation without a bitmap is drawn: a red rectangle over
+// the left half of its window fills the left half of the view.
+TEST(OleView, MetafileDrawingIsRendered) {
+  const std::string drawing = Wmf()
+                                  .window(0, 0, 100, 100)
+                                  .pen(5, 0, 0)           // no outline
+                                  .brush(0, 0x0000FF)     // red (COLORREF is 0x00BBGGRR)
+                                  .select(0)
+                                  .select(1)
+                                  .rectangle(0, 0, 50, 100)
+                                  .pict(2540, 2540);
+  OleView view;
+  view.resize(200, 100);
+  ASSERT_EQ(view.setFieldData(Field(FoxWrap("Drawing", "Draw.1", Embedded("Draw.1", "private", "METAFILEPICT", drawing)))),
+            OleView::Shown::kPicture);
+  // Rendered at the presentation's size, 2000 x 1500 HIMETRIC at 96 dpi, then stretched.
+  EXPECT_EQ(view.picture().size(), QSize(76, 57));
+  const QImage shown = view.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(20, 50), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(180, 50), QColor(255, 255, 255));
+}
+
 TEST(OleView, PackagedTextIsShownAsText) {
   OleView view;
   const std::string field =

@@ -1,0 +1,68 @@
+// Windows metafiles (WMF) read into a drawing: a list of shapes, texts and
+// bitmaps with the pens, brushes and fonts in force, in the metafile's logical
+// coordinates. Standard library only; a painter draws it (metafile_painter.h).
+//
+// Record layout: u32 size in 16-bit words (header included), u16 function,
+// then the parameters. Points are stored y before x in most records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::ole {
+
+struct WmfPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct WmfPen {
+  uint16_t style = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none
+  int32_t width = 0;
+  uint32_t color = 0;  // COLORREF: 0x00BBGGRR
+};
+
+struct WmfBrush {
+  uint16_t style = 0;  // 0 solid, 1 none (hollow), 2 hatched
+  uint32_t color = 0xFFFFFF;
+};
+
+struct WmfFont {
+  int32_t height = 12;  // logical units; negative: character height, positive: cell height
+  int32_t weight = 400;
+  bool italic = false;
+  bool underline = false;
+  std::string face;
+  int32_t escapement = 0;  // tenths of a degree, counter-clockwise
+};
+
+struct WmfOp {
+  enum class Kind { kPolyline, kPolygon, kRectangle, kRoundRect, kEllipse, kText, kBitmap };
+  Kind kind = Kind::kPolyline;
+  std::vector<std::vector<WmfPoint>> rings;  // one ring, or several for a poly-polygon; two corners for boxes
+  int32_t corner_width = 0, corner_height = 0;  // round rectangles
+  std::string text;                             // ANSI text
+  uint16_t text_align = 0;                      // TA_ flags
+  std::string bitmap;                           // bitmap file, for kBitmap into rings[0]'s box
+  WmfPen pen;
+  WmfBrush brush;
+  WmfFont font;
+  uint32_t text_color = 0;
+  bool opaque_background = false;
+  uint32_t background = 0xFFFFFF;
+  bool winding_fill = false;
+};
+
+struct WmfDrawing {
+  WmfPoint window_origin;
+  WmfPoint window_extent;  // 0 x 0 when the metafile sets none
+  std::vector<WmfOp> ops;
+};
+
+// Reads a metafile (with or without its placeable header). False when the
+// header is not a metafile's; unreadable records end the drawing early.
+bool ParseWmf(std::string_view wmf, WmfDrawing* out);
+
+}  // namespace orv::ole
