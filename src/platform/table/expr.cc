@@ -1,6 +1,7 @@
 #include "platform/table/expr.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -569,6 +570,16 @@ Status Expression::Compile(std::string_view text, const RecordAccess& fields, Ex
 std::string FoxStr(double n, int len, int dec) {
   if (len <= 0) return std::string();
   if (!std::isfinite(n)) return std::string(static_cast<size_t>(len), '*');
+  if (dec <= 0 && n == std::floor(n) && std::fabs(n) < 1e15) {
+    // Whole numbers, the common case of keys: no rounding, no printf.
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(n)).ptr;
+    const size_t width = static_cast<size_t>(end - buf);
+    if (width > static_cast<size_t>(len)) return std::string(static_cast<size_t>(len), '*');
+    std::string out(static_cast<size_t>(len) - width, ' ');
+    out.append(buf, width);
+    return out;
+  }
   for (int d = std::max(0, dec); d >= 0; --d) {
     const double scale = std::pow(10.0, d);
     const double r = std::round(n * scale) / scale;
@@ -653,6 +664,27 @@ double DateNumber(const Value& v) {
   return v.to_double();
 }
 
+// The evaluated arguments of one node: at most three, kept on the stack.
+// Constant arguments (STR lengths and the like) are read in place.
+class ArgValues {
+ public:
+  size_t size() const { return n_; }
+  const Value& operator[](size_t i) const { return *p_[i]; }
+  void resize(size_t n) { n_ = n; }
+  void refer(size_t i, const Value* v) { p_[i] = v; }
+  Value* slot(size_t i) { p_[i] = &store_[i]; return &store_[i]; }
+  bool any_null() const {
+    for (size_t i = 0; i < n_; ++i)
+      if (p_[i]->is_null()) return true;
+    return false;
+  }
+
+ private:
+  Value store_[3];
+  const Value* p_[3] = {};
+  size_t n_ = 0;
+};
+
 class Evaluator {
  public:
   Evaluator(const RecordAccess& r, uint32_t recno) : r_(r), recno_(recno) {}
@@ -679,10 +711,15 @@ class Evaluator {
   }
 
  private:
-  Status Args(const Expression::Node& n, std::vector<Value>* vals) {
+  Status Args(const Expression::Node& n, ArgValues* vals) {
     vals->resize(n.args.size());
     for (size_t i = 0; i < n.args.size(); ++i) {
-      Status st = Eval(*n.args[i], &(*vals)[i]);
+      const Expression::Node& a = *n.args[i];
+      if (a.op == Op::kLiteral) {
+        vals->refer(i, &a.literal);
+        continue;
+      }
+      Status st = Eval(a, vals->slot(i));
       if (!st.ok()) return st;
     }
     return Status::Ok();
@@ -706,7 +743,7 @@ class Evaluator {
   }
 
   Status Arith(const Expression::Node& n, Value* out) {
-    std::vector<Value> v;
+    ArgValues v;
     Status st = Args(n, &v);
     if (!st.ok()) return st;
     if (v[0].is_null() || v[1].is_null()) { *out = Value(); return Status::Ok(); }
@@ -739,7 +776,7 @@ class Evaluator {
   }
 
   Status Compare(const Expression::Node& n, Value* out) {
-    std::vector<Value> v;
+    ArgValues v;
     Status st = Args(n, &v);
     if (!st.ok()) return st;
     if (v[0].is_null() || v[1].is_null()) { *out = Value(); return Status::Ok(); }
@@ -789,14 +826,12 @@ class Evaluator {
       if (!st.ok()) return st;
       return Eval(*n.args[c.kind() == Value::Kind::Logical && c.as_logical() ? 1 : 2], out);
     }
-    std::vector<Value> v;
+    ArgValues v;
     Status st = Args(n, &v);
     if (!st.ok()) return st;
     if (n.func == Func::kIsnull) { *out = Value::logical(v[0].is_null()); return Status::Ok(); }
     if (n.func == Func::kEmpty) { *out = Value::logical(IsEmptyValue(v[0])); return Status::Ok(); }
-    for (const Value& a : v) {
-      if (a.is_null()) { *out = Value(); return Status::Ok(); }
-    }
+    if (v.any_null()) { *out = Value(); return Status::Ok(); }
     const bool latin = r_.LatinLetters();
     auto int_arg = [&](size_t i) { return static_cast<int>(v[i].to_double()); };
     switch (n.func) {

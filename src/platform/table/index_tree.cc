@@ -165,6 +165,9 @@ Status IndexFile::Open(const std::string& path, std::unique_ptr<IndexSource> sou
     f->file_ = std::fopen(path.c_str(), "rb");
   }
   if (!f->file_) return Status::NotFound(path + ": cannot open the index file");
+  // Nodes are read and written whole; stdio's buffer would only add copies
+  // and hide other processes' writes.
+  std::setvbuf(f->file_, nullptr, _IONBF, 0);
   if (std::fseek(f->file_, 0, SEEK_END) != 0) return Status::IoError(path + ": cannot seek");
   const long end = std::ftell(f->file_);
   if (end < 0 || static_cast<unsigned long>(end) > 0xFFFFFE00ul) return Status::Unsupported(path + ": index larger than 4 GiB");
@@ -669,22 +672,45 @@ Status IndexFile::Build(const std::string& path, const IndexSource& access, cons
   std::vector<Entry> directory;
   const uint32_t count = access.RecordCount();
   for (Tag& tag : tags) {
-    std::vector<Entry> entries;
-    entries.reserve(count);
+    // Keys side by side in one buffer, sorted through 8-byte big-endian
+    // prefixes so that most comparisons are one integer compare.
+    const size_t klen = tag.header.key_length;
+    std::string keys;
+    keys.reserve(size_t{count} * klen);
+    struct Item {
+      uint64_t prefix;
+      uint32_t recno;
+      uint32_t slot;
+    };
+    std::vector<Item> items;
+    items.reserve(count);
+    std::string key;
     for (uint32_t r = 1; r <= count; ++r) {
-      std::string key;
       bool indexed = false;
       Status s = cdx::KeyOf(access, tag, r, &key, &indexed);
       if (!s.ok()) return Status(s.code(), tag.Where() + ", record " + std::to_string(r) + ": " + s.text());
-      if (indexed) entries.push_back(Entry{std::move(key), r, 0});
+      if (!indexed) continue;
+      uint64_t prefix = 0;
+      for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < klen ? static_cast<unsigned char>(key[i]) : 0u);
+      items.push_back({prefix, r, static_cast<uint32_t>(items.size())});
+      keys.append(key);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      const int c = a.key.compare(b.key);
-      return c != 0 ? c < 0 : a.recno < b.recno;
+    const char* base = keys.data();
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      if (klen > 8) {
+        const int c = std::memcmp(base + a.slot * klen + 8, base + b.slot * klen + 8, klen - 8);
+        if (c != 0) return c < 0;
+      }
+      return a.recno < b.recno;
     });
-    if (tag.unique()) {
-      entries.erase(std::unique(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key == b.key; }),
-                    entries.end());
+    std::vector<Entry> entries;
+    entries.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      const char* k = base + size_t{items[i].slot} * klen;
+      // A unique tag keeps the first record of each key.
+      if (tag.unique() && !entries.empty() && std::memcmp(entries.back().key.data(), k, klen) == 0) continue;
+      entries.push_back(Entry{std::string(k, klen), items[i].recno, 0});
     }
     tag.header_offset = static_cast<uint32_t>(image.size());
     image.resize(image.size() + kTagHeaderSize);
