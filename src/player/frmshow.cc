@@ -73,6 +73,7 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   lblDescription->move(kOutOfSight, 0);
 
   tmrBlFrame.setInterval(100);
+  connect(&tmrBlFrame, &QTimer::timeout, this, &frmShow::OnBlink);
   tmrLauncher.setSingleShot(true);
   connect(&tmrLauncher, &QTimer::timeout, this, &frmShow::OnLauncher);
   // A broken medium is skipped; the end of a self-running video moves on.

@@ -102,6 +102,8 @@ class frmShow : public QWidget, public Stage {
   void PanelSetName(const std::string& on_off) override;
   bool ShowSetUsable() override;
   void mresizelbl() override;
+  void rcimagefile_assign(const std::string& file) override;
+  const std::string& rcimagefile() const { return rcimagefile_; }
   void msetsize() override;
   bool MediaPlaying() override;
   void StopMedia() override;
@@ -145,7 +147,11 @@ class frmShow : public QWidget, public Stage {
   void CentreOnScreen();
   QRect ScreenGeometry() const;
   void OnLauncher();
+  void OnBlink();
+  void SetFrameBackColor(int color);
 
+  std::string rcimagefile_;
+  bool rlr_ = false;  // set around a re-presentation by Resize: forces a reload
   ShowSetAccess* showset_;
   Sequencer seq_;
   std::function<std::string(const std::string&)> translate_;

@@ -90,6 +90,13 @@ bool ShowSetTables::LoadFrame(uint32_t recno, LoadedFrame* out) {
   if (out->rndescriptionfontsize <= 0) out->rndescriptionfontsize = 15;
   out->rldescriptionitalic = holder_.rldescriptionitalic;
   out->rldescriptionbold = holder_.rldescriptionbold;
+  out->rcframe = holder_.rcframe;
+  out->rctypeframe = holder_.rctypeframe;
+  out->rlblframe = holder_.rlblframe;
+  out->rneffectdelay = static_cast<int>(holder_.rneffectdelay);
+  out->rneffectgrain = static_cast<int>(holder_.rneffectgrain);
+  out->rntypesize = static_cast<int>(holder_.rntypesize);
+  out->rnmaxincr = static_cast<int>(holder_.rnmaxincr);
   return true;
 }
 

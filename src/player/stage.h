@@ -30,6 +30,16 @@ struct LoadedFrame {
   int rndescriptionfontsize = 15;
   bool rldescriptionitalic = false;
   bool rldescriptionbold = false;
+  // The picture's region ("l,t,w,h" in picture pixels), its use ("" crop,
+  // "1" mark, other: whole picture), blinking, effect delay and grain, and
+  // the enlargement limit.
+  std::string rcframe;
+  std::string rctypeframe;
+  bool rlblframe = false;
+  int rneffectdelay = 0;
+  int rneffectgrain = 20;
+  int rntypesize = 1;
+  int rnmaxincr = 1;
 };
 
 // Background music of a show, from its property string.

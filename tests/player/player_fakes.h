@@ -22,6 +22,10 @@ struct TestFrame {
   bool hidden = false;  // deleted or "ShowOn" = "No"
   std::string image;    // defaults to "f<recno>.jpg"
   bool sound = false;
+  std::string region;     // "frame" key
+  std::string type_frame; // "TypeFrame" key
+  bool blink = false;
+  int type_size = 1, max_incr = 1;
 };
 
 class FakeShows : public FrameSource {
@@ -47,6 +51,11 @@ class FakeShows : public FrameSource {
           out->rcdescription = "frame " + std::to_string(recno);
           out->rnpainteffect = 6006;
           out->rlsoundon = f.sound;
+          out->rcframe = f.region;
+          out->rctypeframe = f.type_frame;
+          out->rlblframe = f.blink;
+          out->rntypesize = f.type_size;
+          out->rnmaxincr = f.max_incr;
           ++loads;
           return true;
         }

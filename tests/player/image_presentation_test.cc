@@ -1,0 +1,107 @@
+// The picture of a frame on the image surface: fitting into the allowed
+// rectangle, the enlargement limit, the crop and the marked region.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "platform/imaging/image_surface.h"
+#include "player/frmshow.h"
+#include "player_fakes.h"
+
+namespace orv::player {
+namespace {
+
+class ImagePresentationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source = settings.folder() + "/SOURCE/";
+    QDir().mkpath(QString::fromStdString(source));
+    QImage(400, 300, QImage::Format_RGB32).save(QString::fromStdString(source + "p400.png"));
+  }
+  // Starts a manual show of one frame and returns the window.
+  frmShow& Show(testing::TestFrame frame) {
+    set.AddShow({1, "A", "", ""}, {frame});
+    window = std::make_unique<frmShow>(&set);
+    window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
+    window->seq().rcsourcepath = source;
+    window->seq().rnidshow_assign(1);
+    window->seq().rlautorepeat = false;
+    window->mnewmode(0);
+    window->mstart();
+    return *window;
+  }
+
+  testing::SettingsFixture settings;
+  std::string source;
+  testing::FakeShowSet set;
+  std::unique_ptr<frmShow> window;
+};
+
+TEST_F(ImagePresentationTest, PictureIsFittedIntoTheAllowedRectangleAndCentred) {
+  testing::TestFrame f;
+  f.recno = 1;
+  f.image = "c:\\photos\\p400.png";  // only the bare name counts
+  frmShow& w = Show(f);
+  EXPECT_EQ(w.shpAllow.size(), QSize(623, 366));
+  // 400 x 300 in 623 x 366: the height limits, 488 x 366, 68 px to the right.
+  EXPECT_EQ(w.LEAD->geometry(), QRect(5 + 68, 5, 488, 366));
+  EXPECT_EQ(w.rcimagefile(), "c:\\photos\\p400.png");
+  EXPECT_EQ(w.seq().rcpreviousimagefile, source + "p400.png");
+  EXPECT_TRUE(w.LEAD->isVisible());
+}
+
+TEST_F(ImagePresentationTest, EnlargementLimitCropAndMarkGiveTheirGeometry) {
+  struct Case {
+    const char* name;
+    std::string region, type_frame;
+    int type_size, max_incr;
+    QRect want;
+    QRect band;  // the marked rectangle; null when none
+  };
+  const Case cases[] = {
+      // At most 1x: 400 x 300 stays, centred with offsets 112 and 33.
+      {"limit", "", "", 2, 1, QRect(5 + 112, 5 + 33, 400, 300), QRect()},
+      // A limit of 2 is more than fitting needs: fitted as usual.
+      {"limit 2", "", "", 2, 2, QRect(73, 5, 488, 366), QRect()},
+      // A 100 x 50 crop stretched into 623 x 366: the width limits.
+      {"crop", "10,20,100,50", "", 1, 1, QRect(5, 5 + 27, 623, 312), QRect()},
+      // Marked: the whole picture, the region divided by the zoom 400 / 488.
+      {"mark", "40,30,200,150", "1", 1, 1, QRect(73, 5, 488, 366), QRect(49, 37, 244, 183)},
+  };
+  for (const Case& c : cases) {
+    set = testing::FakeShowSet();
+    testing::TestFrame f;
+    f.recno = 1;
+    f.image = "p400.png";
+    f.region = c.region;
+    f.type_frame = c.type_frame;
+    f.type_size = c.type_size;
+    f.max_incr = c.max_incr;
+    f.blink = true;
+    frmShow& w = Show(f);
+    EXPECT_EQ(w.LEAD->geometry(), c.want) << c.name;
+    if (c.band.isNull()) {
+      EXPECT_FALSE(w.LEAD->RubberBandVisible()) << c.name;
+      EXPECT_FALSE(w.tmrBlFrame.isActive()) << c.name;
+    } else {
+      EXPECT_EQ(w.LEAD->RubberBandRect(), c.band) << c.name;
+      EXPECT_TRUE(w.tmrBlFrame.isActive()) << c.name;
+    }
+    if (std::string(c.name) == "crop") {
+      EXPECT_EQ(w.LEAD->SrcRect(), QRect(10, 20, 100, 50));
+    }
+  }
+}
+
+TEST_F(ImagePresentationTest, MissingFileChangesNothing) {
+  testing::TestFrame f;
+  f.recno = 1;
+  f.image = "nothere.jpg";
+  frmShow& w = Show(f);
+  EXPECT_EQ(w.seq().rcpreviousimagefile, "");
+  EXPECT_FALSE(w.LEAD->isVisible());
+}
+
+}  // namespace
+}  // namespace orv::player
