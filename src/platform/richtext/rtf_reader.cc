@@ -162,7 +162,11 @@ class Reader {
 
   RtfResult Run() {
     doc_->clear();
+    // A document being read needs no undo history (it costs more than the reading).
+    const bool undo = doc_->isUndoRedoEnabled();
+    doc_->setUndoRedoEnabled(false);
     cursor_ = QTextCursor(doc_);
+    cursor_.beginEditBlock();
     stack_.push_back(GroupState{});
     Parse();
     FlushText();
@@ -174,6 +178,8 @@ class Reader {
         !cursor_.currentTable()) {
       cursor_.deletePreviousChar();
     }
+    cursor_.endEditBlock();
+    doc_->setUndoRedoEnabled(undo);
     return result_;
   }
 
@@ -647,9 +653,19 @@ class Reader {
     run_.append(QChar(u));
   }
 
-  QTextCharFormat CharFormat() const {
+  // The format of the current run; built again only when the state changed.
+  const QTextCharFormat& CharFormat() {
     const CharState& c = stack_.back().chr;
-    QTextCharFormat f;
+    if (char_format_valid_ && SameChar(c, char_format_state_) && char_format_fonts_ == fonts_.size() &&
+        char_format_colors_ == colors_.size()) {
+      return char_format_;
+    }
+    char_format_state_ = c;
+    char_format_fonts_ = fonts_.size();
+    char_format_colors_ = colors_.size();
+    char_format_valid_ = true;
+    QTextCharFormat& f = char_format_;
+    f = QTextCharFormat();
     const int font = c.font >= 0 ? c.font : default_font_;
     const auto it = fonts_.find(font);
     if (it != fonts_.end() && !it->second.name.isEmpty()) f.setFontFamilies({it->second.name});
@@ -666,6 +682,12 @@ class Reader {
     if (c.vertical < 0) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     return f;
   }
+
+  QTextCharFormat char_format_;
+  CharState char_format_state_;
+  size_t char_format_fonts_ = 0;
+  size_t char_format_colors_ = 0;
+  bool char_format_valid_ = false;
 
   QTextBlockFormat BlockFormat() const {
     const ParaState& p = stack_.back().para;
