@@ -50,6 +50,7 @@ void OleView::clear() {
   status_ = Status::Ok();
   shown_ = Shown::kNothing;
   picture_ = QImage();
+  drawing_cache_ = QImage();
   text_.clear();
   caption_.clear();
   update();
@@ -87,7 +88,13 @@ void OleView::paintEvent(QPaintEvent*) {
     case Shown::kNothing:
       break;
     case Shown::kPicture:
-      // The bound control stretches its content to its size.
+      // The bound control stretches its content to its size. A drawing is
+      // rendered at that size, so lines and text stay sharp.
+      if (object_.content == Content::kDrawing) {
+        if (drawing_cache_.size() != size()) drawing_cache_ = RenderWmf(object_.drawing, size());
+        painter.drawImage(0, 0, drawing_cache_);
+        break;
+      }
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(rect(), picture_);
       break;

@@ -56,6 +56,7 @@ class OleView : public QWidget {
   Shown shown_ = Shown::kNothing;
   QImage picture_;
   QImage placeholder_;
+  QImage drawing_cache_;  // the drawing rendered at the view's size
   QString text_;
   QString caption_;  // the text under the placeholder
 };
