@@ -9,6 +9,29 @@
 #include "platform/imaging/transitions.h"
 
 namespace orv::imaging {
+namespace {
+
+// Background with `picture` centred in `target`, kept in its aspect ratio. A
+// picture decoded for this size lands 1:1; one decoded for an earlier size
+// (the surface was resized and the new one is not ready) is scaled quickly,
+// for the moment until the new one replaces it.
+void DrawFitted(QPainter& painter, const QRect& target, const QImage& picture, const QColor& background) {
+  QSize size = picture.size();
+  if (size.width() > target.width() || size.height() > target.height() ||
+      (size.width() < target.width() && size.height() < target.height())) {
+    size.scale(target.size(), Qt::KeepAspectRatio);
+  }
+  const QRect place(target.left() + (target.width() - size.width()) / 2,
+                    target.top() + (target.height() - size.height()) / 2, size.width(), size.height());
+  if (place != target || picture.hasAlphaChannel()) painter.fillRect(target, background);
+  if (place.size() == picture.size()) {
+    painter.drawImage(place.topLeft(), picture);
+  } else {
+    painter.drawImage(place, picture);
+  }
+}
+
+}  // namespace
 
 ImageSurface::ImageSurface(QWidget* parent, ImageDecoder* decoder)
     : QWidget(parent), decoder_(decoder ? decoder : new ImageDecoder(this)) {
@@ -128,12 +151,11 @@ QImage ImageSurface::ComposeFrame(const QImage& picture) const {
   // exactly that size is the frame itself, shared, without a copy.
   if (picture.size() == device && picture.format() == QImage::Format_RGB32) return picture;
   QImage frame(device, QImage::Format_RGB32);
-  frame.fill(back_color_);
-  if (!picture.isNull()) {
+  if (picture.isNull()) {
+    frame.fill(back_color_);
+  } else {
     QPainter painter(&frame);
-    painter.drawImage(QPoint((device.width() - picture.width()) / 2,
-                             (device.height() - picture.height()) / 2),
-                      picture);
+    DrawFitted(painter, frame.rect(), picture, back_color_);
   }
   return frame;
 }
@@ -204,9 +226,9 @@ void PaintSurface(QPainter& painter, const QSize& logical, qreal dpr, const QIma
   if (to.isNull()) {
     painter.fillRect(target, background);
   } else if (to.size() != device) {
-    // Resized and the picture for the new size is not decoded yet: stretch
-    // the old one for now rather than flash the background.
-    painter.drawImage(target, to);
+    // Resized and the picture for the new size is not decoded yet: show the
+    // old one fitted for now rather than flash the background.
+    DrawFitted(painter, target, to, background);
   } else if (step < steps && !from.isNull()) {
     PaintTransitionStep(painter, target, from, to, background, effect, step, steps, seed);
   } else {

@@ -165,6 +165,18 @@ TEST_F(SurfaceTest, OldPictureStaysUntilTheNewOneIsReadyThenTransitionRuns) {
   EXPECT_FALSE(surface_.TransitionRunning());
   EXPECT_TRUE(Near(At(5, 20), Qt::green, 0));
   EXPECT_TRUE(Near(At(75, 20), Qt::green, 0));
+
+  // Moved to a new size while the next picture decodes: the old one stays,
+  // fitted in its own proportions, until the new one is ready.
+  surface_.SetPaintEffect(kEffectNone);
+  Show(red, QRect(0, 0, 160, 40));
+  ASSERT_TRUE(surface_.WaitingForPicture());
+  EXPECT_TRUE(Near(At(80, 20), Qt::green, 0));
+  EXPECT_TRUE(Near(At(45, 20), Qt::green, 0));
+  EXPECT_EQ(At(5, 20), QColor(0, 0, 128).rgb());
+  decoder_.WaitForIdle();
+  EXPECT_TRUE(Near(At(80, 20), Qt::red, 0));
+  EXPECT_EQ(At(5, 20), QColor(0, 0, 128).rgb()) << "2:1 in 4:1: background at the sides";
 }
 
 TEST_F(SurfaceTest, FirstPictureTransitionStartsFromTheBackground) {
