@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -177,6 +178,27 @@ TEST_F(PlayerTest, ReplacingTheFileWhilePlaying) {
     player_->play();
     ASSERT_TRUE(WaitFor([&] { return player_->currentPosition() > 0.15; }, 3000));
   }
+}
+
+// The load waits in a nested event loop, so a timer may load another file
+// meanwhile: the later load wins, the earlier returns false without an error.
+TEST_F(PlayerTest, LoadStartedDuringALoadWins) {
+  QSignalSpy errors(player_, &MediaPlayer::error);
+  bool inner_ran = false, inner_ok = false;
+  QTimer::singleShot(0, player_, [&] {
+    inner_ran = true;
+    inner_ok = player_->setFileName(Sample("tone.wav"));
+  });
+  const bool outer_ok = player_->setFileName(Sample("long.avi"));
+  if (!inner_ran) GTEST_SKIP() << "the backend opened the file before the timer could run";
+  EXPECT_TRUE(inner_ok);
+  EXPECT_FALSE(outer_ok);
+  EXPECT_EQ(player_->fileName(), Sample("tone.wav"));
+  EXPECT_TRUE(player_->isLoaded());
+  EXPECT_NEAR(player_->duration(), 1.0, 0.05);
+  EXPECT_FALSE(player_->hasVideo());
+  QTest::qWait(100);
+  EXPECT_EQ(errors.count(), 0);
 }
 
 TEST_F(PlayerTest, DurationOfALongVideoIsExact) {
