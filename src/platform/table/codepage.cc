@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -109,18 +110,35 @@ uint8_t CodePage::MarkFor(int number) {
   return 0;
 }
 
+namespace {
+// Length of the run of ASCII bytes at the start of [p, end), eight at a time.
+size_t AsciiRun(const char* p, const char* end) {
+  const char* q = p;
+  while (end - q >= 8) {
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    if (w & 0x8080808080808080ull) break;
+    q += 8;
+  }
+  while (q < end && static_cast<unsigned char>(*q) < 0x80) ++q;
+  return static_cast<size_t>(q - p);
+}
+}  // namespace
+
 void CodePage::ToUtf8(std::string_view bytes, std::string* out) const {
-  out->reserve(out->size() + bytes.size());
   const char* p = bytes.data();
   const char* end = p + bytes.size();
+  size_t run = AsciiRun(p, end);
+  out->append(p, run);
+  p += run;
+  if (p == end) return;
+  out->reserve(out->size() + 2 * static_cast<size_t>(end - p));
   while (p < end) {
-    // Runs of ASCII are copied as they are.
-    const char* run = p;
-    while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
-    out->append(run, p);
-    if (p == end) break;
     const auto b = static_cast<unsigned char>(*p++);
     AppendUtf8(table_ ? table_[b - 0x80] : b, out);
+    run = AsciiRun(p, end);
+    out->append(p, run);
+    p += run;
   }
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -63,7 +65,34 @@ Status File::Rename(const std::string& from, const std::string& to) {
   return Status::Ok();
 }
 
-File::~File() { CloseHandle(H(handle_)); }
+File::~File() {
+  Unmap();
+  CloseHandle(H(handle_));
+}
+
+const uint8_t* File::Map(uint64_t length) {
+  Unmap();
+  if (length == 0) return nullptr;
+  HANDLE m = CreateFileMappingW(H(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (!m) return nullptr;
+  void* view = MapViewOfFile(m, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(length));
+  if (!view) {
+    CloseHandle(m);
+    return nullptr;
+  }
+  mapping_ = reinterpret_cast<intptr_t>(m);
+  mapped_ = static_cast<const uint8_t*>(view);
+  mapped_length_ = length;
+  return mapped_;
+}
+
+void File::Unmap() {
+  if (mapped_) UnmapViewOfFile(mapped_);
+  if (mapping_) CloseHandle(reinterpret_cast<HANDLE>(mapping_));
+  mapped_ = nullptr;
+  mapping_ = 0;
+  mapped_length_ = 0;
+}
 
 Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
   *got = 0;
@@ -193,7 +222,33 @@ Status File::Rename(const std::string& from, const std::string& to) {
   return Status::Ok();
 }
 
-File::~File() { ::close(static_cast<int>(handle_)); }
+File::~File() {
+  Unmap();
+  ::close(static_cast<int>(handle_));
+}
+
+const uint8_t* File::Map(uint64_t length) {
+  Unmap();
+  if (length == 0 || length > SIZE_MAX) return nullptr;
+#ifdef MAP_POPULATE
+  // Fault the pages in at once: one batch instead of a fault per page.
+  const int flags = MAP_SHARED | MAP_POPULATE;
+#else
+  const int flags = MAP_SHARED;
+#endif
+  void* p = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, flags,
+                   static_cast<int>(handle_), 0);
+  if (p == MAP_FAILED) return nullptr;
+  mapped_ = static_cast<const uint8_t*>(p);
+  mapped_length_ = length;
+  return mapped_;
+}
+
+void File::Unmap() {
+  if (mapped_) ::munmap(const_cast<uint8_t*>(mapped_), static_cast<size_t>(mapped_length_));
+  mapped_ = nullptr;
+  mapped_length_ = 0;
+}
 
 Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
   *got = 0;

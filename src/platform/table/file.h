@@ -41,6 +41,13 @@ class File {
   Status Truncate(uint64_t size);
   Status Sync();
 
+  // Maps the first `length` bytes of the file for reading (length > 0).
+  // The view stays valid while the File lives or until Unmap; the bytes
+  // follow writes made through any handle. nullptr when the system says no.
+  const uint8_t* Map(uint64_t length);
+  void Unmap();
+  uint64_t mapped_length() const { return mapped_length_; }
+
   // Takes a lock on [offset, offset + length) without waiting; kLocked when
   // another holder has a conflicting one.
   Status Lock(uint64_t offset, uint64_t length, bool exclusive);
@@ -52,6 +59,9 @@ class File {
   std::string path_;
   intptr_t handle_;  // fd on POSIX, HANDLE on Windows
   bool writable_;
+  const uint8_t* mapped_ = nullptr;
+  uint64_t mapped_length_ = 0;
+  intptr_t mapping_ = 0;  // Windows: the file-mapping object
 };
 
 }  // namespace orv::table

@@ -28,7 +28,15 @@ class FptFile final : public MemoFile {
   uint32_t block_size() const override { return block_size_; }
 
   Status Read(uint32_t block, std::string* data, MemoBlockType* type) override {
-    data->clear();
+    std::string_view view;
+    Status s = View(block, &view, type);
+    if (s.ok()) data->assign(view.data(), view.size());
+    else data->clear();
+    return s;
+  }
+
+  Status View(uint32_t block, std::string_view* data, MemoBlockType* type) override {
+    *data = std::string_view();
     const uint64_t first_block = (kFptHeaderSize + block_size_ - 1) / block_size_;
     if (block < first_block)
       return Status::Corrupt(path() + ": memo pointer " + std::to_string(block) +
@@ -62,7 +70,7 @@ class FptFile final : public MemoFile {
     s = reader_.View(offset + kBlockHeaderSize, length, &p, &got);
     if (!s.ok()) return s;
     if (got < length) return Status::Corrupt(path() + ": memo file shrank while reading");
-    data->assign(reinterpret_cast<const char*>(p), length);
+    *data = std::string_view(reinterpret_cast<const char*>(p), length);
     return Status::Ok();
   }
 

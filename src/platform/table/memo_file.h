@@ -29,8 +29,20 @@ class MemoFile {
   virtual ~MemoFile() = default;
   const std::string& path() const { return file_->path(); }
   virtual uint32_t block_size() const = 0;
+  // For a memo file open for reading only: read through a mapping of it.
+  void MapForReading() {
+    uint64_t size = 0;
+    if (file_->Size(&size).ok()) reader_.UseMapping(file_.get(), size);
+  }
   // Reads the value starting at `block` (not 0) into *data.
   virtual Status Read(uint32_t block, std::string* data, MemoBlockType* type) = 0;
+  // The same without a copy: *data points at the value's bytes, valid until
+  // the next call on this memo file.
+  virtual Status View(uint32_t block, std::string_view* data, MemoBlockType* type) {
+    Status s = Read(block, &scratch_, type);
+    *data = scratch_;
+    return s;
+  }
   // Writes a value; in place when it fits the blocks of `old_block` (0: none),
   // else at the end. *block receives where it went.
   virtual Status Write(uint32_t old_block, MemoBlockType type, std::string_view data,
@@ -40,6 +52,7 @@ class MemoFile {
   explicit MemoFile(std::unique_ptr<File> file) : file_(std::move(file)), reader_(file_.get()) {}
   std::unique_ptr<File> file_;
   CachedReader reader_;
+  std::string scratch_;
 };
 
 constexpr size_t kFptHeaderSize = 512;

@@ -127,24 +127,16 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
     return Status::Ok();
   }
   switch (f.type) {
-    case FieldType::kCharacter: {
-      std::string s;
-      ctx.code_page.ToUtf8(std::string_view(reinterpret_cast<const char*>(p), f.width), &s);
-      *out = Value::text(std::move(s));
+    case FieldType::kCharacter:
+      ctx.code_page.ToUtf8(std::string_view(reinterpret_cast<const char*>(p), f.width), &out->reset_text());
       return Status::Ok();
-    }
     case FieldType::kVarchar:
     case FieldType::kVarbinary: {
       size_t n = static_cast<size_t>(f.width);
       if (GetBit(ctx, record, slot.length_bit)) n = std::min<size_t>(p[f.width - 1], n - 1);
       std::string_view raw(reinterpret_cast<const char*>(p), n);
-      if (f.type == FieldType::kVarbinary) {
-        *out = Value::binary(std::string(raw));
-      } else {
-        std::string s;
-        ctx.code_page.ToUtf8(raw, &s);
-        *out = Value::text(std::move(s));
-      }
+      if (f.type == FieldType::kVarbinary) out->reset_bytes().assign(raw);
+      else ctx.code_page.ToUtf8(raw, &out->reset_text());
       return Status::Ok();
     }
     case FieldType::kNumeric:
@@ -190,26 +182,26 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
     case FieldType::kGeneral:
     case FieldType::kBlob: {
       uint32_t block = 0;
-      Status s = MemoPointer(ctx, record, i, &block);
-      if (!s.ok()) return s;
+      if (!ctx.header->ascii_memo_pointers()) {
+        block = static_cast<uint32_t>(LeI32(p));
+      } else {
+        Status s = MemoPointer(ctx, record, i, &block);
+        if (!s.ok()) return s;
+      }
       const bool binary = f.type != FieldType::kMemo || f.binary;
       if (block == 0) {
-        *out = binary ? Value::binary(std::string()) : Value::text(std::string());
+        if (binary) out->reset_bytes();
+        else out->reset_text();
         return Status::Ok();
       }
       if (!ctx.memo)
         return Status::NotFound(FieldName(ctx, i) + " points to a memo, but " + ctx.memo_problem);
-      std::string data;
+      std::string_view data;
       MemoBlockType type = MemoBlockType::kText;
-      s = ctx.memo->Read(block, &data, &type);
+      Status s = ctx.memo->View(block, &data, &type);
       if (!s.ok()) return s;
-      if (binary || type != MemoBlockType::kText) {
-        *out = Value::binary(std::move(data));
-      } else {
-        std::string text;
-        ctx.code_page.ToUtf8(data, &text);
-        *out = Value::text(std::move(text));
-      }
+      if (binary || type != MemoBlockType::kText) out->reset_bytes().assign(data);
+      else ctx.code_page.ToUtf8(data, &out->reset_text());
       return Status::Ok();
     }
     case FieldType::kNullFlags:

@@ -154,6 +154,10 @@ class TableFile {
   uint32_t record_count() const;
   Status IsDeleted(uint32_t recno, bool* deleted) const;
   Status Read(uint32_t recno, int field, Value* out) const;
+  // Every field of one record at once (the fast way to walk a table):
+  // values->size() becomes fields().size(); values of the same kind keep
+  // their storage from the previous call.
+  Status ReadRecord(uint32_t recno, std::vector<Value>* values, bool* deleted) const;
 
   // Reads and writes take record numbers 1..record_count(); Read also takes
   // record_count() + 1, the blank record at end of file. Empty N, F and L

@@ -195,6 +195,12 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
   s = OpenMemo(*t, t->dbf->writable() && !options.read_only);
   if (!s.ok()) return s;
   t->reader = CachedReader(t->dbf.get());
+  if (options.read_only) {
+    // Readers only: take the bytes straight from the page cache. Our
+    // writers never shrink a file, so the mapped range stays backed.
+    t->reader.UseMapping(t->dbf.get(), size);
+    if (t->memo) t->memo->MapForReading();
+  }
 
   std::unique_ptr<TableFile> table(new TableFile(std::move(t)));
   if (table->has_structural_index() && !options.skip_structural_index) {
@@ -342,6 +348,24 @@ Status TableFile::Read(uint32_t recno, int field, Value* out) const {
   s = impl_->View(recno, &record);
   if (!s.ok()) return s;
   return DecodeField(impl_->ctx, record, field, out);
+}
+
+Status TableFile::ReadRecord(uint32_t recno, std::vector<Value>* values, bool* deleted) const {
+  const Impl& t = *impl_;
+  values->resize(t.layout.fields.size());
+  Status s = t.CheckRecno(recno);
+  if (!s.ok()) return s;
+  const uint8_t* view = nullptr;
+  s = t.View(recno, &view);
+  if (!s.ok()) return s;
+  *deleted = view[0] == '*';
+  // Memo values come through the memo file's own reader, so the record's
+  // bytes stay where they are while the fields are decoded.
+  for (size_t i = 0; i < values->size(); ++i) {
+    s = DecodeField(t.ctx, view, static_cast<int>(i), &(*values)[i]);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
 }
 
 Status TableFile::Write(uint32_t recno, int field, const Value& value) {

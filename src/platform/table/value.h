@@ -84,6 +84,24 @@ class Value {
   orv::DateTime as_datetime() const { return std::get<orv::DateTime>(v_); }
   orv::Currency as_currency() const { return std::get<orv::Currency>(v_); }
 
+  // Make the value Text (or Binary) and return its empty string for filling
+  // in place; the string keeps its storage when the value already was of
+  // that kind, so that a Value reused for reading costs no allocation.
+  std::string& reset_text() {
+    if (auto* s = std::get_if<std::string>(&v_)) {
+      s->clear();
+      return *s;
+    }
+    return v_.emplace<std::string>();
+  }
+  std::string& reset_bytes() {
+    if (auto* b = std::get_if<Bytes>(&v_)) {
+      b->data.clear();
+      return b->data;
+    }
+    return v_.emplace<Bytes>().data;
+  }
+
   // Number, Integer or Currency as a double; 0 for every other kind.
   double to_double() const;
   // Text or Binary bytes; empty for every other kind.

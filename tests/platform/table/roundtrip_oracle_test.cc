@@ -136,7 +136,9 @@ void WriteRows(const std::string& path, TableVersion version, const std::vector<
     uint32_t recno = 0;
     Status s = t->Append(values, &recno);
     ASSERT_TRUE(s.ok()) << s.ToString();
-    if (row.deleted) ASSERT_TRUE(t->SetDeleted(recno, true).ok());
+    if (row.deleted) {
+      ASSERT_TRUE(t->SetDeleted(recno, true).ok());
+    }
   }
 }
 
