@@ -42,6 +42,16 @@ QSize ScreenSizeOf(const QWidget* w) {
   return s ? s->geometry().size() : QSize(1024, 768);
 }
 
+// Runs the creation step of every base control below `w`, children first.
+void InitControlsOf(QWidget* w) {
+  for (QObject* o : w->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (child == nullptr || child->isWindow()) continue;
+    InitControlsOf(child);
+    if (auto* control = dynamic_cast<BaseControl*>(child)) control->ControlInit();
+  }
+}
+
 }  // namespace
 
 QPoint ApplyPositionRules(QPoint top_left, QSize window, QSize screen, bool multiple_displays) {
@@ -106,10 +116,8 @@ myform::~myform() {
 
 bool myform::Init() {
   if (initialized_) return true;
-  // The controls' own creation comes first.
-  for (QWidget* w : findChildren<QWidget*>()) {
-    if (auto* control = dynamic_cast<BaseControl*>(w)) control->ControlInit();
-  }
+  // The controls' own creation comes first, members before their containers.
+  InitControlsOf(this);
   app::cusForgeryApp* a = app::goapp.get();
   custResize.Init(this, rl7, a ? a->rlresizertypeold : false);
   if (a) ++a->rnformsopened;
