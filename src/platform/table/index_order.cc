@@ -204,7 +204,8 @@ void CdxIndex::Replace(std::unique_ptr<IndexFile> file) {
 }
 
 Status CdxIndex::BeforeChange(uint32_t recno) {
-  if (!holder_->file) return Status::Ok();
+  // A change the index cannot follow would leave it silently wrong.
+  if (!holder_->file) return Status::IoError("the index is closed; the change is refused");
   std::vector<std::optional<std::string>> keys;
   Status s = Keys(recno, &keys);
   if (!s.ok()) return s;
@@ -213,7 +214,7 @@ Status CdxIndex::BeforeChange(uint32_t recno) {
 }
 
 Status CdxIndex::AfterChange(uint32_t recno) {
-  if (!holder_->file) return Status::Ok();
+  if (!holder_->file) return Status::IoError("the index is closed; it no longer matches record " + std::to_string(recno));
   std::vector<std::optional<std::string>> now;
   Status s = Keys(recno, &now);
   if (!s.ok()) return s;

@@ -5,6 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace orv::table::cdx {
 
 // ------------------------------------------------------------ record access
@@ -733,7 +739,14 @@ Status IndexFile::Build(const std::string& path, const IndexSource& access, cons
   const std::string temp = path + ".new";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return Status::IoError(temp + ": cannot create");
-  const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  // On disk before it takes the old file's place.
+  written = written && std::fflush(f) == 0;
+#ifdef _WIN32
+  written = written && _commit(_fileno(f)) == 0;
+#else
+  written = written && ::fsync(::fileno(f)) == 0;
+#endif
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed) {
     std::remove(temp.c_str());
