@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/presenter.h"
 #include "locale/lookup.h"
+#include "ui/cursor_model.h"
 #include "ui/keycodes.h"
 #include "ui/myform.h"
 #include "ui/str2arr.h"
@@ -24,7 +25,7 @@ myform* FormOf(const QWidget* w) { return w ? qobject_cast<myform*>(w->window())
 void ForwardRightClick(QWidget* from) {
   for (QWidget* p = from ? from->parentWidget() : nullptr; p; p = p->parentWidget()) {
     if (auto* grid = qobject_cast<QTableView*>(p)) {
-      QContextMenuEvent e(QContextMenuEvent::Other, QPoint(0, 0));
+      QContextMenuEvent e(QContextMenuEvent::Other, QPoint(0, 0), grid->mapToGlobal(QPoint(0, 0)));
       QCoreApplication::sendEvent(grid, &e);
       return;
     }
@@ -256,6 +257,29 @@ mygrid::mygrid(QWidget* parent) : QTableView(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   verticalHeader()->hide();
+}
+
+void mygrid::SetRecordSource(table::Session& session, const std::string& alias, const QStringList& fields) {
+  auto* model = new CursorTableModel(session, alias, fields, this);
+  setModel(model);
+  if (source_) source_->deleteLater();
+  source_ = model;
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Moving in the grid moves the work area's current record.
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& now) {
+            if (source_ && now.isValid()) source_->GoToRow(now.row());
+          });
+  SyncToCursor();
+}
+
+void mygrid::SyncToCursor() {
+  if (source_ == nullptr) return;
+  const int row = source_->CurrentRow();
+  if (row < 0) return;
+  const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+  setCurrentIndex(source_->index(row, column));
 }
 
 void mygrid::fontsize_assign(int) {

@@ -21,6 +21,10 @@
 
 #include <string>
 
+namespace orv::table {
+class Session;
+}
+
 namespace orv::ui {
 
 class myform;
@@ -215,11 +219,19 @@ class myspinner : public QSpinBox, public BaseControl {
 
 // A grid whose font size stays the application's and whose column widths are
 // kept in the settings file under the form's section.
+class CursorTableModel;
+
 class mygrid : public QTableView, public BaseControl {
   Q_OBJECT
  public:
   explicit mygrid(QWidget* parent = nullptr);
   bool rlsaveprc = false;
+  // Binds the grid to the table open under `alias`: rows in its controlling
+  // order, the current row following the work area's current record.
+  void SetRecordSource(table::Session& session, const std::string& alias, const QStringList& fields = {});
+  CursorTableModel* recordSource() const { return source_; }
+  // Selects the row of the work area's current record (after a seek).
+  void SyncToCursor();
   void fontsize_assign(int size);
   void msavecolumns();
   void mrestorecolumns();
@@ -230,6 +242,7 @@ class mygrid : public QTableView, public BaseControl {
 
  private:
   bool fixing_font_ = false;
+  CursorTableModel* source_ = nullptr;
 };
 
 class mycontainer : public QFrame, public BaseControl {

@@ -406,6 +406,7 @@ void IncrementalSeek::keyseek(bool prefix_match) {
   } else if (nholdrecord != 0) {
     (void)c->GoTo(nholdrecord);
   }
+  if (target.grid) target.grid->SyncToCursor();
   if (lsearchpreview) SetHeader(csearchstring);
   if (!remembered_alias.empty() && s.Find(remembered_alias)) (void)s.Select(remembered_alias);
 }

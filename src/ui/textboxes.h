@@ -141,6 +141,8 @@ struct SeekTarget {
   // The column header that previews the typed prefix.
   QPointer<QAbstractItemModel> header_model;
   int column = 0;
+  // The grid that shows the table; it moves to the record the seek reached.
+  QPointer<mygrid> grid;
 };
 
 // Seeking state and rules shared by the two seek boxes.

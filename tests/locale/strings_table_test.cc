@@ -49,10 +49,12 @@ class StringsTableTest : public ::testing::Test {
                                    {"cGerman", Value::text(r[2])}})
                       .ok());
     }
-    ASSERT_TRUE(table::AddTag(cursor_->file(),
-                              {"cOriginal", table::LookupKeyExpression("cOriginal", 240)})
-                    .ok());
-    ASSERT_TRUE(table::AddTag(cursor_->file(), {"cFrench", table::LookupKeyExpression("cFrench", 240)}).ok());
+    for (const char* column : {"cOriginal", "cFrench"}) {
+      table::TagSpec tag;
+      tag.name = column;
+      tag.expression = table::LookupKeyExpression(column, 240);
+      ASSERT_TRUE(table::AddTag(cursor_->file(), tag).ok()) << column;
+    }
     ASSERT_TRUE(cursor_->SetOrder("cFrench").ok());
 
     app::goapp = std::make_unique<app::cusForgeryApp>();

@@ -188,7 +188,10 @@ class SeekTest : public AppFixture {
     for (const char* n : {"Smith", "Brown", "Bryant", "Adams", "Baker"}) {
       ASSERT_TRUE(cursor_->Append({{"NAME", Value::text(n)}}).ok());
     }
-    ASSERT_TRUE(table::AddTag(cursor_->file(), {"NAME", "UPPER(NAME)"}).ok());
+    table::TagSpec tag;
+    tag.name = "NAME";
+    tag.expression = "UPPER(NAME)";
+    ASSERT_TRUE(table::AddTag(cursor_->file(), tag).ok());
     ASSERT_TRUE(cursor_->SetOrder("NAME").ok());
     ASSERT_TRUE(cursor_->GoTop().ok());
     header_.setColumnCount(1);
@@ -272,6 +275,24 @@ TEST_F(SeekTest, EditBoxVariantWaitsLongerAndSkipsZeroAndHyphen) {
   Type(eb.get(), 'a', 1.6);
   EXPECT_EQ(eb->csearchstring, "A");
   EXPECT_EQ(Name(), "Adams");
+}
+
+TEST_F(SeekTest, GridBoundToTheTableFollowsTheSeek) {
+  mygrid grid;
+  grid.SetRecordSource(session_, "names", {"NAME"});
+  ASSERT_EQ(grid.model()->rowCount(), 5);
+  // Rows come in the tag's order.
+  EXPECT_EQ(grid.model()->index(0, 0).data().toString(), "Adams");
+  EXPECT_EQ(grid.model()->index(4, 0).data().toString(), "Smith");
+  box_->target = {&session_, "names", grid.model(), 0, &grid};
+  box_->show();
+  Type(box_.get(), 'b', 0);
+  Type(box_.get(), 'r', 0.2);
+  EXPECT_EQ(grid.currentIndex().row(), 2);  // Adams, Baker, Brown
+  EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "BR");
+  // Moving in the grid moves the table.
+  grid.setCurrentIndex(grid.model()->index(4, 0));
+  EXPECT_EQ(Name(), "Smith");
 }
 
 TEST_F(SeekTest, LocateExpressionReplacesTheIndexSeek) {
