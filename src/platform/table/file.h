@@ -61,7 +61,9 @@ class File {
   bool writable_;
   const uint8_t* mapped_ = nullptr;
   uint64_t mapped_length_ = 0;
-  intptr_t mapping_ = 0;  // Windows: the file-mapping object
+#ifdef _WIN32
+  intptr_t mapping_ = 0;  // the file-mapping object
+#endif
 };
 
 }  // namespace orv::table
