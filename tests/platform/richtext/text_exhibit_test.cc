@@ -72,6 +72,7 @@ TEST(TextExhibit, LoadsEachKindAndKeepsTheDocumentOnFailure) {
   const Case cases[] = {
       {"a.rtf", "{\\rtf1 {\\b bold} text}", TextKind::kRtf, "<b>bold</> text"},
       {"a.html", "<p><b>bold</b> text</p>", TextKind::kHtml, "[sb=12,sa=12] <b>bold</> text"},
+      {"crlf.txt", "windows\r\nlines\r\n\tin caf\xE9", TextKind::kPlain, "windows | lines | <tab>in caf\xC3\xA9"},
       {"a.txt", "line one\nline {two}", TextKind::kPlain, "line one | line {two}"},
   };
   for (const Case& c : cases) {
