@@ -54,7 +54,11 @@ int main(int argc, char** argv) {
   QStringList files;
   for (int i = 0; i < frames; ++i) {
     const QString name = dir.path() + QString("/frame%1.jpg").arg(i, 3, 10, QChar('0'));
+#ifdef _WIN32
+    QFile::copy(sources[i % sources.size()], name);  // links there are shortcut files
+#else
     QFile::link(sources[i % sources.size()], name);
+#endif
     files << name;
   }
 
