@@ -53,7 +53,7 @@ void InstallErrorHandler() { g_installed = true; }
 void UninstallErrorHandler() { g_installed = false; }
 bool ErrorHandlerInstalled() { return g_installed; }
 
-std::string RoutineName(const std::source_location& where) {
+std::string RoutineName(const SourceLocation& where) {
   std::string_view name = where.function_name();
   // Drop the parameter list and the return type: "void ns::f(int)" -> "ns::f".
   size_t paren = name.find('(');
@@ -63,11 +63,11 @@ std::string RoutineName(const std::source_location& where) {
   return std::string(name.empty() ? std::string_view("?") : name);
 }
 
-void Check(bool condition, std::string_view what, std::source_location where) {
+void Check(bool condition, std::string_view what, SourceLocation where) {
   if (!condition) throw CheckFailure("Internal check failed: " + std::string(what), where);
 }
 
-bool ReportError(const std::exception& error, std::source_location where) {
+bool ReportError(const std::exception& error, SourceLocation where) {
   if (auto* check = dynamic_cast<const CheckFailure*>(&error)) where = check->where();
   const std::string routine = RoutineName(where);
   const int line = static_cast<int>(where.line());
@@ -78,7 +78,7 @@ bool ReportError(const std::exception& error, std::source_location where) {
   return ErrorHandler(kErrorUserDefined, error.what(), routine, line);
 }
 
-bool ReportUnknownError(std::source_location where) {
+bool ReportUnknownError(SourceLocation where) {
   const std::string routine = RoutineName(where);
   const int line = static_cast<int>(where.line());
   if (!g_installed) {

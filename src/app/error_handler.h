@@ -7,7 +7,7 @@
 #pragma once
 
 #include <exception>
-#include <source_location>
+#include "app/source_location.h"
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,34 +37,34 @@ void UninstallErrorHandler();
 bool ErrorHandlerInstalled();
 
 // "orv::app::Startup::Run" from a compiler's full function signature.
-std::string RoutineName(const std::source_location& where);
+std::string RoutineName(const SourceLocation& where);
 
 // A failed internal check, carrying the place of the check.
 class CheckFailure : public std::logic_error {
  public:
-  CheckFailure(const std::string& what, std::source_location where)
+  CheckFailure(const std::string& what, SourceLocation where)
       : std::logic_error(what), where_(where) {}
-  const std::source_location& where() const { return where_; }
+  const SourceLocation& where() const { return where_; }
 
  private:
-  std::source_location where_;
+  SourceLocation where_;
 };
 
 // Throws CheckFailure("Internal check failed: <what>") when `condition` is false.
 void Check(bool condition, std::string_view what,
-           std::source_location where = std::source_location::current());
+           SourceLocation where = SourceLocation::current());
 
 // Hands an exception that escaped to the handler. A CheckFailure reports
 // the place of its check, anything else the place given. The result is
 // ErrorHandler's; when the handler is not installed the error goes to
 // standard error only.
 bool ReportError(const std::exception& error,
-                 std::source_location where = std::source_location::current());
-bool ReportUnknownError(std::source_location where = std::source_location::current());
+                 SourceLocation where = SourceLocation::current());
+bool ReportUnknownError(SourceLocation where = SourceLocation::current());
 
 // Runs `body`, reporting whatever it throws. Returns false when it threw.
 template <class Body>
-bool RunGuarded(Body&& body, std::source_location where = std::source_location::current()) {
+bool RunGuarded(Body&& body, SourceLocation where = SourceLocation::current()) {
   try {
     std::forward<Body>(body)();
     return true;

@@ -102,9 +102,8 @@ TEST_F(ErrorHandlerTest, EscapingExceptionsNameTheirRoutineAndLine) {
   ASSERT_EQ(presenter_.messages.size(), 3u);
   const std::string& first = presenter_.messages[0].text;
   EXPECT_EQ(first.substr(0, first.find('\r')), "disk on fire");
-  EXPECT_NE(first.find("Method:    orv::app::{anonymous}::ErrorHandlerTest_EscapingExceptions"),
-            std::string::npos)
-      << first;
+  EXPECT_NE(first.find("Method:    "), std::string::npos) << first;
+  EXPECT_NE(first.find("TestBody\rLine:"), std::string::npos) << first;
   EXPECT_NE(first.find("\rLine:         " + std::to_string(guard_line)), std::string::npos) << first;
   // A failed check reports the place of the check itself.
   const std::string& second = presenter_.messages[1].text;
@@ -115,8 +114,11 @@ TEST_F(ErrorHandlerTest, EscapingExceptionsNameTheirRoutineAndLine) {
 }
 
 TEST(RoutineName, DropsReturnTypeAndParameters) {
-  EXPECT_EQ(RoutineName(std::source_location::current()),
-            "orv::app::{anonymous}::RoutineName_DropsReturnTypeAndParameters_Test::TestBody");
+  const std::string name = RoutineName(SourceLocation::current());
+  // Qualified where the standard library names the function in full.
+  EXPECT_TRUE(name == "orv::app::{anonymous}::RoutineName_DropsReturnTypeAndParameters_Test::TestBody" ||
+              name == "TestBody")
+      << name;
 }
 
 }  // namespace
