@@ -2,6 +2,7 @@
 // with DEBUG turns on debug logging.
 #include <QApplication>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <exception>
@@ -13,6 +14,7 @@
 #include "app/log.h"
 #include "app/routines.h"
 #include "app/startup.h"
+#include "platform/os/termination.h"
 #include "player/viewer.h"
 #include "show/app_show_set.h"
 #include "ui/qt_presenter.h"
@@ -40,6 +42,9 @@ class OrvApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Taken first, so that a request to end that comes during start-up waits
+  // for the event loop instead of killing the process.
+  const int end_requests = orv::os::TerminationRequestDescriptor();
   OrvApplication application(argc, argv);
   // 2. Double-click interval of 0.3 seconds.
   application.setDoubleClickInterval(300);
@@ -50,6 +55,14 @@ int main(int argc, char** argv) {
   // The system ending the session asks through the shutdown handler.
   QObject::connect(&application, &QGuiApplication::commitDataRequest,
                    [](QSessionManager&) { orv::app::ShutDown(); });
+  // So does the system's termination signal (shutdown, logout, Ctrl+C).
+  if (end_requests >= 0) {
+    auto* notifier = new QSocketNotifier(end_requests, QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, [end_requests] {
+      orv::os::DrainTerminationRequests(end_requests);
+      orv::app::ShutDown();
+    });
+  }
 
   // Every box and dialog from here on is a Qt one.
   orv::ui::QtPresenter presenter;

@@ -1,0 +1,65 @@
+#include "platform/os/termination.h"
+
+#ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#include <initializer_list>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace orv::os {
+
+#ifdef _WIN32
+
+int TerminationRequestDescriptor() { return -1; }
+void DrainTerminationRequests(int) {}
+
+#else
+
+namespace {
+
+// The write end for the signal handler; written with write(2) only, which is
+// safe inside a handler.
+volatile sig_atomic_t g_write_end = -1;
+
+extern "C" void OnTerminationSignal(int) {
+  int saved = errno;
+  const char byte = 1;
+  if (g_write_end >= 0) (void)!::write(g_write_end, &byte, 1);
+  errno = saved;
+}
+
+int Install() {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  for (int fd : fds) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  g_write_end = fds[1];
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+  return fds[0];
+}
+
+}  // namespace
+
+int TerminationRequestDescriptor() {
+  static const int read_end = Install();
+  return read_end;
+}
+
+void DrainTerminationRequests(int descriptor) {
+  if (descriptor < 0) return;
+  char buffer[64];
+  while (::read(descriptor, buffer, sizeof buffer) > 0) {
+  }
+}
+
+#endif
+
+}  // namespace orv::os
