@@ -28,6 +28,10 @@
 // A length-prefixed string is a u32 byte count (NUL included; 0 for none)
 // followed by the bytes.
 //
+// Native data that begins with D0 CF 11 E0 is an OLE 2 storage (compound_file.h):
+// its "\x01Ole10Native" stream (u32 size, then data as above), or its
+// "\x02OlePres000" presentation stream, or an image "CONTENTS" stream is shown.
+//
 // Native data of the classes shown without their program:
 //   "PBrush", "Paint.Picture": a Windows bitmap file ("BM") or a bare DIB.
 //   "Package" (the Object Packager):
@@ -63,6 +67,11 @@ inline constexpr uint32_t kBitmapCoreHeaderSize = 12;
 inline constexpr uint32_t kBitmapInfoHeaderSize = 40;
 inline constexpr uint32_t kMaxBitmapHeaderSize = 124;
 inline constexpr size_t kMetafilePictHeaderSize = 8;
+
+// Clipboard formats of OLE 2 presentation streams.
+inline constexpr uint32_t kClipboardMetafilePict = 3;  // data: a Windows metafile
+inline constexpr uint32_t kClipboardDib = 8;
+inline constexpr uint32_t kClipboardEnhMetafile = 14;
 
 // Windows metafile records that carry a DIB, by record function.
 inline constexpr uint16_t kWmfDibBitBlt = 0x0940;

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/ole/byte_reader.h"
+#include "platform/ole/compound_file.h"
 #include "platform/ole/ole_format.h"
 
 namespace orv::ole {
@@ -285,6 +287,9 @@ bool IsTextExtension(const std::string& ext) {
 
 // Object Packager native data.
 bool DecodePackage(std::string_view native, OleObject* out) {
+  // Inside an OLE 2 storage the package data carries a u32 size in front.
+  if (native.size() >= 6 && U32At(native, 0) == native.size() - 4 && U32At(native, 4) % 0x10000 == 2)
+    native.remove_prefix(4);
   Reader r(native);
   uint16_t signature, reserved, kind;
   std::string label, source, temp_path;
@@ -315,8 +320,15 @@ bool DecodePackage(std::string_view native, OleObject* out) {
   return true;
 }
 
-// Native data of any other class: shown when it is an image by itself.
-void DecodeNative(std::string_view native, const std::string& stream_class, OleObject* out) {
+void DecodeStorage(std::string_view native, const std::string& stream_class, OleObject* out, int depth);
+
+// Native data of any other class: shown when it is an image by itself, or
+// when it is an OLE 2 storage that holds one.
+void DecodeNative(std::string_view native, const std::string& stream_class, OleObject* out, int depth = 0) {
+  if (native.substr(0, kCompoundFileSignature.size()) == kCompoundFileSignature) {
+    DecodeStorage(native, stream_class, out, depth);
+    return;
+  }
   if (EqualsIgnoringCase(stream_class, "Package")) {
     DecodePackage(native, out);
     return;
@@ -333,6 +345,39 @@ void DecodeNative(std::string_view native, const std::string& stream_class, OleO
   out->source = Source::kNative;
 }
 
+enum class PictureKind { kDib, kWmf, kEmf, kDdb };
+
+// Shows a presentation picture unless something better already shows.
+void ShowPresentation(PictureKind kind, std::string_view data, int32_t width, int32_t height, OleObject* out) {
+  if (out->content != Content::kNone) return;
+  out->extent_x = width < 0 ? -width : width;
+  out->extent_y = height < 0 ? -height : height;
+  std::string picture;
+  bool found = false;
+  switch (kind) {
+    case PictureKind::kDib: found = BitmapFileFromDib(data, &picture); break;
+    case PictureKind::kDdb: found = BitmapFileFromDdb(data, &picture); break;
+    case PictureKind::kEmf:
+      found = BitmapFromEmf(data, &picture);
+      out->has_vector_presentation = !found;
+      break;
+    case PictureKind::kWmf:
+      found = BitmapFromWmf(data, &picture);
+      if (!found && ParseWmf(data, &out->drawing) && !out->drawing.ops.empty()) {
+        out->has_vector_presentation = true;
+        out->content = Content::kDrawing;
+        out->source = Source::kPresentation;
+        return;
+      }
+      break;
+  }
+  if (found) {
+    out->picture = std::move(picture);
+    out->content = Content::kPicture;
+    out->source = Source::kPresentation;
+  }
+}
+
 // A presentation object after its ObjectHeader's format id; `klass` is its class name.
 Status DecodePresentation(Reader* r, const std::string& klass, OleObject* out) {
   int32_t width, height;
@@ -340,36 +385,70 @@ Status DecodePresentation(Reader* r, const std::string& klass, OleObject* out) {
   std::string_view data;
   if (!r->I32(&width) || !r->I32(&height) || !r->U32(&size) || !r->Bytes(size, &data))
     return Status::Corrupt("presentation object is cut short");
-  if (out->content != Content::kNone) return Status::Ok();  // the native data already shows
-  out->extent_x = width < 0 ? -width : width;
-  out->extent_y = height < 0 ? -height : height;
-  std::string picture;
-  bool found = false;
   if (EqualsIgnoringCase(klass, "DIB")) {
-    found = BitmapFileFromDib(data, &picture);
+    ShowPresentation(PictureKind::kDib, data, width, height, out);
   } else if (EqualsIgnoringCase(klass, "METAFILEPICT")) {
-    if (data.size() > format::kMetafilePictHeaderSize) {
-      const std::string_view wmf = data.substr(format::kMetafilePictHeaderSize);
-      found = BitmapFromWmf(wmf, &picture);
-      if (!found && ParseWmf(wmf, &out->drawing) && !out->drawing.ops.empty()) {
-        out->has_vector_presentation = true;
-        out->content = Content::kDrawing;
-        out->source = Source::kPresentation;
-        return Status::Ok();
-      }
-    }
+    if (data.size() > format::kMetafilePictHeaderSize)
+      ShowPresentation(PictureKind::kWmf, data.substr(format::kMetafilePictHeaderSize), width, height, out);
   } else if (EqualsIgnoringCase(klass, "ENHMETAFILE")) {
-    found = BitmapFromEmf(data, &picture);
-    out->has_vector_presentation = !found;
+    ShowPresentation(PictureKind::kEmf, data, width, height, out);
   } else if (EqualsIgnoringCase(klass, "BITMAP")) {
-    found = BitmapFileFromDdb(data, &picture);
-  }
-  if (found) {
-    out->picture = std::move(picture);
-    out->content = Content::kPicture;
-    out->source = Source::kPresentation;
+    ShowPresentation(PictureKind::kDdb, data, width, height, out);
   }
   return Status::Ok();
+}
+
+// An OLE 2 presentation stream ("\x02OlePres000"): clipboard format, target
+// device, aspect, lindex, advf, reserved, width, height (HIMETRIC), size, data.
+void DecodeOlePresStream(std::string_view stream, OleObject* out) {
+  Reader r(stream);
+  uint32_t marker, format = 0, device_size;
+  if (!r.U32(&marker)) return;
+  if (marker == 0xFFFFFFFF || marker == 0xFFFFFFFE) {
+    if (!r.U32(&format)) return;
+  } else if (marker != 0 && !r.Skip(marker)) {  // a registered format's name: not one we draw
+    return;
+  }
+  if (!r.U32(&device_size) || (device_size >= 4 && !r.Skip(device_size - 4))) return;
+  uint32_t aspect, lindex, advf, reserved, size;
+  int32_t width, height;
+  std::string_view data;
+  if (!r.U32(&aspect) || !r.U32(&lindex) || !r.U32(&advf) || !r.U32(&reserved) || !r.I32(&width) ||
+      !r.I32(&height) || !r.U32(&size) || !r.Bytes(size, &data)) {
+    return;
+  }
+  if (format == format::kClipboardDib) ShowPresentation(PictureKind::kDib, data, width, height, out);
+  if (format == format::kClipboardMetafilePict) ShowPresentation(PictureKind::kWmf, data, width, height, out);
+  if (format == format::kClipboardEnhMetafile) ShowPresentation(PictureKind::kEmf, data, width, height, out);
+}
+
+// Native data that is an OLE 2 storage: the object's OLE 1 emulation stream,
+// then its cached presentations, then a contents stream that is an image.
+void DecodeStorage(std::string_view native, const std::string& stream_class, OleObject* out, int depth) {
+  std::vector<CompoundStream> streams;
+  if (depth > 1 || !ReadCompoundFile(native, &streams)) return;
+  for (const CompoundStream& s : streams) {
+    if (s.name != "\x01Ole10Native" || s.data.size() < 4) continue;
+    const uint32_t size = U32At(s.data, 0);
+    const std::string_view inner = std::string_view(s.data).substr(4, std::min<size_t>(size, s.data.size() - 4));
+    if (EqualsIgnoringCase(stream_class, "Package") || EqualsIgnoringCase(out->class_name, "Package"))
+      DecodePackage(inner, out);
+    else
+      DecodeNative(inner, stream_class, out, depth + 1);
+  }
+  for (const CompoundStream& s : streams) {
+    if (out->content != Content::kNone) return;
+    if (s.name.compare(0, 8, "\x02OlePres") == 0) DecodeOlePresStream(s.data, out);
+  }
+  for (const CompoundStream& s : streams) {
+    if (out->content != Content::kNone) return;
+    if (EqualsIgnoringCase(s.name, "CONTENTS") && IsImageFile(s.data)) {
+      std::string checked;
+      out->picture = CheckBitmapFile(s.data, &checked) ? checked : s.data;
+      out->content = Content::kPicture;
+      out->source = Source::kNative;
+    }
+  }
 }
 
 // The OLE 1.0 object stream.

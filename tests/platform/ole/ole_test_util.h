@@ -193,4 +193,77 @@ class Wmf {
   Bytes body_;
 };
 
+// A version 3 compound file (512-byte sectors) holding `streams` under the
+// root: those under 4096 bytes in the mini stream, the others in sectors.
+inline std::string CompoundFile(const std::vector<std::pair<std::string, std::string>>& streams) {
+  constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
+  std::vector<uint32_t> fat = {0xFFFFFFFD, kEnd, kEnd};  // the FAT, the directory, the mini FAT
+  std::vector<std::string> sectors(3, std::string(512, '\0'));
+  std::vector<uint32_t> mini_fat;
+  std::string mini_stream;
+  std::vector<std::pair<uint32_t, uint32_t>> placed;  // start, size
+  auto chain_sectors = [&](const std::string& data) {
+    const uint32_t first = static_cast<uint32_t>(sectors.size());
+    for (size_t at = 0; at < data.size(); at += 512) {
+      std::string sector = data.substr(at, 512);
+      sector.resize(512, '\0');
+      sectors.push_back(sector);
+      fat.push_back(at + 512 < data.size() ? static_cast<uint32_t>(sectors.size()) : kEnd);
+    }
+    return first;
+  };
+  for (const auto& [name, data] : streams) {
+    if (data.size() < 4096) {
+      const uint32_t first = static_cast<uint32_t>(mini_fat.size());
+      for (size_t at = 0; at < data.size(); at += 64) {
+        mini_fat.push_back(at + 64 < data.size() ? static_cast<uint32_t>(mini_fat.size() + 1) : kEnd);
+        std::string unit = data.substr(at, 64);
+        unit.resize(64, '\0');
+        mini_stream += unit;
+      }
+      placed.push_back({data.empty() ? kEnd : first, static_cast<uint32_t>(data.size())});
+    } else {
+      placed.push_back({chain_sectors(data), static_cast<uint32_t>(data.size())});
+    }
+  }
+  const uint32_t mini_start = mini_stream.empty() ? kEnd : chain_sectors(mini_stream);
+  auto entry = [](const std::string& name, int type, uint32_t start, uint32_t size) {
+    Bytes e;
+    for (char c : name) e.u16(static_cast<unsigned char>(c));
+    std::string s = e.str();
+    s.resize(64, '\0');
+    Bytes rest;
+    rest.u16(static_cast<uint32_t>((name.size() + 1) * 2)).raw(std::string(1, static_cast<char>(type))).raw(std::string(1, '\1'));
+    rest.u32(kFree).u32(kFree).u32(type == 5 ? 1 : kFree);
+    s += rest.str();
+    s.resize(116, '\0');
+    Bytes tail;
+    tail.u32(start).u32(size).u32(0);
+    return s + tail.str();
+  };
+  std::string directory = entry("Root Entry", 5, mini_start, static_cast<uint32_t>(mini_stream.size()));
+  for (size_t i = 0; i < streams.size(); ++i) directory += entry(streams[i].first, 2, placed[i].first, placed[i].second);
+  directory.resize(512, '\0');
+  sectors[1] = directory;
+  Bytes mf;
+  for (uint32_t v : mini_fat) mf.u32(v);
+  std::string mini_fat_sector = mf.str();
+  mini_fat_sector.resize(512, '\xFF');
+  sectors[2] = mini_fat_sector;
+  Bytes f;
+  for (uint32_t v : fat) f.u32(v);
+  std::string fat_sector = f.str();
+  fat_sector.resize(512, '\xFF');
+  sectors[0] = fat_sector;
+  Bytes h;
+  h.raw(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)).raw(std::string(16, '\0'));
+  h.u16(0x3E).u16(3).u16(0xFFFE).u16(9).u16(6).raw(std::string(6, '\0'));
+  h.u32(0).u32(1).u32(1).u32(0).u32(4096).u32(2).u32(1).u32(kEnd).u32(0);
+  h.u32(0);
+  for (int i = 1; i < 109; ++i) h.u32(kFree);
+  std::string file = h.str();
+  for (const std::string& s : sectors) file += s;
+  return file;
+}
+
 }  // namespace orv::ole::testing
