@@ -120,6 +120,8 @@ bool myform::Init() {
   InitControlsOf(this);
   app::cusForgeryApp* a = app::goapp.get();
   custResize.Init(this, rl7, a ? a->rlresizertypeold : false);
+  // Shrinking a window never makes its texts smaller than the application allows.
+  if (a) custResize.min_font = a->rnminfontsize;
   if (a) ++a->rnformsopened;
   initialized_ = true;
 

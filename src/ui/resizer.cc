@@ -201,13 +201,14 @@ void resizable::setsize(QWidget* c, int npos) {
       if (noreposition) height -= in_form.y() - in_form.y() * H / H0 * heightmultiplier;
       int size = static_cast<int>(std::ceil(8.0 * H / H0 * heightmultiplier));
       if (min_edit_font > 0) size = std::max(size, min_edit_font);
+      size = std::max(size, min_font);
       if (max_edit_font > 0) size = std::min(size, max_edit_font);
       font = size;
     } else if (scale_height) {
       height = H * *r.height * heightmultiplier;
       if (noreposition) height -= in_form.y() - in_form.y() * H / H0 * heightmultiplier;
       if (!Marker(c, "rlNoFChange").value_or(false) && lchangefont && r.fontsize) {
-        font = static_cast<int>(std::floor(H * *r.fontsize * heightmultiplier + 0.07));
+        font = std::max(min_font, static_cast<int>(std::floor(H * *r.fontsize * heightmultiplier + 0.07)));
       }
     }
   }

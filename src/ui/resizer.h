@@ -75,6 +75,9 @@ class resizable {
   std::vector<Row> acontrolstats = std::vector<Row>(1);  // slot n is row n; row 0 unused
   // Limits of an edit box's scaled font; 0: no limit.
   int min_edit_font = 0, max_edit_font = 0;
+  // No scaled font gets smaller than this (the application's minimum font
+  // size); 0: no floor.
+  int min_font = 0;
 
  private:
   void checkcontrol(QWidget* c, const QString& task, bool notresize, bool noresizeparent,

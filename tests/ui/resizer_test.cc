@@ -85,6 +85,12 @@ TEST(Resizer, FontSizesScaleWithTheHeight) {
   EXPECT_EQ(edit->height(), 150);
   w.Grow(400, 320);
   EXPECT_EQ(edit->font().pointSize(), 9);    // 8.53 rounded up
+
+  // A floor (the application's minimum font size) stops the shrinking.
+  w.r.min_font = 6;
+  w.Grow(400, 150);
+  EXPECT_EQ(label->font().pointSize(), 6);   // 4.07 would be unreadable
+  EXPECT_EQ(edit->font().pointSize(), 6);
 }
 
 TEST(Resizer, ContainersPassTheirMarkersToTheirChildren) {
