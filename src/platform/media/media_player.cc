@@ -134,8 +134,9 @@ MediaPlayer::~MediaPlayer() {
   // The backend's last signals must not reach a half-destroyed control.
   player_->disconnect(this);
   disconnect(qApp, nullptr, this, nullptr);
-  // Stop the backend before the children it renders into go away.
-  quiesceBackend();
+  // Stop the backend before the children it renders into go away. No events
+  // are run here (the owner is being destroyed too), so a playing video may
+  // hold this up to the sink's 300 ms hand-over.
   player_->stop();
   player_->setVideoOutput(nullptr);
 }
