@@ -90,8 +90,9 @@ Startup::Result Startup::RunUntilShowWindow() {
   goapp = std::make_unique<cusForgeryApp>(os_);
   goapp->chomepath = home_;
   goapp->set_show_set_opener(options_.show_set_opener);
-  const std::string icon(kIconFile);
-  goapp->cicon = os_.FileExists(home_ + icon) ? home_ + icon : icon;
+  // Shipped from Windows, the icon may come in any case.
+  const std::string icon = FindFileIgnoringCase(home_, std::string(kIconFile), os_);
+  goapp->cicon = icon.empty() ? std::string(kIconFile) : home_ + icon;
 
   // 9, 10.
   goapp->rcini = where.ini;

@@ -138,6 +138,12 @@ TEST_F(StartupTest, OpensTheTranslationTableExclusivelyAndFindsTheIcon) {
   EXPECT_TRUE(tables_[0].second.exclusive);
   EXPECT_EQ(tables_[0].second.work_area, 0);
   EXPECT_EQ(goapp->cicon, home_ + "ORV7.ICO");
+
+  std::filesystem::remove(home_ + "ORV7.ICO");
+  WriteFile(home_ + "orv7.ico", "");
+  Startup lower_case(Options());
+  ASSERT_EQ(lower_case.RunUntilShowWindow(), Startup::Result::kContinue);
+  EXPECT_EQ(goapp->cicon, home_ + "orv7.ico");
 }
 
 TEST_F(StartupTest, DebugModeWritesTheSixLines) {
