@@ -175,13 +175,13 @@ bool Fits(const Node& node, int key_length, char fill) {
 
 bool EncodeNode(const Node& node, int key_length, char fill, char* out) {
   if (node.entries.size() > 0xFFFF) return false;
-  std::memset(out, 0, kNodeSize);
-  PutU16(out + 0, node.attributes);
-  PutU16(out + 2, static_cast<uint16_t>(node.entries.size()));
-  PutU32(out + 4, node.left);
-  PutU32(out + 8, node.right);
   const size_t klen = static_cast<size_t>(key_length);
   if (!node.leaf()) {
+    std::memset(out, 0, kNodeSize);
+    PutU16(out + 0, node.attributes);
+    PutU16(out + 2, static_cast<uint16_t>(node.entries.size()));
+    PutU32(out + 4, node.left);
+    PutU32(out + 8, node.right);
     if (node.entries.size() * (klen + 8) > kInteriorSpace) return false;
     char* p = out + kNodeHeaderSize;
     for (const Entry& e : node.entries) {
@@ -193,25 +193,42 @@ bool EncodeNode(const Node& node, int key_length, char fill, char* out) {
     }
     return true;
   }
+  std::vector<KeyView> views(node.entries.size());
+  for (size_t i = 0; i < node.entries.size(); ++i) {
+    if (node.entries[i].key.size() != klen) return false;
+    views[i] = {node.entries[i].key.data(), node.entries[i].recno};
+  }
+  return EncodeLeaf(views.data(), views.size(), key_length, fill, node.attributes, node.left, node.right, out);
+}
+
+bool EncodeLeaf(const KeyView* keys, size_t n, int key_length, char fill, uint16_t attributes,
+                uint32_t left, uint32_t right, char* out) {
+  if (n > kLeafSpace) return false;
+  const size_t klen = static_cast<size_t>(key_length);
   // One pass for the compression counts, then the size check, then the bytes.
   uint32_t max_recno = 0;
   size_t stored_total = 0;
-  std::vector<std::pair<uint16_t, uint16_t>> counts(node.entries.size());
-  const std::string* prev = nullptr;
-  for (size_t i = 0; i < node.entries.size(); ++i) {
-    const Entry& e = node.entries[i];
-    if (e.key.size() != klen) return false;
-    max_recno = std::max(max_recno, e.recno);
-    size_t dup, trail;
-    Compress(prev, e.key, fill, &dup, &trail);
-    counts[i] = {static_cast<uint16_t>(dup), static_cast<uint16_t>(trail)};
-    stored_total += klen - dup - trail;
-    prev = &e.key;
+  uint16_t dups[kLeafSpace], trails[kLeafSpace];
+  for (size_t i = 0; i < n; ++i) {
+    const char* k = keys[i].key;
+    max_recno = std::max(max_recno, keys[i].recno);
+    size_t keep = klen;
+    while (keep > 0 && k[keep - 1] == fill) --keep;
+    size_t dup = 0;
+    if (i > 0) dup = static_cast<size_t>(std::mismatch(k, k + keep, keys[i - 1].key).first - k);
+    dups[i] = static_cast<uint16_t>(dup);
+    trails[i] = static_cast<uint16_t>(klen - keep);
+    stored_total += keep - dup;
   }
   const LeafLayout l = LayoutFor(key_length, max_recno);
   if (l.rec_bits < BitWidth(max_recno)) return false;
-  const size_t size = stored_total + node.entries.size() * static_cast<size_t>(l.bytes);
+  const size_t size = stored_total + n * static_cast<size_t>(l.bytes);
   if (size > kLeafSpace) return false;
+  std::memset(out, 0, kNodeSize);
+  PutU16(out + 0, attributes);
+  PutU16(out + 2, static_cast<uint16_t>(n));
+  PutU32(out + 4, left);
+  PutU32(out + 8, right);
   PutU16(out + 12, static_cast<uint16_t>(kLeafSpace - size));
   PutU32(out + 14, l.rec_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.rec_bits) - 1));
   out[18] = static_cast<char>((1u << l.dup_bits) - 1);
@@ -222,16 +239,15 @@ bool EncodeNode(const Node& node, int key_length, char fill, char* out) {
   out[23] = static_cast<char>(l.bytes);
   char* entry = out + kLeafHeaderSize;
   char* key_end = out + kNodeSize;
-  for (size_t i = 0; i < node.entries.size(); ++i) {
-    const Entry& e = node.entries[i];
-    const size_t dup = counts[i].first, trail = counts[i].second;
-    const uint64_t v = uint64_t{e.recno} | (uint64_t{dup} << l.rec_bits) |
+  for (size_t i = 0; i < n; ++i) {
+    const size_t dup = dups[i], trail = trails[i];
+    const uint64_t v = uint64_t{keys[i].recno} | (uint64_t{dup} << l.rec_bits) |
                        (uint64_t{trail} << (l.rec_bits + l.dup_bits));
     for (int b = 0; b < l.bytes; ++b) entry[b] = static_cast<char>((v >> (8 * b)) & 0xFF);
     entry += l.bytes;
     const size_t stored = klen - dup - trail;
     key_end -= stored;
-    std::memcpy(key_end, e.key.data() + dup, stored);
+    std::memcpy(key_end, keys[i].key + dup, stored);
   }
   return true;
 }

@@ -123,6 +123,16 @@ bool Fits(const Node& node, int key_length, char fill);
 // Writes the 512 bytes of `node`; false when its entries do not fit.
 bool EncodeNode(const Node& node, int key_length, char fill, char* out);
 
+// A leaf key by reference, for building leaves without copying keys.
+struct KeyView {
+  const char* key;  // key length bytes
+  uint32_t recno;
+};
+
+// Writes a leaf of `n` keys; false when they do not fit.
+bool EncodeLeaf(const KeyView* keys, size_t n, int key_length, char fill, uint16_t attributes,
+                uint32_t left, uint32_t right, char* out);
+
 // Little- and big-endian helpers used by the index code.
 uint16_t GetU16(const char* p);
 uint32_t GetU32(const char* p);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/table/file.h"
 #include "platform/table/index_tree.h"
 
 namespace orv::table {
@@ -41,8 +42,10 @@ Status Rebuild(TableFile& table, const std::vector<TagSpec>& specs) {
   // Close our handle first: some systems refuse to replace an open file.
   if (attached) attached->Replace(nullptr);
   if (specs.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    if (File::Exists(path)) {
+      Status s = File::Remove(path);
+      if (!s.ok()) return s;
+    }
     table.set_structural_index(nullptr);
     return table.SetStructuralIndexFlag(false);
   }

@@ -5,11 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace orv::table::cdx {
 
@@ -35,13 +30,6 @@ int ComparePrefix(const std::string& key, const std::string& prefix) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int FileSeek(std::FILE* f, uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(f, static_cast<long long>(offset), SEEK_SET);
-#else
-  return fseeko(f, static_cast<off_t>(offset), SEEK_SET);
-#endif
-}
 
 constexpr size_t kMaxDepth = 40;
 
@@ -135,8 +123,7 @@ IndexFile::IndexFile(std::string path, std::unique_ptr<IndexSource> source)
 IndexFile::~IndexFile() { Close(); }
 
 void IndexFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  file_.reset();
 }
 
 Tag* IndexFile::FindTag(std::string_view name) {
@@ -165,20 +152,17 @@ Status IndexFile::Open(const std::string& path, std::unique_ptr<IndexSource> sou
   const bool read_only = source->ReadOnly();
   std::unique_ptr<IndexFile> f(new IndexFile(path, std::move(source)));
   f->writable_ = !read_only;
-  f->file_ = std::fopen(path.c_str(), f->writable_ ? "r+b" : "rb");
-  if (!f->file_ && f->writable_) {
+  Status s = File::Open(path, f->writable_ ? File::Mode::kReadWrite : File::Mode::kRead, &f->file_);
+  if (!s.ok() && f->writable_) {
     f->writable_ = false;
-    f->file_ = std::fopen(path.c_str(), "rb");
+    s = File::Open(path, File::Mode::kRead, &f->file_);
   }
-  if (!f->file_) return Status::NotFound(path + ": cannot open the index file");
-  // Nodes are read and written whole; stdio's buffer would only add copies
-  // and hide other processes' writes.
-  std::setvbuf(f->file_, nullptr, _IONBF, 0);
-  if (std::fseek(f->file_, 0, SEEK_END) != 0) return Status::IoError(path + ": cannot seek");
-  const long end = std::ftell(f->file_);
-  if (end < 0 || static_cast<unsigned long>(end) > 0xFFFFFE00ul) return Status::Unsupported(path + ": index larger than 4 GiB");
+  if (!s.ok()) return s.code() == Code::kNotFound ? s : Status(s.code(), path + ": cannot open the index file: " + s.text());
+  uint64_t end = 0;
+  if (!(s = f->file_->Size(&end)).ok()) return s;
+  if (end > 0xFFFFFE00ull) return Status::Unsupported(path + ": index larger than 4 GiB");
   f->size_ = static_cast<uint32_t>(end);
-  Status s = f->LoadDirectory();
+  s = f->LoadDirectory();
   if (!s.ok()) return s;
   *out = std::move(f);
   return Status::Ok();
@@ -187,9 +171,7 @@ Status IndexFile::Open(const std::string& path, std::unique_ptr<IndexSource> sou
 Status IndexFile::LoadDirectory() {
   char buf[kTagHeaderSize];
   if (size_ < kTagHeaderSize + kNodeSize) return Status::Corrupt(path_ + ": file too short for a compound index");
-  if (FileSeek(file_, 0) != 0 || std::fread(buf, 1, kTagHeaderSize, file_) != kTagHeaderSize) {
-    return Status::IoError(path_ + ": cannot read the header");
-  }
+  if (!ReadExactly(0, buf, kTagHeaderSize)) return Status::IoError(path_ + ": cannot read the header");
   Status s = TagHeader::DecodeFrom(buf, kTagHeaderSize, path_ + " directory", &directory_);
   if (!s.ok()) return s;
   if ((directory_.options & kOptCompound) == 0) return Status::Unsupported(path_ + ": not a compound index");
@@ -210,9 +192,7 @@ Status IndexFile::LoadDirectory() {
     s = CheckOffset(e.recno, "directory entry " + t.name);
     if (!s.ok()) return s;
     if (uint64_t{e.recno} + kTagHeaderSize > size_) return Status::Corrupt(path_ + ": tag header of " + t.name + " runs past the end");
-    if (FileSeek(file_, e.recno) != 0 || std::fread(buf, 1, kTagHeaderSize, file_) != kTagHeaderSize) {
-      return Status::IoError(path_ + ": cannot read the header of tag " + t.name);
-    }
+    if (!ReadExactly(e.recno, buf, kTagHeaderSize)) return Status::IoError(path_ + ": cannot read the header of tag " + t.name);
     s = TagHeader::DecodeFrom(buf, kTagHeaderSize, path_ + " tag " + t.name, &t.header);
     if (!s.ok()) return s;
     s = BindTag(*access_, &t);
@@ -225,14 +205,17 @@ Status IndexFile::LoadDirectory() {
   return Status::Ok();
 }
 
+bool IndexFile::ReadExactly(uint32_t offset, char* buf, size_t n) const {
+  size_t got = 0;
+  return file_->ReadAt(offset, buf, n, &got).ok() && got == n;
+}
+
 Status IndexFile::ReadNode(const Tag& tag, uint32_t offset, Node* out) {
   const std::string where = path_ + " " + tag.Where() + " node " + HexOffset(offset);
   Status s = CheckOffset(offset, tag.Where() + " node pointer");
   if (!s.ok()) return s;
   char buf[kNodeSize];
-  if (FileSeek(file_, offset) != 0 || std::fread(buf, 1, kNodeSize, file_) != kNodeSize) {
-    return Status::IoError(where + ": cannot read");
-  }
+  if (!ReadExactly(offset, buf, kNodeSize)) return Status::IoError(where + ": cannot read");
   return DecodeNode(buf, tag.header.key_length, tag.format.fill(), where, out);
 }
 
@@ -246,9 +229,8 @@ Status IndexFile::WriteNode(const Tag& tag, uint32_t offset, const Node& node) {
 
 Status IndexFile::WriteBlock(uint32_t offset, const char* buf) {
   if (!writable_) return Status::ReadOnly(path_ + ": index opened read-only");
-  if (FileSeek(file_, offset) != 0 || std::fwrite(buf, 1, kNodeSize, file_) != kNodeSize) {
-    return Status::IoError(path_ + ": cannot write node " + HexOffset(offset));
-  }
+  Status s = file_->WriteAt(offset, buf, kNodeSize);
+  if (!s.ok()) return Status::IoError(path_ + ": cannot write node " + HexOffset(offset) + ": " + s.text());
   if (offset + kNodeSize > size_) size_ = offset + kNodeSize;
   return Status::Ok();
 }
@@ -257,9 +239,8 @@ Status IndexFile::WriteHeader(const Tag& tag) {
   char buf[kTagHeaderSize];
   if (!tag.header.EncodeTo(buf)) return Status::InvalidArgument(tag.Where() + ": expressions do not fit the header");
   // Only the first 512 bytes change after creation.
-  if (FileSeek(file_, tag.header_offset) != 0 || std::fwrite(buf, 1, kNodeSize, file_) != kNodeSize) {
-    return Status::IoError(path_ + ": cannot write the header of " + tag.Where());
-  }
+  Status s = file_->WriteAt(tag.header_offset, buf, kNodeSize);
+  if (!s.ok()) return Status::IoError(path_ + ": cannot write the header of " + tag.Where() + ": " + s.text());
   return Status::Ok();
 }
 
@@ -268,9 +249,8 @@ Status IndexFile::Allocate(uint32_t* offset) {
   const uint32_t at = (size_ + kNodeSize - 1) / kNodeSize * kNodeSize;
   if (uint64_t{at} + kNodeSize > 0xFFFFFE00ull) return Status::Unsupported(path_ + ": index would pass 4 GiB");
   char zero[kNodeSize] = {};
-  if (FileSeek(file_, at) != 0 || std::fwrite(zero, 1, kNodeSize, file_) != kNodeSize) {
-    return Status::IoError(path_ + ": cannot grow the index");
-  }
+  Status s = file_->WriteAt(at, zero, kNodeSize);
+  if (!s.ok()) return Status::IoError(path_ + ": cannot grow the index: " + s.text());
   size_ = at + kNodeSize;
   *offset = at;
   return Status::Ok();
@@ -586,76 +566,71 @@ Status IndexFile::Remove(Tag& tag, const std::string& key, uint32_t recno) {
 
 namespace {
 
-// Appends the nodes of one tag built from sorted entries to `image`, whose
-// byte 0 is file offset 0; returns the root's offset.
-uint32_t BulkLoad(std::vector<Entry>& entries, int key_length, char fill, std::string* image) {
-  auto append = [&](const Node& n) {
+// Appends the nodes of one tag built from sorted keys to `image`, whose
+// byte 0 is file offset 0; returns the root's offset. Leaves are filled as
+// far as they go, left to right, then each interior level above them.
+uint32_t BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, std::string* image) {
+  auto width = [](uint32_t v) { int b = 0; while (v) { ++b; v >>= 1; } return b; };
+  const int count_bits = width(static_cast<uint32_t>(key_length));
+  const size_t klen = static_cast<size_t>(key_length);
+  const uint32_t first_leaf = static_cast<uint32_t>(image->size());
+  std::vector<Entry> parents;  // one per leaf: its last key
+  auto emit = [&](size_t begin, size_t end) {
     const uint32_t at = static_cast<uint32_t>(image->size());
     image->resize(image->size() + kNodeSize);
-    EncodeNode(n, key_length, fill, image->data() + at);
-    return at;
+    EncodeLeaf(keys.data() + begin, end - begin, key_length, fill, kAttrLeaf, at == first_leaf ? kNoNode : at - kNodeSize,
+               at + kNodeSize, image->data() + at);
+    if (end > begin) parents.push_back({std::string(keys[end - 1].key, klen), keys[end - 1].recno, at});
   };
-  // Leaves: fill each as far as it goes. Sizes are tracked incrementally.
-  std::vector<Node> level;
-  {
-    Node cur;
-    cur.attributes = kAttrLeaf;
-    size_t stored = 0;
-    uint32_t max_recno = 0;
-    const std::string* prev = nullptr;
-    auto width = [](uint32_t v) { int b = 0; while (v) { ++b; v >>= 1; } return b; };
-    const int dup_bits = width(static_cast<uint32_t>(key_length));
-    for (Entry& e : entries) {
-      size_t trail = 0;
-      while (trail < e.key.size() && e.key[e.key.size() - 1 - trail] == fill) ++trail;
-      size_t dup = 0;
-      if (prev) {
-        const size_t m = std::min(prev->size(), e.key.size() - trail);
-        while (dup < m && (*prev)[dup] == e.key[dup]) ++dup;
-      }
-      const size_t add = e.key.size() - dup - trail;
-      const uint32_t mr = std::max(max_recno, e.recno);
-      const int bytes = (std::max(1, width(mr)) + 2 * dup_bits + 7) / 8;
-      if (!cur.entries.empty() && stored + add + (cur.entries.size() + 1) * static_cast<size_t>(bytes) > kLeafSpace) {
-        level.push_back(std::move(cur));
-        cur = Node();
-        cur.attributes = kAttrLeaf;
-        stored = 0;
-        max_recno = 0;
-        prev = nullptr;
-        trail = 0;
-        while (trail < e.key.size() && e.key[e.key.size() - 1 - trail] == fill) ++trail;
-        stored = e.key.size() - trail;
-        max_recno = e.recno;
-      } else {
-        stored += add;
-        max_recno = mr;
-      }
-      cur.entries.push_back(std::move(e));
-      prev = &cur.entries.back().key;
+  size_t begin = 0, stored = 0;
+  uint32_t max_recno = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const char* k = keys[i].key;
+    size_t keep = klen;
+    while (keep > 0 && k[keep - 1] == fill) --keep;
+    const size_t dup = i > begin ? static_cast<size_t>(std::mismatch(k, k + keep, keys[i - 1].key).first - k) : 0;
+    const uint32_t mr = std::max(max_recno, keys[i].recno);
+    const size_t bytes = static_cast<size_t>((std::max(1, width(mr)) + 2 * count_bits + 7) / 8);
+    if (i > begin && stored + (keep - dup) + (i - begin + 1) * bytes > kLeafSpace) {
+      emit(begin, i);
+      begin = i;
+      stored = keep;  // the first key of a leaf shares nothing
+      max_recno = keys[i].recno;
+    } else {
+      stored += keep - dup;
+      max_recno = mr;
     }
-    level.push_back(std::move(cur));
   }
-  const size_t per_interior = kInteriorSpace / (static_cast<size_t>(key_length) + 8);
+  emit(begin, keys.size());
+  const size_t leaves = (image->size() - first_leaf) / kNodeSize;
+  // The last leaf has no right sibling; a single leaf is the root.
+  char* last = image->data() + image->size() - kNodeSize;
+  PutU32(last + 8, kNoNode);
+  if (leaves == 1) {
+    PutU16(last, kAttrRoot | kAttrLeaf);
+    return first_leaf;
+  }
+  const size_t per_interior = kInteriorSpace / (klen + 8);
+  std::vector<Entry> level = std::move(parents);
   for (;;) {
     const uint32_t first = static_cast<uint32_t>(image->size());
-    const size_t n = level.size();
-    std::vector<Node> parents;
-    for (size_t i = 0; i < n; ++i) {
-      Node& node = level[i];
+    const size_t nodes = (level.size() + per_interior - 1) / per_interior;
+    std::vector<Entry> above;
+    for (size_t i = 0; i < nodes; ++i) {
+      Node node;
+      node.attributes = nodes == 1 ? kAttrRoot : 0;
       const uint32_t at = first + static_cast<uint32_t>(i * kNodeSize);
       node.left = i ? at - kNodeSize : kNoNode;
-      node.right = i + 1 < n ? at + kNodeSize : kNoNode;
-      if (n == 1) node.attributes |= kAttrRoot;
-      if (n > 1) {
-        if (parents.empty() || parents.back().entries.size() == per_interior) parents.emplace_back();
-        const Entry& last = node.entries.back();
-        parents.back().entries.push_back({last.key, last.recno, at});
-      }
-      append(node);
+      node.right = i + 1 < nodes ? at + kNodeSize : kNoNode;
+      const size_t from = i * per_interior, to = std::min(level.size(), from + per_interior);
+      node.entries.assign(std::make_move_iterator(level.begin() + static_cast<long>(from)),
+                          std::make_move_iterator(level.begin() + static_cast<long>(to)));
+      above.push_back({node.entries.back().key, node.entries.back().recno, at});
+      image->resize(image->size() + kNodeSize);
+      EncodeNode(node, key_length, fill, image->data() + at);
     }
-    if (n == 1) return first;
-    level = std::move(parents);
+    if (nodes == 1) return first;
+    level = std::move(above);
   }
 }
 
@@ -710,17 +685,17 @@ Status IndexFile::Build(const std::string& path, const IndexSource& access, cons
       }
       return a.recno < b.recno;
     });
-    std::vector<Entry> entries;
-    entries.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-      const char* k = base + size_t{items[i].slot} * klen;
+    std::vector<KeyView> sorted;
+    sorted.reserve(items.size());
+    for (const Item& item : items) {
+      const char* k = base + size_t{item.slot} * klen;
       // A unique tag keeps the first record of each key.
-      if (tag.unique() && !entries.empty() && std::memcmp(entries.back().key.data(), k, klen) == 0) continue;
-      entries.push_back(Entry{std::string(k, klen), items[i].recno, 0});
+      if (tag.unique() && !sorted.empty() && std::memcmp(sorted.back().key, k, klen) == 0) continue;
+      sorted.push_back({k, item.recno});
     }
     tag.header_offset = static_cast<uint32_t>(image.size());
     image.resize(image.size() + kTagHeaderSize);
-    tag.header.root = BulkLoad(entries, tag.header.key_length, tag.format.fill(), &image);
+    tag.header.root = BulkLoad(sorted, tag.header.key_length, tag.format.fill(), &image);
     if (!tag.header.EncodeTo(image.data() + tag.header_offset)) {
       return Status::InvalidArgument(tag.Where() + ": expressions longer than the header holds");
     }
@@ -730,33 +705,33 @@ Status IndexFile::Build(const std::string& path, const IndexSource& access, cons
     directory.push_back(Entry{name, tag.header_offset, 0});
   }
   std::sort(directory.begin(), directory.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::vector<KeyView> names;
+  for (const Entry& e : directory) names.push_back({e.key.data(), e.recno});
   TagHeader dir;
   dir.key_length = kDirectoryKeyLength;
   dir.options = kOptCompact | kOptCompound | kOptDirectory;
-  dir.root = BulkLoad(directory, kDirectoryKeyLength, ' ', &image);
+  dir.root = BulkLoad(names, kDirectoryKeyLength, ' ', &image);
   dir.EncodeTo(image.data());
 
   const std::string temp = path + ".new";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return Status::IoError(temp + ": cannot create");
-  bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-  // On disk before it takes the old file's place.
-  written = written && std::fflush(f) == 0;
-#ifdef _WIN32
-  written = written && _commit(_fileno(f)) == 0;
-#else
-  written = written && ::fsync(::fileno(f)) == 0;
-#endif
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::remove(temp.c_str());
-    return Status::IoError(temp + ": cannot write");
+  if (File::Exists(temp)) (void)File::Remove(temp);  // left by an interrupted rebuild
+  {
+    std::unique_ptr<File> f;
+    Status s = File::Open(temp, File::Mode::kCreateNew, &f);
+    if (!s.ok()) return s;
+    // Complete before it takes the old file's place, so that a process
+    // stopped at any point leaves the old index or the new one.
+    s = f->WriteAt(0, image.data(), image.size());
+    if (!s.ok()) {
+      f.reset();
+      (void)File::Remove(temp);
+      return s;
+    }
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    return Status::IoError(path + ": cannot replace the index: " + ec.message());
+  Status s = File::Rename(temp, path);
+  if (!s.ok()) {
+    (void)File::Remove(temp);
+    return s;
   }
   return Status::Ok();
 }

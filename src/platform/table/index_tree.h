@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "platform/table/cdx_format.h"
 #include "platform/table/codepage.h"
 #include "platform/table/expr.h"
+#include "platform/table/file.h"
 #include "platform/table/index.h"
 #include "platform/table/key.h"
 #include "platform/table/status.h"
@@ -127,6 +127,7 @@ class IndexFile {
   Status Descend(const Tag& tag, Pred goes_right, std::vector<PathItem>* path);
   Status ReadNode(const Tag& tag, uint32_t offset, Node* out);
   Status WriteNode(const Tag& tag, uint32_t offset, const Node& node);
+  bool ReadExactly(uint32_t offset, char* buf, size_t n) const;
   Status WriteBlock(uint32_t offset, const char* buf);
   Status WriteHeader(const Tag& tag);
   Status Allocate(uint32_t* offset);
@@ -138,7 +139,7 @@ class IndexFile {
 
   std::string path_;
   std::unique_ptr<IndexSource> access_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<File> file_;
   bool writable_ = false;
   uint32_t size_ = 0;  // bytes in the file
   TagHeader directory_;
