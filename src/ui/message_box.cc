@@ -1,10 +1,13 @@
 #include "ui/message_box.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "ui/frm_yn.h"
 
 namespace orv::ui {
 
@@ -56,11 +59,28 @@ int ShowMessageBox(const MessageBoxArgs& args, app::Presenter& presenter) {
   return presenter.Message(request);
 }
 
+MessageBoxSetting CurrentMessageBoxSetting() {
+  MessageBoxSetting setting;
+  app::cusForgeryApp* a = app::goapp.get();
+  if (a == nullptr || a->rcini.empty()) return setting;
+  std::error_code ec;
+  setting.settings_file_exists =
+      std::filesystem::is_regular_file(std::filesystem::path(std::u8string(a->rcini.begin(), a->rcini.end())), ec);
+  if (setting.settings_file_exists && app::goini) app::goini->GetIniEntry(setting.msg2off, "Prompts", "MSG2OFF", a->rcini);
+  // The custom dialog's font size is no member of this application object.
+  setting.has_custom_font = false;
+  return setting;
+}
+
 int MessageBox2(const std::vector<Value>& args) {
   const MessageBoxArgs sorted = SortMessageBoxArgs(args, DefaultMessageTitle());
-  // The custom dialog needs a custom font size on the application object,
-  // which this program's application object does not define: the native box
-  // always serves, whatever "Prompts" / "MSG2OFF" says.
+  if (UseCustomMessageBox(CurrentMessageBoxSetting())) {
+    const bool modal_before = app::glmodal;
+    app::glmodal = true;
+    const int answer = (new frmYN(sorted))->Run();
+    app::glmodal = modal_before;
+    return answer;
+  }
   return ShowMessageBox(sorted, app::presenter());
 }
 

@@ -33,6 +33,9 @@ struct MessageBoxSetting {
   bool has_custom_font = false;       // the application defines the custom dialog's font size
 };
 
+// The setting as the application object and the settings file give it now.
+MessageBoxSetting CurrentMessageBoxSetting();
+
 // True when the custom dialog is to be shown; the viewer's application object
 // has no custom dialog font, so there it is always the native box.
 bool UseCustomMessageBox(const MessageBoxSetting& setting);
