@@ -199,10 +199,12 @@ bool MediaPlayer::setFileName(const QString& path) {
     return true;
   }
   const QFileInfo info(path);
+  // Only regular files: opening a pipe or a device would block in the backend.
   if (!info.isFile()) {
     player_->setSource(QUrl());
     error_raised_ = true;
-    error_text_ = tr("The file %1 cannot be found.").arg(path);
+    error_text_ = info.exists() ? tr("%1 is not a media file.").arg(path)
+                                : tr("The file %1 cannot be found.").arg(path);
     updateBar();
     emit error(error_text_);
     return false;

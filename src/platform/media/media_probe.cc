@@ -11,8 +11,9 @@ namespace orv::media {
 ProbeResult ProbeMedia(const QString& path, int timeout_ms) {
   ProbeResult result;
   const QFileInfo info(path);
+  // Only regular files: opening a pipe or a device would block in the backend.
   if (!info.isFile()) {
-    result.error = QStringLiteral("file not found");
+    result.error = info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("file not found");
     return result;
   }
   // No audio output: the probe stays silent. The sink takes the decoded

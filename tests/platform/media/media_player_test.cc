@@ -8,10 +8,16 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/media/video_surface.h"
 
@@ -249,16 +255,26 @@ TEST_F(PlayerTest, PlayCountRepeatsTheSelection) {
   }
 }
 
-// A file the backend cannot play, and a missing one, fail the load and raise
-// the error event once, within the load bound; the next file plays normally.
+// A file the backend cannot play, a missing one, and names of things that are
+// not files (a folder; a named pipe, whose opening would block) fail the load
+// and raise the error event once, within the load bound; the next file plays.
 TEST_F(PlayerTest, UnplayableFileRaisesErrorOnce) {
-  const char* bad[] = {"garbage.avi", "no-such-file.wav"};
-  for (const char* file : bad) {
-    SCOPED_TRACE(file);
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString folder = scratch.filePath(QStringLiteral("folder.avi"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QStringList bad = {Sample("garbage.avi"), Sample("no-such-file.wav"), folder};
+#ifndef _WIN32
+  const QString pipe = scratch.filePath(QStringLiteral("pipe.wav"));
+  ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+  bad << pipe;
+#endif
+  for (const QString& file : bad) {
+    SCOPED_TRACE(file.toStdString());
     QSignalSpy errors(player_, &MediaPlayer::error);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(player_->setFileName(Sample(file)));
+    EXPECT_FALSE(player_->setFileName(file));
     EXPECT_LT(clock.elapsed(), MediaPlayer::kDefaultLoadTimeoutMs + 1000);
     EXPECT_EQ(errors.count(), 1);  // raised before setFileName returned
     EXPECT_FALSE(player_->errorText().isEmpty());
