@@ -1,5 +1,6 @@
 #include "player/consetshow.h"
 
+#include <QApplication>
 #include <QStyle>
 
 #include "app/forgery_app.h"
@@ -47,6 +48,15 @@ consetshow::consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent,
 
 void consetshow::Build(bool with_colors) {
   resize(kPanelWidth, kPanelHeight);
+  // The panel keeps the system's colours whatever the show window's background:
+  // each role is set so that none is inherited from the window.
+  QPalette own = QApplication::palette();
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (QPalette::ColorRole r : {QPalette::Window, QPalette::WindowText, QPalette::Base,
+                                  QPalette::Text, QPalette::Button, QPalette::ButtonText})
+      own.setColor(g, r, own.color(g, r));
+  setPalette(own);
+  setAutoFillBackground(true);
   Mylabel2 = new QLabel(Text("Slideshow name"), this);
   Mylabel2->setGeometry(10, 8, 300, 18);
   cboNameShow = new QComboBox(this);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include "app/settings.h"
 #include "platform/imaging/image_surface.h"
 #include "platform/media/media_player.h"
+#include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
 #include "player/show_dialogs.h"
 #include "player/show_settings.h"
@@ -53,8 +55,12 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   lblDescription->setWordWrap(true);
   lblDescription->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   LblInfo->setAlignment(Qt::AlignCenter);
-  OleRich = new QTextBrowser(this);
+  OleRich = new richtext::RichTextSurface(this);
   OleRich->setEnabled(false);
+  // Clicks and keys on the text give the focus back to the focus button.
+  for (auto signal : {&richtext::RichTextSurface::Clicked, &richtext::RichTextSurface::DoubleClicked,
+                      &richtext::RichTextSurface::KeyPressed})
+    connect(OleRich, signal, this, [this] { cmdForgery->setFocus(); });
   OLE = new QLabel(this);
   OLE->setEnabled(false);
   oleWM = new media::MediaPlayer(this);
@@ -254,6 +260,32 @@ void frmShow::msetsize() {
     LblInfo->setGeometry(left, allowed + 10, band, seq_.rnheightinfo);
   }
   if (InfoVisible()) LblInfo->show();
+}
+
+// --- Text exhibits ----------------------------------------------------------------
+
+void frmShow::mviewtext() {
+  const std::string& name = seq_.current_frame().rctextfile;
+  if (name.empty()) return;
+  std::string file = name;
+  if (!seq_.rcsourcepath.empty()) {
+    const size_t cut = name.find_last_of("/\\");
+    file = seq_.rcsourcepath + (cut == std::string::npos ? name : name.substr(cut + 1));
+  }
+  // A missing file shows nothing new; an empty one is not loaded.
+  if (!showset_->FileExists(file)) return;
+  const QString path = QString::fromStdString(file);
+  if (QFileInfo(path).size() == 0) return;
+  const int w = shpAllow.width() - 10;
+  OleRich->setGeometry((width() - w) / 2, 5, w, shpAllow.height() - 5);
+  MoveImageOutOfSight();
+  mhidewm();
+  MoveOutOfSight(OLE);
+  OleRich->SetFontSize(8);
+  OleRich->SetFileName(path);
+  OleRich->show();
+  cmdForgery->setFocus();
+  seq_.rcpreviousimagefile.clear();
 }
 
 // --- Media -----------------------------------------------------------------------

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +29,9 @@ class ImageSurface;
 }
 namespace orv::media {
 class MediaPlayer;
+}
+namespace orv::richtext {
+class RichTextSurface;
 }
 
 namespace orv::player {
@@ -86,7 +88,7 @@ class frmShow : public QWidget, public Stage {
   consetshow* ConSetShow = nullptr;
   QLabel* LblInfo = nullptr;
   QLabel* lblDescription = nullptr;
-  QTextBrowser* OleRich = nullptr;
+  richtext::RichTextSurface* OleRich = nullptr;
   QLabel* OLE = nullptr;
   media::MediaPlayer* oleWM = nullptr;
   media::MediaPlayer* oleBgrSound = nullptr;
@@ -103,6 +105,7 @@ class frmShow : public QWidget, public Stage {
   bool ShowSetUsable() override;
   void mresizelbl() override;
   void rcimagefile_assign(const std::string& file) override;
+  void mviewtext() override;
   const std::string& rcimagefile() const { return rcimagefile_; }
   void msetsize() override;
   bool MediaPlaying() override;

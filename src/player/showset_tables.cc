@@ -81,6 +81,7 @@ bool ShowSetTables::LoadFrame(uint32_t recno, LoadedFrame* out) {
   out->rnpainteffect = static_cast<int>(holder_.rnpainteffect);
   out->rcattribute = holder_.rcattribute;
   out->rcimgfile = holder_.rcimgfile;
+  out->rctextfile = holder_.rctextfile;
   out->rlsoundon = holder_.rlsoundon;
   out->rnbackcolor = static_cast<int>(holder_.rnbackcolor);
   out->rnforecolor = static_cast<int>(holder_.rnforecolor);

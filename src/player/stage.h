@@ -22,6 +22,7 @@ struct LoadedFrame {
   int rnpainteffect = 1000;       // 1000 when none
   std::string rcattribute = "E";  // media letters: A V T I O E
   std::string rcimgfile;          // image file (bare name or full path)
+  std::string rctextfile;         // text exhibit ("TFileName")
   bool rlsoundon = false;
   // Colours after the "Use for all" rule, and the description's font.
   int rnbackcolor = 0;

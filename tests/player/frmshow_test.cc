@@ -11,6 +11,7 @@
 
 #include "app/presenter.h"
 #include "platform/media/media_player.h"
+#include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
 #include "player_fakes.h"
 

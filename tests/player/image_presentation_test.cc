@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "platform/imaging/image_surface.h"
+#include "platform/richtext/rich_text_surface.h"
 #include "player/frmshow.h"
 #include "player_fakes.h"
 
@@ -92,6 +93,48 @@ TEST_F(ImagePresentationTest, EnlargementLimitCropAndMarkGiveTheirGeometry) {
       EXPECT_EQ(w.LEAD->SrcRect(), QRect(10, 20, 100, 50));
     }
   }
+}
+
+TEST_F(ImagePresentationTest, TextExhibitTakesTheAllowedRectangleAndAnEmptyOneKeepsThePicture) {
+  QFile empty(QString::fromStdString(source + "empty.txt"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  QFile letter(QString::fromStdString(source + "letter.rtf"));
+  ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+  letter.write("{\\rtf1\\ansi Dear {\\b Maria}\\par}");
+  letter.close();
+  std::vector<testing::TestFrame> frames(3);
+  frames[0].recno = 1;
+  frames[0].image = "p400.png";
+  frames[1].recno = 2;
+  frames[1].attribute = "TI";
+  frames[1].text = "empty.txt";
+  frames[2].recno = 3;
+  frames[2].attribute = "T";
+  frames[2].text = "letter.rtf";
+  set.AddShow({1, "A", "", ""}, frames);
+  window = std::make_unique<frmShow>(&set);
+  window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
+  window->seq().rcsourcepath = source;
+  window->seq().rnidshow_assign(1);
+  window->seq().rlautorepeat = false;
+  window->mnewmode(0);
+  window->mstart();
+  frmShow& w = *window;
+  ASSERT_TRUE(w.LEAD->isVisible());
+
+  w.seq().KeyPress(4, 0);  // to the empty text: the picture stays
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 2000));
+  EXPECT_TRUE(w.LEAD->isVisible());
+  EXPECT_FALSE(w.OleRich->isVisible());
+
+  w.seq().KeyPress(4, 0);  // to the letter
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 3; }, 2000));
+  EXPECT_TRUE(w.OleRich->isVisible());
+  EXPECT_FALSE(w.LEAD->isVisible());
+  EXPECT_EQ(w.OleRich->geometry(), QRect((633 - 613) / 2, 5, 613, 361));
+  EXPECT_TRUE(w.OleRich->toPlainText().contains("Dear Maria"));
+  EXPECT_EQ(w.seq().rcpreviousimagefile, "");  // the next picture loads again
 }
 
 TEST_F(ImagePresentationTest, MissingFileChangesNothing) {

@@ -22,6 +22,7 @@ struct TestFrame {
   bool hidden = false;  // deleted or "ShowOn" = "No"
   std::string image;    // defaults to "f<recno>.jpg"
   bool sound = false;
+  std::string text;       // "TFileName"
   std::string region;     // "frame" key
   std::string type_frame; // "TypeFrame" key
   bool blink = false;
@@ -51,6 +52,7 @@ class FakeShows : public FrameSource {
           out->rcdescription = "frame " + std::to_string(recno);
           out->rnpainteffect = 6006;
           out->rlsoundon = f.sound;
+          out->rctextfile = f.text;
           out->rcframe = f.region;
           out->rctypeframe = f.type_frame;
           out->rlblframe = f.blink;

@@ -84,7 +84,7 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
     return s;
   const FrameRecord album[] = {
       {.idshow = 1, .frame = 1, .xname = "Lake",
-       .descript = "[BOLD:]Summer at the lake[:BOLD], August 1987[CIT:] (album 3, p. 12)[:CIT]",
+       .descript = "Summer at the lake in[BOLD:]August 1987[:BOLD][CIT:] (album 3, p. 12)[:CIT]",
        .property = Props({"IFileName=lake.jpg", "DelayShow=3500", "ShowEffect=12000",
                           "EffectDelay=10", "DFontName=Georgia", "DFontSize=16", "DItalic=Yes"})},
       {.idshow = 1, .frame = 2, .xname = "Grandmother",
@@ -124,7 +124,7 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
        .property = Props({"TFileName=letter.rtf", "DelayShow=6000", "BackColor=15790320",
                           "ForeColor=4210752"})},
       {.idshow = 2, .frame = 2, .xname = "Beach", .afilename = "tune.wav",
-       .descript = "[ITAL:]At the sea[:ITAL] - listen",
+       .descript = "[ITAL:]At the sea[:ITAL]- listen",
        .property = Props({"IFileName=beach.jpg", "AFileName=tune.wav", "SoundOn=Yes",
                           "DelayAsSound=Yes", "SoundValue=-600", "DelayShow=3000",
                           "ShowEffect=7001", "EffectDelay=6"})},

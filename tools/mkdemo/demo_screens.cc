@@ -1,0 +1,87 @@
+// demo_screens: pictures of the viewer on the demo show set for docs/img.
+//
+//   demo_screens DEMO_SET OUT_DIR
+//
+// Run under a display (xvfb-run). Shows the panel as start-up leaves it,
+// presses Start and grabs the window while the first frames play.
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "platform/ini/oldinireg.h"
+#include "platform/imaging/image_surface.h"
+#include "platform/os/os.h"
+#include "player/consetshow.h"
+#include "player/frmshow.h"
+#include "player/showset_tables.h"
+#include "show/show_set.h"
+
+using namespace orv;
+
+namespace {
+
+bool Grab(QWidget& w, const QString& file) {
+  QApplication::processEvents();
+  const bool ok = w.grab().save(file);
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", file.toLocal8Bit().constData());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: demo_screens DEMO_SET OUT_DIR\n");
+    return 2;
+  }
+  const std::string folder = QDir(argv[1]).absolutePath().toStdString() + "/";
+  const QString out = QString::fromLocal8Bit(argv[2]);
+  QDir().mkpath(out);
+  QDir temp(QDir::tempPath() + "/orvshow-demo-screens");
+  temp.removeRecursively();
+  QDir().mkpath(temp.path());
+
+  app::goini = std::make_unique<ini::oldinireg>();
+  app::goapp = std::make_unique<app::cusForgeryApp>();
+  app::goapp->rcini = temp.filePath("orvShow.ini").toStdString();
+  std::string error;
+  if (show::OpenShowSet(app::data_session(), os::SystemOs(), folder, &error) != 0) {
+    std::fprintf(stderr, "demo_screens: %s\n", error.c_str());
+    return 1;
+  }
+  player::ShowSetTables tables(app::data_session(), os::SystemOs());
+  player::frmShow window(&tables);
+  tables.set_sequencer(&window.seq());
+  window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
+  window.seq().rcsourcepath = folder + "SOURCE/";
+  tables.CusUtil().rcimagedirectory = window.seq().rcsourcepath;
+  window.seq().rnmodeshow = 1;
+  window.mnewmode();
+  player::ShowEntry first;
+  if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
+  window.show();
+  window.ConSetShow->cmdStart->setFocus();
+  QTest::qWait(800);
+  bool ok = Grab(window, out + "/panel.png");
+
+  // The first show, self-running, with effects.
+  window.ConSetShow->chkEffectOn->setChecked(true);
+  window.ConSetShow->cmdStart->click();
+  QTest::qWait(2500);
+  ok = Grab(window, out + "/playing.png") && ok;
+  // Frame 4: the old house with its marked windows.
+  QTest::qWaitFor([&] { return window.seq().rnshowpointer == 4; }, 15000);
+  QTest::qWait(1500);
+  QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000);  // it blinks
+  ok = Grab(window, out + "/marked.png") && ok;
+  window.release();
+  temp.removeRecursively();
+  return ok ? 0 : 1;
+}
