@@ -57,7 +57,7 @@ void DbfHeader::Serialize(uint8_t* b) const {
 void DbfHeader::SetUpdateDateToday() {
   using namespace std::chrono;
   const year_month_day ymd{floor<days>(system_clock::now())};
-  update_year = static_cast<uint8_t>(static_cast<int>(ymd.year()) - 1900);
+  update_year = static_cast<uint8_t>(static_cast<int>(ymd.year()) % 100);  // as FoxPro does
   update_month = static_cast<uint8_t>(static_cast<unsigned>(ymd.month()));
   update_day = static_cast<uint8_t>(static_cast<unsigned>(ymd.day()));
 }

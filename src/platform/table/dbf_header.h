@@ -2,7 +2,8 @@
 //
 //   offset size  meaning
 //   0      1     version byte (0x03, 0x83, 0xF5, 0xFB, 0x30, 0x31, 0x32)
-//   1      3     date of last update: year - 1900, month, day
+//   1      3     date of last update: year, month, day; FoxPro stores the
+//                year modulo 100 (2002 as 2), some writers year - 1900
 //   4      4     record count, little-endian
 //   8      2     header length (everything before the first record), LE
 //   10     2     record length, deletion mark included, LE
@@ -34,7 +35,7 @@ constexpr uint8_t kFlagDatabase = 0x04;
 
 struct DbfHeader {
   uint8_t version = 0x30;
-  uint8_t update_year = 0;  // since 1900
+  uint8_t update_year = 0;  // as stored; see update_full_year()
   uint8_t update_month = 1;
   uint8_t update_day = 1;
   uint32_t record_count = 0;
@@ -55,6 +56,11 @@ struct DbfHeader {
   static DbfHeader Parse(const uint8_t* bytes);
   void Serialize(uint8_t* bytes) const;  // writes 32 bytes
   void SetUpdateDateToday();
+  // The stored year as a full year: 0-79 are 2000-2079, 80-99 1980-1999,
+  // 100 and more count from 1900.
+  int update_full_year() const {
+    return update_year < 80 ? 2000 + update_year : 1900 + update_year;
+  }
 };
 
 }  // namespace orv::table

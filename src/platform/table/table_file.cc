@@ -302,7 +302,7 @@ uint32_t TableFile::memo_block_size() const { return impl_->memo ? impl_->memo->
 const Status& TableFile::index_status() const { return impl_->index_status; }
 Date TableFile::last_update() const {
   const DbfHeader& h = impl_->header;
-  Date d{static_cast<int16_t>(1900 + h.update_year), static_cast<int8_t>(h.update_month),
+  Date d{static_cast<int16_t>(h.update_full_year()), static_cast<int8_t>(h.update_month),
          static_cast<int8_t>(h.update_day)};
   return d.valid() ? d : Date{};
 }

@@ -1,6 +1,7 @@
 // Every fixture table dumps with the values python3-dbfread reads from it.
 #include <gtest/gtest.h>
 
+#include "platform/table/table.h"
 #include "test_support.h"
 
 namespace orv::table::testing {
@@ -59,6 +60,75 @@ INSTANTIATE_TEST_SUITE_P(AllFixtures, FixtureOracle, ::testing::ValuesIn(kFixtur
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+}  // namespace
+}  // namespace orv::table::testing
+
+namespace orv::table::testing {
+namespace {
+
+// The header facts the manifest gives for Northwind's orders table.
+TEST(XbdumpStructure, PrintsHeaderFactsAndFields) {
+  if (!HaveFixtures()) GTEST_SKIP() << "fixture folder " << FixturesDir() << " is absent";
+  int status = 0;
+  const std::string out =
+      RunCommand(Quote(Xbdump()) + " --structure " + Quote(FixturesDir() + "/nw-orders/orders.dbf"), &status);
+  ASSERT_EQ(status, 0);
+  const std::vector<Json> lines = ParseLines(out);
+  ASSERT_EQ(lines.size(), 1u) << "one JSON object";
+  const Json& s = lines[0];
+  EXPECT_EQ(s.get("version")->s, "0x31");
+  EXPECT_EQ(s.get("records")->n, 830);
+  EXPECT_EQ(s.get("header_length")->n, 776);
+  EXPECT_EQ(s.get("record_length")->n, 207);
+  EXPECT_EQ(s.get("table_flags")->n, 1);
+  EXPECT_TRUE(s.get("structural_index")->b);
+  EXPECT_FALSE(s.get("memo_file")->b);
+  EXPECT_EQ(s.get("code_page_mark")->n, 3);
+  EXPECT_EQ(s.get("code_page")->n, 1252);
+  EXPECT_EQ(s.get("last_update")->s, "2002-08-05");
+  const auto& fields = s.get("fields")->a;
+  ASSERT_EQ(fields.size(), 14u) << "_NullFlags is not a user field";
+  EXPECT_EQ(fields[0].get("name")->s, "ORDERID");
+  EXPECT_EQ(fields[0].get("type")->s, "I");
+  EXPECT_TRUE(fields[0].get("autoincrement")->b);
+  EXPECT_EQ(fields[0].get("autoinc_next")->n, 11078);
+  EXPECT_EQ(fields[0].get("autoinc_step")->n, 1);
+  EXPECT_EQ(fields[1].get("name")->s, "CUSTOMERID");
+  EXPECT_EQ(fields[1].get("width")->n, 5);
+  EXPECT_TRUE(fields[1].get("nullable")->b);
+  EXPECT_EQ(fields[7].get("name")->s, "FREIGHT");
+  EXPECT_EQ(fields[7].get("type")->s, "Y");
+  EXPECT_EQ(fields[7].get("decimals")->n, 4);
+}
+
+TEST(FixtureTables, UnreadableStructuralIndexLeavesTheTableInRecordOrder) {
+  if (!HaveFixtures()) GTEST_SKIP() << "fixture folder " << FixturesDir() << " is absent";
+  // Our own copy of a table whose header says it has a ".cdx", beside a
+  // ".cdx" of garbage.
+  ScratchDir dir;
+  const std::string path = dir.file("orders.dbf");
+  RunCommand("cp " + Quote(FixturesDir() + "/nw-orders/orders.dbf") + " " + Quote(path) + " && chmod u+w " +
+             Quote(path));
+  RunCommand("head -c 5000 /dev/urandom > " + Quote(dir.file("orders.cdx")));
+  std::unique_ptr<TableFile> t;
+  Status s = TableFile::Open(path, OpenOptions{}, &t);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_TRUE(t->has_structural_index());
+  Value v;
+  ASSERT_TRUE(t->Read(830, 0, &v).ok());
+  EXPECT_EQ(v, Value::integer(11077));
+  Session session;
+  Cursor* c = nullptr;
+  ASSERT_TRUE(session.Use(path, "o", OpenOptions{}, &c).ok());
+  EXPECT_EQ(c->recno(), 1u);
+  if (!c->file().index_status().ok()) {
+    EXPECT_EQ(c->SetOrder("ORDERID").code(), Code::kNotFound);
+    EXPECT_EQ(c->order(), "");
+  }
+  ASSERT_TRUE(c->GoBottom().ok());
+  EXPECT_EQ(c->recno(), 830u);
+}
 
 }  // namespace
 }  // namespace orv::table::testing
