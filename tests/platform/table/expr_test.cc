@@ -16,10 +16,11 @@ MemTable Sample() {
               Field("NAME", FieldType::kCharacter, 10), Field("PRICE", FieldType::kNumeric, 8, 2),
               Field("BORN", FieldType::kDate, 8), Field("STAMP", FieldType::kDateTime, 8),
               Field("OK", FieldType::kLogical, 1), Field("CATEGORYNA", FieldType::kCharacter, 15),
-              Field("NOTE", FieldType::kMemo, 4), Field("MAYBE", FieldType::kCharacter, 4, 0, true)});
+              Field("NOTE", FieldType::kMemo, 4), Field("MAYBE", FieldType::kCharacter, 4, 0, true),
+              Field("ORDER", FieldType::kInteger, 4)});
   t.Append({Value::integer(3), Value::integer(10), Value::text("Ab\xe9 cd    "), Value::number(12.5),
             Value::date(Date{1999, 12, 31}), Value::datetime(DateTime{Date{2004, 10, 12}, (13 * 3600 + 5 * 60 + 9) * 1000}),
-            Value::logical(true), Value::text("Beverages      "), Value::text("memo"), Value()});
+            Value::logical(true), Value::text("Beverages      "), Value::text("memo"), Value(), Value::integer(7)});
   t.SetDeleted(1, true);
   return t;
 }
@@ -94,6 +95,8 @@ TEST(ExprTest, LogicalNumericAndNullResults) {
       {"VAL('42.5')", Value::number(42.5)},
       {"UPPER(maybe)", Value()},
       {"idshow", Value::integer(3)},
+      {"order", Value::integer(7)},  // the shows table's field, not a keyword
+      {"order > 5 AND NOT ok", Value::logical(false)},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(t, c.expr), c.want) << c.expr;
   const Value b = Eval(t, "BINTOC(idshow)");

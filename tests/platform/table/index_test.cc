@@ -125,6 +125,43 @@ TEST(IndexTest, FramesPlayByShowThenFrameNumber) {
   EXPECT_TRUE(c->eof());
 }
 
+TEST(IndexTest, CursorWalksTagOrderBothWaysHidingDeletedRecords) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  {
+    auto t = Create(path, FramesSpec());
+    for (const char* n : {"delta", "alpha", "charlie", "bravo", "echo"}) AddFrame(*t, 1, 1, n);
+    ASSERT_TRUE(CreateIndex(*t, {{"xname", "xname", "", false, false}, {"back", "xname", "", false, true}}).ok());
+    ASSERT_TRUE(t->SetDeleted(4, true).ok());  // bravo
+  }
+  Session session;
+  session.set_hide_deleted(true);
+  Cursor* c = nullptr;
+  ASSERT_TRUE(session.Use(path, "t", OpenOptions{}, &c).ok());
+  auto walk = [&](bool forward) {
+    std::vector<uint32_t> seen;
+    EXPECT_TRUE((forward ? c->GoTop() : c->GoBottom()).ok());
+    while (!(forward ? c->eof() : c->bof()) && seen.size() < 10) {
+      seen.push_back(c->recno());
+      EXPECT_TRUE(c->Skip(forward ? 1 : -1).ok());
+    }
+    return seen;
+  };
+  ASSERT_TRUE(c->SetOrder("XNAME").ok());
+  EXPECT_EQ(walk(true), (std::vector<uint32_t>{2, 3, 1, 5}));
+  EXPECT_EQ(walk(false), (std::vector<uint32_t>{5, 1, 3, 2}));
+  ASSERT_TRUE(c->SetOrder("back").ok());
+  EXPECT_EQ(walk(true), (std::vector<uint32_t>{5, 1, 3, 2}));
+  EXPECT_EQ(walk(false), (std::vector<uint32_t>{2, 3, 1, 5}));
+  // The current record stays current when the order changes.
+  ASSERT_TRUE(c->GoTo(3).ok());
+  ASSERT_TRUE(c->SetOrder("xname").ok());
+  ASSERT_TRUE(c->Skip(1).ok());
+  EXPECT_EQ(c->recno(), 1u);
+  ASSERT_TRUE(c->SetOrder("").ok());  // record order again
+  EXPECT_EQ(walk(true), (std::vector<uint32_t>{1, 2, 3, 5}));
+}
+
 // ---- the randomized model: five tags kept through appends, replaces,
 // deletes and recalls, reread from a fresh open and after a reindex.
 
