@@ -147,6 +147,27 @@ TEST_F(PlayerTest, SelectionStopsAtItsEndAndReportsEndOfStream) {
   EXPECT_NEAR(player_->currentPosition(), 2.0, 0.08);
 }
 
+// The show's own numbers, 12 s to 20 s, on a video whose only key frame is
+// its first: the seek lands on 12 s, not on the key frame before it.
+TEST_F(PlayerTest, FragmentOfAVideoWithFewKeyFrames) {
+  ASSERT_TRUE(player_->setFileName(Sample("long.avi")));
+  player_->setSelectionStart(12);
+  player_->setSelectionEnd(20);
+  player_->setCurrentPosition(12);
+  QSignalSpy ends(player_, &MediaPlayer::endOfStream);
+  double first_position = -1;
+  QObject::connect(player_, &MediaPlayer::positionChanged, player_, [&](double seconds) {
+    if (first_position < 0) first_position = seconds;
+  });
+  player_->play();
+  ASSERT_TRUE(ends.wait(15000));
+  EXPECT_GE(first_position, 11.95);
+  EXPECT_LT(first_position, 12.6);
+  EXPECT_NEAR(player_->currentPosition(), 20.0, 0.1);
+  QTest::qWait(200);
+  EXPECT_EQ(ends.count(), 1);
+}
+
 // Without a selection end the whole file plays and the end is reported once.
 TEST_F(PlayerTest, WholeFileEndsWithEndOfStream) {
   ASSERT_TRUE(player_->setFileName(Sample("tone.wav")));
