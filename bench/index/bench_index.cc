@@ -16,8 +16,6 @@
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 
-#include <unistd.h>
-
 namespace {
 
 using namespace orv;
@@ -46,7 +44,7 @@ int Fail(const Status& s, const char* what) {
 int main(int argc, char** argv) {
   const uint32_t n = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 100000;
   namespace fs = std::filesystem;
-  const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("orv_bench_index_" + std::to_string(::getpid()));
+  const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("orv_bench_index_" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   const std::string path = (dir / "exp_shw.dbf").string();
   fs::remove(path);

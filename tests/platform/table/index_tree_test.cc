@@ -11,8 +11,6 @@
 #include <fstream>
 #include <random>
 
-#include <unistd.h>
-
 #include "index_mem_table.h"
 
 namespace orv::table::cdx {
@@ -28,7 +26,8 @@ class TempDir {
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = fs::temp_directory_path() /
-            ("orv_index_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+            ("orv_index_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+             std::to_string(std::random_device{}()));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
