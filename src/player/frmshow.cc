@@ -150,6 +150,8 @@ void frmShow::LayoutMode(int mode) {
   if (mode == kModePanel) {
     setWindowState(Qt::WindowNoState);
     ConSetShow->setEnabled(true);
+    // The panel's own resizing must not re-present the last frame.
+    seq_.rlresizeon = false;
     for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
                        static_cast<QWidget*>(LEAD), static_cast<QWidget*>(LblInfo),
                        static_cast<QWidget*>(lblDescription), static_cast<QWidget*>(cmdForgery),
@@ -388,12 +390,38 @@ void frmShow::closeEvent(QCloseEvent* event) {
 
 void frmShow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (seq_.rnmodeshow == kModePanel || !seq_.rlresizeon) return;
-  msetsize();
+  Resize();
+}
+
+void frmShow::Resize() {
+  if (windowState() & Qt::WindowMaximized) ui::PauseWithEvents(200);
+  if (seq_.rnmodeshow == kModePanel) return;
+  if (!seq_.rlfullscreen && seq_.rlresizeon) {
+    shpAllow = QRect(5, 5, width() - 10, height() - seq_.rnheightinfo - 4);
+    msetsize();
+    if (seq_.current_frame().rcattribute.find('V') != std::string::npos) {
+      // The video's own sizing belongs to the media presentation; the
+      // picture behind it is laid out again.
+      rlr_ = true;
+      rcimagefile_assign(rcimagefile_);
+      rlr_ = false;
+    } else if (OleRich->isVisible() || OLE->isVisible()) {
+      QWidget* surface = OleRich->isVisible() ? static_cast<QWidget*>(OleRich) : OLE;
+      surface->setGeometry((width() - shpAllow.width()) / 2, 5, shpAllow.width(),
+                           shpAllow.height());
+    } else {
+      rlr_ = true;
+      rcimagefile_assign(rcimagefile_);
+      rlr_ = false;
+    }
+  }
+  // A maximised window is laid out once more when the window system has settled.
+  rctask = "RSZM";
+  tmrLauncher.start(100);
 }
 
 void frmShow::OnLauncher() {
-  if (rctask == "RSZM" && (windowState() & Qt::WindowMaximized)) msetsize();
+  if (rctask == "RSZM" && (windowState() & Qt::WindowMaximized)) Resize();
   rctask.clear();
 }
 

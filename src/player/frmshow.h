@@ -151,6 +151,8 @@ class frmShow : public QWidget, public Stage {
   QRect ScreenGeometry() const;
   void OnLauncher();
   void OnBlink();
+  // Re-layout after a change of size.
+  void Resize();
   void SetFrameBackColor(int color);
 
   std::string rcimagefile_;

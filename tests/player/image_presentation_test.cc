@@ -137,6 +137,23 @@ TEST_F(ImagePresentationTest, TextExhibitTakesTheAllowedRectangleAndAnEmptyOneKe
   EXPECT_EQ(w.seq().rcpreviousimagefile, "");  // the next picture loads again
 }
 
+TEST_F(ImagePresentationTest, ResizingTheWindowLaysThePictureOutAgain) {
+  testing::TestFrame f;
+  f.recno = 1;
+  f.image = "p400.png";
+  frmShow& w = Show(f);
+  w.show();
+  w.resize(833, 575);
+  QTest::qWait(20);
+  EXPECT_EQ(w.shpAllow.size(), QSize(823, 466));
+  // 400 x 300 in 823 x 466: the height limits, 621 x 466, centred.
+  EXPECT_EQ(w.LEAD->geometry(), QRect(106, 5, 621, 466));
+  EXPECT_EQ(w.rctask, "RSZM");
+  EXPECT_TRUE(w.tmrLauncher.isActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.rctask.empty(); }, 1000));  // not maximised: once
+  EXPECT_FALSE(w.tmrLauncher.isActive());
+}
+
 TEST_F(ImagePresentationTest, MissingFileChangesNothing) {
   testing::TestFrame f;
   f.recno = 1;
