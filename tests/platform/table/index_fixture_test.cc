@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "platform/table/index.h"
 #include "platform/table/index_tree.h"
@@ -25,6 +26,74 @@ std::vector<std::string> IndexedFixtureTables() {
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Walks every tag of `table` and compares it with the records' evaluated
+// keys sorted with ties by record number; returns the tags checked.
+size_t CheckAllTags(TableFile& table) {
+  auto* index = dynamic_cast<cdx::CdxIndex*>(table.structural_index());
+  EXPECT_NE(index, nullptr) << table.index_status().ToString();
+  if (!index) return 0;
+  cdx::IndexFile& file = *index->file();
+  size_t checked = 0;
+  for (cdx::Tag& tag : file.tags()) {
+    SCOPED_TRACE(tag.name + " on " + tag.header.expression);
+    std::vector<cdx::Entry> want;
+    for (uint32_t r = 1; r <= table.record_count(); ++r) {
+      std::string key;
+      bool indexed = false;
+      EXPECT_TRUE(cdx::KeyOf(file.access(), tag, r, &key, &indexed).ok());
+      if (indexed) want.push_back({key, r, 0});
+    }
+    std::sort(want.begin(), want.end(), [](const cdx::Entry& a, const cdx::Entry& b) {
+      return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+    });
+    std::vector<cdx::Entry> got;
+    EXPECT_TRUE(file.ReadAll(tag, &got).ok());
+    EXPECT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+      if (got[i].recno != want[i].recno || got[i].key != want[i].key) {
+        ADD_FAILURE() << "entry " << i << ": record " << got[i].recno << ", expected " << want[i].recno;
+        break;
+      }
+    }
+    ++checked;
+  }
+  return checked;
+}
+
+TEST(IndexFixtureTest, ChangesKeepAFoxProWrittenIndexInOrder) {
+  const fs::path from = fs::path(ORV_FIXTURES_DIR) / "nw-orders";
+  if (!fs::exists(from)) GTEST_SKIP() << "fixture " << from << " is absent";
+  // A scratch copy: the fixtures themselves are never written.
+  const fs::path dir = fs::temp_directory_path() / ("orv_index_fixture_" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  for (const char* name : {"orders.dbf", "orders.cdx"}) {
+    fs::copy_file(from / name, dir / name);
+    fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  {
+    std::unique_ptr<TableFile> table;
+    ASSERT_TRUE(TableFile::Open((dir / "orders.dbf").string(), OpenOptions{}, &table).ok());
+    ASSERT_NE(table->structural_index(), nullptr);
+    const int customer = table->FieldIndex("customerid");
+    const int employee = table->FieldIndex("employeeid");
+    const int shipped = table->FieldIndex("shippeddate");
+    for (uint32_t r = 1; r <= 830; r += 7) {
+      ASSERT_TRUE(table->Write(r, customer, Value::text(r % 2 ? "AAAAA" : "ZZZZZ")).ok());
+      ASSERT_TRUE(table->Write(r, employee, r % 3 ? Value::integer(static_cast<int64_t>(r % 11)) : Value()).ok());
+      ASSERT_TRUE(table->Write(r, shipped, Value::date(Date{1999, 1, static_cast<int8_t>(1 + r % 28)})).ok());
+    }
+    for (int i = 0; i < 300; ++i) {
+      uint32_t r = 0;
+      ASSERT_TRUE(table->Append({{customer, Value::text("NEW" + std::to_string(i % 10))}}, &r).ok());
+    }
+  }
+  std::unique_ptr<TableFile> table;
+  ASSERT_TRUE(TableFile::Open((dir / "orders.dbf").string(), OpenOptions{}, &table).ok());
+  EXPECT_EQ(CheckAllTags(*table), 6u);
+  table.reset();
+  fs::remove_all(dir);
 }
 
 TEST(IndexFixtureTest, EveryTagWalksInTheOrderOfItsEvaluatedKeys) {
