@@ -56,6 +56,7 @@ MediaPlayer::MediaPlayer(QWidget* parent)
       forward_button_(new QToolButton(bar_widget_)),
       tracker_(new QSlider(Qt::Horizontal, bar_widget_)),
       volume_slider_(new QSlider(Qt::Horizontal, bar_widget_)),
+      times_(new QLabel(bar_widget_)),
       status_(new QLabel(this)) {
   setFocusPolicy(Qt::StrongFocus);
   QPalette dark = palette();
@@ -71,7 +72,16 @@ MediaPlayer::MediaPlayer(QWidget* parent)
   tracker_->setRange(0, 0);
   volume_slider_->setRange(-2500, kMaxVolume);
   volume_slider_->setMaximumWidth(90);
-  status_->setAutoFillBackground(true);
+  // The bar is dark with light text, like the picture it sits under.
+  QPalette bar_palette = palette();
+  bar_palette.setColor(QPalette::Window, QColor(32, 32, 32));
+  bar_palette.setColor(QPalette::WindowText, QColor(224, 224, 224));
+  for (QWidget* part : {bar_widget_, static_cast<QWidget*>(status_)}) {
+    part->setPalette(bar_palette);
+    part->setAutoFillBackground(true);
+  }
+  status_->setContentsMargins(4, 1, 4, 1);
+  times_->setText(QStringLiteral("00:00 / 00:00"));
 
   auto* row = new QHBoxLayout(bar_widget_);
   row->setContentsMargins(2, 2, 2, 2);
@@ -80,6 +90,7 @@ MediaPlayer::MediaPlayer(QWidget* parent)
   row->addWidget(back_button_);
   row->addWidget(forward_button_);
   row->addWidget(tracker_, 1);
+  row->addWidget(times_);
   row->addWidget(volume_slider_);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +103,7 @@ MediaPlayer::MediaPlayer(QWidget* parent)
                          static_cast<QObject*>(play_button_), static_cast<QObject*>(stop_button_),
                          static_cast<QObject*>(back_button_), static_cast<QObject*>(forward_button_),
                          static_cast<QObject*>(tracker_), static_cast<QObject*>(volume_slider_),
-                         static_cast<QObject*>(status_)}) {
+                         static_cast<QObject*>(times_), static_cast<QObject*>(status_)}) {
     watchChild(child);
   }
 
@@ -487,7 +498,7 @@ void MediaPlayer::onPosition(qint64 ms) {
     const QSignalBlocker quiet(tracker_);
     tracker_->setValue(static_cast<int>(std::min<qint64>(ms, INT32_MAX)));
   }
-  if (bar_.status_bar) updateBar();
+  if (bar_.status_bar || bar_.tracker) updateBar();
   if (state_ == PlayState::Playing) emit positionChanged(ms / 1000.0);
 }
 
@@ -509,6 +520,7 @@ void MediaPlayer::setControlBar(const ControlBar& bar) {
   back_button_->setVisible(bar.position_controls);
   forward_button_->setVisible(bar.position_controls);
   tracker_->setVisible(bar.tracker);
+  times_->setVisible(bar.tracker);
   volume_slider_->setVisible(bar.audio_controls);
   bar_widget_->setVisible(bar.controls || bar.position_controls || bar.tracker || bar.audio_controls);
   status_->setVisible(bar.status_bar);
@@ -526,13 +538,15 @@ void MediaPlayer::setShowPositionControls(bool on) {
 }
 
 void MediaPlayer::updateBar() {
+  const QString times = QStringLiteral("%1 / %2").arg(ClockText(currentPosition()), ClockText(duration()));
+  if (bar_.tracker) times_->setText(times);
   if (!bar_.status_bar) return;
   QString state;
   if (!error_text_.isEmpty()) state = error_text_;
   else if (state_ == PlayState::Playing) state = tr("Playing");
   else if (state_ == PlayState::Paused) state = tr("Paused");
   else state = tr("Stopped");
-  status_->setText(QStringLiteral("%1   %2 / %3").arg(state, ClockText(currentPosition()), ClockText(duration())));
+  status_->setText(bar_.tracker ? state : QStringLiteral("%1   %2").arg(state, times));
 }
 
 // --- Input ------------------------------------------------------------------

@@ -190,6 +190,7 @@ class MediaPlayer : public QWidget {
   QToolButton* forward_button_ = nullptr;
   QSlider* tracker_ = nullptr;
   QSlider* volume_slider_ = nullptr;
+  QLabel* times_ = nullptr;   // "position / duration" beside the tracker
   QLabel* status_ = nullptr;
 
   QTimer load_watchdog_;     // bounds a load that never resolves

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QLabel>
 #include <QSlider>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -403,6 +404,12 @@ TEST_F(PlayerTest, ControlBarPartsFollowTheFlags) {
   int visible_buttons = 0;
   for (auto* b : player_->findChildren<QToolButton*>()) visible_buttons += b->isVisible();
   EXPECT_EQ(visible_buttons, 2);  // play/pause and stop, without the seek buttons
+  // The tracker has the times beside it; the status bar tells the state.
+  QStringList texts;
+  for (auto* label : player_->findChildren<QLabel*>())
+    if (label->isVisible()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("00:00 / 00:03"))) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Stopped"))) << texts.join('|').toStdString();
   player_->setControlBar({});
   QTest::qWait(20);
   EXPECT_EQ(player_->videoSurface()->height(), full);
