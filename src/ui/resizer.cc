@@ -156,6 +156,20 @@ QString resizable::PathOf(const QWidget* c) const {
   return parts.join('.');
 }
 
+int resizable::findobjectinfo(const QWidget* control) const {
+  if (control == nullptr) return 0;
+  const QString path = PathOf(control);
+  for (size_t i = 1; i < acontrolstats.size(); ++i) {
+    if (acontrolstats[i].path == path) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+int resizable::SlotOf(const QWidget* c, int npos) const {
+  if (npos > 0 && npos < static_cast<int>(acontrolstats.size()) && acontrolstats[npos].path == PathOf(c)) return npos;
+  return findobjectinfo(c);
+}
+
 void resizable::addtoarray(QWidget* c) {
   if (static_cast<int>(acontrolstats.size()) <= lnpos) acontrolstats.resize(lnpos + 1);
   Row& r = acontrolstats[lnpos];
@@ -169,7 +183,9 @@ void resizable::addtoarray(QWidget* c) {
 }
 
 void resizable::setsize(QWidget* c, int npos) {
-  if (off() || !form_ || npos >= static_cast<int>(acontrolstats.size())) return;
+  if (off() || !form_) return;
+  npos = SlotOf(c, npos);
+  if (npos <= 0) return;
   if (Marker(c, "Noresize").value_or(false) || !Marker(c, "Resizable").value_or(true) ||
       !Marker(c, "Resizeable").value_or(true)) {
     return;
@@ -222,7 +238,9 @@ void resizable::setsize(QWidget* c, int npos) {
 }
 
 void resizable::setposition(QWidget* c, int npos) {
-  if (off() || !form_ || npos >= static_cast<int>(acontrolstats.size())) return;
+  if (off() || !form_) return;
+  npos = SlotOf(c, npos);
+  if (npos <= 0) return;
   if (Marker(c, "NoReposition").value_or(false) || c->property(kLocalizerObjectProperty).toBool()) return;
   const Row& r = acontrolstats[npos];
   const double H = form_->height(), W = form_->width();

@@ -61,6 +61,8 @@ class resizable {
   // Records (the first time) and adjusts every control of the window.
   void adjustcontrols();
   void loopthroughcontrols(const QString& task);
+  // Slot of a control, found by its full path name; 0 when it has none.
+  int findobjectinfo(const QWidget* control) const;
 
   bool initialresize = true;
   double initialformheight = 0, initialformwidth = 0;
@@ -86,6 +88,9 @@ class resizable {
   void setsize(QWidget* c, int npos);
   void setposition(QWidget* c, int npos);
   bool off() const { return rldisabled; }
+  // The slot recorded for `c`: `npos` when its row names `c`, else the row
+  // found by its path (the order of the controls changed since recording).
+  int SlotOf(const QWidget* c, int npos) const;
   QString PathOf(const QWidget* c) const;
 
   QPointer<QWidget> form_;

@@ -117,6 +117,22 @@ TEST(Resizer, ContainersPassTheirMarkersToTheirChildren) {
   EXPECT_EQ(w.r.acontrolstats[3].left, 220);
 }
 
+TEST(Resizer, ControlsRestackedAfterRecordingKeepTheirOwnRecords) {
+  Window w;
+  w.form.setObjectName("frm");
+  QPushButton* a = Button(&w.form, QRect(10, 10, 40, 20));
+  a->setObjectName("a");
+  QPushButton* b = Button(&w.form, QRect(200, 100, 80, 30));
+  b->setObjectName("b");
+  w.Record();
+  a->raise();  // changes the order of the children
+  w.Grow(800, 600);
+  EXPECT_EQ(a->geometry(), QRect(20, 20, 80, 40));
+  EXPECT_EQ(b->geometry(), QRect(400, 200, 160, 60));
+  EXPECT_EQ(w.r.findobjectinfo(b), 2);
+  EXPECT_EQ(w.r.findobjectinfo(nullptr), 0);
+}
+
 TEST(Resizer, AnOffResizerRecordsOnceAndNeverMoves) {
   Window w;
   QPushButton* b = Button(&w.form, QRect(100, 40, 80, 30));
