@@ -1,7 +1,11 @@
 // ".fpt" memo files; the layout is described in memo_file.h.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include "platform/table/lock_ranges.h"
 
 #include "platform/table/memo_file.h"
 
@@ -103,7 +107,14 @@ class FptFile final : public MemoFile {
       }
     }
     // Append at the next free block: the block first, the header after, so a
-    // crash in between leaves only unreferenced bytes.
+    // crash in between leaves only unreferenced bytes. Other processes
+    // appending to the same memo file wait for each other.
+    Status locked = LockAppends();
+    if (!locked.ok()) return locked;
+    struct Unlocker {
+      File* f;
+      ~Unlocker() { f->Unlock(kMemoAppendLock, 1); }
+    } unlocker{file_.get()};
     uint8_t header[8];
     size_t got = 0;
     Status s = file_->ReadAt(0, header, sizeof header, &got);
@@ -131,6 +142,14 @@ class FptFile final : public MemoFile {
   }
 
  private:
+  Status LockAppends() {
+    for (int attempt = 0;; ++attempt) {
+      Status s = file_->Lock(kMemoAppendLock, 1, true);
+      if (s.code() != Code::kLocked || attempt >= 400) return s;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   // Makes sure size_ is current when `end` lies beyond what we last saw
   // (another process may have appended since).
   Status KnownSize(uint64_t end) {

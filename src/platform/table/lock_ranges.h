@@ -7,6 +7,8 @@
 //   kTableLock   the whole-table lock (FLOCK), exclusive
 //   kAppendLock  held briefly while a record is appended and the header's
 //                record count moves on
+//   kMemoAppendLock  (on the memo file) held while a value is appended to
+//                it and its next-free-block pointer moves on
 #pragma once
 
 #include <cstdint>
@@ -17,5 +19,6 @@ constexpr uint64_t kLockBase = uint64_t{1} << 40;
 constexpr uint64_t kOpenLock = kLockBase;
 constexpr uint64_t kTableLock = kLockBase + 1;
 constexpr uint64_t kAppendLock = kLockBase + 2;
+constexpr uint64_t kMemoAppendLock = kLockBase + 3;
 
 }  // namespace orv::table

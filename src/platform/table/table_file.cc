@@ -73,11 +73,6 @@ struct TableFile::Impl {
     if (!s.ok()) return s;
     return dbf->WriteAt(28, b + 28, 2);
   }
-
-  Status WriteRecord(uint32_t recno, const uint8_t* record) {
-    reader.Drop();
-    return dbf->WriteAt(RecordOffset(recno), record, header.record_length);
-  }
 };
 
 namespace {
@@ -241,6 +236,9 @@ Status TableFile::Create(const std::string& dbf_path, const TableSpec& spec,
       break;
     default:
       if (memo_fields) h.flags |= kFlagMemo;
+      // Varchar and Varbinary fields need the version that knows them.
+      for (const auto& f : layout.fields)
+        if (f.type == FieldType::kVarchar || f.type == FieldType::kVarbinary) h.version = 0x32;
       break;
   }
   const bool vfp = h.is_visual_foxpro();
@@ -379,12 +377,27 @@ Status TableFile::Write(uint32_t recno, int field, const Value& value) {
   s = impl_->View(recno, &current);
   if (!s.ok()) return s;
   std::vector<uint8_t> record(current, current + impl_->header.record_length);
+  const std::vector<uint8_t> current_flags(
+      record.begin() + impl_->layout.null_flags_offset,
+      record.begin() + impl_->layout.null_flags_offset + impl_->layout.null_flags_width);
   if (impl_->index) {
     s = impl_->index->BeforeChange(recno);
     if (!s.ok()) return s;
   }
   s = EncodeField(impl_->ctx, record.data(), field, value);
-  if (s.ok()) s = impl_->WriteRecord(recno, record.data());
+  // Only the field's bytes (and the null flags) go back, so that another
+  // process changing another field of the same record loses nothing.
+  if (s.ok()) {
+    const FieldSlot& slot = impl_->layout.slots[static_cast<size_t>(field)];
+    const uint64_t at = impl_->RecordOffset(recno);
+    const auto width = static_cast<size_t>(impl_->layout.fields[static_cast<size_t>(field)].width);
+    impl_->reader.Drop();
+    s = impl_->dbf->WriteAt(at + slot.offset, record.data() + slot.offset, width);
+    const uint32_t flags_at = impl_->layout.null_flags_offset;
+    if (s.ok() && impl_->layout.null_flags_width &&
+        std::memcmp(record.data() + flags_at, current_flags.data(), current_flags.size()) != 0)
+      s = impl_->dbf->WriteAt(at + flags_at, record.data() + flags_at, impl_->layout.null_flags_width);
+  }
   if (s.ok() && !impl_->dirty_date) s = impl_->WriteHeader();
   if (impl_->index) {
     Status a = impl_->index->AfterChange(recno);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "platform/table/table.h"
@@ -170,6 +171,108 @@ TEST(CrashSafety, ProcessKilledDuringAppendsLeavesEveryEarlierRecord) {
   uint32_t r;
   ASSERT_TRUE(t->Append({{1, Value::integer(-1)}}, &r).ok());
   EXPECT_EQ(r, t->record_count());
+}
+
+}  // namespace
+}  // namespace orv::table::testing
+
+namespace orv::table::testing {
+namespace {
+
+TEST(SharedAppends, TwoProcessesAppendingAtOnceLoseNoRecord) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  constexpr int kEach = 150;
+  auto appender = [&](int who) {
+    std::unique_ptr<TableFile> t;
+    if (!TableFile::Open(path, OpenOptions{}, &t).ok()) return 1;
+    for (int i = 0; i < kEach; ++i) {
+      uint32_t r;
+      if (!t->Append({{1, Value::integer(who * 1000 + i)}, {2, Value::text("memo of " + std::to_string(who * 1000 + i))}}, &r).ok())
+        return 2;
+    }
+    return 0;
+  };
+  const pid_t a = fork();
+  if (a == 0) _exit(appender(1));
+  const pid_t b = fork();
+  if (b == 0) _exit(appender(2));
+  int sa = 0, sb = 0;
+  waitpid(a, &sa, 0);
+  waitpid(b, &sb, 0);
+  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
+  ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+  std::unique_ptr<TableFile> t;
+  ASSERT_TRUE(TableFile::Open(path, OpenOptions{}, &t).ok());
+  ASSERT_EQ(t->record_count(), 2u * kEach);
+  std::set<int64_t> seen;
+  for (uint32_t r = 1; r <= t->record_count(); ++r) {
+    Value n, memo;
+    ASSERT_TRUE(t->Read(r, 1, &n).ok());
+    ASSERT_TRUE(t->Read(r, 2, &memo).ok());
+    EXPECT_EQ(memo, Value::text("memo of " + std::to_string(n.as_integer()))) << "record " << r;
+    seen.insert(n.as_integer());
+  }
+  EXPECT_EQ(seen.size(), 2u * kEach) << "every record once";
+}
+
+}  // namespace
+}  // namespace orv::table::testing
+
+namespace orv::table::testing {
+namespace {
+
+TEST(SharedReplaces, TwoProcessesChangingOtherFieldsOfTheSameRecordsLoseNothing) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  constexpr uint32_t kRecords = 200;
+  {
+    std::unique_ptr<TableFile> t;
+    ASSERT_TRUE(TableFile::Open(path, OpenOptions{}, &t).ok());
+    for (uint32_t i = 0; i < kRecords; ++i) {
+      uint32_t r;
+      ASSERT_TRUE(t->AppendBlank(&r).ok());
+    }
+  }
+  // One process writes every NAME, the other every N, at once.
+  auto writer = [&](int field) {
+    std::unique_ptr<TableFile> t;
+    if (!TableFile::Open(path, OpenOptions{}, &t).ok()) return 1;
+    for (int pass = 0; pass < 3; ++pass) {
+      for (uint32_t r = 1; r <= kRecords; ++r) {
+        Status s = field == 1 ? t->Write(r, 1, Value::integer(r * 10 + pass))
+                              : t->Write(r, 0, Value::text("n" + std::to_string(r * 10 + pass)));
+        // Both grow memos (odd records one, even the other), so both
+        // append to the memo file at once.
+        if (s.ok() && r % 2 == static_cast<uint32_t>(field))
+          s = t->Write(r, 2, Value::text(std::string(r % 100 + pass * 70, 'q')));
+        if (!s.ok()) return 2;
+      }
+    }
+    return 0;
+  };
+  const pid_t a = fork();
+  if (a == 0) _exit(writer(1));
+  const pid_t b = fork();
+  if (b == 0) _exit(writer(0));
+  int sa = 0, sb = 0;
+  waitpid(a, &sa, 0);
+  waitpid(b, &sb, 0);
+  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
+  ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+  std::unique_ptr<TableFile> t;
+  ASSERT_TRUE(TableFile::Open(path, OpenOptions{}, &t).ok());
+  for (uint32_t r = 1; r <= kRecords; ++r) {
+    Value name, n, notes;
+    ASSERT_TRUE(t->Read(r, 0, &name).ok());
+    ASSERT_TRUE(t->Read(r, 1, &n).ok());
+    ASSERT_TRUE(t->Read(r, 2, &notes).ok());
+    EXPECT_EQ(n, Value::integer(r * 10 + 2)) << "record " << r;
+    EXPECT_EQ(name.as_text().substr(0, name.as_text().find(' ')), "n" + std::to_string(r * 10 + 2)) << "record " << r;
+    EXPECT_EQ(notes, Value::text(std::string(r % 100 + 140, 'q'))) << "record " << r;
+  }
 }
 
 }  // namespace
