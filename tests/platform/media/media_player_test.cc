@@ -90,7 +90,7 @@ TEST_F(PlayerTest, PlaysEveryFormat) {
   const Case cases[] = {
       {"tone.wav", false, true, 1.0},   {"tone.mp3", false, true, 1.0},   {"tone.wma", false, true, 1.0},
       {"tune.mid", false, true, 1.0},   {"cinepak.avi", true, true, 3.0}, {"mjpeg.avi", true, false, 3.0},
-      {"mpeg4.avi", true, true, 3.0},   {"video.wmv", true, true, 3.0},   {"mpeg1.mpg", true, true, 3.0},
+      {"mpeg4.avi", true, true, 3.0},   {"divx3.avi", true, false, 1.0},  {"video.wmv", true, true, 3.0},   {"mpeg1.mpg", true, true, 3.0},
       {"mpeg2.mpg", true, true, 3.0},   {"video.mov", true, true, 3.0},   {"video.mp4", true, true, 3.0},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,8 @@ ff -f lavfi -i "$tone" -ac 1 -c:a wmav2 -b:a 32k tone.wma
 ff -f lavfi -i "$pic" -f lavfi -i "$tone3" -ac 1 -c:v cinepak -c:a pcm_u8 -ar 11025 cinepak.avi
 ff -f lavfi -i "$pic" -c:v mjpeg -q:v 12 mjpeg.avi
 ff -f lavfi -i "$pic" -f lavfi -i "$tone3" -ac 1 -c:v mpeg4 -q:v 8 -vtag XVID -c:a libmp3lame -b:a 32k mpeg4.avi
+# DivX 3 (MS MPEG-4 v3), common in AVIs of the era; 1 s.
+ff -f lavfi -i "testsrc2=size=160x120:rate=10:duration=1" -c:v msmpeg4 -q:v 10 -vtag DIV3 divx3.avi
 ff -f lavfi -i "$pic" -f lavfi -i "$tone3" -ac 1 -c:v wmv2 -q:v 8 -c:a wmav2 -b:a 32k video.wmv
 ff -f lavfi -i "$pic" -f lavfi -i "$tone3" -ac 1 -r 25 -c:v mpeg1video -q:v 8 -c:a mp2 -b:a 32k -f mpeg mpeg1.mpg
 ff -f lavfi -i "$pic" -f lavfi -i "$tone3" -ac 1 -r 25 -c:v mpeg2video -q:v 8 -c:a mp2 -b:a 32k -f vob mpeg2.mpg
