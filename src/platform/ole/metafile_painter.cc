@@ -6,6 +6,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace orv::ole {
 
@@ -70,11 +71,13 @@ QRectF Window(const WmfDrawing& d) {
   return QRectF(x0, y0, x1 - x0, y1 - y0);
 }
 
-void DrawText(QPainter& painter, const WmfOp& op) {
+void DrawText(QPainter& painter, const WmfOp& op, int image_height) {
   if (op.text.empty() || op.rings.empty() || op.rings[0].empty()) return;
   QFont font(QString::fromLatin1(op.font.face.c_str()));
   // Font heights are logical units; the painter's scale applies to them.
   const int height = std::clamp(op.font.height < 0 ? -op.font.height : op.font.height * 4 / 5, 1, 30000);
+  // Letters far taller than the picture show nothing useful and cost much to draw.
+  if (height * std::abs(painter.transform().m22()) > 4.0 * image_height) return;
   font.setPixelSize(std::max(1, height));
   font.setWeight(op.font.weight >= 600 ? QFont::Bold : QFont::Normal);
   font.setItalic(op.font.italic);
@@ -130,7 +133,7 @@ QImage RenderWmf(const WmfDrawing& drawing, QSize size) {
       case WmfOp::Kind::kRectangle: painter.drawRect(Box(op)); break;
       case WmfOp::Kind::kRoundRect: painter.drawRoundedRect(Box(op), op.corner_width / 2.0, op.corner_height / 2.0); break;
       case WmfOp::Kind::kEllipse: painter.drawEllipse(Box(op)); break;
-      case WmfOp::Kind::kText: DrawText(painter, op); break;
+      case WmfOp::Kind::kText: DrawText(painter, op, image.height()); break;
       case WmfOp::Kind::kBitmap: {
         QImage bitmap;
         bitmap.loadFromData(reinterpret_cast<const uchar*>(op.bitmap.data()), static_cast<int>(op.bitmap.size()));
