@@ -256,12 +256,15 @@ Status Cursor::Seek(const Value& key, bool* found, bool exact) {
   bool hit = false;
   Status s = order_->Seek(key, exact, &r, &hit);
   if (!s.ok()) return s;
-  // A hidden (deleted) match counts as found only through a visible
-  // successor, which the order reports as the next entry.
+  // A hidden (deleted) match does not count: the first visible entry after
+  // it is found when it still has the key, as FoxPro's SEEK with SET
+  // DELETED ON does.
   if (hit && r != 0 && Hidden(r)) {
     s = Step(r, +1, &r);
     if (!s.ok()) return s;
-    hit = false;
+    bool matches = false;
+    if (r != 0 && order_->CurrentMatches(key, exact, &matches).ok()) hit = matches;
+    else hit = false;
   }
   if (!hit || r == 0) {
     SetEof();

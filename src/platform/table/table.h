@@ -101,6 +101,14 @@ class RecordOrder {
   // Finds the first entry whose key equals `key` (exact) or starts with it.
   // On a miss *recno is 0 and the position is past the end.
   virtual Status Seek(const Value& key, bool exact, uint32_t* recno, bool* found) = 0;
+  // Whether the entry at the current position matches `key` as Seek
+  // compares. Cursor::Seek asks it after stepping over hidden (deleted)
+  // matches; an order that cannot tell answers kUnsupported, and the seek
+  // then counts as a miss.
+  virtual Status CurrentMatches(const Value& key, bool exact, bool* matches) {
+    *matches = false;
+    return Status::Unsupported("this order cannot compare keys");
+  }
 };
 
 // The open ".cdx" of a table, provided by the index layer. The table calls

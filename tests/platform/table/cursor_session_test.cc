@@ -53,6 +53,11 @@ class FakeOrder : public RecordOrder {
     *recno = 0;
     return Status::Ok();
   }
+  Status CurrentMatches(const Value& key, bool, bool* matches) override {
+    *matches = pos_ >= 0 && pos_ < static_cast<int>(keys_.size()) &&
+               keys_[static_cast<size_t>(pos_)] == key.as_integer();
+    return Status::Ok();
+  }
 
  private:
   Status At(uint32_t* r) {
@@ -173,10 +178,39 @@ TEST(Cursor, SeekFindsOrLeavesCursorAtEndOfFile) {
   session.set_hide_deleted(true);
   ASSERT_TRUE(c->Seek(Value::integer(4), &found).ok());
   EXPECT_FALSE(found);
+  EXPECT_TRUE(c->eof());
   // Back to record order.
   ASSERT_TRUE(c->SetOrder("").ok());
   EXPECT_EQ(c->order(), "");
   EXPECT_EQ(Walk(c), (std::vector<uint32_t>{1, 3, 5}));
+}
+
+// Keys with a duplicate: record 4 (deleted) and record 3 both have key 7.
+class DuplicateKeyIndex : public FakeIndex {
+ public:
+  Status OpenOrder(std::string_view, std::unique_ptr<RecordOrder>* out) override {
+    out->reset(new FakeOrder({1, 4, 3, 5}, {1, 7, 7, 9}));
+    return Status::Ok();
+  }
+};
+
+TEST(Cursor, SeekHidingDeletedFindsTheNextVisibleRecordWithTheKey) {
+  ScratchDir dir;
+  MakeTable(dir.file("t.dbf"));
+  Session session;
+  session.set_hide_deleted(true);
+  Cursor* c = nullptr;
+  ASSERT_TRUE(session.Use(dir.file("t.dbf"), "t", OpenOptions{}, &c).ok());
+  c->file().set_structural_index(std::make_unique<DuplicateKeyIndex>());
+  ASSERT_TRUE(c->SetOrder("K").ok());
+  bool found = false;
+  ASSERT_TRUE(c->Seek(Value::integer(7), &found).ok());
+  EXPECT_TRUE(found);
+  EXPECT_EQ(c->recno(), 3u) << "record 4 has the key first but is deleted";
+  session.set_hide_deleted(false);
+  ASSERT_TRUE(c->Seek(Value::integer(7), &found).ok());
+  EXPECT_TRUE(found);
+  EXPECT_EQ(c->recno(), 4u);
 }
 
 TEST(Cursor, ChangesCallTheIndexHooksAroundTheWrite) {
