@@ -112,6 +112,51 @@ TEST(OleView, MetafileDrawingIsRendered) {
   EXPECT_EQ(shown.pixelColor(180, 50), QColor(255, 255, 255));
 }
 
+// Damaged copies of each kind of object go through the decoder and the
+// painting (which the fuzz target does not reach) without a fault; each shows
+// something or the placeholder.
+TEST(OleView, DamagedFieldsNeverBreakTheView) {
+  const std::string dib = Dib24(6, 5, [](int x, int y) { return static_cast<uint32_t>(x * 0x102030 + y); });
+  const std::string drawing = Wmf()
+                                  .window(0, 0, 64, 48)
+                                  .pen(0, 2, 0xFF)
+                                  .brush(0, 0xFF00)
+                                  .select(0)
+                                  .select(1)
+                                  .rectangle(2, 2, 40, 30)
+                                  .rec(0x0418, {40, 60, 10, 20})
+                                  .rec(0x0538, {1, 3, 0, 0, 30, 40, 60, 0})
+                                  .text(4, 4, "Kari")
+                                  .pict(1000, 800);
+  const std::string originals[] = {
+      FoxWrap("Bitmap Image", "Paint.Picture", Embedded("PBrush", BitmapFile(dib))),
+      FoxWrap("Drawing", "Draw.1", Embedded("Draw.1", "x", "METAFILEPICT", drawing)),
+      FoxWrap("Document", "Word.Document.8", Embedded("Word.Document.8", "x", "DIB", dib)),
+      FoxWrap("Package", "Package", Embedded("Package", Package("p.txt", "p.txt", "Per"))),
+  };
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  OleView view;
+  view.resize(120, 90);
+  int shown = 0;
+  for (const std::string& original : originals) {
+    for (int round = 0; round < 150; ++round) {
+      std::string damaged = original;
+      const int flips = 1 + static_cast<int>(next() % 4);
+      for (int i = 0; i < flips; ++i) damaged[next() % damaged.size()] = static_cast<char>(next());
+      if (next() % 5 == 0) damaged.resize(next() % damaged.size());
+      const OleView::Shown result = view.setFieldData(Field(damaged));
+      EXPECT_NE(result, OleView::Shown::kNothing);
+      shown += result != OleView::Shown::kPlaceholder;
+      (void)view.grab();
+    }
+  }
+  EXPECT_GT(shown, 0);
+}
+
 TEST(OleView, PackagedTextIsShownAsText) {
   OleView view;
   const std::string field =
