@@ -196,9 +196,8 @@ TEST_F(MyFormTest, PressOkClicksOnlyAVisibleEnabledOk) {
     ok->setVisible(c.visible);
     ok->setEnabled(c.enabled);
     f->StartTimerTask("pressok", 1);
-    QTest::qWait(20);
+    ASSERT_TRUE(testing::WaitUntil([&] { return f->rctmrtask.empty(); }));  // the task ran
     EXPECT_EQ(clicks, c.clicks) << c.visible << c.enabled;
-    EXPECT_TRUE(f->rctmrtask.empty());
     EXPECT_FALSE(f->tmrForm.isActive());
     f->Release();
   }
@@ -215,9 +214,7 @@ TEST_F(MyFormTest, ReleaserAsksAgainWhileVetoed) {
   EXPECT_TRUE(f->isVisible());
   EXPECT_TRUE(f->tmrFormReleaser.isActive());
   f->allow_close = true;
-  QTest::qWait(30);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(f.isNull());
+  EXPECT_TRUE(testing::WaitUntil([&] { return f.isNull(); }));
 }
 
 TEST_F(MyFormTest, OpenWindowsAreCountedAndTheModalFlagFollows) {

@@ -91,9 +91,7 @@ TEST_F(DialogTest, F9PressesOkAbout100msLater) {
   EXPECT_EQ(d->oks, 0);  // not at once
   EXPECT_TRUE(d->tmrFormReleaser.isActive());
   EXPECT_EQ(d->tmrFormReleaser.interval(), 100);
-  QTest::qWait(160);
-  ASSERT_FALSE(Gone(d));
-  EXPECT_EQ(d->oks, 1);
+  ASSERT_TRUE(testing::WaitUntil([&] { return d && d->oks == 1; }));
   EXPECT_FALSE(d->tmrFormReleaser.isActive());
   d->Release();
 }
@@ -101,12 +99,10 @@ TEST_F(DialogTest, F9PressesOkAbout100msLater) {
 TEST_F(DialogTest, F9ThenAnotherKeyClosesWithoutOk) {
   QPointer<Dialog> d = Open();
   int oks_seen = -1;
-  QObject::connect(d.data(), &QObject::destroyed, [&] {});
   QTest::keyClick(edit_, Qt::Key_F9);
   QTest::keyClick(edit_, Qt::Key_A);
   oks_seen = d->oks;
-  QTest::qWait(160);
-  EXPECT_TRUE(Gone(d));
+  EXPECT_TRUE(testing::WaitUntil([&] { return Gone(d); }));
   EXPECT_EQ(oks_seen, 0);
 }
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -18,6 +23,20 @@
 #include "platform/os/os.h"
 
 namespace orv::ui::testing {
+
+// Lets events run until `done()` holds or `ms` milliseconds have passed (a
+// loaded machine delivers timers late); returns done().
+template <typename Pred>
+bool WaitUntil(Pred done, int ms = 3000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(1);
+  }
+  return done();
+}
 
 class TempDir {
  public:
