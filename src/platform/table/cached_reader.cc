@@ -4,17 +4,7 @@
 
 namespace orv::table {
 
-Status CachedReader::View(uint64_t offset, size_t n, const uint8_t** data, size_t* got) {
-  if (offset + n <= map_length_) {
-    *data = map_ + offset;
-    *got = n;
-    return Status::Ok();
-  }
-  if (offset >= start_ && offset + n <= start_ + length_) {
-    *data = buf_.data() + (offset - start_);
-    *got = n;
-    return Status::Ok();
-  }
+Status CachedReader::Fill(uint64_t offset, size_t n, const uint8_t** data, size_t* got) {
   const size_t want = std::max(n, kWindow);
   if (buf_.size() < want) buf_.resize(want);
   size_t read = 0;

@@ -27,11 +27,26 @@ class CachedReader {
 
   // Points *data at bytes [offset, offset + n) of the file; *got < n only at
   // the end of the file. The bytes stay valid until the next View or Drop.
-  Status View(uint64_t offset, size_t n, const uint8_t** data, size_t* got);
+  Status View(uint64_t offset, size_t n, const uint8_t** data, size_t* got) {
+    // The common cases inline: mapped, or inside the current window.
+    if (offset + n <= map_length_) {
+      *data = map_ + offset;
+      *got = n;
+      return Status::Ok();
+    }
+    if (offset >= start_ && offset + n <= start_ + length_) {
+      *data = buf_.data() + (offset - start_);
+      *got = n;
+      return Status::Ok();
+    }
+    return Fill(offset, n, data, got);
+  }
   // Forgets the window (after a write to the file).
   void Drop() { start_ = 0; length_ = 0; }
 
  private:
+  Status Fill(uint64_t offset, size_t n, const uint8_t** data, size_t* got);
+
   const File* file_;
   const uint8_t* map_ = nullptr;
   uint64_t map_length_ = 0;

@@ -143,7 +143,7 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
     case FieldType::kFloat:
       return DecodeNumber(ctx, i, p, f.width, out);
     case FieldType::kInteger:
-      *out = Value::integer(LeI32(p));
+      out->set_integer(LeI32(p));
       return Status::Ok();
     case FieldType::kLogical:
       switch (p[0]) {

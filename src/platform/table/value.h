@@ -102,6 +102,8 @@ class Value {
     return v_.emplace<Bytes>().data;
   }
 
+  void set_integer(int64_t i) { v_ = i; }
+
   // Number, Integer or Currency as a double; 0 for every other kind.
   double to_double() const;
   // Text or Binary bytes; empty for every other kind.

@@ -2,6 +2,8 @@
 // readers; and a process killed while appending leaves a whole table.
 #include <gtest/gtest.h>
 
+// Two-process tests use fork(); Windows runs the rest of the suite.
+#ifndef _WIN32
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,3 +279,5 @@ TEST(SharedReplaces, TwoProcessesChangingOtherFieldsOfTheSameRecordsLoseNothing)
 
 }  // namespace
 }  // namespace orv::table::testing
+
+#endif  // _WIN32

@@ -13,6 +13,15 @@
 
 #include "json_lite.h"
 
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#define WIFEXITED(status) true
+#define WEXITSTATUS(status) (status)
+#else
+#include <sys/wait.h>
+#endif
+
 namespace orv::table::testing {
 
 inline std::string FixturesDir() { return ORV_FIXTURES_DIR; }
