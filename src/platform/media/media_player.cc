@@ -1,6 +1,7 @@
 #include "platform/media/media_player.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QContextMenuEvent>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QSlider>
@@ -136,6 +138,9 @@ MediaPlayer::MediaPlayer(QWidget* parent)
   selection_timer_.setTimerType(Qt::PreciseTimer);
   connect(&selection_timer_, &QTimer::timeout, this, &MediaPlayer::onSelectionTimer);
   connect(qApp, &QApplication::focusChanged, this, &MediaPlayer::onFocusChanged);
+  // Sound follows the system's default output when it changes (headphones plugged in).
+  connect(&devices_, &QMediaDevices::audioOutputsChanged, this,
+          [this] { audio_->setDevice(QMediaDevices::defaultAudioOutput()); });
 
   setControlBar(bar_);
 }

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include <QMediaDevices>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -193,6 +194,7 @@ class MediaPlayer : public QWidget {
   QLabel* times_ = nullptr;   // "position / duration" beside the tracker
   QLabel* status_ = nullptr;
 
+  QMediaDevices devices_;    // tells when the default sound output changes
   QTimer load_watchdog_;     // bounds a load that never resolves
   QTimer selection_timer_;   // fires at the selection end
   QString file_name_;
