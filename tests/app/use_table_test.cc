@@ -15,14 +15,20 @@ namespace {
 
 using testing::TempDir;
 
-// The Northwind categories table, opened for reading only: fixtures are never written.
+// A small categories table made for the test in a folder of its own.
 class UseTable3Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    fixture_ = std::string(ORV_FIXTURES_DIR) + "/nw-categories/";
-    if (!std::filesystem::exists(fixture_ + "categories.dbf")) {
-      GTEST_SKIP() << "fixture folder not found: " << fixture_;
+    fixture_ = tables_.folder();
+    orv::table::TableSpec spec;
+    spec.fields = {{"CATEGORY", orv::table::FieldType::kCharacter, 15}};
+    std::unique_ptr<orv::table::TableFile> file;
+    ASSERT_TRUE(orv::table::TableFile::Create(tables_ / "categories.dbf", spec, &file).ok());
+    for (int i = 0; i < 9; ++i) {
+      uint32_t recno = 0;
+      ASSERT_TRUE(file->AppendBlank(&recno).ok());
     }
+    file.reset();
     os::SystemOs().SetCurrentFolder(start_.folder());
     before_ = os::SystemOs().CurrentFolder();
   }
@@ -38,6 +44,7 @@ class UseTable3Test : public ::testing::Test {
     return request;
   }
 
+  TempDir tables_;
   TempDir start_;
   std::string fixture_;
   std::string before_;
