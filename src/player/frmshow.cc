@@ -98,6 +98,9 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
 
 frmShow::~frmShow() {
   qApp->removeEventFilter(this);
+  // Destroy: no sound outlives the window.
+  if (MediaPlaying()) StopMedia();
+  if (BgrSoundPlaying()) StopBgrSound();
   if (screensaver_) screensaver_->Release();
 }
 
@@ -366,9 +369,18 @@ std::string frmShow::Translate(const std::string& text) { return translate_(text
 // --- Events ----------------------------------------------------------------------
 
 bool frmShow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (w == nullptr || w->window() != this || released_) return false;
+  if (type == QEvent::MouseButtonPress) {
+    if (seq_.rnmodeshow == kModePanel) return false;
+    // The mouse has no commands in a show: a click closes the message
+    // window and gives the focus back to the focus button.
+    app::presenter().ClearTransient();
+    cmdForgery->setFocus();
+    return w != oleWM && !oleWM->isAncestorOf(w);  // the player's own controls still work
+  }
   const ui::KeyStroke stroke = ui::KeyStrokeFrom(*static_cast<QKeyEvent*>(event));
   if (seq_.rnmodeshow == kModePanel) {
     // In the panel only Esc is the window's; every other key is the controls'.
@@ -377,7 +389,9 @@ bool frmShow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   // During a show every key is taken here, at its first receiver, so it runs
-  // the handler exactly once whichever surface has the focus.
+  // the handler exactly once whichever surface has the focus. A key also
+  // closes the message window a previous key opened.
+  app::presenter().ClearTransient();
   if (stroke.valid() && !discarding_keys_) seq_.KeyPress(stroke.code, stroke.modifier);
   return true;
 }

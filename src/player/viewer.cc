@@ -25,6 +25,8 @@ int RunViewer() {
   app::goslideshow = &window;
   if (app::goapp) window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
   tables.CusUtil().rntypearr = 1;
+  // Embedded media are written out into the application's temporary folder.
+  if (app::goapp) tables.CusUtil().rctmpexhibit = os::WithSeparator(app::goapp->ctmp_path);
   window.seq().rnmodeshow = 1;
 
   // 15. The default effect grain.

@@ -261,6 +261,7 @@ TEST_F(FrmShowTest, EveryKeyReachesTheHandlerOnceWhicheverSurfaceHasFocus) {
   EXPECT_FALSE(window->seq().rlloopon);
   ASSERT_EQ(presenter.transients.size(), 1u);
   EXPECT_EQ(presenter.transients[0].substr(0, 8), "LOOP OFF");
+  EXPECT_EQ(presenter.transient_clears, 3);  // every key closes the message window first
 
   std::FILE* f = std::fopen(trace.c_str(), "rb");
   ASSERT_NE(f, nullptr);

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
 
   // The first show, self-running, with effects.
   window.ConSetShow->chkEffectOn->setChecked(true);
+  window.ConSetShow->chkLoopOn->setChecked(false);
   window.ConSetShow->cmdStart->click();
   QTest::qWait(2500);
   ok = Grab(window, out + "/playing.png") && ok;
@@ -81,6 +82,14 @@ int main(int argc, char** argv) {
   QTest::qWait(1500);
   QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000);  // it blinks
   ok = Grab(window, out + "/marked.png") && ok;
+  // The show ends by itself and the panel comes back; Esc there ends the viewer.
+  const bool back = QTest::qWaitFor([&] { return window.seq().rnmodeshow == 1; }, 30000);
+  std::printf("%s\n", back ? "the show ended in the panel" : "the show did not end");
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+  QTest::keyClick(focus, Qt::Key_Escape);
+  std::printf("%s\n", window.released() ? "Esc in the panel released the window"
+                                          : "Esc in the panel did nothing");
+  ok = ok && back && window.released();
   window.release();
   temp.removeRecursively();
   return ok ? 0 : 1;

@@ -6,7 +6,9 @@
 //                        under data/demo were made)
 //
 // OUT is replaced only when it is missing or holds an earlier show set
-// (its "slideshow.ssv" marker); any other folder is left alone.
+// (its "slideshow.ssv" marker); any other folder is left alone. A settings
+// file "orvShow.ini" with "Loop" = "No" is written beside the set unless one
+// is there already.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -184,6 +186,13 @@ int main(int argc, char** argv) {
   if (!s.ok()) {
     std::fprintf(stderr, "mkdemo: %s\n", s.ToString().c_str());
     return 1;
+  }
+  // The demo's first start plays a show once and comes back to the panel;
+  // the user's later choices stay in the settings file.
+  std::error_code ec;
+  if (!fs::exists(out / "orvShow.ini", ec)) {
+    std::ofstream ini(out / "orvShow.ini", std::ios::binary);
+    ini << "[SlideShow]\r\nLoop=No\r\n";
   }
   std::printf("demo show set written to %s\n", out.c_str());
   return 0;
