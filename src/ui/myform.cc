@@ -473,21 +473,27 @@ void myform::contextMenuEvent(QContextMenuEvent* e) {
 bool myform::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress && initialized_ && !unloaded_) {
     auto* w = qobject_cast<QWidget*>(watched);
-    // A key starts at the focus widget (or wherever it was sent); its
-    // propagation to the parents is not a second key.
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* first = (focus && focus->window() == this) ? focus : this;
-    const bool propagated = w && w != first && w->isAncestorOf(first);
-    if (w && w->window() == this && !propagated && e != last_key_event_) {
-      last_key_event_ = e;
-      const KeyStroke k = KeyStrokeFrom(*static_cast<QKeyEvent*>(e));
-      if (k.valid()) {
-        last_key_code_ = k.code;
-        if (KeyPress(k.code, k.modifier)) return true;
+    if (w && w->window() == this) {
+      // A key the receiver ignores climbs to its parents with the same event
+      // object; that climb is not a second key. Key events are often built at
+      // one address, so the climb is told by its path: the same event at a
+      // strict ancestor of its last receiver, before the window has had it.
+      const bool climbing = e == chain_event_ && chain_top_ && w != chain_top_ && w->isAncestorOf(chain_top_);
+      chain_event_ = w->isWindow() ? nullptr : e;
+      chain_top_ = w;
+      if (!climbing) {
+        const KeyStroke k = KeyStrokeFrom(*static_cast<QKeyEvent*>(e));
+        if (k.valid()) {
+          last_key_code_ = k.code;
+          if (KeyPress(k.code, k.modifier)) {
+            chain_event_ = nullptr;
+            return true;
+          }
+        }
       }
     }
-  } else if (e->type() == QEvent::KeyRelease) {
-    last_key_event_ = nullptr;
+  } else if (e->type() == QEvent::KeyRelease || e->type() == QEvent::FocusIn) {
+    chain_event_ = nullptr;
   }
   return QDialog::eventFilter(watched, e);
 }

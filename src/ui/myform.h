@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QSizeGrip>
 #include <QTimer>
@@ -171,7 +172,9 @@ class myform : public QDialog {
   bool releasing_ = false;
   bool unloaded_ = false;
   int last_key_code_ = 0;
-  const QEvent* last_key_event_ = nullptr;  // the key press being propagated
+  // The key press climbing from a control to its parents, and where it is.
+  const QEvent* chain_event_ = nullptr;
+  QPointer<QWidget> chain_top_;
 };
 
 }  // namespace orv::ui

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -35,6 +37,11 @@ TEST(PositionRules, OneAndSeveralDisplays) {
 class Probe : public myform {
  public:
   int cue_cards = 0;
+  std::vector<std::pair<int, int>> keys;
+  bool KeyPress(int code, int modifier) override {
+    keys.emplace_back(code, modifier);
+    return myform::KeyPress(code, modifier);
+  }
   bool allow_close = true;
   bool several_displays = false;
   void mcuecard(bool) override { ++cue_cards; }
@@ -258,6 +265,56 @@ TEST_F(MyFormTest, CloseBoxSavesAndF6F10ChangeTheState) {
   EXPECT_EQ(f->LastKeyCode(), -5);
   f->close();
   EXPECT_EQ(Ini("Test", "frmProbeWidth"), "300");
+}
+
+TEST_F(MyFormTest, EveryKeyReachesTheWindowsHandlerOnceBeforeItsControls) {
+  Probe* f = Make("");
+  auto* box = new QWidget(f);  // a container that passes keys on to its parent
+  auto* label = new QLabel("x", box);
+  auto* edit = new QLineEdit(f);
+  ASSERT_TRUE(f->Init());
+  f->show();
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(label, Qt::Key_F, Qt::ControlModifier);  // ignored by the label, climbs to the form
+  QTest::keyClick(f, Qt::Key_Escape);
+  const std::vector<std::pair<int, int>> expected = {{54, 1}, {6, 2}, {27, 0}};
+  EXPECT_EQ(f->keys, expected);
+  // Keys of another window are not this window's.
+  QWidget other;
+  other.show();
+  QTest::keyClick(&other, Qt::Key_A);
+  EXPECT_EQ(f->keys.size(), 3u);
+  f->Release();
+}
+
+TEST_F(MyFormTest, ClosingReenablesTheWindowThatCalledIt) {
+  Probe* caller = Make("");
+  caller->HelpContextID = 1510;
+  ASSERT_TRUE(caller->Init());
+  caller->show();
+  caller->setEnabled(false);
+  Probe* called = Make("");
+  called->rnidh = 1510;
+  ASSERT_TRUE(called->Init());
+  called->Release();
+  EXPECT_TRUE(caller->isEnabled());
+
+  // Without a window of that help context nothing happens.
+  caller->setEnabled(false);
+  Probe* stray = Make("");
+  stray->rnidh = 999;
+  ASSERT_TRUE(stray->Init());
+  stray->Release();
+  EXPECT_FALSE(caller->isEnabled());
+  // A quick unload leaves the caller alone.
+  app::goapp->rlquickunload = true;
+  Probe* quick = Make("");
+  quick->rnidh = 1510;
+  ASSERT_TRUE(quick->Init());
+  quick->Release();
+  EXPECT_FALSE(caller->isEnabled());
+  caller->Release();
 }
 
 TEST_F(MyFormTest, GripDoubleClickStoresTheChosenBackground) {
