@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ std::string Folder() {
   return folder;
 }
 
+void RemoveFolder() {
+  for (const char* ext : {".dbf", ".fpt", ".dbt"}) unlink((Folder() + "/t" + ext).c_str());
+  rmdir(Folder().c_str());
+}
+
 void Write(const std::string& path, const uint8_t* data, size_t n) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
@@ -38,7 +44,11 @@ void Write(const std::string& path, const uint8_t* data, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static bool made = [] { return mkdir(Folder().c_str(), 0700) == 0 || access(Folder().c_str(), W_OK) == 0; }();
+  static bool made = [] {
+    const bool ok = mkdir(Folder().c_str(), 0700) == 0 || access(Folder().c_str(), W_OK) == 0;
+    if (ok) std::atexit(RemoveFolder);
+    return ok;
+  }();
   if (!made) return 0;
   const bool split = data[0] & 1;
   const bool read_only = data[0] & 2;

@@ -54,6 +54,11 @@ Status Cursor::FirstVisible(int direction, uint32_t* out) {
 }
 
 Status Cursor::GoTop() {
+  // In shared use other processes may have appended since we last looked.
+  if (!file_->exclusive()) {
+    Status refreshed = file_->Refresh();
+    if (!refreshed.ok()) return refreshed;
+  }
   uint32_t r = 0;
   Status s = FirstVisible(+1, &r);
   if (!s.ok()) return s;
@@ -68,6 +73,10 @@ Status Cursor::GoTop() {
 }
 
 Status Cursor::GoBottom() {
+  if (!file_->exclusive()) {
+    Status refreshed = file_->Refresh();
+    if (!refreshed.ok()) return refreshed;
+  }
   uint32_t r = 0;
   Status s = FirstVisible(-1, &r);
   if (!s.ok()) return s;

@@ -327,6 +327,33 @@ TEST(Session, WorkAreasAliasesAndSelection) {
   EXPECT_EQ(session.NextFreeWorkArea(), 1);
 }
 
+class OtherHandle : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OtherHandle, RecordsAppendedThroughItShowAtTopAndBottom) {
+  ScratchDir dir;
+  MakeTable(dir.file("t.dbf"));
+  Session session;
+  Cursor *writer = nullptr, *reader = nullptr;
+  OpenOptions options;
+  options.read_only = GetParam();  // mapped reads, or windowed reads
+  ASSERT_TRUE(session.Use(dir.file("t.dbf"), "reader", options, &reader).ok());
+  Value v;
+  ASSERT_TRUE(reader->Get("name", &v).ok());  // fills the reader's cache
+  ASSERT_TRUE(session.Use(dir.file("t.dbf"), "writer", OpenOptions{}, &writer).ok());
+  ASSERT_TRUE(writer->Append({{"name", Value::text("late")}, {"n", Value::integer(6)}}).ok());
+  ASSERT_TRUE(reader->GoBottom().ok());
+  EXPECT_EQ(reader->recno(), 6u);
+  ASSERT_TRUE(reader->Get("name", &v).ok());
+  EXPECT_EQ(v, Value::text("late"));
+  ASSERT_TRUE(writer->GoTo(1).ok());
+  ASSERT_TRUE(writer->Replace("name", Value::text("new")).ok());
+  ASSERT_TRUE(reader->GoTop().ok());
+  ASSERT_TRUE(reader->Get("name", &v).ok());
+  EXPECT_EQ(v, Value::text("new ")) << "a change through another handle reads after GO TOP";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyOrNot, OtherHandle, ::testing::Bool());
+
 TEST(Session, ReadOnlyAndExclusiveOpens) {
   ScratchDir dir;
   MakeTable(dir.file("t.dbf"));
