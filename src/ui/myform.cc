@@ -123,6 +123,7 @@ bool myform::Init() {
   // Shrinking a window never makes its texts smaller than the application allows.
   if (a) custResize.min_font = a->rnminfontsize;
   if (a) ++a->rnformsopened;
+  app::glmodalmode = ModalWindowType();
   initialized_ = true;
 
   // Auto-centring at the present size.

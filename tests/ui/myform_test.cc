@@ -245,6 +245,20 @@ TEST_F(MyFormTest, OpenWindowsAreCountedAndTheModalFlagFollows) {
   c->Release();
   EXPECT_FALSE(app::glmodal);
 
+  // Creating a window notes whether it is modal.
+  Probe* m = Make("");
+  m->setModal(true);
+  ASSERT_TRUE(m->Init());
+  EXPECT_TRUE(app::glmodalmode);
+  QCoreApplication::sendEvent(m, &activate);
+  EXPECT_TRUE(app::glmodal);  // the only framework window, modal by type
+  m->Release();
+  EXPECT_FALSE(app::glmodal);
+  Probe* n = Make("");
+  ASSERT_TRUE(n->Init());
+  EXPECT_FALSE(app::glmodalmode);
+  n->Release();
+
   // A window deleted without closing still counts down.
   Probe* d = Make("");
   ASSERT_TRUE(d->Init());
