@@ -197,7 +197,7 @@ class SeekTest : public AppFixture {
     header_.setColumnCount(1);
     header_.setHeaderData(0, Qt::Horizontal, "Name");
     box_ = std::make_unique<ingrid>();
-    box_->target = {&session_, "names", &header_, 0};
+    box_->target = {&session_, "names", &header_, 0, nullptr};
     box_->clock = [this] { return now_; };
     now_ = 1000;
   }
@@ -262,7 +262,7 @@ TEST_F(SeekTest, TypedPrefixPositionsTheTableAndAPauseStartsAfresh) {
 
 TEST_F(SeekTest, EditBoxVariantWaitsLongerAndSkipsZeroAndHyphen) {
   auto eb = std::make_unique<ingrideb>();
-  eb->target = {&session_, "names", &header_, 0};
+  eb->target = {&session_, "names", &header_, 0, nullptr};
   eb->clock = [this] { return now_; };
   eb->show();
   eb->setFocus();
