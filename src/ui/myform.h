@@ -157,6 +157,9 @@ class myform : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void changeEvent(QEvent* e) override;
+  // Escape through QDialog: a base form has no cancel of its own (it would
+  // hide the window without unloading it).
+  void reject() override {}
   // Puts the size grip into the bottom-right corner.
   void PlaceGrip();
   // Only one framework window is open.

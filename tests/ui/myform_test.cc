@@ -294,6 +294,7 @@ TEST_F(MyFormTest, EveryKeyReachesTheWindowsHandlerOnceBeforeItsControls) {
   QTest::keyClick(f, Qt::Key_Escape);
   const std::vector<std::pair<int, int>> expected = {{54, 1}, {6, 2}, {27, 0}};
   EXPECT_EQ(f->keys, expected);
+  EXPECT_TRUE(f->isVisible());  // Escape does not close a base form
   // Keys of another window are not this window's.
   QWidget other;
   other.show();
