@@ -74,6 +74,8 @@ struct TableSpec {
 
 struct OpenOptions {
   bool exclusive = false;  // another process's open fails while we hold the file
+  // A table without write access (read-only media, permissions) opens for
+  // reading only whatever this says; read_only() tells.
   bool read_only = false;
   // Code page of the table's text (437, 850, 1252, ...); 0 = as the header's
   // code-page mark says (a table without a mark: 1252 for Visual FoxPro,

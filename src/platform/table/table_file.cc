@@ -96,6 +96,7 @@ Status OpenMemo(TableFile::Impl& t, bool writable) {
   const std::string memo_path = MemoPathFor(t.path, dbt);
   std::unique_ptr<File> file;
   Status s = File::Open(memo_path, writable ? File::Mode::kReadWrite : File::Mode::kRead, &file);
+  if (s.code() == Code::kReadOnly && writable) s = File::Open(memo_path, File::Mode::kRead, &file);
   if (s.code() == Code::kNotFound) {
     t.ctx.memo_problem = "the memo file " + memo_path + " is missing";
     // A header that promises a memo file makes its absence an error at
@@ -132,9 +133,10 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
   const bool want_write = !options.read_only || options.exclusive;
   Status s = File::Open(dbf_path, want_write ? File::Mode::kReadWrite : File::Mode::kRead, &t->dbf);
   if (s.code() == Code::kReadOnly && want_write) {
-    if (!options.read_only)
-      return Status::ReadOnly(dbf_path + ": no write access (open it for reading only)");
+    // A table on read-only media or without write permission opens for
+    // reading only (show sets are often burnt to disc); writes then say so.
     s = File::Open(dbf_path, File::Mode::kRead, &t->dbf);
+    t->options.read_only = true;
   }
   if (!s.ok()) return s;
   const bool can_lock_exclusive = t->dbf->writable();
@@ -189,10 +191,10 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
                          ? CodePage::FromNumber(options.code_page)
                          : CodePage::FromMark(h.code_page_mark, h.is_visual_foxpro() ? 1252 : 850);
   if (!t->ctx.code_page.known()) return Status::InvalidArgument("unknown code page " + std::to_string(options.code_page));
-  s = OpenMemo(*t, t->dbf->writable() && !options.read_only);
+  s = OpenMemo(*t, t->dbf->writable() && !t->options.read_only);
   if (!s.ok()) return s;
   t->reader = CachedReader(t->dbf.get());
-  if (options.read_only) {
+  if (t->options.read_only) {
     // Readers only: take the bytes straight from the page cache. Our
     // writers never shrink a file, so the mapped range stays backed.
     t->reader.UseMapping(t->dbf.get(), size);

@@ -5,6 +5,7 @@
 // Two-process tests use fork(); Windows runs the rest of the suite.
 #ifndef _WIN32
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,6 +276,41 @@ TEST(SharedReplaces, TwoProcessesChangingOtherFieldsOfTheSameRecordsLoseNothing)
     EXPECT_EQ(name.as_text().substr(0, name.as_text().find(' ')), "n" + std::to_string(r * 10 + 2)) << "record " << r;
     EXPECT_EQ(notes, Value::text(std::string(r % 100 + 140, 'q'))) << "record " << r;
   }
+}
+
+}  // namespace
+}  // namespace orv::table::testing
+
+namespace orv::table::testing {
+namespace {
+
+TEST(ReadOnlyMedia, TableWithoutWriteAccessOpensForReading) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  {
+    std::unique_ptr<TableFile> t;
+    ASSERT_TRUE(TableFile::Open(path, OpenOptions{}, &t).ok());
+    uint32_t r;
+    ASSERT_TRUE(t->Append({{0, Value::text("kept")}, {2, Value::text("memo")}}, &r).ok());
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.file("t.fpt").c_str(), 0444), 0);
+  // Root ignores file modes: look at the table as nobody.
+  const int rc = InChild([&] {
+    if (getuid() == 0 && setuid(65534) != 0) return 77;
+    std::unique_ptr<TableFile> t;
+    if (!TableFile::Open(path, OpenOptions{}, &t).ok()) return 1;
+    if (!t->read_only()) return 2;
+    Value v;
+    if (!t->Read(1, 2, &v).ok() || !(v == Value::text("memo"))) return 3;
+    if (t->Write(1, 0, Value::text("x")).code() != Code::kReadOnly) return 4;
+    uint32_t r;
+    if (t->AppendBlank(&r).code() != Code::kReadOnly) return 5;
+    return 0;
+  });
+  if (rc == 77) GTEST_SKIP() << "cannot drop root rights here";
+  EXPECT_EQ(rc, 0);
 }
 
 }  // namespace
