@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "app/forgery_app.h"
+#include "app/globals.h"
 #include "app/presenter.h"
 #include "app/settings.h"
 #include "platform/imaging/image_surface.h"
@@ -247,7 +249,7 @@ void frmShow::msetsize() {
   const int left = static_cast<int>(std::lround((w - band) / 2.0));
   shpAllow.setWidth(w - 10);
   QFont info_font = LblInfo->font();
-  info_font.setPointSize(8);
+  info_font.setPointSize(app::goapp ? app::goapp->rnsystemfontsize : 8);
   LblInfo->setFont(info_font);
   if (seq_.rldescriptionon) {
     lblDescription->setText(QString::fromStdString(show::ClearText(seq_.rcdescription)));
@@ -286,7 +288,7 @@ void frmShow::mviewtext() {
   MoveImageOutOfSight();
   mhidewm();
   MoveOutOfSight(OLE);
-  OleRich->SetFontSize(8);
+  OleRich->SetFontSize(app::goapp ? app::goapp->rnsystemfontsize : 8);
   OleRich->SetFileName(path);
   OleRich->show();
   cmdForgery->setFocus();
@@ -311,6 +313,8 @@ void frmShow::HideTextAndOle() {
   MoveOutOfSight(OleRich);
   MoveOutOfSight(OLE);
 }
+
+void frmShow::SetImageEffect(int effect) { LEAD->SetPaintEffect(effect); }
 
 void frmShow::StopBlink() {
   tmrBlFrame.stop();

@@ -118,6 +118,7 @@ class frmShow : public QWidget, public Stage {
   void MoveImageOutOfSight() override;
   void HideTextAndOle() override;
   void StopBlink() override;
+  void SetImageEffect(int effect) override;
   void SetInfoCaption(const std::string& text) override;
   std::string InfoCaption() override;
   void SetInfoVisible(bool visible) override;

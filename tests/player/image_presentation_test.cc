@@ -154,6 +154,31 @@ TEST_F(ImagePresentationTest, ResizingTheWindowLaysThePictureOutAgain) {
   EXPECT_FALSE(w.tmrLauncher.isActive());
 }
 
+TEST_F(ImagePresentationTest, FrameWithoutPictureKeepsThePreviousOneButShowsItsOwnWords) {
+  std::vector<testing::TestFrame> frames(2);
+  frames[0].recno = 1;
+  frames[0].image = "p400.png";
+  frames[1].recno = 2;
+  frames[1].attribute = "E";
+  frames[1].image = "";
+  set.AddShow({1, "A", "", ""}, frames);
+  window = std::make_unique<frmShow>(&set);
+  window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
+  window->seq().rcsourcepath = source;
+  window->seq().rnidshow_assign(1);
+  window->seq().rlautorepeat = false;
+  window->mnewmode(0);
+  window->mstart();
+  const QRect shown = window->LEAD->geometry();
+  window->seq().KeyPress('n', 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  EXPECT_TRUE(window->LEAD->isVisible());
+  EXPECT_EQ(window->LEAD->geometry(), shown);
+  EXPECT_EQ(window->seq().rcpreviousimagefile, source + "p400.png");
+  EXPECT_EQ(window->InfoCaption(), "2 / 2  0.04 sec.");
+  EXPECT_EQ(window->lblDescription->text(), "frame 2");
+}
+
 TEST_F(ImagePresentationTest, MissingFileChangesNothing) {
   testing::TestFrame f;
   f.recno = 1;
