@@ -1,12 +1,10 @@
-// The structural index of a table: the StructuralIndex the engine calls on
-// every change, the RecordOrder of a tag, and the tag-management API.
+// The tag-management API over the structural index of a table, and the
+// hook the engine calls to attach that index when it opens a table.
 #include "platform/table/index.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <map>
-#include <optional>
 
 #include "platform/table/file.h"
 #include "platform/table/index_tree.h"
