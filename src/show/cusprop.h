@@ -18,6 +18,7 @@
 
 #include "platform/os/os.h"
 #include "platform/table/table.h"
+#include "show/export.h"
 
 namespace orv::show {
 
@@ -131,7 +132,57 @@ class cusprop {
   int mcheckshowset(const std::string& folder);
   int mgetshowset();
 
+  // ---- Show-set export and the show manager's tables (cusprop_export.cc).
+  // The genealogy application calls these; no screen of the viewer does.
+  // An export: rlshow false, rntypearr 2, mcreatedirexport(folder), then
+  // mexportshow22(show) for each show.
+  std::string rcpathexport{kDefaultExportPath};  // the show set being written
+  int rntypestorage = 1;                          // storage mode of mchangestorage
+  // Full names of the copies mexport made of the loaded frame's media.
+  std::string rcexporta, rcexportv, rcexporti, rcexportt;
+  uint64_t rnsizecopyfiles = 0;  // bytes copied by this export
+  ExportEnvironment export_env;
+
+  // Prepares and opens `slidest` and `slideshw` in the show manager's folder.
+  void mcreatessm();
+  // Adds the current exhibit of `file_i` to show `show` of SST/SHW at
+  // `position` (0: at the end). False when nothing was added.
+  bool mexhibittoshow(const Value& show = Value(), int64_t position = 0);
+  // The same from `file_quob` when it is open, else `file_i`.
+  bool mexhibittoshow2(const Value& show = Value(), int64_t position = 0);
+  // Moves the current SHW frame's media into the show manager's folder
+  // (mode 1; `mode` < 0 takes rntypestorage).
+  void mchangestorage(int mode = -1);
+  // Copies `source` to `destination` unless an identical file is there; a
+  // different file there is kept and the copy goes to a free name. The name
+  // holding the source's bytes afterwards; empty on failure.
+  std::string mcopytosource(const std::string& source, const std::string& destination);
+  // Writes the current record's embedded audio (else video) into the
+  // session folder; its full name, or empty.
+  std::string mextractinternalfile();
+  // Prepares the show-set folder and opens its tables; false with rcerror.
+  bool mcreatedirexport(const std::string& folder);
+  // Exports one show; the number of frames written.
+  int mexportshow22(const Value& show = Value());
+  // Copies the media of the loaded frame into the export's media folder.
+  void mexport();
+  // Copies `source` to `destination` unless an identical file is there; a
+  // different file is never replaced: the copy then goes to a free name.
+  // False when the source is missing or the copy fails. `*written` is the
+  // name that holds the source's bytes.
+  bool mcopyfile(const std::string& source, const std::string& destination,
+                 std::string* written = nullptr);
+  // Whether the current exhibit of `file_i` has media of a kind: "A", "V",
+  // "T", "I" or "O".
+  bool msys1(std::string_view letter);
+  // Puts the placeholder pictures into the graphics folder.
+  void mextractpicture();
+
  private:
+  bool AddExhibit(bool variant, const Value& show, int64_t position);
+  std::string ExportMediaFolder();
+  int Message(const std::string& text, const std::string& title, int type);
+
   std::string_view SourceAlias() const;
   table::Cursor* SelectSource();
   void ReadOptions(table::Cursor& cursor, std::string_view property);

@@ -81,6 +81,15 @@ table::TableSpec FramesTableSpec() {
   return spec;
 }
 
+std::vector<table::TagSpec> ShowsTableTags() {
+  return {Tag("idshow", "idshow"), Tag("name", "name"), Tag("order", "order")};
+}
+
+std::vector<table::TagSpec> FramesTableTags() {
+  return {Tag("idshow", "idshow"), Tag("xname", "xname"), Tag("frame", "frame"),
+          Tag("id", "STR(idshow,6)+STR(frame,6)"), Tag("deleted", "DELETED()")};
+}
+
 ShowSetWriter::ShowSetWriter() = default;
 ShowSetWriter::~ShowSetWriter() = default;
 
@@ -139,16 +148,9 @@ Status ShowSetWriter::AddMediaFile(const std::string& name, const std::string& b
 Status ShowSetWriter::Finish() {
   if (!shows_ || !frames_) return Status::InvalidArgument("show set not created");
   if (options_.write_index) {
-    Status s = table::CreateIndex(*shows_, {Tag("idshow", "idshow"),
-                                            Tag("name", "name"),
-                                            Tag("order", "order")});
+    Status s = table::CreateIndex(*shows_, ShowsTableTags());
     if (!s.ok()) return s;
-    s = table::CreateIndex(*frames_,
-                           {Tag("idshow", "idshow"),
-                            Tag("xname", "xname"),
-                            Tag("frame", "frame"),
-                            Tag("id", "STR(idshow,6)+STR(frame,6)"),
-                            Tag("deleted", "DELETED()")});
+    s = table::CreateIndex(*frames_, FramesTableTags());
     if (!s.ok()) return s;
   }
   shows_.reset();

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/table/index.h"
 #include "platform/table/status.h"
 #include "platform/table/table.h"
 
@@ -47,6 +49,9 @@ struct FrameRecord {
 // Table structures of a show set, as export creates them.
 table::TableSpec ShowsTableSpec();
 table::TableSpec FramesTableSpec();
+// Their index tags (also those of the show manager's permanent tables).
+std::vector<table::TagSpec> ShowsTableTags();
+std::vector<table::TagSpec> FramesTableTags();
 
 class ShowSetWriter {
  public:

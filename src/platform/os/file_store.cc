@@ -61,4 +61,35 @@ bool RenameNoOverwrite(const std::string& from, const std::string& to) {
   return !ec;
 }
 
+bool FileSize(const std::string& path, uint64_t* bytes) {
+  std::error_code ec;
+  const fs::path p = fs::u8path(path);
+  if (!fs::is_regular_file(p, ec)) return false;
+  const uintmax_t size = fs::file_size(p, ec);
+  if (ec) return false;
+  *bytes = static_cast<uint64_t>(size);
+  return true;
+}
+
+bool SameFileContent(const std::string& a, const std::string& b) {
+  uint64_t size_a = 0, size_b = 0;
+  if (!FileSize(a, &size_a) || !FileSize(b, &size_b) || size_a != size_b) return false;
+  std::ifstream in_a(fs::u8path(a), std::ios::binary);
+  std::ifstream in_b(fs::u8path(b), std::ios::binary);
+  if (!in_a || !in_b) return false;
+  constexpr size_t kBlock = 1 << 16;
+  std::string block_a(kBlock, '\0'), block_b(kBlock, '\0');
+  while (in_a && in_b) {
+    in_a.read(block_a.data(), kBlock);
+    in_b.read(block_b.data(), kBlock);
+    const std::streamsize got = in_a.gcount();
+    if (got != in_b.gcount()) return false;
+    if (block_a.compare(0, static_cast<size_t>(got), block_b, 0, static_cast<size_t>(got)) != 0) {
+      return false;
+    }
+    if (got == 0) break;
+  }
+  return !in_a.bad() && !in_b.bad();
+}
+
 }  // namespace orv::os

@@ -3,6 +3,7 @@
 // Standard library only; portable to Windows through std::filesystem.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace orv::os {
@@ -21,5 +22,12 @@ bool ReadWholeFile(const std::string& path, std::string* bytes);
 
 // Renames `from` to `to` unless `to` exists already; true when renamed.
 bool RenameNoOverwrite(const std::string& from, const std::string& to);
+
+// Size in bytes of an ordinary file; false when there is none.
+bool FileSize(const std::string& path, uint64_t* bytes);
+
+// True when both ordinary files exist and hold the same bytes (read in
+// blocks, so large media are never held in memory).
+bool SameFileContent(const std::string& a, const std::string& b);
 
 }  // namespace orv::os
