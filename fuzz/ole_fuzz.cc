@@ -21,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)orv::ole::ImageFileSize(bytes, &w, &h);
   orv::ole::WmfDrawing drawing;
   (void)orv::ole::ParseWmf(bytes, &drawing);
+  (void)orv::ole::ParseEmf(bytes, &drawing);
   return 0;
 }

@@ -1,9 +1,12 @@
-// Windows metafiles (WMF) read into a drawing: a list of shapes, texts and
-// bitmaps with the pens, brushes and fonts in force, in the metafile's logical
-// coordinates. Standard library only; a painter draws it (metafile_painter.h).
+// Windows metafiles (WMF) and enhanced metafiles (EMF) read into a drawing: a
+// list of shapes, texts and bitmaps with the pens, brushes and fonts in force,
+// in the metafile's logical coordinates. Standard library only; a painter
+// draws it (metafile_painter.h).
 //
-// Record layout: u32 size in 16-bit words (header included), u16 function,
-// then the parameters. Points are stored y before x in most records.
+// WMF record: u32 size in 16-bit words (header included), u16 function, then
+// the parameters; points are stored y before x in most records.
+// EMF record: u32 type, u32 size in bytes (a multiple of 4), then the
+// parameters; 32-bit points x before y, or 16-bit ones in the "16" records.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +46,8 @@ struct WmfOp {
   Kind kind = Kind::kPolyline;
   std::vector<std::vector<WmfPoint>> rings;  // one ring, or several for a poly-polygon; two corners for boxes
   int32_t corner_width = 0, corner_height = 0;  // round rectangles
-  std::string text;                             // ANSI text
+  std::string text;                             // ANSI text (WMF) or UTF-8 (EMF)
+  bool text_utf8 = false;
   uint16_t text_align = 0;                      // TA_ flags
   std::string bitmap;                           // bitmap file, for kBitmap into rings[0]'s box
   WmfPen pen;
@@ -53,6 +57,9 @@ struct WmfOp {
   bool opaque_background = false;
   uint32_t background = 0xFFFFFF;
   bool winding_fill = false;
+  // World transform of EMF drawings (m11, m12, m21, m22, dx, dy), applied
+  // before the window maps logical units onto the picture.
+  double transform[6] = {1, 0, 0, 1, 0, 0};
 };
 
 struct WmfDrawing {
@@ -64,5 +71,9 @@ struct WmfDrawing {
 // Reads a metafile (with or without its placeable header). False when the
 // header is not a metafile's; unreadable records end the drawing early.
 bool ParseWmf(std::string_view wmf, WmfDrawing* out);
+
+// Reads an enhanced metafile. Paths are drawn as their outlines; EMF+ comments
+// are skipped (their GDI fallback records are read).
+bool ParseEmf(std::string_view emf, WmfDrawing* out);
 
 }  // namespace orv::ole

@@ -83,7 +83,8 @@ void DrawText(QPainter& painter, const WmfOp& op, int image_height) {
   font.setItalic(op.font.italic);
   font.setUnderline(op.font.underline);
   painter.setFont(font);
-  const QString text = QString::fromLatin1(op.text.data(), static_cast<qsizetype>(op.text.size()));
+  const QString text = op.text_utf8 ? QString::fromUtf8(op.text.data(), static_cast<qsizetype>(op.text.size()))
+                                    : QString::fromLatin1(op.text.data(), static_cast<qsizetype>(op.text.size()));
   const QFontMetricsF metrics(font);
   const WmfPoint at = op.rings[0][0];
   qreal x = 0, y = 0;
@@ -114,9 +115,11 @@ QImage RenderWmf(const WmfDrawing& drawing, QSize size) {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF window = Window(drawing);
-  painter.setWorldTransform(QTransform().translate(-window.x(), -window.y()) *
-                            QTransform::fromScale(image.width() / window.width(), image.height() / window.height()));
+  const QTransform window_to_image = QTransform().translate(-window.x(), -window.y()) *
+                                     QTransform::fromScale(image.width() / window.width(), image.height() / window.height());
   for (const WmfOp& op : drawing.ops) {
+    const double* m = op.transform;
+    painter.setWorldTransform(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * window_to_image);
     painter.setPen(PenOf(op.pen));
     painter.setBrush(BrushOf(op.brush));
     switch (op.kind) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -350,26 +351,33 @@ enum class PictureKind { kDib, kWmf, kEmf, kDdb };
 // Shows a presentation picture unless something better already shows.
 void ShowPresentation(PictureKind kind, std::string_view data, int32_t width, int32_t height, OleObject* out) {
   if (out->content != Content::kNone) return;
-  out->extent_x = width < 0 ? -width : width;
-  out->extent_y = height < 0 ? -height : height;
+  auto magnitude = [](int32_t v) { return static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{v}), INT32_MAX)); };
+  out->extent_x = magnitude(width);
+  out->extent_y = magnitude(height);
   std::string picture;
   bool found = false;
   switch (kind) {
     case PictureKind::kDib: found = BitmapFileFromDib(data, &picture); break;
     case PictureKind::kDdb: found = BitmapFileFromDdb(data, &picture); break;
     case PictureKind::kEmf:
-      found = BitmapFromEmf(data, &picture);
-      out->has_vector_presentation = !found;
-      break;
-    case PictureKind::kWmf:
-      found = BitmapFromWmf(data, &picture);
-      if (!found && ParseWmf(data, &out->drawing) && !out->drawing.ops.empty()) {
+    case PictureKind::kWmf: {
+      // A metafile that draws more than a bitmap is kept as a drawing; one that
+      // only carries a bitmap shows that bitmap's own pixels.
+      WmfDrawing drawing;
+      const bool parsed = kind == PictureKind::kWmf ? ParseWmf(data, &drawing) : ParseEmf(data, &drawing);
+      const bool vector = parsed && std::any_of(drawing.ops.begin(), drawing.ops.end(), [](const WmfOp& op) {
+                            return op.kind != WmfOp::Kind::kBitmap;
+                          });
+      if (vector) {
+        out->drawing = std::move(drawing);
         out->has_vector_presentation = true;
         out->content = Content::kDrawing;
         out->source = Source::kPresentation;
         return;
       }
+      found = kind == PictureKind::kWmf ? BitmapFromWmf(data, &picture) : BitmapFromEmf(data, &picture);
       break;
+    }
   }
   if (found) {
     out->picture = std::move(picture);

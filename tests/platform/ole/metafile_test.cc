@@ -94,5 +94,51 @@ TEST(ParseWmf, CutAndOversizedRecordsEndTheDrawing) {
   EXPECT_FALSE(ParseWmf("not a metafile", &d));
 }
 
+TEST(ParseEmf, ReadsShapesTextTransformsAndStockObjects) {
+  const std::string emf = Emf(200, 100)
+                              .brush(1, 0x0000FF)
+                              .select(1)
+                              .select(0x80000008)                            // stock NULL_PEN
+                              .rectangle(0, 0, 99, 99)
+                              .rec(33, {})                                   // save
+                              .rec(24, {0x00FF00})                           // text colour green
+                              .rec(36, {FloatBits(2), 0, 0, FloatBits(2), FloatBits(10), 0, 2})  // scale 2, then move
+                              .text(5, 6, u"\u00C5se")
+                              .rec(34, {static_cast<uint32_t>(-1)})          // restore
+                              .text(7, 8, u"Per")
+                              .str();
+  WmfDrawing d;
+  ASSERT_TRUE(ParseEmf(emf, &d));
+  EXPECT_EQ(d.window_extent.x, 200);  // the header's bounds, inclusive
+  EXPECT_EQ(d.window_extent.y, 100);
+  ASSERT_EQ(d.ops.size(), 3u);
+  EXPECT_EQ(d.ops[0].kind, WmfOp::Kind::kRectangle);
+  EXPECT_EQ(d.ops[0].brush.color, 0x0000FFu);
+  EXPECT_EQ(d.ops[0].pen.style, 5);  // no outline
+  EXPECT_EQ(d.ops[1].text, "\xC3\x85se");
+  EXPECT_TRUE(d.ops[1].text_utf8);
+  EXPECT_EQ(d.ops[1].text_color, 0x00FF00u);
+  EXPECT_DOUBLE_EQ(d.ops[1].transform[0], 2.0);
+  EXPECT_DOUBLE_EQ(d.ops[1].transform[3], 2.0);
+  EXPECT_DOUBLE_EQ(d.ops[1].transform[4], 10.0);
+  EXPECT_EQ(d.ops[2].text, "Per");
+  EXPECT_EQ(d.ops[2].text_color, 0u);  // restored with the state
+  EXPECT_DOUBLE_EQ(d.ops[2].transform[0], 1.0);
+}
+
+TEST(ParseEmf, RefusesWhatIsNoEnhancedMetafile) {
+  WmfDrawing d;
+  EXPECT_FALSE(ParseEmf("", &d));
+  EXPECT_FALSE(ParseEmf(Wmf().rectangle(0, 0, 1, 1).str(), &d));
+  std::string emf = Emf(10, 10).rectangle(0, 0, 5, 5).str();
+  std::string unsigned_emf = emf;
+  unsigned_emf[40] = 'X';
+  EXPECT_FALSE(ParseEmf(unsigned_emf, &d));
+  for (size_t cut = 0; cut < emf.size(); ++cut) {
+    const std::string prefix = emf.substr(0, cut);
+    if (ParseEmf(prefix, &d)) EXPECT_LE(d.ops.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace orv::ole

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -192,6 +193,54 @@ class Wmf {
  private:
   Bytes body_;
 };
+
+// An enhanced metafile built record by record; bounds (0, 0) .. (w - 1, h - 1).
+class Emf {
+ public:
+  Emf(int w, int h) {
+    Bytes head;
+    head.u32(1).u32(88).u32(0).u32(0).u32(static_cast<uint32_t>(w - 1)).u32(static_cast<uint32_t>(h - 1));
+    head.u32(0).u32(0).u32(static_cast<uint32_t>(w * 26)).u32(static_cast<uint32_t>(h * 26));
+    head.u32(0x464D4520).u32(0x10000).u32(0).u32(0).u16(8).u16(0);
+    std::string s = head.str();
+    s.resize(88, '\0');
+    body_.raw(s);
+  }
+  // `params` are 32-bit words.
+  Emf& rec(uint32_t type, std::vector<uint32_t> params) {
+    body_.u32(type).u32(static_cast<uint32_t>(8 + 4 * params.size()));
+    for (uint32_t p : params) body_.u32(p);
+    return *this;
+  }
+  Emf& brush(uint32_t slot, uint32_t color) { return rec(39, {slot, 0, color, 0}); }
+  Emf& select(uint32_t slot) { return rec(37, {slot}); }
+  Emf& rectangle(int l, int t, int r, int b) {
+    return rec(43, {static_cast<uint32_t>(l), static_cast<uint32_t>(t), static_cast<uint32_t>(r), static_cast<uint32_t>(b)});
+  }
+  // EXTTEXTOUTW of ASCII `text` at (x, y).
+  Emf& text(int x, int y, const std::u16string& text) {
+    std::vector<uint32_t> p = {0, 0, 0, 0, 1, 0, 0, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                               static_cast<uint32_t>(text.size()), 8 + 17 * 4, 0, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> words((text.size() + 1) / 2, 0);
+    for (size_t i = 0; i < text.size(); ++i) words[i / 2] |= static_cast<uint32_t>(text[i]) << (16 * (i % 2));
+    p.insert(p.end(), words.begin(), words.end());
+    return rec(84, p);
+  }
+  std::string str() const {
+    Bytes eof;
+    eof.u32(14).u32(20).u32(0).u32(16).u32(20);
+    return body_.str() + eof.str();
+  }
+
+ private:
+  Bytes body_;
+};
+
+inline uint32_t FloatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
 
 // A version 3 compound file (512-byte sectors) holding `streams` under the
 // root: those under 4096 bytes in the mini stream, the others in sectors.

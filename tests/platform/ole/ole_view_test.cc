@@ -157,6 +157,18 @@ TEST(OleView, DamagedFieldsNeverBreakTheView) {
   EXPECT_GT(shown, 0);
 }
 
+TEST(OleView, EnhancedMetafileDrawingIsRendered) {
+  const std::string emf = Emf(100, 100).brush(1, 0x0000FF).select(1).select(0x80000008).rectangle(0, 0, 50, 100).str();
+  OleView view;
+  view.resize(200, 100);
+  ASSERT_EQ(view.setFieldData(Field(FoxWrap("Drawing", "Visio.Drawing", Embedded("Visio.Drawing", "x", "ENHMETAFILE", emf)))),
+            OleView::Shown::kPicture);
+  EXPECT_EQ(view.object().content, Content::kDrawing);
+  const QImage shown = view.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(30, 50), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(180, 50), QColor(255, 255, 255));
+}
+
 TEST(OleView, PackagedTextIsShownAsText) {
   OleView view;
   const std::string field =
