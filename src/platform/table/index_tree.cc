@@ -569,7 +569,8 @@ namespace {
 // Appends the nodes of one tag built from sorted keys to `image`, whose
 // byte 0 is file offset 0; returns the root's offset. Leaves are filled as
 // far as they go, left to right, then each interior level above them.
-uint32_t BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, std::string* image) {
+bool BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, std::string* image, uint32_t* root) {
+  bool ok = true;
   auto width = [](uint32_t v) { int b = 0; while (v) { ++b; v >>= 1; } return b; };
   const int count_bits = width(static_cast<uint32_t>(key_length));
   const size_t klen = static_cast<size_t>(key_length);
@@ -578,8 +579,8 @@ uint32_t BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, s
   auto emit = [&](size_t begin, size_t end) {
     const uint32_t at = static_cast<uint32_t>(image->size());
     image->resize(image->size() + kNodeSize);
-    EncodeLeaf(keys.data() + begin, end - begin, key_length, fill, kAttrLeaf, at == first_leaf ? kNoNode : at - kNodeSize,
-               at + kNodeSize, image->data() + at);
+    ok = ok && EncodeLeaf(keys.data() + begin, end - begin, key_length, fill, kAttrLeaf,
+                          at == first_leaf ? kNoNode : at - kNodeSize, at + kNodeSize, image->data() + at);
     if (end > begin) parents.push_back({std::string(keys[end - 1].key, klen), keys[end - 1].recno, at});
   };
   size_t begin = 0, stored = 0;
@@ -608,7 +609,8 @@ uint32_t BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, s
   PutU32(last + 8, kNoNode);
   if (leaves == 1) {
     PutU16(last, kAttrRoot | kAttrLeaf);
-    return first_leaf;
+    *root = first_leaf;
+    return ok;
   }
   const size_t per_interior = kInteriorSpace / (klen + 8);
   std::vector<Entry> level = std::move(parents);
@@ -627,9 +629,12 @@ uint32_t BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, s
                           std::make_move_iterator(level.begin() + static_cast<long>(to)));
       above.push_back({node.entries.back().key, node.entries.back().recno, at});
       image->resize(image->size() + kNodeSize);
-      EncodeNode(node, key_length, fill, image->data() + at);
+      ok = ok && EncodeNode(node, key_length, fill, image->data() + at);
     }
-    if (nodes == 1) return first;
+    if (nodes == 1) {
+      *root = first;
+      return ok;
+    }
     level = std::move(above);
   }
 }
@@ -695,7 +700,9 @@ Status IndexFile::Build(const std::string& path, const IndexSource& access, cons
     }
     tag.header_offset = static_cast<uint32_t>(image.size());
     image.resize(image.size() + kTagHeaderSize);
-    tag.header.root = BulkLoad(sorted, tag.header.key_length, tag.format.fill(), &image);
+    if (!BulkLoad(sorted, tag.header.key_length, tag.format.fill(), &image, &tag.header.root)) {
+      return Status::InvalidArgument(tag.Where() + ": keys do not fit the nodes");
+    }
     if (!tag.header.EncodeTo(image.data() + tag.header_offset)) {
       return Status::InvalidArgument(tag.Where() + ": expressions longer than the header holds");
     }
@@ -710,7 +717,9 @@ Status IndexFile::Build(const std::string& path, const IndexSource& access, cons
   TagHeader dir;
   dir.key_length = kDirectoryKeyLength;
   dir.options = kOptCompact | kOptCompound | kOptDirectory;
-  dir.root = BulkLoad(names, kDirectoryKeyLength, ' ', &image);
+  if (!BulkLoad(names, kDirectoryKeyLength, ' ', &image, &dir.root)) {
+    return Status::InvalidArgument("tag names do not fit the directory nodes");
+  }
   dir.EncodeTo(image.data());
 
   const std::string temp = path + ".new";
