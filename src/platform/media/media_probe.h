@@ -15,8 +15,9 @@ struct ProbeResult {
 };
 
 // Opens `path` in a silent player and waits at most `timeout_ms` for the
-// verdict. Needs a QGuiApplication (or QApplication) and must run on its
-// thread; it spins a local event loop while it waits.
+// verdict. Needs a QCoreApplication (a command-line tool's will do) and must
+// run on its thread; it spins a local event loop while it waits. Names that
+// are not regular files (folders, pipes, devices) are refused unopened.
 ProbeResult ProbeMedia(const QString& path, int timeout_ms = 4000);
 
 }  // namespace orv::media
