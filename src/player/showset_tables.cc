@@ -1,6 +1,8 @@
 #include "player/showset_tables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
@@ -53,12 +55,34 @@ int ShowSetTables::FirstFrameShow() {
   return idshow;
 }
 
+// Preview: every frame of the show, deleted ones too, by frame number and
+// then record number (the order of the tag `id` within one show).
+static std::vector<uint32_t> AllFramesOfShow(table::Cursor& frames, int idshow) {
+  table::TableFile& file = frames.file();
+  const int show_field = file.FieldIndex("idshow");
+  const int frame_field = file.FieldIndex("frame");
+  std::vector<std::pair<double, uint32_t>> found;
+  if (show_field < 0 || frame_field < 0) return {};
+  for (uint32_t recno = 1; recno <= file.record_count(); ++recno) {
+    Value show_value, frame_value;
+    if (!file.Read(recno, show_field, &show_value).ok() ||
+        static_cast<int64_t>(show_value.to_double()) != idshow)
+      continue;
+    if (!file.Read(recno, frame_field, &frame_value).ok()) continue;
+    found.emplace_back(frame_value.to_double(), recno);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<uint32_t> out;
+  for (const auto& [frame, recno] : found) out.push_back(recno);
+  return out;
+}
+
 std::vector<uint32_t> ShowSetTables::FrameRecords(int idshow, bool include_hidden) {
-  std::vector<uint32_t> ordered;
-  if (!show::FramesInPlayingOrder(session_, idshow, &ordered).ok()) return {};
-  if (include_hidden) return ordered;
   table::Cursor* frames = session_.Find(show::kFramesAlias);
   if (frames == nullptr) return {};
+  if (include_hidden) return AllFramesOfShow(*frames, idshow);
+  std::vector<uint32_t> ordered;
+  if (!show::FramesInPlayingOrder(session_, idshow, &ordered).ok()) return {};
   std::vector<uint32_t> out;
   for (uint32_t recno : ordered) {
     bool deleted = false;

@@ -66,6 +66,15 @@ TEST_F(ShowSetTablesTest, FrameListSkipsHiddenAndDeletedFramesInPlayingOrder) {
   EXPECT_EQ(seq.rncountimages, 3);
 }
 
+TEST_F(ShowSetTablesTest, PreviewIncludesHiddenAndDeletedFrames) {
+  RecordingStage preview_stage;
+  Sequencer preview(&preview_stage, &tables, /*preview=*/true);
+  preview_stage.seq = &preview;
+  preview.rnidshow_assign(1);
+  preview.mcreatearray();
+  EXPECT_EQ(preview.rashow, (std::vector<uint32_t>{2, 3, 4, 1, 5}));
+}
+
 TEST_F(ShowSetTablesTest, ShowPlaysWithItsOwnTimesAndTheDefaultForAMissingOne) {
   seq.rnidshow_assign(1);
   seq.rlloopon = false;
