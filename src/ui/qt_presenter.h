@@ -7,11 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/presenter.h"
 
 class QLabel;
-class QWidget;
 
 namespace orv::ui {
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "app/presenter.h"
 #include "platform/os/file_store.h"
@@ -250,7 +251,8 @@ TEST_F(Export, ExportedSetPlaysInTheViewer) {
   std::vector<int> progress;
   holder_.export_env.progress = [&](int percent) { progress.push_back(percent); };
   ASSERT_TRUE(holder_.mcreatedirexport(target_)) << holder_.rcerror;
-  EXPECT_EQ(holder_.mexportshow22(N(1)), 5);
+  // Without a show number: the show of the first SHW record, show 1.
+  EXPECT_EQ(holder_.mexportshow22(), 5);
   EXPECT_EQ(progress, (std::vector<int>{20, 40, 60, 80, 100}));
   EXPECT_EQ(holder_.mexportshow22(N(2)), 1);
   EXPECT_TRUE(presenter_.messages.empty());
@@ -717,6 +719,77 @@ TEST_F(Export, PlaceholdersAndManagerTables) {
   holder_.mcreatessm();
   ASSERT_TRUE(session_.Used("slideshw"));
   EXPECT_TRUE(table::HasTag(session_.Find("slideshw")->file(), "deleted"));
+}
+
+TEST_F(Export, EmbeddedImageTakesItsDetectedExtension) {
+  class ImageListHost : public CuspropHost {
+   public:
+    bool has_image_list_control() const override { return true; }
+    int ImageFormatCode(const std::string&) override { return 5; }
+  } host;
+  {
+    table::TableSpec spec;
+    spec.fields = {Def("KODE", FieldType::kInteger, 4), Def("EXTENSION", FieldType::kCharacter, 5)};
+    std::unique_ptr<table::TableFile> formats;
+    ASSERT_TRUE(table::TableFile::Create(tmp_.Sub("formats.dbf"), spec, &formats).ok());
+    Append(*formats, {{"KODE", N(5)}, {"EXTENSION", T("png")}});
+    ASSERT_TRUE(table::CreateIndex(*formats, {Tag("kode", "kode")}).ok());
+    std::unique_ptr<table::TableFile> shw;
+    ASSERT_TRUE(table::TableFile::Create(work_ + "SHW.dbf", FramesTableSpec(), &shw).ok());
+    Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(1)}, {"IMAGE", Value::binary("PNG data")},
+                  {"PROPERTY", T("IFileName=C:\\scans\\face.jpg")}});
+    Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(2)}, {"IMAGE", Value::binary("other data")},
+                  {"PROPERTY", T("IFileName=face.jpg")}});
+  }
+  holder_.export_env.formats_table = tmp_.Sub("formats.dbf");
+  holder_.set_host(&host);
+  ASSERT_TRUE(session_.Use(work_ + "SHW.dbf", "SHW", {}).ok());
+  table::Cursor* shw = session_.Find("SHW");
+  Value v;
+  for (uint32_t r : {1u, 2u}) {
+    ASSERT_TRUE(shw->GoTo(r).ok());
+    holder_.mchangestorage();
+  }
+  // The second picture of the same name neither replaces the first nor
+  // takes its place under the detected extension.
+  ASSERT_TRUE(shw->GoTo(1).ok());
+  ASSERT_TRUE(shw->Get("ifilename", &v).ok());
+  EXPECT_EQ(v.as_text(), ssm_ + "face.png");
+  EXPECT_EQ(Read(ssm_ + "face.png"), "PNG data");
+  ASSERT_TRUE(shw->Get("image", &v).ok());
+  EXPECT_TRUE(v.text_or_bytes().empty());
+  ASSERT_TRUE(shw->GoTo(2).ok());
+  ASSERT_TRUE(shw->Get("ifilename", &v).ok());
+  EXPECT_EQ(Read(v.as_text()), "other data");
+  EXPECT_NE(v.as_text(), ssm_ + "face.png");
+}
+
+TEST(FreeFileName, NumberGoesBeforeTheExtension) {
+  TempFolder tmp;
+  const std::string dir = tmp.str();
+  for (const char* f : {"a.jpg", "a_1.jpg", "noext", ".hidden", "x.tar.gz"}) WriteFile(dir + f, "x");
+  fs::create_directories(dir + "folder.d");
+  const struct {
+    const char* name;
+    const char* free;
+  } cases[] = {
+      {"new.jpg", "new.jpg"},     {"a.jpg", "a_2.jpg"},          {"noext", "noext_1"},
+      {".hidden", ".hidden_1"},   {"x.tar.gz", "x.tar_1.gz"},    {"folder.d", "folder_1.d"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FreeFileName(dir + c.name, os::SystemOs()), dir + c.free) << c.name;
+  }
+}
+
+TEST(UniqueName, DistinctAcrossManyCalls) {
+  std::set<std::string> names;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = UniqueName();
+    ASSERT_EQ(name.size(), 10u);
+    ASSERT_EQ(name[0], '_');
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 2000u);
 }
 
 }  // namespace
