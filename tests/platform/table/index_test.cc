@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -407,6 +408,37 @@ TEST(IndexTest, ADamagedIndexLeavesTheTableUsableInRecordOrder) {
   // CreateIndex replaces it.
   ASSERT_TRUE(CreateIndex(c->file(), FramesTags()).ok());
   EXPECT_TRUE(c->SetOrder("id").ok());
+}
+
+TEST(IndexTest, AnUnknownExpressionLeavesTheTableUsableInRecordOrder) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  {
+    auto t = Create(path, FramesSpec());
+    for (int i = 0; i < 3; ++i) AddFrame(*t, 1, 3 - i, "x");
+    ASSERT_TRUE(CreateIndex(*t, {{"frame", "frame", "", false, false}}).ok());
+  }
+  std::string bytes = ReadAll(dir.file("t.cdx"));
+  cdx::Node directory;
+  ASSERT_TRUE(cdx::DecodeNode(bytes.data() + cdx::GetU32(bytes.data()), cdx::kDirectoryKeyLength, ' ', "dir", &directory).ok());
+  const uint32_t header = directory.entries.at(0).recno;
+  std::memcpy(bytes.data() + header + 512, "SOUNDEX(x)", 10);
+  cdx::PutU16(bytes.data() + header + 510, 11);
+  cdx::PutU16(bytes.data() + header + 504, 11);
+  {
+    std::ofstream out(dir.file("t.cdx"), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  Session session;
+  Cursor* c = nullptr;
+  ASSERT_TRUE(session.Use(path, "t", OpenOptions{}, &c).ok());
+  EXPECT_EQ(c->file().index_status().code(), Code::kUnsupported);
+  EXPECT_NE(c->file().index_status().text().find("SOUNDEX"), std::string::npos) << c->file().index_status().text();
+  EXPECT_FALSE(c->SetOrder("frame").ok());
+  ASSERT_TRUE(c->GoTop().ok());
+  EXPECT_EQ(c->recno(), 1u);
+  ASSERT_TRUE(c->Skip(2).ok());
+  EXPECT_EQ(c->recno(), 3u);
 }
 
 TEST(IndexTest, AMissingIndexOpensInRecordOrder) {
