@@ -136,7 +136,9 @@ TEST(ParseEmf, RefusesWhatIsNoEnhancedMetafile) {
   EXPECT_FALSE(ParseEmf(unsigned_emf, &d));
   for (size_t cut = 0; cut < emf.size(); ++cut) {
     const std::string prefix = emf.substr(0, cut);
-    if (ParseEmf(prefix, &d)) EXPECT_LE(d.ops.size(), 1u);
+    if (ParseEmf(prefix, &d)) {
+      EXPECT_LE(d.ops.size(), 1u);
+    }
   }
 }
 
