@@ -263,5 +263,32 @@ TEST(WrittenTables, TableWrittenByPythonDbfReadsInOurs) {
   EXPECT_EQ(v, Value::text(std::string(5000, 'x')));
 }
 
+TEST(HandMadeTables, DBase3WithDbtReadsAsDbfreadReadsIt) {
+  ScratchDir dir;
+  const std::string path = dir.file("d3.dbf");
+  int status = 0;
+  RunCommand(Quote(SystemPython()) + " " + Quote(OracleScript("make_dbase3.py")) + " " + Quote(path), &status);
+  ASSERT_EQ(status, 0);
+  std::unique_ptr<TableFile> t;
+  Status s = TableFile::Open(path, OpenOptions{}, &t);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(t->code_page(), 437);
+  Value v;
+  ASSERT_TRUE(t->Read(2, t->FieldIndex("notes"), &v).ok());
+  std::string longer;
+  for (int i = 0; i < 60; ++i) longer += "A longer note ";
+  EXPECT_EQ(v, Value::text(longer)) << "a value running over several 512-byte blocks";
+  ASSERT_TRUE(t->Read(3, t->FieldIndex("name"), &v).ok());
+  EXPECT_EQ(v, Value::text("Caro\xC3\xA9     "));
+  // dBASE memo files are read only here; the other fields still take values.
+  EXPECT_EQ(t->Write(1, t->FieldIndex("notes"), Value::text("new")).code(), Code::kUnsupported);
+  ASSERT_TRUE(t->Write(1, t->FieldIndex("age"), Value::number(88)).ok());
+  ASSERT_TRUE(t->Read(1, t->FieldIndex("age"), &v).ok());
+  EXPECT_EQ(v, Value::number(88));
+  t.reset();
+  if (!PythonHas("dbfread")) GTEST_SKIP() << "python3-dbfread is not installed";
+  ExpectSameDump(DumpOurs(path), DumpWith("dbfread_dump.py", path), "dBASE III");
+}
+
 }  // namespace
 }  // namespace orv::table::testing
