@@ -1,5 +1,6 @@
 #include "platform/ole/ole_view.h"
 
+#include <QDir>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -43,6 +44,24 @@ OleView::OleView(QWidget* parent) : QWidget(parent) {
 void OleView::setPlaceholderFile(const QString& path) {
   placeholder_ = QImage(path);
   update();
+}
+
+QString OleView::setPlaceholderFolder(const QString& folder) {
+  const QDir dir(folder);
+  const QString wanted = QString::fromLatin1(kPlaceholderFileName);
+  QString path;
+  if (dir.exists(wanted)) {
+    path = dir.filePath(wanted);
+  } else {
+    for (const QString& name : dir.entryList(QDir::Files)) {
+      if (name.compare(wanted, Qt::CaseInsensitive) == 0) {
+        path = dir.filePath(name);
+        break;
+      }
+    }
+  }
+  setPlaceholderFile(path);
+  return path;
 }
 
 void OleView::clear() {

@@ -25,9 +25,16 @@ class OleView : public QWidget {
 
   explicit OleView(QWidget* parent = nullptr);
 
-  // The placeholder picture ("OLE0.bmp" of the media folder); a missing or
-  // unreadable file leaves a drawn frame in its place.
+  // The placeholder picture's file name in the media folder.
+  static constexpr const char* kPlaceholderFileName = "OLE0.bmp";
+
+  // The placeholder picture; a missing or unreadable file leaves a drawn frame
+  // in its place.
   void setPlaceholderFile(const QString& path);
+  // The placeholder picture "OLE0.bmp" of `folder`, its name matched without
+  // regard to case (show sets come from Windows). Returns the file used, or an
+  // empty text when the folder has none.
+  QString setPlaceholderFolder(const QString& folder);
 
   // Shows the object in a general field's bytes (the memo block's payload).
   // Malformed bytes show the placeholder. Returns what is shown.

@@ -59,8 +59,9 @@ TEST(OleView, UnknownOrMalformedShowsThePlaceholder) {
   ASSERT_TRUE(media.isValid());
   QImage ole0(40, 40, QImage::Format_RGB32);
   ole0.fill(QColor(0, 128, 0));
-  const QString placeholder = media.filePath(QStringLiteral("OLE0.bmp"));
-  ASSERT_TRUE(ole0.save(placeholder));
+  // Written as a Windows show set may hold it; found in the folder all the same.
+  const QString placeholder = media.filePath(QStringLiteral("ole0.BMP"));
+  ASSERT_TRUE(ole0.save(placeholder, "BMP"));
 
   struct Case {
     const char* what;
@@ -79,7 +80,7 @@ TEST(OleView, UnknownOrMalformedShowsThePlaceholder) {
     SCOPED_TRACE(c.what);
     OleView view;
     view.resize(200, 120);
-    view.setPlaceholderFile(placeholder);
+    EXPECT_EQ(view.setPlaceholderFolder(media.path()), placeholder);
     ASSERT_EQ(view.setFieldData(Field(c.field)), OleView::Shown::kPlaceholder);
     EXPECT_EQ(view.className(), QString::fromLatin1(c.class_name));
     EXPECT_EQ(view.caption(), QString::fromLatin1(c.class_name));
