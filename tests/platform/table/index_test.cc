@@ -275,7 +275,9 @@ TEST(IndexTest, TenThousandRandomChangesKeepEveryTagLikeTheModel) {
     auto fresh = Open(path);
     ASSERT_TRUE(fresh->index_status().ok()) << fresh->index_status().ToString();
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Walk(*fresh, tags[static_cast<size_t>(i)].name), ModelOrder(rows, i, i == 4)) << tags[static_cast<size_t>(i)].name;
-    if (pass == 0) ASSERT_TRUE(Reindex(*fresh).ok());
+    if (pass == 0) {
+      ASSERT_TRUE(Reindex(*fresh).ok());
+    }
   }
 }
 

@@ -225,7 +225,9 @@ TEST(IndexTreeTest, SeeksExactAndPrefixInBothDirections) {
     EXPECT_EQ(found, c.want != 0) << c.tag;
     uint32_t next = 0;
     ASSERT_TRUE(order->Next(&next).ok());
-    if (c.want == 0) EXPECT_EQ(next, 0u) << "a miss leaves the order at its end";
+    if (c.want == 0) {
+      EXPECT_EQ(next, 0u) << "a miss leaves the order at its end";
+    }
   }
   // After a hit the walk goes on from the found entry.
   std::unique_ptr<RecordOrder> order;

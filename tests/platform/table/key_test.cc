@@ -27,7 +27,9 @@ TEST(KeyTest, DoubleKeysSortAsTheNumbersAndDecodeBack) {
     const std::string k = EncodeDoubleKey(sorted[i]);
     ASSERT_EQ(k.size(), 8u);
     EXPECT_EQ(DecodeDoubleKey(k), sorted[i]);
-    if (i > 0) EXPECT_LT(EncodeDoubleKey(sorted[i - 1]), k) << sorted[i - 1] << " vs " << sorted[i];
+    if (i > 0) {
+      EXPECT_LT(EncodeDoubleKey(sorted[i - 1]), k) << sorted[i - 1] << " vs " << sorted[i];
+    }
   }
   EXPECT_EQ(EncodeDoubleKey(-0.0), EncodeDoubleKey(0.0));
   EXPECT_EQ(Hex(EncodeDoubleKey(0.0)), "8000000000000000");
