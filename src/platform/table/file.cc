@@ -9,6 +9,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +171,9 @@ void File::Unlock(uint64_t offset, uint64_t length) {
   ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
   UnlockFileEx(H(handle_), 0, static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &ov);
 }
+
+Status File::LockExclusiveAnyMode(uint64_t offset) { return Lock(offset, 1, true); }
+void File::UnlockExclusiveAnyMode(uint64_t offset) { Unlock(offset, 1); }
 
 #else  // POSIX
 
@@ -334,6 +338,17 @@ void File::Unlock(uint64_t offset, uint64_t length) {
   (void)::fcntl(static_cast<int>(handle_), F_SETLK, &fl);
 #endif
 }
+
+Status File::LockExclusiveAnyMode(uint64_t) {
+  while (::flock(static_cast<int>(handle_), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return Status::Locked("in use by another: " + path_);
+    return Err("cannot lock", path_, errno);
+  }
+  return Status::Ok();
+}
+
+void File::UnlockExclusiveAnyMode(uint64_t) { (void)::flock(static_cast<int>(handle_), LOCK_UN); }
 
 #endif
 

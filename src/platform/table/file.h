@@ -53,6 +53,13 @@ class File {
   Status Lock(uint64_t offset, uint64_t length, bool exclusive);
   void Unlock(uint64_t offset, uint64_t length);
 
+  // An exclusive lock that a handle opened for reading only can take too
+  // (a table on read-only media can still be locked as a whole): flock(2)
+  // of the whole file on POSIX, where `offset` is not used; the byte at
+  // `offset` on Windows. Owned by the open file like the range locks.
+  Status LockExclusiveAnyMode(uint64_t offset);
+  void UnlockExclusiveAnyMode(uint64_t offset);
+
  private:
   File(std::string path, intptr_t handle, bool writable)
       : path_(std::move(path)), handle_(handle), writable_(writable) {}

@@ -4,7 +4,8 @@
 //
 //   kOpenLock    every open holds it: shared by shared opens, exclusive by
 //                an exclusive open, so one excludes the other
-//   kTableLock   the whole-table lock (FLOCK), exclusive
+//   kTableLock   the whole-table lock (FLOCK), exclusive (on POSIX a flock(2)
+//                of the file instead, which read-only handles can take)
 //   kAppendLock  held briefly while a record is appended and the header's
 //                record count moves on
 //   kMemoAppendLock  (on the memo file) held while a value is appended to

@@ -118,7 +118,7 @@ TableFile::TableFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 TableFile::~TableFile() {
   if (impl_ && impl_->dbf) {
-    if (impl_->table_locked) impl_->dbf->Unlock(kTableLock, 1);
+    if (impl_->table_locked) impl_->dbf->UnlockExclusiveAnyMode(kTableLock);
     impl_->dbf->Unlock(kOpenLock, 1);
   }
 }
@@ -523,11 +523,11 @@ Status TableFile::Refresh() {
 
 Status TableFile::LockTable() {
   if (impl_->table_locked) return Status::Ok();
-  Status s = impl_->dbf->Lock(kTableLock, 1, true);
+  // Also for a table open for reading only: a show set on a disc is
+  // locked to check that nobody else is changing it.
+  Status s = impl_->dbf->LockExclusiveAnyMode(kTableLock);
   if (s.code() == Code::kLocked)
     return Status::Locked(impl_->path + ": the table is locked by another user");
-  if (s.code() == Code::kReadOnly)
-    return Status::ReadOnly(impl_->path + ": a table open for reading only cannot be locked");
   if (!s.ok()) return s;
   impl_->table_locked = true;
   return Status::Ok();
@@ -535,7 +535,7 @@ Status TableFile::LockTable() {
 
 void TableFile::UnlockTable() {
   if (!impl_->table_locked) return;
-  impl_->dbf->Unlock(kTableLock, 1);
+  impl_->dbf->UnlockExclusiveAnyMode(kTableLock);
   impl_->table_locked = false;
 }
 

@@ -307,10 +307,50 @@ TEST(ReadOnlyMedia, TableWithoutWriteAccessOpensForReading) {
     if (t->Write(1, 0, Value::text("x")).code() != Code::kReadOnly) return 4;
     uint32_t r;
     if (t->AppendBlank(&r).code() != Code::kReadOnly) return 5;
+    // A whole-table lock works on it, and still excludes another holder.
+    if (!t->LockTable().ok()) return 6;
+    std::unique_ptr<TableFile> other;
+    if (!TableFile::Open(path, OpenOptions{}, &other).ok()) return 7;
+    if (other->LockTable().code() != Code::kLocked) return 8;
+    t->UnlockTable();
+    if (!other->LockTable().ok()) return 9;
     return 0;
   });
   if (rc == 77) GTEST_SKIP() << "cannot drop root rights here";
   EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
+}  // namespace orv::table::testing
+
+namespace orv::table::testing {
+namespace {
+
+// The show-set check: the frames table open for reading, opened a second
+// time under tmpAlias, locked as a whole, counted, closed.
+TEST(TableLock, LockOfASecondAliasEndsWithItsClose) {
+  ScratchDir dir;
+  const std::string path = dir.file("exp_sht.dbf");
+  MakeTable(path);
+  Session session;
+  OpenOptions shared_read;
+  shared_read.read_only = true;
+  ASSERT_TRUE(session.Use(path, "file_sht", shared_read).ok());
+  Cursor* tmp = nullptr;
+  ASSERT_TRUE(session.Use(path, "tmpAlias", shared_read, &tmp).ok());
+  ASSERT_TRUE(tmp->LockTable().ok());
+  auto their_lock = [&] {
+    std::unique_ptr<TableFile> t;
+    if (!TableFile::Open(path, shared_read, &t).ok()) return 50;
+    return static_cast<int>(t->LockTable().code());
+  };
+  EXPECT_EQ(InChild(their_lock), static_cast<int>(Code::kLocked));
+  uint32_t live = 1;
+  ASSERT_TRUE(tmp->CountUndeleted(&live).ok());
+  EXPECT_EQ(live, 0u);
+  ASSERT_TRUE(session.Close("tmpAlias").ok());
+  EXPECT_EQ(InChild(their_lock), 0) << "closing tmpAlias released its lock";
+  EXPECT_TRUE(session.Used("file_sht"));
 }
 
 }  // namespace
