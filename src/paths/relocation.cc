@@ -483,15 +483,7 @@ bool DataRelocation::EraseFolder(const std::string& folder, bool files_only) {
   const std::string target = orv::os::WithSeparator(orv::os::NormalizedPath(folder));
   // A root folder, the home folder or any folder above it, and the program
   // folder are never emptied.
-  const std::string root = orv::os::WithSeparator(
-      orv::os::NormalizedPath(target.substr(0, target.find_first_of(
-#ifdef _WIN32
-                                                                 "\\/"
-#else
-                                                                 "/"
-#endif
-                                                                 ) + 1)));
-  if (EqualsIgnoreCase(target, root)) return false;
+  if (orv::os::IsRootFolder(folder) || orv::os::IsRootFolder(target)) return false;
   const std::string home = orv::os::HomeFolder();
   if (!home.empty() &&
       StartsWithIgnoreCase(orv::os::WithSeparator(orv::os::NormalizedPath(home)), target)) {

@@ -213,6 +213,11 @@ std::string NormalizedPath(const std::string& path) {
   return TextOf(p.lexically_normal());
 }
 
+bool IsRootFolder(const std::string& path) {
+  const fs::path p = PathOf(path).lexically_normal();
+  return !p.empty() && p.relative_path().empty();
+}
+
 std::string HomeFolder() {
 #ifdef _WIN32
   const wchar_t* profile = _wgetenv(L"USERPROFILE");

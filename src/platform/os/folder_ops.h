@@ -53,6 +53,10 @@ bool CopyFileSharedRead(const std::string& from, const std::string& to, std::str
 // doubled separators resolved; no symbolic links followed).
 std::string NormalizedPath(const std::string& path);
 
+// True for a root folder ("/", "//", "C:\", "\\server\share\" and the like):
+// a path with nothing after its root.
+bool IsRootFolder(const std::string& path);
+
 // The home folder of the current user; empty when unknown.
 std::string HomeFolder();
 
