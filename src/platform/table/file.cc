@@ -116,6 +116,7 @@ Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
 }
 
 Status File::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  if (!writable_) return Status::ReadOnly("opened for reading only: " + path_);
   const auto* p = static_cast<const char*>(buf);
   size_t done = 0;
   while (done < n) {
