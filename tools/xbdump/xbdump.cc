@@ -152,19 +152,20 @@ Status DumpRecords(Cursor& cursor, std::FILE* to) {
   if (!s.ok()) return s;
   const auto& fields = cursor.file().fields();
   std::string line;
-  Value v;
+  std::vector<Value> row;
   while (!cursor.eof()) {
+    bool deleted = false;
+    s = cursor.file().ReadRecord(cursor.recno(), &row, &deleted);
+    if (!s.ok()) return s;
     line.clear();
     line.append("{\"recno\": ").append(std::to_string(cursor.recno()));
-    line.append(", \"deleted\": ").append(cursor.Deleted() ? "true" : "false");
+    line.append(", \"deleted\": ").append(deleted ? "true" : "false");
     line.append(", \"fields\": {");
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i) line.append(", ");
       AppendJsonString(fields[i].name, &line);
       line.append(": ");
-      s = cursor.Get(static_cast<int>(i), &v);
-      if (!s.ok()) return s;
-      AppendValue(v, &line);
+      AppendValue(row[i], &line);
     }
     line.append("}}\n");
     std::fwrite(line.data(), 1, line.size(), to);
