@@ -229,7 +229,8 @@ std::string GetFormatString(const FormatRegistry& registry, std::string kind,
     const std::pair<const char*, const char*> kinds[] = {
         {"i", "Images"}, {"a", "Audio"}, {"v", "Video"}, {"t", "Text"}};
     for (const auto& [letter, label] : kinds) {
-      exhibits += "|" + ListPair(registry.I(label), DialogFormats(rows, letter, false));
+      exhibits += '|';
+      exhibits += ListPair(registry.I(label), DialogFormats(rows, letter, false));
     }
     return AllFilesPair(registry) + "|" + exhibits;
   }
