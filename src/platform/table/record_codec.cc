@@ -61,9 +61,12 @@ Status DecodeNumber(const RecordContext& ctx, int i, const uint8_t* p, int width
     *out = Value();
     return Status::Ok();
   }
-  char buf[32];
+  char buf[64];
+  if (e - b >= static_cast<int>(sizeof buf))
+    return Status::Corrupt(FieldName(ctx, i) + " holds a number of " + std::to_string(e - b) +
+                           " characters");
   int n = 0;
-  for (int k = b; k < e && n < 31; ++k) buf[n++] = p[k] == ',' ? '.' : static_cast<char>(p[k]);
+  for (int k = b; k < e; ++k) buf[n++] = p[k] == ',' ? '.' : static_cast<char>(p[k]);
   const char* first = buf;
   if (*first == '+') ++first;
   double d = 0;
