@@ -35,6 +35,9 @@ constexpr uint16_t kTextOut = 0x0521;
 constexpr uint16_t kPolyPolygon = 0x0538;
 constexpr uint16_t kRoundRect = 0x061C;
 constexpr uint16_t kExtTextOut = 0x0A32;
+constexpr uint16_t kArc = 0x0817;
+constexpr uint16_t kPie = 0x081A;
+constexpr uint16_t kChord = 0x0830;
 // Records that create objects this reader does not draw with; they still take a slot.
 constexpr uint16_t kCreatePalette = 0x00F7;
 constexpr uint16_t kDibCreatePatternBrush = 0x0142;
@@ -230,6 +233,19 @@ class Parser {
         op.corner_width = corner_w;
         op.corner_height = corner_h;
         Push(std::move(op), 2);
+        break;
+      }
+      case kArc:
+      case kPie:
+      case kChord: {
+        int16_t v[8];
+        bool ok = true;
+        for (int16_t& x : v) ok = ok && p.I16(&x);
+        if (!ok) break;
+        // y end, x end, y start, x start, bottom, right, top, left
+        WmfOp op = Op(function == kArc ? WmfOp::Kind::kArc : function == kPie ? WmfOp::Kind::kPie : WmfOp::Kind::kChord);
+        op.rings.push_back({{v[7], v[6]}, {v[5], v[4]}, {v[3], v[2]}, {v[1], v[0]}});
+        Push(std::move(op), 4);
         break;
       }
       case kTextOut: {

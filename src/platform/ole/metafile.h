@@ -42,7 +42,9 @@ struct WmfFont {
 };
 
 struct WmfOp {
-  enum class Kind { kPolyline, kPolygon, kRectangle, kRoundRect, kEllipse, kText, kBitmap };
+  // kArc, kPie, kChord: rings[0] is the box's two corners, then the start and
+  // end points that the radials from the box's centre pass through.
+  enum class Kind { kPolyline, kPolygon, kRectangle, kRoundRect, kEllipse, kText, kBitmap, kArc, kPie, kChord };
   Kind kind = Kind::kPolyline;
   std::vector<std::vector<WmfPoint>> rings;  // one ring, or several for a poly-polygon; two corners for boxes
   int32_t corner_width = 0, corner_height = 0;  // round rectangles

@@ -37,6 +37,9 @@ constexpr uint32_t kEllipse = 42;
 constexpr uint32_t kRectangle = 43;
 constexpr uint32_t kRoundRect = 44;
 constexpr uint32_t kLineTo = 54;
+constexpr uint32_t kArc = 45;
+constexpr uint32_t kChord = 46;
+constexpr uint32_t kPie = 47;
 constexpr uint32_t kStretchDiBits = 81;
 constexpr uint32_t kExtCreateFontIndirectW = 82;
 constexpr uint32_t kExtTextOutA = 83;
@@ -296,6 +299,18 @@ class Parser {
         op.corner_width = cw;
         op.corner_height = ch;
         Push(std::move(op), 2);
+        break;
+      }
+      case kArc:
+      case kChord:
+      case kPie: {
+        int32_t v[8];  // box left, top, right, bottom, start x, y, end x, y
+        bool ok = true;
+        for (int32_t& x : v) ok = ok && p.I32(&x);
+        if (!ok) break;
+        WmfOp op = Op(type == kArc ? WmfOp::Kind::kArc : type == kPie ? WmfOp::Kind::kPie : WmfOp::Kind::kChord);
+        op.rings.push_back({{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}});
+        Push(std::move(op), 4);
         break;
       }
       case kPolygon:

@@ -107,6 +107,36 @@ void DrawText(QPainter& painter, const WmfOp& op, int image_height) {
   painter.restore();
 }
 
+// An arc of the ellipse in the box, counter-clockwise as GDI draws it by
+// default, from the radial through the start point to the one through the end
+// point; a pie closes it through the centre, a chord with a straight line.
+void DrawArc(QPainter& painter, const WmfOp& op) {
+  if (op.rings.empty() || op.rings[0].size() < 4) return;
+  const QRectF box = QRectF(QPointF(op.rings[0][0].x, op.rings[0][0].y), QPointF(op.rings[0][1].x, op.rings[0][1].y))
+                         .normalized();
+  if (box.isEmpty()) return;
+  const QPointF c = box.center();
+  // Angles as seen on the picture: the y axis of the window may point either way.
+  const double flip = painter.transform().m22() < 0 ? -1.0 : 1.0;
+  auto angle = [&](const WmfPoint& p) {
+    return std::atan2(-flip * (p.y - c.y()) / (box.height() / 2), (p.x - c.x()) / (box.width() / 2)) * 180.0 / M_PI;
+  };
+  const double start = angle(op.rings[0][2]);
+  double sweep = angle(op.rings[0][3]) - start;
+  if (sweep <= 0) sweep += 360.0;
+  const double qt_start = flip * start, qt_sweep = flip * sweep;
+  QPainterPath path;
+  if (op.kind == WmfOp::Kind::kPie) path.moveTo(c);
+  else path.arcMoveTo(box, qt_start);
+  path.arcTo(box, qt_start, qt_sweep);
+  if (op.kind != WmfOp::Kind::kArc) {
+    path.closeSubpath();
+    painter.drawPath(path);
+  } else {
+    painter.strokePath(path, painter.pen());
+  }
+}
+
 }  // namespace
 
 QImage RenderWmf(const WmfDrawing& drawing, QSize size) {
@@ -137,6 +167,9 @@ QImage RenderWmf(const WmfDrawing& drawing, QSize size) {
       case WmfOp::Kind::kRoundRect: painter.drawRoundedRect(Box(op), op.corner_width / 2.0, op.corner_height / 2.0); break;
       case WmfOp::Kind::kEllipse: painter.drawEllipse(Box(op)); break;
       case WmfOp::Kind::kText: DrawText(painter, op, image.height()); break;
+      case WmfOp::Kind::kArc:
+      case WmfOp::Kind::kPie:
+      case WmfOp::Kind::kChord: DrawArc(painter, op); break;
       case WmfOp::Kind::kBitmap: {
         QImage bitmap;
         bitmap.loadFromData(reinterpret_cast<const uchar*>(op.bitmap.data()), static_cast<int>(op.bitmap.size()));

@@ -158,6 +158,36 @@ TEST(OleView, DamagedFieldsNeverBreakTheView) {
   EXPECT_GT(shown, 0);
 }
 
+// A pie from 3 o'clock to 12 o'clock fills the top right quarter, counter-clockwise
+// on the picture whichever way the window's y axis points.
+TEST(OleView, PieRunsCounterClockwiseOnThePicture) {
+  struct Case {
+    const char* what;
+    int origin_y, extent_y;
+    int end_y;  // logical y of 12 o'clock
+  };
+  const Case cases[] = {{"y down", 0, 100, 0}, {"y up", 100, -100, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string drawing = Wmf()
+                                    .window(0, c.origin_y, 100, c.extent_y)
+                                    .pen(5, 0, 0)
+                                    .brush(0, 0x0000FF)
+                                    .select(0)
+                                    .select(1)
+                                    .rec(0x081A, {c.end_y, 50, 50, 100, c.origin_y + c.extent_y, 100, c.origin_y, 0})
+                                    .pict(2540, 2540);
+    OleView view;
+    view.resize(100, 100);
+    ASSERT_EQ(view.setFieldData(Field(FoxWrap("Chart", "MSGraph.Chart.8", Embedded("MSGraph.Chart.8", "x", "METAFILEPICT", drawing)))),
+              OleView::Shown::kPicture);
+    const QImage shown = view.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(70, 30), QColor(255, 0, 0));    // top right: inside
+    EXPECT_EQ(shown.pixelColor(30, 30), QColor(255, 255, 255));  // top left
+    EXPECT_EQ(shown.pixelColor(70, 70), QColor(255, 255, 255));  // bottom right
+  }
+}
+
 TEST(OleView, EnhancedMetafileDrawingIsRendered) {
   const std::string emf = Emf(100, 100).brush(1, 0x0000FF).select(1).select(0x80000008).rectangle(0, 0, 50, 100).str();
   OleView view;
