@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "app/forgery_app.h"
+#include "app/globals.h"
 #include "app/presenter.h"
 #include "platform/os/file_store.h"
 #include "platform/table/index.h"
@@ -779,6 +781,24 @@ TEST(FreeFileName, NumberGoesBeforeTheExtension) {
   for (const auto& c : cases) {
     EXPECT_EQ(FreeFileName(dir + c.name, os::SystemOs()), dir + c.free) << c.name;
   }
+}
+
+TEST(ExportEnvironment, TakenFromTheApplicationObject) {
+  app::ResetGlobals();
+  EXPECT_EQ(ExportEnvironmentFromApp().caption, "");
+  app::goapp = std::make_unique<app::cusForgeryApp>();
+  app::goapp->ctmp_path = "/tmp/work/";
+  app::goapp->rctmpsession = "/tmp/session/";
+  app::goapp->ccaption = "Caption";
+  app::gcpathgraphics = "/graphics/";
+  const ExportEnvironment env = ExportEnvironmentFromApp();
+  EXPECT_EQ(env.temp_path, "/tmp/work/");
+  EXPECT_EQ(env.tmp_session, "/tmp/session/");
+  EXPECT_EQ(env.caption, "Caption");
+  EXPECT_EQ(env.path_graphics, "/graphics/");
+  EXPECT_EQ(env.I("text"), "text");  // no lookup set: the text itself
+  EXPECT_EQ(FillPlaceholder("Export for \"%##%\"", "Family"), "Export for \"Family\"");
+  app::ResetGlobals();
 }
 
 TEST(UniqueName, DistinctAcrossManyCalls) {
