@@ -127,6 +127,7 @@ TEST(OleView, DamagedFieldsNeverBreakTheView) {
                                   .rectangle(2, 2, 40, 30)
                                   .rec(0x0418, {40, 60, 10, 20})
                                   .rec(0x0538, {1, 3, 0, 0, 30, 40, 60, 0})
+                                  .rec(0x081A, {0, 32, 24, 64, 48, 64, 0, 0})
                                   .text(4, 4, "Kari")
                                   .pict(1000, 800);
   const std::string originals[] = {
