@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "platform/imaging/image_surface.h"
 #include "platform/media/media_player.h"
+#include "platform/ole/ole_view.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
 #include "player/show_dialogs.h"
@@ -63,7 +64,7 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   for (auto signal : {&richtext::RichTextSurface::Clicked, &richtext::RichTextSurface::DoubleClicked,
                       &richtext::RichTextSurface::KeyPressed})
     connect(OleRich, signal, this, [this] { cmdForgery->setFocus(); });
-  OLE = new QLabel(this);
+  OLE = new ole::OleView(this);
   OLE->setEnabled(false);
   oleWM = new media::MediaPlayer(this);
   oleBgrSound = new media::MediaPlayer(this);
@@ -85,7 +86,11 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   tmrLauncher.setSingleShot(true);
   connect(&tmrLauncher, &QTimer::timeout, this, &frmShow::OnLauncher);
   // A broken medium is skipped; the end of a self-running video moves on.
-  connect(oleWM, &media::MediaPlayer::error, this, [this] { seq_.MediaError(); });
+  connect(oleWM, &media::MediaPlayer::error, this, [this] {
+    media_error_ = true;
+    seq_.MediaError();
+  });
+  connect(oleWM, &media::MediaPlayer::endOfStream, this, [this] { OnEndOfStream(); });
 
   // Init: hidden, nothing shown yet, the panel out of sight.
   seq_.rlnotstop = false;
@@ -303,7 +308,6 @@ bool frmShow::BgrSoundPlaying() { return oleBgrSound->playState() == media::Play
 void frmShow::StopBgrSound() { oleBgrSound->stop(); }
 void frmShow::MoveBgrSoundOutOfSight() { MoveOutOfSight(oleBgrSound, -20000); }
 void frmShow::FocusMediaPlayer() { oleWM->setFocus(); }
-void frmShow::mhidewm() { MoveOutOfSight(oleWM); }
 
 // --- Surfaces --------------------------------------------------------------------
 

@@ -33,6 +33,9 @@ class MediaPlayer;
 namespace orv::richtext {
 class RichTextSurface;
 }
+namespace orv::ole {
+class OleView;
+}
 
 namespace orv::player {
 
@@ -89,7 +92,7 @@ class frmShow : public QWidget, public Stage {
   QLabel* LblInfo = nullptr;
   QLabel* lblDescription = nullptr;
   richtext::RichTextSurface* OleRich = nullptr;
-  QLabel* OLE = nullptr;
+  ole::OleView* OLE = nullptr;
   media::MediaPlayer* oleWM = nullptr;
   media::MediaPlayer* oleBgrSound = nullptr;
   QPushButton* cmdForgery = nullptr;
@@ -106,6 +109,15 @@ class frmShow : public QWidget, public Stage {
   void mresizelbl() override;
   void rcimagefile_assign(const std::string& file) override;
   void mviewtext() override;
+  void mplayaudio2() override { PlayAudio(); }
+  void mplayvideo2() override { PlayVideo(); }
+  void mviewole() override;
+  void PlayAudioByKey() override { PlayAudio(); }
+  void PlayVideoByKey() override { PlayVideo(); }
+  // The audio and video operations with their results: true when started
+  // (or, for video, when there is nothing to wait for).
+  bool PlayAudio();
+  bool PlayVideo();
   const std::string& rcimagefile() const { return rcimagefile_; }
   void msetsize() override;
   bool MediaPlaying() override;
@@ -152,11 +164,15 @@ class frmShow : public QWidget, public Stage {
   QRect ScreenGeometry() const;
   void OnLauncher();
   void OnBlink();
+  void OnEndOfStream();
+  std::string MediaPath(const std::string& name) const;
+  std::string PositionPart() const;
   // Re-layout after a change of size.
   void Resize();
   void SetFrameBackColor(int color);
 
   std::string rcimagefile_;
+  bool media_error_ = false;  // the player reported an error during one media call
   bool rlr_ = false;  // set around a re-presentation by Resize: forces a reload
   ShowSetAccess* showset_;
   Sequencer seq_;

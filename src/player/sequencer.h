@@ -95,6 +95,7 @@ class Sequencer : public QObject {
 
   // The frame last loaded into the holder (what the key commands read).
   const LoadedFrame& current_frame() const { return frame_; }
+  LoadedFrame& current_frame() { return frame_; }
 
   // The step timer tmrNext: enabled flag and interval as the window sets them.
   // An enabled timer with interval 0 never fires.

@@ -106,6 +106,21 @@ bool ShowSetTables::LoadFrame(uint32_t recno, LoadedFrame* out) {
   out->rcattribute = holder_.rcattribute;
   out->rcimgfile = holder_.rcimgfile;
   out->rctextfile = holder_.rctextfile;
+  out->rcaudiofile = holder_.rcaudiofile;
+  out->rcaudioframe = holder_.rcaudioframe;
+  out->rcvideofile = holder_.rcvideofile;
+  out->rcvideoframe = holder_.rcvideoframe;
+  out->rlnotstop = holder_.rlnotstop;
+  out->rldelayassound = holder_.rldelayassound;
+  out->rnsoundvalue = static_cast<int>(holder_.rnsoundvalue);
+  out->ole_object.clear();
+  if (holder_.rcattribute.find('O') != std::string::npos) {
+    table::Cursor* frames = session_.Find(show::kFramesAlias);
+    const int field = frames ? frames->file().FieldIndex("ole_object") : -1;
+    Value bytes;
+    if (field >= 0 && frames->file().Read(recno, field, &bytes).ok())
+      out->ole_object = bytes.text_or_bytes();
+  }
   out->rlsoundon = holder_.rlsoundon;
   out->rnbackcolor = static_cast<int>(holder_.rnbackcolor);
   out->rnforecolor = static_cast<int>(holder_.rnforecolor);

@@ -23,6 +23,14 @@ struct LoadedFrame {
   std::string rcattribute = "E";  // media letters: A V T I O E
   std::string rcimgfile;          // image file (bare name or full path)
   std::string rctextfile;         // text exhibit ("TFileName")
+  std::string rcaudiofile;        // "AFileName"
+  std::string rcaudioframe;       // "AFrame": "begin,end" in seconds; empty: all
+  std::string rcvideofile;        // "VFileName"
+  std::string rcvideoframe;       // "Vframe"
+  bool rlnotstop = false;         // "NotStop"
+  bool rldelayassound = true;     // "DelayAsSound"
+  int rnsoundvalue = -1500;       // "SoundValue", -2500 ... 0
+  std::string ole_object;         // the embedded document's field, when the frame has one
   bool rlsoundon = false;
   // Colours after the "Use for all" rule, and the description's font.
   int rnbackcolor = 0;

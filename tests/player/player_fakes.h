@@ -23,6 +23,8 @@ struct TestFrame {
   std::string image;    // defaults to "f<recno>.jpg"
   bool sound = false;
   std::string text;       // "TFileName"
+  std::string audio, audio_frame, video, video_frame;
+  bool notstop = false, delayassound = true;
   std::string region;     // "frame" key
   std::string type_frame; // "TypeFrame" key
   bool blink = false;
@@ -53,6 +55,12 @@ class FakeShows : public FrameSource {
           out->rnpainteffect = 6006;
           out->rlsoundon = f.sound;
           out->rctextfile = f.text;
+          out->rcaudiofile = f.audio;
+          out->rcaudioframe = f.audio_frame;
+          out->rcvideofile = f.video;
+          out->rcvideoframe = f.video_frame;
+          out->rlnotstop = f.notstop;
+          out->rldelayassound = f.delayassound;
           out->rcframe = f.region;
           out->rctypeframe = f.type_frame;
           out->rlblframe = f.blink;

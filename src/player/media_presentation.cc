@@ -1,0 +1,184 @@
+// A frame's audio, video and embedded document: mplayaudio2, mplayvideo2,
+// mhidewm, mviewole and the media player's end of stream.
+#include <QScreen>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/imaging/image_surface.h"
+#include "platform/media/media_player.h"
+#include "platform/richtext/rich_text_surface.h"
+#include "platform/ole/ole_view.h"
+#include "player/frmshow.h"
+#include "show/property_string.h"
+
+namespace orv::player {
+namespace {
+
+std::string BareName(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string TwoDecimals(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+bool HasVideo(const LoadedFrame& f) { return f.rcattribute.find('V') != std::string::npos; }
+
+}  // namespace
+
+std::string frmShow::MediaPath(const std::string& name) const {
+  return seq_.rcsourcepath.empty() ? name : seq_.rcsourcepath + BareName(name);
+}
+
+std::string frmShow::PositionPart() const {
+  return std::to_string(seq_.rnshowpointer) + " / " + std::to_string(seq_.rncountimages);
+}
+
+void frmShow::mhidewm() {
+  oleWM->setGeometry(-2 * width(), oleWM->y(), 1, 1);
+  oleWM->hide();
+}
+
+bool frmShow::PlayAudio() {
+  media_error_ = false;
+  LoadedFrame& f = seq_.current_frame();
+  if (f.rcaudiofile.empty()) return false;
+  const std::string file = MediaPath(f.rcaudiofile);
+  const QString qfile = QString::fromStdString(file);
+  seq_.rlallowplayintolaterframes = f.rldelayassound;
+  seq_.rlloopaudio = f.rlnotstop;
+  // Audio started with "NotStop" plays on into a frame naming the same file.
+  if (seq_.rlnotstop && MediaPlaying() && oleWM->fileName() == qfile) return true;
+  seq_.rlnotstop = f.rlnotstop;
+  if (!showset_->FileExists(file)) return false;
+  mhidewm();
+  oleWM->setFileName(qfile);
+  oleWM->setVolume(f.rnsoundvalue);
+  if (media_error_) return false;
+  if (!f.rcaudioframe.empty()) {
+    const double begin = show::GetValNum(f.rcaudioframe, 1);
+    oleWM->setSelectionStart(begin);
+    oleWM->setSelectionEnd(show::GetValNum(f.rcaudioframe, 2));
+    oleWM->setCurrentPosition(begin);
+  } else {
+    oleWM->setSelectionStart(0);
+    oleWM->setCurrentPosition(0);
+    oleWM->setSelectionEnd(oleWM->duration());
+  }
+  if (MediaPlaying()) oleWM->stop();
+  oleWM->play();
+  seq_.rcinfo = PositionPart() + "  ";
+  return true;
+}
+
+bool frmShow::PlayVideo() {
+  media_error_ = false;
+  LoadedFrame& f = seq_.current_frame();
+  if (f.rcvideofile.empty()) return false;
+  const std::string file = MediaPath(f.rcvideofile);
+  // A missing film leaves the frame its display time.
+  if (!showset_->FileExists(file)) return true;
+  const QRect screen_rect = ScreenGeometry();
+  MoveOutOfSight(LEAD, -2 * screen_rect.width());
+  // A 4:3 picture as high as the allowed rectangle.
+  const int h = shpAllow.height();
+  const int w = static_cast<int>(std::lround(h * 4.0 / 3.0));
+  oleWM->setGeometry(width() >= w ? (width() - w) / 2 : 0, 5, w, h);
+  f.rldelayassound = true;
+  oleWM->setShowPositionControls(false);
+  oleWM->setEnableContextMenu(false);
+  oleWM->setClickToPlay(false);
+  oleWM->setEnabled(false);
+  oleWM->setFileName(QString::fromStdString(file));
+  oleWM->setVolume(f.rnsoundvalue);
+  oleWM->setCurrentPosition(0);
+  double begin = 0, length = 0;
+  std::string comment;
+  if (!f.rcvideoframe.empty()) {
+    begin = show::GetValNum(f.rcvideoframe, 1);
+    const double end = show::GetValNum(f.rcvideoframe, 2);
+    oleWM->setSelectionStart(begin);
+    oleWM->setSelectionEnd(end);
+    length = end - begin;
+    comment = Translate("VIDEO FRAGMENT %##% sec.");
+  } else {
+    oleWM->setSelectionStart(0);
+    oleWM->setSelectionEnd(oleWM->duration());
+    length = oleWM->duration();
+    comment = Translate("VIDEO %##% sec.");
+  }
+  const size_t mark = comment.find("%##%");
+  if (mark != std::string::npos) comment.replace(mark, 4, TwoDecimals(length));
+  HideTextAndOle();
+  if (!seq_.rlautorepeat) {
+    // Started by hand: the player with its controls, usable by the mouse.
+    oleWM->setControlBar({true, true, true, true, false});
+    if (MediaPlaying()) oleWM->stop();
+    oleWM->setEnabled(true);
+    oleWM->show();
+    oleWM->setFocus();
+    oleWM->setSelectionStart(begin);
+    oleWM->refresh();
+    oleWM->play();
+  } else {
+    oleWM->setControlBar({});
+    oleWM->show();
+    oleWM->setFocus();
+    oleWM->setSelectionStart(begin);
+    oleWM->refresh();
+    oleWM->play();
+    if (media_error_) {
+      media_error_ = false;
+      return false;  // the frame keeps its display time
+    }
+    seq_.rcpreviousimagefile.clear();
+  }
+  seq_.rcinfo = PositionPart() + " " + comment;
+  SetInfoCaption(comment);
+  // The end of the film decides when the next frame comes.
+  seq_.rndelayshow = 0;
+  return true;
+}
+
+void frmShow::OnEndOfStream() {
+  const LoadedFrame& f = seq_.current_frame();
+  if (HasVideo(f) && seq_.rlautorepeat) {
+    const bool at_end = seq_.rlreverce ? seq_.rnshowpointer == 1
+                                       : seq_.rnshowpointer == seq_.rncountimages;
+    if (!seq_.rlloopon && at_end) seq_.rlstop = true;
+    seq_.StepIn100ms();
+  } else if (HasVideo(f)) {
+    mhidewm();
+    cmdForgery->setFocus();
+    rcimagefile_assign(f.rcimgfile);
+    seq_.rnpainteffect = 1000;
+    FreezeDrawing(false);
+  } else if (seq_.rlallowplayintolaterframes && seq_.rlloopaudio) {
+    oleWM->play();
+  } else if (seq_.rlallowplayintolaterframes) {
+    seq_.rlallowplayintolaterframes = false;
+  } else if (seq_.rlloopaudio) {
+    oleWM->play();
+  }
+}
+
+void frmShow::mviewole() {
+  const LoadedFrame& f = seq_.current_frame();
+  if (f.ole_object.empty()) return;
+  const int w = shpAllow.width() - 10;
+  OLE->setGeometry((width() - w) / 2, 5, w, shpAllow.height() - 5);
+  MoveImageOutOfSight();
+  OLE->setFieldData(QByteArray(f.ole_object.data(), static_cast<qsizetype>(f.ole_object.size())));
+  mhidewm();
+  MoveOutOfSight(OleRich);
+  OLE->show();
+  OLE->update();
+  seq_.rcpreviousimagefile.clear();
+  cmdForgery->setFocus();
+}
+
+}  // namespace orv::player
