@@ -172,15 +172,6 @@ class MediaPlayer : public QWidget {
   void seekTo(double seconds);
   bool owns(const QWidget* widget) const;
 
-  std::vector<QEventLoop*> load_waits_;  // nested waits of setFileName(), innermost last
-  quint64 load_generation_ = 0;          // counts setFileName() calls
-  bool reached_end_ = false;             // the last play ran to its end
-  bool timed_out_ = false;
-  QUrl loading_url_;                     // the file setFileName() waits for
-  bool saw_loading_ = false;             // the backend began loading loading_url_
-  qint64 frames_at_pause_ = 0;           // frames the surface had received when the backend paused
-  bool backend_spoiled_ = false;         // the backend failed: replace it before the next load
-
   QMediaPlayer* player_ = nullptr;      // owned through QObject parent
   QAudioOutput* audio_ = nullptr;       // owned through QObject parent
   VideoSurface* video_ = nullptr;       // child widget
@@ -214,6 +205,16 @@ class MediaPlayer : public QWidget {
   bool context_menu_ = false;
   bool click_to_play_ = false;
   bool tracker_dragging_ = false;
+  bool reached_end_ = false;  // the last play ran to its end
+
+  // Loading
+  std::vector<QEventLoop*> load_waits_;  // nested waits of setFileName(), innermost last
+  quint64 load_generation_ = 0;          // counts setFileName() calls
+  QUrl loading_url_;                     // the file setFileName() waits for
+  bool saw_loading_ = false;             // the backend began loading loading_url_
+  bool timed_out_ = false;               // the watchdog ended the wait
+  bool backend_spoiled_ = false;         // the backend failed: replace it before the next load
+  qint64 frames_at_pause_ = 0;           // frames the surface had received when the backend paused
 };
 
 }  // namespace orv::media
