@@ -172,7 +172,8 @@ void frmShow::LayoutMode(int mode) {
                        static_cast<QWidget*>(LEAD), static_cast<QWidget*>(cmdForgery)})
       w->setEnabled(false);
     ConSetShow->setGeometry(0, 0, kPanelWidth, kPanelHeight);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // Changing a flag hides a window; change it only when it differs.
+    if (windowFlags() & Qt::WindowMaximizeButtonHint) setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setMinimumSize(kPanelWidth, kPanelHeight);
     setMaximumSize(kPanelWidth, kPanelHeight);
     resize(kPanelWidth, kPanelHeight);
@@ -191,7 +192,11 @@ void frmShow::LayoutMode(int mode) {
                        static_cast<QWidget*>(LEAD), static_cast<QWidget*>(cmdForgery)})
       w->setEnabled(true);
     cmdForgery->show();
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    if (!(windowFlags() & Qt::WindowMaximizeButtonHint)) {
+      const bool visible = isVisible();
+      setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+      if (visible) show();
+    }
     setMinimumSize(kPanelWidth, kPanelHeight);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(kShowWidth, kShowHeight);
