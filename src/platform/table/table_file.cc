@@ -32,7 +32,6 @@ struct TableFile::Impl {
   Status index_status;
   bool table_locked = false;
   bool dirty_date = false;  // the update date is set on the first change
-  std::vector<uint8_t> scratch;
 
   uint64_t RecordOffset(uint32_t recno) const {
     return uint64_t{header.header_length} + uint64_t{recno - 1} * header.record_length;
