@@ -165,7 +165,7 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, std::stri
 bool CopyFileSharedRead(const std::string& from, const std::string& to, std::string* error) {
 #ifdef _WIN32
   HANDLE in = CreateFileW(Widen(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                          OPEN_EXISTING, FILE_FLAG_OPEN_NO_RECALL, nullptr);
   if (in == INVALID_HANDLE_VALUE) {
     if (error) *error = "cannot open " + from;
     return false;
