@@ -21,6 +21,12 @@ std::string AliasFromPath(const std::string& path) {
   return base;
 }
 
+bool HasNoExtension(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash);
+}
+
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -39,6 +45,8 @@ Status Session::Use(const std::string& path, const std::string& alias, const Ope
   if (Find(name)) return Status::Exists("alias " + name + " is already in use");
   std::unique_ptr<TableFile> file;
   Status s = TableFile::Open(path, options, &file);
+  // USE name without an extension means name.dbf.
+  if (s.code() == Code::kNotFound && HasNoExtension(path)) s = TableFile::Open(path + ".dbf", options, &file);
   if (!s.ok()) return s;
   const int area = NextFreeWorkArea();
   std::unique_ptr<Cursor> cursor(new Cursor(this, name, area, std::move(file)));

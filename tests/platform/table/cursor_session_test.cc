@@ -306,6 +306,10 @@ TEST(Session, WorkAreasAliasesAndSelection) {
   EXPECT_EQ(first->recno(), 1u);
   EXPECT_EQ(session.Use(dir.file("people.dbf"), "TMPALIAS", OpenOptions{}).code(), Code::kExists);
   EXPECT_EQ(session.Use(dir.file("missing.dbf"), "m", OpenOptions{}).code(), Code::kNotFound);
+  Cursor* bare = nullptr;
+  ASSERT_TRUE(session.Use(dir.file("people"), "bare", OpenOptions{}, &bare).ok()) << "USE people means people.dbf";
+  EXPECT_EQ(bare->record_count(), 5u);
+  ASSERT_TRUE(session.Close("bare").ok());
   ASSERT_TRUE(session.Select("people").ok());
   EXPECT_EQ(session.Selected(), first);
   EXPECT_EQ(session.Select("nosuch").code(), Code::kNotFound);
