@@ -15,6 +15,7 @@
 #include "app/presenter.h"
 #include "locale/lookup.h"
 #include "locale/toolkit.h"
+#include "ui/color_schemes.h"
 #include "ui/controls.h"
 #include "ui/keycodes.h"
 #include "ui/main_window.h"
@@ -35,7 +36,6 @@ std::string Trim(const std::string& s) {
 }
 
 int ColorNumber(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
-QColor ColorOfNumber(int n) { return QColor(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF); }
 
 QSize ScreenSizeOf(const QWidget* w) {
   const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -211,15 +211,8 @@ void myform::mrestoretlhw() {
 
 void myform::mapplyscheme() {
   if (rcsection.empty()) return;
-  bool found = false;
-  const std::string stored = ReadSetting(KeyBase() + "SchemeBack", &found);
-  if (!found || stored.empty()) return;
-  const double n = NumericValue(stored);
-  if (n < 0 || n > 16777215) return;
-  QPalette p = palette();
-  p.setColor(QPalette::Window, ColorOfNumber(static_cast<int>(n)));
-  setPalette(p);
-  setAutoFillBackground(true);
+  // The window colour scheme: the stored colour through all containers.
+  setpagecolor(this);
 }
 
 void myform::msavetlhw() {
