@@ -301,9 +301,13 @@ std::string Captions::BuildCaption(int64_t name_recno, std::string_view caption_
                                    bool template_flag, bool inferred) {
   table::Cursor* names = Area("file_n");
   bool given_inferred = false, surname_inferred = false;
-  if (SeekIn(names, "byrecno", Value::number(static_cast<double>(name_recno))) && inferred) {
-    given_inferred = Logical(names, "infg");
-    surname_inferred = Logical(names, "infs");
+  if (SeekIn(names, "byrecno", Value::number(static_cast<double>(name_recno)))) {
+    if (inferred) {
+      given_inferred = Logical(names, "infg");
+      surname_inferred = Logical(names, "infs");
+    }
+    // The template's labels are those of the name's own style.
+    if (template_flag) SeekIn(Area("file_st"), "styleid", Value::number(Number(names, "styleid")));
   }
   NameParts parts;
   buildname(name_recno, &parts);

@@ -132,7 +132,8 @@ class CaptionsTest : public ::testing::Test {
     Make("family", {N("REF_ID"), N("DSID", 3)}, {{n(55), n(4)}}, {});
     Make("file_st", {N("STYLEID", 5), C("ST_OUTPUT", 60), C("SRNAMEDISP", 60), C("ST_DISPLAY", 120)},
          {{n(1), t("[Prefix] [Given] [Surname] [Suffix]"), t("[Surname], [Given]"),
-           t("Prefix,Title,Given,Middle,Surname,Suffix,Nick,Other,Alias")}},
+           t("Prefix,Title,Given,Middle,Surname,Suffix,Nick,Other,Alias")},
+          {n(2), t("[Nom] [Prenom]"), t(""), t("Prefixe,Titre,Prenom,Milieu,Nom,Suffixe")}},
          {Tag("styleid", "styleid")});
     // Name parts (type): 1 prefix, 3 given, 5 surname, 6 suffix, 7 nick.
     Make("file_npv", {N("RECNO"), N("UID"), N("TYPE", 2)},
@@ -245,6 +246,14 @@ TEST_F(CaptionsTest, NamePartsMarksCapsInferredAndPhoneticCodes) {
   EXPECT_EQ(captions_.BuildCaption(2, "", false, false), "Dr. Mary DOE");
   captions_.settings.rlgivcaps = true;
   EXPECT_EQ(captions_.BuildCaption(2, "[Surname], [Given]", true, false), "DOE, MARY");
+  // The labels come from the name's own style, wherever the styles table was.
+  table::Cursor* names = session_.Find("file_n");
+  ASSERT_TRUE(names->GoTo(2).ok());
+  ASSERT_TRUE(names->Replace("STYLEID", Value::number(2)).ok());
+  ASSERT_TRUE(session_.Find("file_st")->GoTo(1).ok());
+  EXPECT_EQ(captions_.BuildCaption(2, "[Nom] [Prenom]", true, false), "DOE MARY");
+  EXPECT_EQ(captions_.RetrievePerson(2), "DOE MARY (<1950)");
+  ASSERT_TRUE(names->Replace("STYLEID", Value::number(1)).ok());
   // Name 1's surname is inferred: with the inferred flag it is left out.
   captions_.settings.rlsurcaps = captions_.settings.rlgivcaps = false;
   EXPECT_EQ(captions_.BuildCaption(1, "", false, true), "John {the elder} Jr.");
