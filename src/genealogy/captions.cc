@@ -86,7 +86,9 @@ class KeepSelection {
 class KeepPosition {
  public:
   explicit KeepPosition(table::Cursor* c)
-      : cursor_(c), order_(c ? c->order() : std::string()), recno_(c ? c->recno() : 0),
+      : cursor_(c),
+        order_(c ? c->order() : std::string()),
+        recno_(c ? c->recno() : 0),
         eof_(c ? c->eof() : true) {}
   ~KeepPosition() {
     if (!cursor_) return;
@@ -108,21 +110,41 @@ std::string yearonly(std::string_view date, const DateMarkers& markers) {
   if (at(1) == '0') return " <?> ";
   std::string year = date.size() > 1 ? std::string(date.substr(1, 4)) : std::string();
   year.resize(4, ' ');
+  // A year that reads as 0 (as VAL reads it: leading blanks, a sign, digits).
+  size_t i = year.find_first_not_of(' ');
+  if (i != std::string::npos && (year[i] == '-' || year[i] == '+')) ++i;
   bool zero = true;
-  for (char c : year) {
-    if (c != ' ' && c != '0') zero = false;
+  for (; i < year.size() && year[i] >= '0' && year[i] <= '9'; ++i) {
+    if (year[i] != '0') zero = false;
   }
   if (zero) year = "    ";
   std::string mark;
   switch (at(11)) {
-    case '3': mark = " "; break;
-    case '0': mark = markers.gc_b; break;
-    case '1': mark = markers.gc_s; break;
-    case '2': mark = markers.gc_c; break;
-    case '4': mark = markers.gc_a; break;
-    case '5': case '7': mark = ">"; break;
-    case '6': mark = "|"; break;
-    default: mark = " "; break;
+    case '3':
+      mark = " ";
+      break;
+    case '0':
+      mark = markers.gc_b;
+      break;
+    case '1':
+      mark = markers.gc_s;
+      break;
+    case '2':
+      mark = markers.gc_c;
+      break;
+    case '4':
+      mark = markers.gc_a;
+      break;
+    case '5':
+    case '7':
+      mark = ">";
+      break;
+    case '6':
+      mark = "|";
+      break;
+    default:
+      mark = " ";
+      break;
   }
   return mark + year;
 }

@@ -44,7 +44,7 @@ struct CaptionSettings {
   bool rlsurcaps = false;
   bool rlgivcaps = false;
   bool rlnosoundex = false;
-  int rnsortmode = 0;       // 5, 6: phonetic code before the surname; 7, 8: before the given name
+  int rnsortmode = 0;  // 5, 6: phonetic code before the surname; 7, 8: before the given name
   bool rlshowexcluded = false;
   bool rlstripexcl = false;
   std::string rcmappingcountry;

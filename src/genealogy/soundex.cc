@@ -15,15 +15,42 @@ bool IsHW(char c) { return c == 'H' || c == 'W' || c == 'h' || c == 'w'; }
 // over), 0 for what is not a letter.
 char DigitOf(char c) {
   switch (ToUpper(c)) {
-    case 'B': case 'F': case 'P': case 'V': return '1';
-    case 'C': case 'G': case 'J': case 'K': case 'Q': case 'S': case 'X': case 'Z': return '2';
-    case 'D': case 'T': return '3';
-    case 'L': return '4';
-    case 'M': case 'N': return '5';
-    case 'R': return '6';
-    case 'A': case 'E': case 'I': case 'O': case 'U': case 'Y': return '0';
-    case 'H': case 'W': return '-';
-    default: return 0;
+    case 'B':
+    case 'F':
+    case 'P':
+    case 'V':
+      return '1';
+    case 'C':
+    case 'G':
+    case 'J':
+    case 'K':
+    case 'Q':
+    case 'S':
+    case 'X':
+    case 'Z':
+      return '2';
+    case 'D':
+    case 'T':
+      return '3';
+    case 'L':
+      return '4';
+    case 'M':
+    case 'N':
+      return '5';
+    case 'R':
+      return '6';
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U':
+    case 'Y':
+      return '0';
+    case 'H':
+    case 'W':
+      return '-';
+    default:
+      return 0;
   }
 }
 

@@ -20,8 +20,8 @@ std::string Soundex(std::string_view word);
 // The settings `nsoundex` reads, as the application object keeps them
 // (rnsoundextype, rnsoundexoption, rlsoundexoption1 .. rlsoundexoption64).
 struct SoundexSettings {
-  int method = 1;  // 1 Soundex family; any other value Daitch–Mokotoff
-  int option = 0;  // 0 plain; 1 H/W as vowels; 2 H/W ignored; other: custom flags
+  int method = 1;       // 1 Soundex family; any other value Daitch–Mokotoff
+  int option = 0;       // 0 plain; 1 H/W as vowels; 2 H/W ignored; other: custom flags
   bool flag1 = false;   // custom: H and W after the first letter count as vowels
   bool flag2 = false;   // custom: H and W after the first letter are ignored
   bool flag4 = false;   // custom: drop a leading word of one or two letters

@@ -4,6 +4,7 @@
 
 #include "app/log.h"
 #include "app/presenter.h"
+#include "app/routines.h"
 #include "paths/relocation.h"
 #include "platform/ini/oldinireg.h"
 #include "platform/ini/profile.h"
@@ -105,15 +106,13 @@ std::string Upper(std::string_view s) {
 }
 
 TextLookup PlainLookup() {
-  return TextLookup{
-      [](std::string_view text) { return std::string(text); },
-      [](std::string_view text, std::string_view value) {
-        return ReplaceAll(std::string(text), "%##%", Trim(value));
-      }};
+  return TextLookup{[](std::string_view text) { return std::string(text); },
+                    [](std::string_view text, std::string_view value) {
+                      return ReplaceAll(std::string(text), "%##%", Trim(value));
+                    }};
 }
 
-DataPaths::DataPaths(orv::os::Os& os, orv::os::UserFolders& folders)
-    : os_(os), folders_(folders) {}
+DataPaths::DataPaths(orv::os::Os& os, orv::os::UserFolders& folders) : os_(os), folders_(folders) {}
 
 void DataPaths::ShowStop(std::string_view text) {
   if (message_box) {
@@ -185,8 +184,8 @@ bool DataPaths::ConfigPathsToPJC(const std::string& project_file, int depth) {
   orv::ini::oldinireg ini;
   if (depth > 0) ini.WriteIniEntry(gcPathExhibits, "Advanced", "ImageDirectory", project_file);
   const std::pair<const char*, const std::string*> keys[] = {
-      {"ReportsDirectory", &gcPathReportCfg},   {"BackupsDirectory", &gcPathBackups},
-      {"TimelineDirectory", &gcPathTimelines},  {"GEDCOMDirectory", &gcPathGEDCOMoutput},
+      {"ReportsDirectory", &gcPathReportCfg},    {"BackupsDirectory", &gcPathBackups},
+      {"TimelineDirectory", &gcPathTimelines},   {"GEDCOMDirectory", &gcPathGEDCOMoutput},
       {"ReportsOutDirectory", &gcPathReportOut}, {"SlideshowDirectory", &gcPathSlideshow},
       {"RepeatDirectory", &gcPathRepeat}};
   for (const auto& [key, value] : keys) ini.WriteIniEntry(*value, "Advanced", key, project_file);
@@ -203,8 +202,10 @@ std::string DataPaths::PreparePath(const std::string& path) {
   drive = "/";
 #endif
   const std::pair<std::string_view, const std::string*> placeholders[] = {
-      {"%orv%", &gchomepath},         {"%projects%", &gcPathProjects},
-      {"%sample%", &gcPathSample},    {"%project%", &gcPathProjects},
+      {"%orv%", &gchomepath},
+      {"%projects%", &gcPathProjects},
+      {"%sample%", &gcPathSample},
+      {"%project%", &gcPathProjects},
       {"%driveorv%", &drive}};
   for (const auto& [name, value] : placeholders) {
     if (ContainsIgnoreCase(out, name)) {
@@ -244,34 +245,41 @@ std::string DataPaths::IsValidPathUAC(const std::string& folder, int context) {
     std::string_view program, windows;
   };
   static constexpr Texts kTexts[] = {
-      {0, "You are trying to save file to a folder located in the Program Files tree that is "
-          "reserved for program files.",
+      {0,
+       "You are trying to save file to a folder located in the Program Files tree that is "
+       "reserved for program files.",
        "You are trying to save file to a folder located in the Windows tree. "},
-      {1, "You are trying to restore data files to a folder located in the Program Files tree "
-          "that is reserved for program files: \"%##%\"",
+      {1,
+       "You are trying to restore data files to a folder located in the Program Files tree "
+       "that is reserved for program files: \"%##%\"",
        "You are trying to restore data files to a reserved folder: \"%##%\""},
-      {2, "You are trying to save a project to a folder located in the Program Files tree that is "
-          "reserved for program files.",
+      {2,
+       "You are trying to save a project to a folder located in the Program Files tree that is "
+       "reserved for program files.",
        "You are trying to save a project to a folder located in the Windows tree."},
-      {3, "You are trying to save a report to a folder located in the Program Files tree that is "
-          "reserved for program files.",
+      {3,
+       "You are trying to save a report to a folder located in the Program Files tree that is "
+       "reserved for program files.",
        "You are trying to save a report to a folder located in the Windows tree."},
-      {4, "You are trying to open a project that is located in the Program Files tree that is "
-          "reserved for program files.",
+      {4,
+       "You are trying to open a project that is located in the Program Files tree that is "
+       "reserved for program files.",
        "You are trying to open a project that is located in the Windows tree."},
-      {9, "You are trying to locate data files in a folder in the Program Files tree that is "
-          "reserved for program files.",
+      {9,
+       "You are trying to locate data files in a folder in the Program Files tree that is "
+       "reserved for program files.",
        "You are trying to locate data files in a folder in the Windows tree."},
   };
   for (const Texts& t : kTexts) {
     if (t.context != context) continue;
     std::string_view first = program_area ? t.program : t.windows;
-    std::string line1 = first.find("%##%") != std::string_view::npos ? lookup.I2(first, f)
-                                                                      : lookup.I(first);
+    std::string line1 =
+        first.find("%##%") != std::string_view::npos ? lookup.I2(first, f) : lookup.I(first);
     std::string line2 =
         context == 4
-            ? lookup.I("For you to access this project, you need to copy or move this project to "
-                       "a folder located in either your user space or in common user space.")
+            ? lookup.I(
+                  "For you to access this project, you need to copy or move this project to "
+                  "a folder located in either your user space or in common user space.")
             : lookup.I("Please select a folder in another location.");
     return line1 + (context == 3 ? "\r\r" : "\r") + line2;
   }
@@ -284,7 +292,8 @@ void DataPaths::ApplyRelocationText(const std::string& text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     start = end == std::string::npos ? text.size() + 1 : end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string trimmed = Trim(line);
@@ -379,9 +388,12 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
   gcAllUpdate = JoinPath(common, kUpdateFilesFolder);
 
   // 3. Relocation by the administrator.
-  const std::string relocation = JoinPath(gcPathHome, kRelocationFile);
+  // The file is named in any letter case (the message calls it "Data_paths.txt").
+  const std::string relocation_name =
+      orv::app::FindFileIgnoringCase(gcPathHome, std::string(kRelocationFile), os_);
   std::string text;
-  if (os_.FileExists(relocation) && orv::os::ReadWholeFile(relocation, &text)) {
+  if (!relocation_name.empty() &&
+      orv::os::ReadWholeFile(JoinPath(gcPathHome, relocation_name), &text)) {
     if (!ContainsIgnoreCase(text, "[" + gcUserName + "]")) {
       ShowStop(kNoUserSectionMessage);
       return Outcome::kEndProgram;
@@ -422,12 +434,15 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
 
   // 6. The folders, in this order.
   const std::string fde = orv::os::WithSeparator(gcUserDoc) + "FDE";
-  const std::string* order[] = {
-      &gcPathLogs,      &gcUserDoc,        &gcAllUserData,   &gcUserData,      &gcPathRRW_bmp,
-      &gcPathGraphics,  &gcPathButtons,    &gcPathFrames,    &fde,             &gcPathFDEIncoming,
-      &gcPathFDEArchive, &gcPathProjects,  &gcPathSample,    &gcPathIni,       &gcPathLayouts,
-      &gcPathRoot,      &gcPathTimelines,  &gcPathRepeat,    &gcPathReportCfg, &gcPathReportOut,
-      &gcPathExhibits,  &gcPathSlideshow,  &gcPathGEDCOMoutput, &gcPathBackups, &gcPathLanguages};
+  const std::string* order[] = {&gcPathLogs,        &gcUserDoc,          &gcAllUserData,
+                                &gcUserData,        &gcPathRRW_bmp,      &gcPathGraphics,
+                                &gcPathButtons,     &gcPathFrames,       &fde,
+                                &gcPathFDEIncoming, &gcPathFDEArchive,   &gcPathProjects,
+                                &gcPathSample,      &gcPathIni,          &gcPathLayouts,
+                                &gcPathRoot,        &gcPathTimelines,    &gcPathRepeat,
+                                &gcPathReportCfg,   &gcPathReportOut,    &gcPathExhibits,
+                                &gcPathSlideshow,   &gcPathGEDCOMoutput, &gcPathBackups,
+                                &gcPathLanguages};
   if (major >= 5) {
     for (const std::string* folder : order) VerifyFolder(*folder);
   }
@@ -441,8 +456,12 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
   }
 
   // 8. The main window's icon.
-  const std::string icon = JoinPath(JoinPath(gcPathHome, "graphics"), "orv7.ico");
-  if (set_main_window_icon && os_.FileExists(icon)) set_main_window_icon(icon);
+  if (set_main_window_icon) {
+    const std::string graphics =
+        JoinPath(gcPathHome, orv::os::NameAsStored(JoinPath(gcPathHome, "graphics")));
+    const std::string icon = orv::app::FindFileIgnoringCase(graphics, "orv7.ico", os_);
+    if (!icon.empty()) set_main_window_icon(JoinPath(graphics, icon));
+  }
 
   // 9. The first-run copy and the folder logs.
   SLog(gcStartLog, kInfo, "Paths were defined");

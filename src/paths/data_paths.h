@@ -84,8 +84,8 @@ class DataPaths {
 
   // --- The module's globals -------------------------------------------------
   std::string gcAllUserData, gcUserData, gcUserDoc;  // the three base folders
-  std::string gcPathHome;   // program folder, no separator at its end
-  std::string gchomepath;   // program folder with a separator, long form
+  std::string gcPathHome;                            // program folder, no separator at its end
+  std::string gchomepath;                            // program folder with a separator, long form
   std::string gcPathPF, gcPathWin;  // program files and Windows folders, with a separator
   std::string gcAllUpdate, gcTmpUpdate;
   std::string gcUserName, gcAppFile;

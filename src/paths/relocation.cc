@@ -8,6 +8,7 @@
 
 #include "app/globals.h"
 #include "app/log.h"
+#include "app/routines.h"
 #include "platform/ini/oldinireg.h"
 #include "platform/ini/profile.h"
 #include "platform/os/file_store.h"
@@ -47,7 +48,8 @@ std::vector<std::string> Lines(const std::string& text) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     if (end == std::string::npos) break;
@@ -90,7 +92,8 @@ std::string PadRight(std::string s, size_t width) {
 // components would lead out of it).
 bool StaysBelow(const std::string& relative) {
   if (relative.empty()) return true;
-  if (orv::os::IsSeparator(relative.front()) || relative.find(':') != std::string::npos) return false;
+  if (orv::os::IsSeparator(relative.front()) || relative.find(':') != std::string::npos)
+    return false;
   size_t start = 0;
   while (start <= relative.size()) {
     size_t end = start;
@@ -276,7 +279,8 @@ void DataRelocation::RunDocumentsGroup() {
 
 void DataRelocation::ResetAppIni(const std::string& app_ini) {
   orv::ini::oldinireg ini;
-  for (int i = 1; i <= 10; ++i) ini.WriteIniEntry("", "Database", "project" + std::to_string(i), app_ini);
+  for (int i = 1; i <= 10; ++i)
+    ini.WriteIniEntry("", "Database", "project" + std::to_string(i), app_ini);
   ini.WriteIniEntry("", "Database", "LastUsed", app_ini);
   ini.WriteIniEntry("", "Database", "LastRPB", app_ini);
   for (const char* key : {"PathForWizard", "PathOutWizard", "PathForExport"}) {
@@ -365,7 +369,11 @@ bool DataRelocation::IsNeedUpdate(const std::string& file) {
   const std::string date = DateText(facts);
 
   std::string list;
-  if (!orv::os::ReadWholeFile(JoinPath(p_.gcPathHome, kUpdateListName), &list)) return false;
+  const std::string list_name =
+      orv::app::FindFileIgnoringCase(p_.gcPathHome, std::string(kUpdateListName), p_.os());
+  if (list_name.empty() || !orv::os::ReadWholeFile(JoinPath(p_.gcPathHome, list_name), &list)) {
+    return false;
+  }
   bool listed = false;
   for (const std::string& line : Lines(list)) {
     if (!line.empty() && line.front() == '*') continue;
@@ -384,8 +392,8 @@ bool DataRelocation::IsNeedUpdate(const std::string& file) {
     size_t start = 0;
     while (true) {
       size_t comma = line.find(',', start);
-      fields.push_back(Trim(line.substr(start, comma == std::string::npos ? std::string::npos
-                                                                          : comma - start)));
+      fields.push_back(
+          Trim(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
@@ -436,8 +444,8 @@ int DataRelocation::UpdateSinglFile(const std::string& source, const std::string
     if (StartsWithIgnoreCase(name, "UPD_")) continue;
     const std::string from = JoinPath(source, name);
     if (!IsNeedUpdate(from)) continue;
-    const std::string target = new_extension.empty() ? dest + name
-                                                     : dest + Stem(name) + "." + new_extension;
+    const std::string target =
+        new_extension.empty() ? dest + name : dest + Stem(name) + "." + new_extension;
     if (update_only && !p_.os().FileExists(target)) continue;
     // Errors are ignored: what counts is whether the target exists afterwards.
     orv::os::CopyFileReplacing(from, target, nullptr);
@@ -469,7 +477,8 @@ int DataRelocation::IncrementalU(const std::string& folder) {
   n += UpdateSinglFile(folder, "*.tbr", p_.gcPathIni);
   n += UpdateSinglFile(folder, "strings.dbf", p_.gcPathRoot);
   const std::string sysdata = JoinPath(folder, "sysdata");
-  if (p_.os().FolderExists(sysdata)) n += UpdateSinglFile(sysdata, "quicktip.dbf", p_.gcPathQuicktip);
+  if (p_.os().FolderExists(sysdata))
+    n += UpdateSinglFile(sysdata, "quicktip.dbf", p_.gcPathQuicktip);
   n += UpdateSinglFile(folder, "*.bmp", p_.gcPathButtons, "UPDATE ONLY");
   n += UpdateSinglFile(folder, "*.bmp", p_.gcPathGraphics);
   n += UpdateSinglFile(folder, "*.ico", p_.gcPathGraphics);
@@ -502,8 +511,9 @@ bool DataRelocation::EraseFolder(const std::string& folder, bool files_only) {
   for (int area = 1; area <= 32767; ++area) {
     (void)session.SelectArea(area);
     if (orv::table::Cursor* c = session.Selected()) {
-      if (EqualsIgnoreCase(orv::os::WithSeparator(orv::os::NormalizedPath(FolderOf(c->file().path()))),
-                           target)) {
+      if (EqualsIgnoreCase(
+              orv::os::WithSeparator(orv::os::NormalizedPath(FolderOf(c->file().path()))),
+              target)) {
         aliases.push_back(c->alias());
       }
     }

@@ -22,11 +22,11 @@ TEST(CaptionText, Yearonly) {
     const char* date;
     const char* out;
   } cases[] = {
-      {"11900010103", " 1900"},   {"11900010100", "bef 1900"}, {"11900010101", "say 1900"},
-      {"11900010102", "c 1900"},  {"11900010104", "aft 1900"}, {"11900010105", ">1900"},
-      {"11900010107", ">1900"},   {"11900010106", "|1900"},    {"11900010109", " 1900"},
-      {"01900010103", " <?> "},   {"10000000003", "     "},    {"", "     "},
-      {"1190", " 190 "},
+      {"11900010103", " 1900"},  {"11900010100", "bef 1900"}, {"11900010101", "say 1900"},
+      {"11900010102", "c 1900"}, {"11900010104", "aft 1900"}, {"11900010105", ">1900"},
+      {"11900010107", ">1900"},  {"11900010106", "|1900"},    {"11900010109", " 1900"},
+      {"01900010103", " <?> "},  {"10000000003", "     "},    {"", "     "},
+      {"1190", " 190 "},         {"1abcd000003", "     "},    {"1 0x1000003", "     "},
   };
   for (const auto& c : cases) EXPECT_EQ(yearonly(c.date, m), c.out) << c.date;
 }
@@ -39,9 +39,9 @@ TEST(CaptionText, Nosensi) {
       {"John {secret} Smith", "John Smith"},  // the blank after "}" goes with it
       {"John {secret}Smith", "John Smith"},
       {"  plain text  ", "plain text"},
-      {"only { open", "only { open"},          // needs both braces to do anything
+      {"only { open", "only { open"},  // needs both braces to do anything
       {"a {x} b {y} c", "a b c"},
-      {"hidden} shown {cut", "shown"},         // "}" first: all before it goes
+      {"hidden} shown {cut", "shown"},  // "}" first: all before it goes
       {"x}y{z", "y"},
       {"{all}", ""},
   };
@@ -124,37 +124,58 @@ class CaptionsTest : public ::testing::Test {
           {n(3), n(10), n(1), b(false), b(false), b(false)},
           {n(4), n(99), n(1), b(false), b(false), b(true)}},
          {Tag("byrecno", "recno"), Tag("PRIMNAME", "nper", "prim"), Tag("NPER", "nper")});
-    Make("ss1", {N("PER_NO"), N("REF_ID"), C("REFERENCE", 20), N("DSID", 3), C("PBIRTH", 20),
-                 C("PDEATH", 20)},
+    Make("ss1",
+         {N("PER_NO"), N("REF_ID"), C("REFERENCE", 20), N("DSID", 3), C("PBIRTH", 20),
+          C("PDEATH", 20)},
          {{n(10), n(7), t("JS-1"), n(2), t("11900010103"), t("11980010103")},
           {n(20), n(8), t(""), n(2), t(""), t("11950010100")}},
          {Tag("per_no", "per_no")});
     Make("family", {N("REF_ID"), N("DSID", 3)}, {{n(55), n(4)}}, {});
-    Make("file_st", {N("STYLEID", 5), C("ST_OUTPUT", 60), C("SRNAMEDISP", 60), C("ST_DISPLAY", 120)},
+    Make("file_st",
+         {N("STYLEID", 5), C("ST_OUTPUT", 60), C("SRNAMEDISP", 60), C("ST_DISPLAY", 120)},
          {{n(1), t("[Prefix] [Given] [Surname] [Suffix]"), t("[Surname], [Given]"),
            t("Prefix,Title,Given,Middle,Surname,Suffix,Nick,Other,Alias")},
           {n(2), t("[Nom] [Prenom]"), t(""), t("Prefixe,Titre,Prenom,Milieu,Nom,Suffixe")}},
          {Tag("styleid", "styleid")});
     // Name parts (type): 1 prefix, 3 given, 5 surname, 6 suffix, 7 nick.
     Make("file_npv", {N("RECNO"), N("UID"), N("TYPE", 2)},
-         {{n(1), n(100), n(3)}, {n(1), n(101), n(5)}, {n(1), n(102), n(6)}, {n(1), n(103), n(1)},
-          {n(2), n(200), n(3)}, {n(2), n(201), n(5)}, {n(2), n(202), n(1)}},
+         {{n(1), n(100), n(3)},
+          {n(1), n(101), n(5)},
+          {n(1), n(102), n(6)},
+          {n(1), n(103), n(1)},
+          {n(2), n(200), n(3)},
+          {n(2), n(201), n(5)},
+          {n(2), n(202), n(1)}},
          {Tag("personname", "recno")});
     Make("file_nd", {N("UID"), C("VALUE", 60)},
-         {{n(100), t("John {the elder}")}, {n(101), t("Smith")}, {n(102), t("-Jr.")},
-          {n(103), t("--Sir")}, {n(200), t("Mary")}, {n(201), t("Doe")}, {n(202), t("Dr.")}},
+         {{n(100), t("John {the elder}")},
+          {n(101), t("Smith")},
+          {n(102), t("-Jr.")},
+          {n(103), t("--Sir")},
+          {n(200), t("Mary")},
+          {n(201), t("Doe")},
+          {n(202), t("Dr.")}},
          {Tag("uid", "uid")});
     // Place 5: Springfield, -Ohio (state), --USA (country); place 6: Paris, France.
     Make("file_ppv", {N("RECNO"), N("UID"), N("TYPE", 2)},
-         {{n(5), n(1), n(1)}, {n(5), n(2), n(5)}, {n(5), n(3), n(6)},
-          {n(6), n(4), n(1)}, {n(6), n(5), n(5)}, {n(6), n(6), n(6)}},
+         {{n(5), n(1), n(1)},
+          {n(5), n(2), n(5)},
+          {n(5), n(3), n(6)},
+          {n(6), n(4), n(1)},
+          {n(6), n(5), n(5)},
+          {n(6), n(6), n(6)}},
          {Tag("recno", "recno")});
     Make("file_pd", {N("UID"), C("VALUE", 60)},
-         {{n(1), t("Springfield")}, {n(2), t("-Ohio")}, {n(3), t("--USA")},
-          {n(4), t("Paris {home}")}, {n(5), t("Ile de France")}, {n(6), t("France")}},
+         {{n(1), t("Springfield")},
+          {n(2), t("-Ohio")},
+          {n(3), t("--USA")},
+          {n(4), t("Paris {home}")},
+          {n(5), t("Ile de France")},
+          {n(6), t("France")}},
          {Tag("uid", "uid")});
-    Make("file_i", {C("XNAME"), N("ID_PERSON"), N("ID_EVENT"), N("ID_SOURCE"), N("ID_REPOS"),
-                    N("ID_CIT"), N("ID_PLACE")},
+    Make("file_i",
+         {C("XNAME"), N("ID_PERSON"), N("ID_EVENT"), N("ID_SOURCE"), N("ID_REPOS"), N("ID_CIT"),
+          N("ID_PLACE")},
          {{t("Portrait "), n(10), n(0), n(0), n(0), n(0), n(0)},
           {t(""), n(0), n(3), n(0), n(0), n(0), n(0)},
           {t("Town"), n(0), n(0), n(0), n(0), n(0), n(6)},
@@ -210,9 +231,9 @@ TEST_F(CaptionsTest, ReferencesBySetting) {
     int64_t person;
     const char* expected;
   } cases[] = {
-      {0, false, 1, 10, ""},          {1, false, 1, 10, "(7)"},       {1, true, 1, 10, "(2:7)"},
-      {2, false, 1, 10, "(JS-1)"},    {3, false, 1, 10, "(7, JS-1)"}, {3, false, 1, 20, "(8)"},
-      {2, false, 1, 20, ""},          {1, false, 2, 10, "(55)"},      {1, true, 2, 10, "(4:55)"},
+      {0, false, 1, 10, ""},       {1, false, 1, 10, "(7)"},       {1, true, 1, 10, "(2:7)"},
+      {2, false, 1, 10, "(JS-1)"}, {3, false, 1, 10, "(7, JS-1)"}, {3, false, 1, 20, "(8)"},
+      {2, false, 1, 20, ""},       {1, false, 2, 10, "(55)"},      {1, true, 2, 10, "(4:55)"},
       {1, false, 1, 999, ""},
   };
   for (const auto& c : cases) {

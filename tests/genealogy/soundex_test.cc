@@ -13,10 +13,20 @@ TEST(Soundex, StandardCodes) {
     const char* word;
     const char* code;
   } cases[] = {
-      {"Robert", "R163"},   {"Rupert", "R163"},   {"Tymczak", "T522"},  {"Pfister", "P236"},
-      {"Jackson", "J250"},  {"Ashcraft", "A261"}, {"Lee", "L000"},      {"Gutierrez", "G362"},
-      {"Christopherson", "C623"}, {"Tomzak", "T522"}, {"Roses", "R220"}, {"o'brien", "O165"},
-      {"", ""},             {"123", ""},
+      {"Robert", "R163"},
+      {"Rupert", "R163"},
+      {"Tymczak", "T522"},
+      {"Pfister", "P236"},
+      {"Jackson", "J250"},
+      {"Ashcraft", "A261"},
+      {"Lee", "L000"},
+      {"Gutierrez", "G362"},
+      {"Christopherson", "C623"},
+      {"Tomzak", "T522"},
+      {"Roses", "R220"},
+      {"o'brien", "O165"},
+      {"", ""},
+      {"123", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Soundex(c.word), c.code) << c.word;
 }
@@ -76,7 +86,7 @@ TEST(Nsoundex, PrefixFlags) {
   word.flag8 = true;  // skipped whenever flag 4 is on
   EXPECT_EQ(CleanNameForSoundex("de la Cruz", word), "la Cruz");
   EXPECT_EQ(CleanNameForSoundex("  de Vries  ", word), "Vries");
-  EXPECT_EQ(CleanNameForSoundex("van Dyke", word), "van Dyke");  // blank at 4
+  EXPECT_EQ(CleanNameForSoundex("van Dyke", word), "van Dyke");        // blank at 4
   EXPECT_EQ(CleanNameForSoundex("Vander Berg", word), "Vander Berg");  // blank at 7
   EXPECT_EQ(CleanNameForSoundex("deVries", word), "deVries");
 }

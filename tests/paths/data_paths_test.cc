@@ -99,14 +99,21 @@ TEST_F(PathsTest, DefaultLayoutIsDefinedCreatedAndLogged) {
 
 TEST_F(PathsTest, RelocationFileMovesTheUsersFolders) {
   const std::string other = tree_.Sub("elsewhere/MyDocs");
-  WriteFile(home_ + "/data_paths.txt",
-            "[someone]\r\nUserData=" + tree_.Sub("wrong") + "\r\n"
-            "[TESTER]\r\n"
-            "UserData=" + other + "\r\n"
-            "UserProgramData=relative/path\r\n"
-            "  SharedProgramData=" + tree_.Sub("indented") + "\r\n"
-            "sharedprogramdata=" + tree_.Sub("shared") + "\r\n"
-            "[next]\r\nUserProgramData=" + tree_.Sub("next") + "\r\n");
+  WriteFile(home_ + "/data_paths.txt", "[someone]\r\nUserData=" + tree_.Sub("wrong") +
+                                           "\r\n"
+                                           "[TESTER]\r\n"
+                                           "UserData=" +
+                                           other +
+                                           "\r\n"
+                                           "UserProgramData=relative/path\r\n"
+                                           "  SharedProgramData=" +
+                                           tree_.Sub("indented") +
+                                           "\r\n"
+                                           "sharedprogramdata=" +
+                                           tree_.Sub("shared") +
+                                           "\r\n"
+                                           "[next]\r\nUserProgramData=" +
+                                           tree_.Sub("next") + "\r\n");
   ASSERT_EQ(paths_.DefinePaths(program_), DataPaths::Outcome::kDefined);
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(paths_.gcUserDoc, other);
@@ -176,7 +183,8 @@ TEST_F(PathsTest, IsValidPathUACByContextAndArea) {
        "reserved for program files.\rPlease select a folder in another location."},
       {in_program, 1,
        "You are trying to restore data files to a folder located in the Program Files tree that "
-       "is reserved for program files: \"" + pf + "\"\rPlease select a folder in another location."},
+       "is reserved for program files: \"" +
+           pf + "\"\rPlease select a folder in another location."},
       {in_windows, 1,
        "You are trying to restore data files to a reserved folder: \"" + in_windows +
            "/\"\rPlease select a folder in another location."},
@@ -198,7 +206,8 @@ TEST_F(PathsTest, IsValidPathUACByContextAndArea) {
        "reserved for program files.\rPlease select a folder in another location."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(paths_.IsValidPathUAC(c.folder, c.context), c.expected) << c.folder << " " << c.context;
+    EXPECT_EQ(paths_.IsValidPathUAC(c.folder, c.context), c.expected)
+        << c.folder << " " << c.context;
   }
   // Texts pass through the lookup.
   paths_.lookup.I = [](std::string_view t) { return "<" + std::string(t) + ">"; };
@@ -267,10 +276,14 @@ TEST_F(PathsTest, ConfigPathsToPJCWritesTheFolderKeys) {
   std::string v;
   EXPECT_FALSE(ini.GetIniEntry(v, "Advanced", "ImageDirectory", pjc));
   const std::pair<const char*, std::string> keys[] = {
-      {"ReportsDirectory", paths_.gcPathReportCfg},   {"BackupsDirectory", paths_.gcPathBackups},
-      {"TimelineDirectory", paths_.gcPathTimelines},  {"GEDCOMDirectory", paths_.gcPathGEDCOMoutput},
-      {"ReportsOutDirectory", paths_.gcPathReportOut}, {"SlideshowDirectory", paths_.gcPathSlideshow},
-      {"RepeatDirectory", paths_.gcPathRepeat},       {"Other", "1"}};
+      {"ReportsDirectory", paths_.gcPathReportCfg},
+      {"BackupsDirectory", paths_.gcPathBackups},
+      {"TimelineDirectory", paths_.gcPathTimelines},
+      {"GEDCOMDirectory", paths_.gcPathGEDCOMoutput},
+      {"ReportsOutDirectory", paths_.gcPathReportOut},
+      {"SlideshowDirectory", paths_.gcPathSlideshow},
+      {"RepeatDirectory", paths_.gcPathRepeat},
+      {"Other", "1"}};
   for (const auto& [key, value] : keys) {
     v.clear();
     EXPECT_TRUE(ini.GetIniEntry(v, "Advanced", key, pjc)) << key;
@@ -279,6 +292,22 @@ TEST_F(PathsTest, ConfigPathsToPJCWritesTheFolderKeys) {
   EXPECT_TRUE(paths_.ConfigPathsToPJC(pjc, 1));
   EXPECT_TRUE(ini.GetIniEntry(v, "Advanced", "ImageDirectory", pjc));
   EXPECT_EQ(v, paths_.gcPathExhibits);
+}
+
+}  // namespace
+}  // namespace orv::paths
+
+namespace orv::paths {
+namespace {
+
+TEST_F(PathsTest, RelocationFileAndIconInAnyLetterCase) {
+  WriteFile(home_ + "/Data_Paths.TXT", "[tester]\r\nUserData=" + tree_.Sub("moved") + "\r\n");
+  WriteFile(home_ + "/Graphics/ORV7.ICO", "icon");
+  std::string icon;
+  paths_.set_main_window_icon = [&icon](const std::string& file) { icon = file; };
+  ASSERT_EQ(paths_.DefinePaths(program_), DataPaths::Outcome::kDefined);
+  EXPECT_EQ(paths_.gcUserDoc, tree_.Sub("moved"));
+  EXPECT_EQ(icon, home_ + "/Graphics/ORV7.ICO");
 }
 
 }  // namespace

@@ -93,12 +93,18 @@ class FakeFolders : public orv::os::UserFolders {
   int privilege = 1;
   std::string SpecialFolder(int id) override {
     switch (id) {
-      case orv::os::csidl::kCommonAppData: return common;
-      case orv::os::csidl::kAppData: return appdata;
-      case orv::os::csidl::kPersonal: return documents;
-      case orv::os::csidl::kProgramFiles: return program_files;
-      case orv::os::csidl::kWindows: return windows;
-      default: return {};
+      case orv::os::csidl::kCommonAppData:
+        return common;
+      case orv::os::csidl::kAppData:
+        return appdata;
+      case orv::os::csidl::kPersonal:
+        return documents;
+      case orv::os::csidl::kProgramFiles:
+        return program_files;
+      case orv::os::csidl::kWindows:
+        return windows;
+      default:
+        return {};
     }
   }
   std::string UserName() override { return user; }

@@ -206,10 +206,10 @@ TEST_F(UpdateTest, IsNeedUpdateByListAndRecord) {
     bool need;
   } cases[] = {
       {"webplaces.txt," + date + ",6", false},
-      {"webplaces.txt," + date + ",7", true},   // same date, other size
-      {"webplaces.txt,19990101,6", true},       // recorded copy is older
-      {"webplaces.txt,29990101,6", false},      // recorded copy is newer
-      {"something.else,19990101,6", true},      // no line for the file
+      {"webplaces.txt," + date + ",7", true},     // same date, other size
+      {"webplaces.txt,19990101,6", true},         // recorded copy is older
+      {"webplaces.txt,29990101,6", false},        // recorded copy is newer
+      {"something.else,19990101,6", true},        // no line for the file
       {" WebPlaces.TXT ," + date + ",6", false},  // first field trimmed, any case
   };
   for (const auto& c : cases) {
@@ -282,8 +282,8 @@ TEST_F(RelocationTest, EraseFolderRefusesDangerousTargets) {
   DataRelocation copy(paths_);
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   for (const std::string& target :
-       {std::string(), std::string("   "), std::string("/"), std::string("//"), home,
-        home + "/", fs::path(home).parent_path().string(), home_, home_ + "/../ORV7"}) {
+       {std::string(), std::string("   "), std::string("/"), std::string("//"), home, home + "/",
+        fs::path(home).parent_path().string(), home_, home_ + "/../ORV7"}) {
     EXPECT_FALSE(copy.EraseFolder(target)) << "'" << target << "'";
   }
   EXPECT_TRUE(Exists(program_));
@@ -295,7 +295,8 @@ TEST_F(RelocationTest, EraseFolderClosesItsTablesAndRemovesIt) {
   WriteFile(folder + "/a.txt", "a");
   WriteFile(folder + "/sub/b.txt", "b");
   table::TableSpec spec;
-  spec.fields = {table::FieldDef{.name = "NAME", .type = table::FieldType::kCharacter, .width = 10}};
+  spec.fields = {
+      table::FieldDef{.name = "NAME", .type = table::FieldType::kCharacter, .width = 10}};
   ASSERT_TRUE(table::CreateTable(folder + "/people.dbf", spec).ok());
   ASSERT_TRUE(table::CreateTable(tree_.Sub("kept.dbf"), spec).ok());
   table::Session session;

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <lm.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "platform/os/wide.h"
 #else
