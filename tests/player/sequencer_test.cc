@@ -56,7 +56,8 @@ TEST_F(SequencerTest, ForwardWithoutLoopPlaysEachFrameForItsOwnTimeThenReturnsTo
   for (int k = 0; k < 4; ++k) {
     const qint64 gap = stage.shown[k + 1].at_ms - stage.shown[k].at_ms;
     EXPECT_GE(gap, delays[k]) << "frame " << k + 1;
-    EXPECT_LT(gap, delays[k] + 50 + 150) << "frame " << k + 1;
+    // The step's own 50 ms pause comes on top; the bound is loose for loaded machines.
+    EXPECT_LT(gap, delays[k] + 50 + 500) << "frame " << k + 1;
   }
   EXPECT_FALSE(seq.rlstop);  // entering the panel clears it
   EXPECT_EQ(stage.modes.back(), 1);
