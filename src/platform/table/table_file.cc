@@ -61,18 +61,22 @@ struct TableFile::Impl {
     return Status::Ok();
   }
 
-  Status WriteHeader() {
-    if (!dirty_date) {
-      header.SetUpdateDateToday();
-      dirty_date = true;
-    }
+  // The date of last update (bytes 1-3), once per open: on the first change.
+  Status WriteDate() {
+    if (dirty_date) return Status::Ok();
+    header.SetUpdateDateToday();
+    dirty_date = true;
     uint8_t b[kDbfHeaderSize];
     header.Serialize(b);
-    // Only the bytes this engine owns; bytes 12-27 and 30-31 keep what
-    // other programs put there.
-    Status s = dbf->WriteAt(0, b, 12);
-    if (!s.ok()) return s;
-    return dbf->WriteAt(28, b + 28, 2);
+    return dbf->WriteAt(1, b + 1, 3);
+  }
+
+  // The record count (bytes 4-7); only under the append lock, since other
+  // processes may have moved it on.
+  Status WriteCount() {
+    uint8_t b[kDbfHeaderSize];
+    header.Serialize(b);
+    return dbf->WriteAt(4, b + 4, 4);
   }
 };
 
@@ -145,12 +149,15 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
                                                         : ": the table is open exclusively elsewhere"));
   if (!s.ok()) return s;
 
-  uint64_t size = 0;
-  s = t->dbf->Size(&size);
-  if (!s.ok()) return s;
+  // The header before the size: another process appends the record first
+  // and the count after, so a count read first always fits the size read
+  // after it.
   uint8_t head[kDbfHeaderSize];
   size_t got = 0;
   s = t->dbf->ReadAt(0, head, sizeof head, &got);
+  if (!s.ok()) return s;
+  uint64_t size = 0;
+  s = t->dbf->Size(&size);
   if (!s.ok()) return s;
   if (got < kDbfHeaderSize)
     return Status::Corrupt(dbf_path + ": the file is " + std::to_string(size) +
@@ -401,7 +408,7 @@ Status TableFile::Write(uint32_t recno, int field, const Value& value) {
         std::memcmp(record.data() + flags_at, current_flags.data(), current_flags.size()) != 0)
       s = impl_->dbf->WriteAt(at + flags_at, record.data() + flags_at, impl_->layout.null_flags_width);
   }
-  if (s.ok() && !impl_->dirty_date) s = impl_->WriteHeader();
+  if (s.ok()) s = impl_->WriteDate();
   if (impl_->index) {
     Status a = impl_->index->AfterChange(recno);
     if (s.ok()) s = a;
@@ -458,7 +465,8 @@ Status TableFile::Append(const std::vector<std::pair<int, Value>>& values, uint3
   s = t.dbf->WriteAt(t.RecordOffset(n), record.data(), record.size());
   if (!s.ok()) return s;
   t.header.record_count = n;
-  s = t.WriteHeader();
+  s = t.WriteCount();
+  if (s.ok()) s = t.WriteDate();
   if (!s.ok()) return s;
   if (descriptors_changed) {
     for (size_t i = 0; i < t.layout.fields.size(); ++i) {
@@ -491,7 +499,7 @@ Status TableFile::SetDeleted(uint32_t recno, bool deleted) {
   const uint8_t mark = deleted ? '*' : ' ';
   impl_->reader.Drop();
   s = impl_->dbf->WriteAt(impl_->RecordOffset(recno), &mark, 1);
-  if (s.ok() && !impl_->dirty_date) s = impl_->WriteHeader();
+  if (s.ok()) s = impl_->WriteDate();
   if (impl_->index) {
     Status a = impl_->index->AfterChange(recno);
     if (s.ok()) s = a;

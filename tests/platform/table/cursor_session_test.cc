@@ -331,6 +331,27 @@ TEST(Session, WorkAreasAliasesAndSelection) {
   EXPECT_EQ(session.NextFreeWorkArea(), 1);
 }
 
+TEST(Session, AChangeThroughOneHandleKeepsRecordsAnotherAppended) {
+  ScratchDir dir;
+  MakeTable(dir.file("t.dbf"));
+  std::unique_ptr<TableFile> a, b;
+  ASSERT_TRUE(TableFile::Open(dir.file("t.dbf"), OpenOptions{}, &a).ok());
+  ASSERT_TRUE(TableFile::Open(dir.file("t.dbf"), OpenOptions{}, &b).ok());
+  uint32_t r;
+  ASSERT_TRUE(b->AppendBlank(&r).ok());
+  ASSERT_TRUE(b->AppendBlank(&r).ok());
+  // a still counts 5; its first change writes the header's date, not its count.
+  ASSERT_TRUE(a->Write(1, 1, Value::integer(100)).ok());
+  ASSERT_TRUE(a->SetDeleted(3, true).ok());
+  a.reset();
+  b.reset();
+  ASSERT_TRUE(TableFile::Open(dir.file("t.dbf"), OpenOptions{}, &a).ok());
+  EXPECT_EQ(a->record_count(), 7u);
+  // And a's next append goes after b's records.
+  ASSERT_TRUE(a->AppendBlank(&r).ok());
+  EXPECT_EQ(r, 8u);
+}
+
 class OtherHandle : public ::testing::TestWithParam<bool> {};
 
 TEST_P(OtherHandle, RecordsAppendedThroughItShowAtTopAndBottom) {

@@ -189,11 +189,18 @@ TEST(SharedAppends, TwoProcessesAppendingAtOnceLoseNoRecord) {
   constexpr int kEach = 150;
   auto appender = [&](int who) {
     std::unique_ptr<TableFile> t;
-    if (!TableFile::Open(path, OpenOptions{}, &t).ok()) return 1;
+    Status s = TableFile::Open(path, OpenOptions{}, &t);
+    if (!s.ok()) {
+      std::fprintf(stderr, "appender %d: %s\n", who, s.ToString().c_str());
+      return 1;
+    }
     for (int i = 0; i < kEach; ++i) {
       uint32_t r;
-      if (!t->Append({{1, Value::integer(who * 1000 + i)}, {2, Value::text("memo of " + std::to_string(who * 1000 + i))}}, &r).ok())
+      s = t->Append({{1, Value::integer(who * 1000 + i)}, {2, Value::text("memo of " + std::to_string(who * 1000 + i))}}, &r);
+      if (!s.ok()) {
+        std::fprintf(stderr, "appender %d: %s\n", who, s.ToString().c_str());
         return 2;
+      }
     }
     return 0;
   };
@@ -204,8 +211,8 @@ TEST(SharedAppends, TwoProcessesAppendingAtOnceLoseNoRecord) {
   int sa = 0, sb = 0;
   waitpid(a, &sa, 0);
   waitpid(b, &sb, 0);
-  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
-  ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << "first appender: status " << sa;
+  ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << "second appender: status " << sb;
   std::unique_ptr<TableFile> t;
   ASSERT_TRUE(TableFile::Open(path, OpenOptions{}, &t).ok());
   ASSERT_EQ(t->record_count(), 2u * kEach);
@@ -351,6 +358,38 @@ TEST(TableLock, LockOfASecondAliasEndsWithItsClose) {
   ASSERT_TRUE(session.Close("tmpAlias").ok());
   EXPECT_EQ(InChild(their_lock), 0) << "closing tmpAlias released its lock";
   EXPECT_TRUE(session.Used("file_sht"));
+}
+
+}  // namespace
+}  // namespace orv::table::testing
+
+namespace orv::table::testing {
+namespace {
+
+TEST(SharedAppends, OpensDuringAnotherProcesssAppendsAlwaysSucceed) {
+  ScratchDir dir;
+  const std::string path = dir.file("t.dbf");
+  MakeTable(path);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::unique_ptr<TableFile> t;
+    if (!TableFile::Open(path, OpenOptions{}, &t).ok()) _exit(1);
+    for (int i = 0; i < 3000; ++i) {
+      uint32_t r;
+      if (!t->Append({{1, Value::integer(i)}}, &r).ok()) _exit(2);
+    }
+    _exit(0);
+  }
+  int opens = 0;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    std::unique_ptr<TableFile> t;
+    Status s = TableFile::Open(path, OpenOptions{}, &t);
+    ASSERT_TRUE(s.ok()) << "open " << opens << " during the appends: " << s.ToString();
+    ++opens;
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GT(opens, 0);
 }
 
 }  // namespace
