@@ -12,6 +12,7 @@ std::string gcpathgraphics;
 bool glsetupvideocompression = true;
 bool glmodalmode = false;
 bool glmodal = false;
+orv::Date gndatek_pr;
 std::unique_ptr<orv::ini::oldinireg> goini;
 std::unique_ptr<cusForgeryApp> goapp;
 orv::player::frmShow* goslideshow = nullptr;
@@ -25,6 +26,7 @@ void ResetGlobals() {
   glsetupvideocompression = true;
   glmodalmode = false;
   glmodal = false;
+  gndatek_pr = {};
   goini.reset();
   goapp.reset();
   goslideshow = nullptr;

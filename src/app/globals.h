@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ini/oldinireg.h"
+#include "platform/table/value.h"
 
 namespace orv::table {
 class Session;
@@ -27,6 +28,7 @@ extern std::string gcpathgraphics;            // folder of the placeholder pictu
 extern bool glsetupvideocompression;   // false when a video codec file is missing
 extern bool glmodalmode;              // the window created last is modal
 extern bool glmodal;                  // a modal or fake-modal window is the only framework window
+extern orv::Date gndatek_pr;          // the working date the date entry window left
 
 extern std::unique_ptr<orv::ini::oldinireg> goini;  // the settings-file reader
 extern std::unique_ptr<cusForgeryApp> goapp;        // the application object
