@@ -1,5 +1,6 @@
 #include "show/export.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -39,12 +40,18 @@ std::string FreeFileName(const std::string& full_name, os::Os& os) {
 }
 
 std::string UniqueName() {
-  static std::atomic<uint64_t> counter{0};
+  // Milliseconds times 1000 leave room for 1000 names per millisecond; beyond
+  // that the names run ahead of the clock, so they never repeat in a run.
+  static std::atomic<uint64_t> last{0};
   const uint64_t ticks = static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::system_clock::now().time_since_epoch())
           .count());
-  uint64_t n = ticks * 1000 + (counter++ % 1000);
+  uint64_t previous = last.load();
+  uint64_t n = 0;
+  do {
+    n = std::max(previous + 1, ticks * 1000);
+  } while (!last.compare_exchange_weak(previous, n));
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string out(9, '0');
   for (int i = 8; i >= 0; --i) {
