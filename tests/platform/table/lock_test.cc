@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -150,7 +151,11 @@ TEST(CrashSafety, ProcessKilledDuringAppendsLeavesEveryEarlierRecord) {
         _exit(2);
     }
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // Kill it once it is well into its appends (however slow the machine).
+  const auto header_size = std::filesystem::file_size(path);
+  for (int i = 0; i < 500 && std::filesystem::file_size(path) < header_size + 20 * 19; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
