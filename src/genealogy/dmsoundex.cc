@@ -165,30 +165,6 @@ bool HasLongCombinations(const std::string& text) {
   return text.find_first_of("SHZ") != std::string::npos;
 }
 
-struct Row {
-  std::string code;
-  int sequence = 0;
-  std::string convert, start, befvowel, anyother;
-};
-
-Status ReadRow(table::Cursor& c, Row* row) {
-  Value v;
-  Status s;
-  if (!(s = c.Get("code", &v)).ok()) return s;
-  row->code = RightTrimmed(v.text_or_bytes());
-  if (!(s = c.Get("sequence", &v)).ok()) return s;
-  row->sequence = static_cast<int>(v.to_double());
-  const std::pair<const char*, std::string*> texts[] = {{"convert", &row->convert},
-                                                        {"start", &row->start},
-                                                        {"befvowel", &row->befvowel},
-                                                        {"anyother", &row->anyother}};
-  for (const auto& [name, out] : texts) {
-    if (!(s = c.Get(name, &v)).ok()) return s;
-    *out = RightTrimmed(v.text_or_bytes());
-  }
-  return Status::Ok();
-}
-
 }  // namespace
 
 std::span<const DmRule> DaitchMokotoffChart() { return kChart; }
@@ -239,19 +215,46 @@ Status DmSoundex::OpenTable(table::Cursor** out) {
   return session_.Use(dbf_path_, std::string(kDmSoundexAlias), table::OpenOptions{}, out);
 }
 
-std::string DmSoundex::dmsoundex(std::string_view input, std::vector<std::string>* tavariations) {
-  const int selected = session_.selected_area();
-  struct RestoreSelection {
-    table::Session& session;
-    int area;
-    ~RestoreSelection() { (void)session.SelectArea(area); }
-  } restore{session_, selected};
+Status DmSoundex::LoadRules(table::Cursor& c) {
+  const table::TableFile& file = c.file();
+  const int code = file.FieldIndex("code"), sequence = file.FieldIndex("sequence");
+  const int convert = file.FieldIndex("convert"), start = file.FieldIndex("start");
+  const int befvowel = file.FieldIndex("befvowel"), anyother = file.FieldIndex("anyother");
+  for (int index : {code, sequence, convert, start, befvowel, anyother}) {
+    if (index < 0) return Status::Corrupt(file.path() + ": not a Daitch-Mokotoff coding table");
+  }
+  std::vector<Value> values;
+  for (uint32_t recno = 1; recno <= file.record_count(); ++recno) {
+    bool deleted = false;
+    Status s = file.ReadRecord(recno, &values, &deleted);
+    if (!s.ok()) return s;
+    if (deleted) continue;
+    Rule rule;
+    rule.code = RightTrimmed(values[code].text_or_bytes());
+    if (rule.code.empty()) continue;
+    rule.sequence = static_cast<int>(values[sequence].to_double());
+    rule.convert = RightTrimmed(values[convert].text_or_bytes());
+    rule.start = RightTrimmed(values[start].text_or_bytes());
+    rule.befvowel = RightTrimmed(values[befvowel].text_or_bytes());
+    rule.anyother = RightTrimmed(values[anyother].text_or_bytes());
+    rules_[rule.code].push_back(std::move(rule));
+  }
+  return Status::Ok();
+}
 
-  table::Cursor* c = nullptr;
-  status_ = OpenTable(&c);
-  if (!status_.ok()) return std::string();
-  status_ = c->SetOrder("code");
-  if (!status_.ok()) return std::string();
+std::string DmSoundex::dmsoundex(std::string_view input, std::vector<std::string>* tavariations) {
+  if (!loaded_) {
+    const int selected = session_.selected_area();
+    table::Cursor* c = nullptr;
+    status_ = OpenTable(&c);
+    if (status_.ok()) status_ = LoadRules(*c);
+    (void)session_.SelectArea(selected);
+    if (!status_.ok()) {
+      rules_.clear();
+      return std::string();
+    }
+    loaded_ = true;
+  }
 
   std::string text;
   for (char ch : input) {
@@ -265,19 +268,21 @@ std::string DmSoundex::dmsoundex(std::string_view input, std::vector<std::string
   size_t longest = HasLongCombinations(text) ? kDmLongestCombination : 2;
 
   while (pos < text.size()) {
-    Row row;
+    // The longest combination at the position that the table codes.
+    const std::vector<Rule>* rows = nullptr;
     size_t len = std::min(longest, text.size() - pos);
-    bool found = false;
     for (; len >= 1; --len) {
-      status_ = c->Seek(Value::text(text.substr(pos, len)), &found, /*exact=*/true);
-      if (!status_.ok()) return std::string();
-      if (found) break;
+      auto it = rules_.find(text.substr(pos, len));
+      if (it != rules_.end()) {
+        rows = &it->second;
+        break;
+      }
     }
-    if (!found) {
+    if (!rows) {
       text.erase(pos, 1);
       continue;
     }
-    if (!(status_ = ReadRow(*c, &row)).ok()) return std::string();
+    const Rule& row = rows->front();
     const std::string rest = text.substr(pos + len);
     if (row.sequence > 0) {
       if (--rewrites_left < 0) {
@@ -286,21 +291,13 @@ std::string DmSoundex::dmsoundex(std::string_view input, std::vector<std::string
         return std::string();
       }
       if (tavariations) {
-        // The other alternatives follow the found row in the tag's order.
-        const uint32_t found_recno = c->recno();
-        status_ = c->GoTo(found_recno);
-        while (status_.ok() && !c->eof()) {
-          if (!(status_ = c->Skip(1)).ok() || c->eof()) break;
-          Row other;
-          if (!(status_ = ReadRow(*c, &other)).ok()) break;
-          if (other.code != row.code) break;
-          std::string spelling = done + other.convert + rest;
+        for (size_t i = 1; i < rows->size(); ++i) {
+          std::string spelling = done + (*rows)[i].convert + rest;
           if (std::find(tavariations->begin(), tavariations->end(), spelling) ==
               tavariations->end()) {
             tavariations->push_back(std::move(spelling));
           }
         }
-        if (!status_.ok()) return std::string();
       }
       text = text.substr(0, pos) + row.convert + rest;
       alternatives_used = true;

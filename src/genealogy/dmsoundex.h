@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/table/status.h"
@@ -53,7 +54,8 @@ class DmSoundex {
  public:
   // Codes through the table open under the alias "dmsoundex" in `session`;
   // when none is open, `dbf_path` is opened shared under that alias, and
-  // created first from the chart when the file does not exist.
+  // created first from the chart when the file does not exist. The rows are
+  // read at the first code; a coder made later sees changes of the table.
   DmSoundex(table::Session& session, std::string dbf_path);
 
   // Six digits, followed by "*" when a rule with alternatives was used and
@@ -66,11 +68,24 @@ class DmSoundex {
   const table::Status& status() const { return status_; }
 
  private:
+  // One row of the coding table; the rows of one combination keep the
+  // table's order (the order of the tag "code" for equal keys).
+  struct Rule {
+    std::string code;
+    int sequence = 0;
+    std::string convert, start, befvowel, anyother;
+  };
+
   table::Status OpenTable(table::Cursor** out);
+  // Reads the coding table's rows once (a seek per combination tried
+  // through the index would cost a hundred times more per name).
+  table::Status LoadRules(table::Cursor& c);
 
   table::Session& session_;
   std::string dbf_path_;
   table::Status status_;
+  bool loaded_ = false;
+  std::unordered_map<std::string, std::vector<Rule>> rules_;
 };
 
 }  // namespace orv::genealogy

@@ -182,6 +182,37 @@ TEST_F(DmSoundexTest, TableIsWrittenOnceAndSelectionKept) {
   }
 }
 
+TEST_F(DmSoundexTest, RowsComeFromTheOpenTable) {
+  // A table of our own under the alias: its rows code, deleted rows do not,
+  // and alternatives that rewrite into each other are reported, not looped.
+  const std::string path = dir_.Sub("custom.dbf");
+  ASSERT_TRUE(CreateDmSoundexTable(path).ok());
+  {
+    std::unique_ptr<table::TableFile> file;
+    ASSERT_TRUE(table::TableFile::Open(path, {}, &file).ok());
+    uint32_t recno = 0;
+    ASSERT_TRUE(file->Append({{0, Value::text("XY")}, {1, Value::number(1)}, {2, Value::text("YX")}},
+                             &recno)
+                    .ok());
+    ASSERT_TRUE(file->Append({{0, Value::text("YX")}, {1, Value::number(1)}, {2, Value::text("XY")}},
+                             &recno)
+                    .ok());
+    for (uint32_t r = 1; r <= file->record_count(); ++r) {
+      Value code;
+      ASSERT_TRUE(file->Read(r, 0, &code).ok());
+      if (code.as_text().rfind("M ", 0) == 0 || code.as_text() == "M") {
+        ASSERT_TRUE(file->SetDeleted(r, true).ok());
+      }
+    }
+  }
+  ASSERT_TRUE(session_.Use(path, "dmsoundex", {}).ok());
+  EXPECT_EQ(dm_.dmsoundex("Moskowitz"), "045740");  // M is no rule now: O starts the code
+  EXPECT_EQ(dm_.dmsoundex("Mama"), "000000");
+  EXPECT_EQ(dm_.dmsoundex("Xya"), "");
+  EXPECT_EQ(dm_.status().code(), table::Code::kCorrupt);
+  EXPECT_EQ(dm_.dmsoundex("Peters"), "739400*");  // the coder goes on
+}
+
 TEST_F(DmSoundexTest, UnusableTableIsReported) {
   DmSoundex broken(session_, dir_.Sub("missing/dmsoundex.dbf"));
   EXPECT_EQ(broken.dmsoundex("Peters"), "");
