@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/presenter.h"
@@ -248,7 +249,8 @@ void Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModi
 TEST_F(FrmShowTest, EveryKeyReachesTheHandlerOnceWhicheverSurfaceHasFocus) {
   AddTwoShows();
   Open();
-  const std::string trace = ::testing::TempDir() + "/orvshow_frm_keys.jsonl";
+  QTemporaryDir dir;  // one of our own: suites may run side by side
+  const std::string trace = dir.filePath("keys.jsonl").toStdString();
   std::remove(trace.c_str());
   window->seq().set_trace_file(trace);
   Panel().chkAutorepeat->setChecked(false);

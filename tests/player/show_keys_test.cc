@@ -2,6 +2,7 @@
 // in sequencer_test.cc).
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "player/sequencer.h"
@@ -143,7 +144,8 @@ TEST_F(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
 }
 
 TEST_F(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
-  const std::string path = ::testing::TempDir() + "/orvshow_trace_keys.jsonl";
+  QTemporaryDir dir;  // one of our own: suites may run side by side
+  const std::string path = dir.filePath("trace.jsonl").toStdString();
   std::remove(path.c_str());
   seq.set_trace_file(path);
   StartManual(Frames(2, {40}));
