@@ -216,8 +216,10 @@ std::string FormatCaptionTemplate(const NameParts& parts, std::string_view capti
     open = caption_template.find('[', open + 1);
     close = caption_template.find(']', close + 1);
   }
-  while (caption.find("  ") != std::string::npos) caption = ReplaceAll(caption, "  ", " ");
+  // "()" of an empty part goes first, so that the blanks around it merge too
+  // ("John () Smith" becomes "John Smith", not "John  Smith").
   caption = ReplaceAll(caption, "()", "");
+  while (caption.find("  ") != std::string::npos) caption = ReplaceAll(caption, "  ", " ");
   return Trim(caption);
 }
 

@@ -68,6 +68,7 @@ TEST(CaptionText, FormatCaptionTemplateAndLifeSpan) {
   // A token that matches no label is part 1; "()" of an empty part goes.
   EXPECT_EQ(FormatCaptionTemplate(parts, "[Unknown] [Surname] ([Nick])", labels), "Dr. Smith");
   EXPECT_EQ(FormatCaptionTemplate(parts, "[Given]   [Given]", labels), "John John");
+  EXPECT_EQ(FormatCaptionTemplate(parts, "[Given] ([Nick]) [Surname]", labels), "John Smith");
   EXPECT_EQ(FormatCaptionTemplate(parts, "no tokens", labels), "no tokens");
 
   EXPECT_EQ(LifeSpan("1900", "1980"), "(1900-1980)");
