@@ -3,7 +3,9 @@
 //   demo_screens DEMO_SET OUT_DIR
 //
 // Run under a display (xvfb-run). Shows the panel as start-up leaves it,
-// presses Start and grabs the window while the first frames play.
+// presses Start and grabs the window while the first frames play, waits for
+// the show to end in the panel, grabs the letter of the second show and the
+// film of the third, and ends with Esc in the panel.
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -85,11 +87,25 @@ int main(int argc, char** argv) {
   // The show ends by itself and the panel comes back; Esc there ends the viewer.
   const bool back = QTest::qWaitFor([&] { return window.seq().rnmodeshow == 1; }, 30000);
   std::printf("%s\n", back ? "the show ended in the panel" : "the show did not end");
-  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
-  QTest::keyClick(focus, Qt::Key_Escape);
+  ok = ok && back;
+
+  // The letter of the second show and the film of the third.
+  window.ConSetShow->ChooseShow(1);
+  window.ConSetShow->cmdStart->click();
+  QTest::qWait(1500);
+  ok = Grab(window, out + "/text.png") && ok;
+  QTest::keyClick(window.cmdForgery, Qt::Key_Escape);
+  window.ConSetShow->ChooseShow(2);
+  window.ConSetShow->cmdStart->click();
+  QTest::qWaitFor([&] { return window.seq().rnshowpointer == 2; }, 10000);
+  QTest::qWait(1200);
+  ok = Grab(window, out + "/video.png") && ok;
+  QTest::keyClick(window.cmdForgery, Qt::Key_Escape);
+  QWidget* panel_focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+  QTest::keyClick(panel_focus, Qt::Key_Escape);
   std::printf("%s\n", window.released() ? "Esc in the panel released the window"
                                           : "Esc in the panel did nothing");
-  ok = ok && back && window.released();
+  ok = ok && window.released();
   window.release();
   temp.removeRecursively();
   return ok ? 0 : 1;
