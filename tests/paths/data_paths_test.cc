@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "paths_fixture.h"
 #include "platform/ini/oldinireg.h"
 
@@ -308,6 +310,30 @@ TEST_F(PathsTest, RelocationFileAndIconInAnyLetterCase) {
   ASSERT_EQ(paths_.DefinePaths(program_), DataPaths::Outcome::kDefined);
   EXPECT_EQ(paths_.gcUserDoc, tree_.Sub("moved"));
   EXPECT_EQ(icon, home_ + "/Graphics/ORV7.ICO");
+}
+
+}  // namespace
+}  // namespace orv::paths
+
+namespace orv::paths {
+namespace {
+
+TEST_F(PathsTest, PreparePathOnAnyText) {
+  ASSERT_EQ(paths_.DefinePaths(program_), DataPaths::Outcome::kDefined);
+  std::mt19937 rng(99);
+  const std::string pieces[] = {"%orv%",     "%ORV%",      "%sample%", "%projects%",
+                                "%project%", "%driveorv%", "%",        "/",
+                                "//",        "a",          " ",        "x%y"};
+  for (int i = 0; i < 2000; ++i) {
+    std::string path;
+    for (int n = static_cast<int>(rng() % 6); n > 0; --n) path += pieces[rng() % std::size(pieces)];
+    const std::string out = paths_.PreparePath(path);
+    if (path.find('%') == std::string::npos) {
+      ASSERT_EQ(out, path);
+    } else {
+      ASSERT_EQ(out.find("//"), std::string::npos) << path;
+    }
+  }
 }
 
 }  // namespace
