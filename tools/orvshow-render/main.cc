@@ -1,0 +1,143 @@
+// orvshow-render FOLDER --show ID --frame N [--size WxH | --fullscreen WxH]
+//                --out FILE.png
+// Renders, offscreen, the show window as it looks once the N-th frame of a
+// show in playing order (1 = the first played) and its transition are
+// complete, after the frames before it have run as in a self-running show.
+// Exit status 0 on success, 2 with a one-line error for bad usage or a set,
+// show or frame that does not exist, 1 when the picture cannot be written.
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "platform/ini/oldinireg.h"
+#include "window_render.h"
+
+namespace {
+
+using orv::render::kRenderFailed;
+using orv::render::kRenderOk;
+using orv::render::kRenderUsage;
+
+// Screen of the offscreen platform for a windowed rendering.
+constexpr int kWindowedScreenWidth = 1280;
+constexpr int kWindowedScreenHeight = 1024;
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "orvshow-render: %s\n", message.c_str());
+  return status;
+}
+
+int Usage(const std::string& why) {
+  return Fail(kRenderUsage, why +
+                                " (usage: orvshow-render FOLDER --show ID --frame N "
+                                "[--size WxH | --fullscreen WxH] --out FILE.png)");
+}
+
+std::optional<long> ParseNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || v < 0) return std::nullopt;
+  return v;
+}
+
+std::optional<QSize> ParseSize(const std::string& text) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  const auto w = ParseNumber(text.substr(0, x));
+  const auto h = ParseNumber(text.substr(x + 1));
+  if (!w || !h || *w <= 0 || *h <= 0 || *w > 16384 || *h > 16384) return std::nullopt;
+  return QSize(static_cast<int>(*w), static_cast<int>(*h));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  orv::render::RenderRequest request;
+  std::optional<long> show, frame;
+  std::optional<QSize> size, fullscreen;
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--show" || arg == "--frame" || arg == "--size" || arg == "--fullscreen" ||
+        arg == "--out") {
+      if (!has_value) return Usage(arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "--show") {
+        if (!(show = ParseNumber(value))) return Usage("bad show id '" + value + "'");
+      } else if (arg == "--frame") {
+        if (!(frame = ParseNumber(value)) || *frame < 1) return Usage("bad frame '" + value + "'");
+      } else if (arg == "--size") {
+        if (!(size = ParseSize(value))) return Usage("bad size '" + value + "'");
+      } else if (arg == "--fullscreen") {
+        if (!(fullscreen = ParseSize(value))) return Usage("bad screen size '" + value + "'");
+      } else {
+        out = value;
+      }
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage("unknown option " + arg);
+    } else if (request.folder.empty()) {
+      request.folder = arg;
+    } else {
+      return Usage("more than one folder");
+    }
+  }
+  if (request.folder.empty()) return Usage("no folder");
+  if (!show) return Usage("no --show");
+  if (!frame) return Usage("no --frame");
+  if (out.empty()) return Usage("no --out");
+  if (size && fullscreen) return Usage("--size and --fullscreen exclude each other");
+  if (size && (size->width() < orv::render::kMinWindowWidth ||
+               size->height() < orv::render::kMinWindowHeight))
+    return Usage("the show window is at least 400x300");
+  request.idshow = static_cast<int>(*show);
+  request.frame = static_cast<int>(*frame);
+  request.fullscreen = fullscreen.has_value();
+  if (size) request.size = *size;
+
+  // Offscreen, on one screen of the asked size (full screen) or one roomy
+  // enough for the window; a platform named by the caller is kept.
+  QTemporaryFile screen_config;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    QSize screen(kWindowedScreenWidth, kWindowedScreenHeight);
+    if (fullscreen) screen = *fullscreen;
+    if (size) screen = screen.expandedTo(*size + QSize(100, 100));
+    if (!screen_config.open()) return Fail(kRenderFailed, "cannot write the screen set-up");
+    screen_config.write(QStringLiteral(R"({"screens": [{"name": "render", "x": 0, "y": 0, )"
+                                       R"("width": %1, "height": %2, "logicalDpi": 96, )"
+                                       R"("logicalBaseDpi": 96, "dpr": 1}]})")
+                            .arg(screen.width())
+                            .arg(screen.height())
+                            .toUtf8());
+    screen_config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen_config.fileName().toLocal8Bit());
+  }
+  QApplication app(argc, argv);
+
+  // The options and colours of a fresh settings file, as a new user has
+  // them; the user's own settings are neither read nor written.
+  QTemporaryDir settings_dir;
+  if (!settings_dir.isValid()) return Fail(kRenderFailed, "cannot make a settings folder");
+  orv::app::goini = std::make_unique<orv::ini::oldinireg>();
+  orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
+  orv::app::goapp->rcini = (settings_dir.path() + "/orvShow.ini").toStdString();
+
+  QImage image;
+  std::string error;
+  const int status = orv::render::RenderShowFrame(request, &image, &error);
+  orv::app::ResetGlobals();
+  if (status != kRenderOk) return Fail(status, error);
+  if (!image.save(QString::fromLocal8Bit(out.c_str()), "PNG"))
+    return Fail(kRenderFailed, "cannot write " + out);
+  return kRenderOk;
+}

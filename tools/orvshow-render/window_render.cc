@@ -1,0 +1,166 @@
+#include "window_render.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/settings.h"
+#include "platform/imaging/image_surface.h"
+#include "platform/media/media_player.h"
+#include "platform/os/os.h"
+#include "platform/table/table.h"
+#include "player/consetshow.h"
+#include "player/frmshow.h"
+#include "player/showset_tables.h"
+#include "show/media_names.h"
+#include "show/show_set.h"
+
+namespace orv::render {
+namespace {
+
+constexpr int kModePanel = 1;
+// Longest wait for a picture's decode; a real one takes milliseconds.
+constexpr int kDecodeTimeoutMs = 20000;
+// Spins after the picture is final, for layout and paint events to pass.
+constexpr int kSettleSpins = 3;
+
+// Lets queued events and timers run for `ms`.
+void RunEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+ShowRenderer::ShowRenderer() : session_(std::make_unique<table::Session>()) {}
+
+ShowRenderer::~ShowRenderer() {
+  // The window stops its media and goes before the tables it reads.
+  window_.reset();
+  tables_.reset();
+}
+
+int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen,
+                       std::string* error) {
+  os::Os& os = os::SystemOs();
+  const std::string folder = os::WithSeparator(folder_in);
+  tables_ = std::make_unique<player::ShowSetTables>(*session_, os);
+  const std::string check = tables_->CheckShowSet(folder);
+  if (!check.empty()) {
+    *error = folder_in + ": " + check;
+    return kRenderUsage;
+  }
+  std::string open_error;
+  if (show::OpenShowSet(*session_, os, folder, &open_error) != 0) {
+    *error = folder_in + ": " + open_error;
+    return kRenderUsage;
+  }
+  bool found = false;
+  for (const player::ShowEntry& s : tables_->Shows()) found = found || s.idshow == idshow;
+  if (!found) {
+    *error = "no show with idshow " + std::to_string(idshow);
+    return kRenderUsage;
+  }
+  frame_count_ = static_cast<int>(tables_->FrameRecords(idshow, false).size());
+
+  // The window as the viewer sets it up at start-up, in panel mode.
+  window_ = std::make_unique<player::frmShow>(tables_.get());
+  player::frmShow& w = *window_;
+  tables_->set_sequencer(&w.seq());
+  std::string media = show::FindMediaFolder(folder, os);
+  if (media.empty()) media = folder + "SOURCE" + os::kSeparator;
+  tables_->CusUtil().rntypearr = 1;
+  tables_->CusUtil().rcimagedirectory = media;
+  tables_->CusUtil().rlshow = true;
+  w.seq().rcsourcepath = media;
+  w.seq().rngrain = app::ApplyDefaultGrain();
+  // The renderer moves the show on itself: the end of a film or a medium
+  // the backend cannot play must not add steps behind its back.
+  QObject::disconnect(w.oleWM, nullptr, &w, nullptr);
+  w.seq().rnmodeshow = kModePanel;
+  w.mnewmode();
+  w.seq().rnidshow_assign(idshow);
+
+  // The panel's choices for a self-running show without loop, with effects.
+  player::consetshow& panel = *w.ConSetShow;
+  panel.chkAutorepeat->setChecked(true);
+  panel.chkLoopOn->setChecked(false);
+  panel.chkEffectOn->setChecked(true);
+  panel.chkFullScreen->setChecked(fullscreen);
+  return kRenderOk;
+}
+
+int ShowRenderer::PlayTo(int n, std::string* error) {
+  if (!window_) {
+    *error = "no show set open";
+    return kRenderUsage;
+  }
+  if (n < 1 || n > frame_count_) {
+    *error = "show " + std::to_string(window_->seq().rnidshow()) + " plays " +
+             std::to_string(frame_count_) + " frames, no frame " + std::to_string(n);
+    return kRenderUsage;
+  }
+  player::Sequencer& seq = window_->seq();
+  while (steps_played_ < n) {
+    if (steps_played_ == 0) {
+      // Start as the panel's button does: it stores the options and starts.
+      window_->ConSetShow->StartClicked();
+    } else {
+      seq.mstep2();
+    }
+    ++steps_played_;
+    // The wait before the next step collapses to nothing: its timer never fires.
+    seq.ArmStepTimer(false, 0);
+    Settle();
+  }
+  return kRenderOk;
+}
+
+void ShowRenderer::ResizeWindow(const QSize& size) {
+  window_->resize(size.expandedTo(QSize(kMinWindowWidth, kMinWindowHeight)));
+  RunEvents(5);
+  Settle();
+}
+
+void ShowRenderer::Settle() {
+  player::frmShow& w = *window_;
+  QElapsedTimer waited;
+  waited.start();
+  RunEvents(0);
+  while (w.LEAD->WaitingForPicture() && waited.elapsed() < kDecodeTimeoutMs) RunEvents(2);
+  if (w.LEAD->TransitionRunning()) w.LEAD->FinishTransition();
+  // A blinking mark is rendered as it first appears: shown.
+  if (w.tmrBlFrame.isActive()) {
+    w.tmrBlFrame.stop();
+    w.LEAD->SetRubberBandVisible(true);
+  }
+  for (int i = 0; i < kSettleSpins; ++i) RunEvents(1);
+}
+
+QImage ShowRenderer::Grab() {
+  Settle();
+  return window_->grab().toImage();
+}
+
+int RenderShowFrame(const RenderRequest& request, QImage* image, std::string* error) {
+  ShowRenderer r;
+  int status = r.Open(request.folder, request.idshow, request.fullscreen, error);
+  if (status != kRenderOk) return status;
+  status = r.PlayTo(request.frame, error);
+  if (status != kRenderOk) return status;
+  if (!request.fullscreen && request.size.isValid() && !request.size.isEmpty())
+    r.ResizeWindow(request.size);
+  *image = r.Grab();
+  if (image->isNull()) {
+    *error = "the window could not be grabbed";
+    return kRenderFailed;
+  }
+  return kRenderOk;
+}
+
+}  // namespace orv::render
