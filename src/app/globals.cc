@@ -13,6 +13,7 @@ bool glsetupvideocompression = true;
 bool glmodalmode = false;
 bool glmodal = false;
 orv::Date gndatek_pr;
+std::unique_ptr<std::vector<ReminderRow>> gaReminders;
 std::unique_ptr<orv::ini::oldinireg> goini;
 std::unique_ptr<cusForgeryApp> goapp;
 orv::player::frmShow* goslideshow = nullptr;
@@ -27,6 +28,7 @@ void ResetGlobals() {
   glmodalmode = false;
   glmodal = false;
   gndatek_pr = {};
+  gaReminders.reset();
   goini.reset();
   goapp.reset();
   goslideshow = nullptr;

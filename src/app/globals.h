@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ini/oldinireg.h"
 #include "platform/table/value.h"
@@ -14,6 +15,9 @@ class Session;
 }
 namespace orv::player {
 class frmShow;
+}
+namespace orv::ui {
+class myhint;
 }
 
 namespace orv::app {
@@ -29,6 +33,16 @@ extern bool glsetupvideocompression;   // false when a video codec file is missi
 extern bool glmodalmode;              // the window created last is modal
 extern bool glmodal;                  // a modal or fake-modal window is the only framework window
 extern orv::Date gndatek_pr;          // the working date the date entry window left
+
+// One row per hint window created: the window, its identity and whether it
+// is shown. The list exists from the first hint created to the release of
+// the last (null otherwise); rows of hints released out of order stay empty.
+struct ReminderRow {
+  orv::ui::myhint* hint = nullptr;
+  std::string rcuc;
+  bool shown = false;
+};
+extern std::unique_ptr<std::vector<ReminderRow>> gaReminders;
 
 extern std::unique_ptr<orv::ini::oldinireg> goini;  // the settings-file reader
 extern std::unique_ptr<cusForgeryApp> goapp;        // the application object

@@ -112,6 +112,7 @@ myform::~myform() {
     unloaded_ = true;
     myform::Unload(false);
   }
+  mreleasehint();
 }
 
 bool myform::Init() {
@@ -396,6 +397,7 @@ void myform::FinishUnload() {
   if (!initialized_) return;
   Destroy();
   Unload(false);
+  mreleasehint();
 }
 
 void myform::Release() {

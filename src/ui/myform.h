@@ -26,6 +26,9 @@
 
 namespace orv::ui {
 
+class myhint;
+struct HintSettings;
+
 // Window states as the settings file stores them.
 inline constexpr int kStateNormal = 0, kStateMinimized = 1, kStateMaximized = 2;
 
@@ -100,13 +103,25 @@ class myform : public QDialog {
   virtual void mbeforekeypress(int nKeyCode, int nShiftAltCtrl) {}
   virtual void mrelease() {}
   virtual void enabled_assign(bool value) { setEnabled(value); }
-  // Hint window hooks (the hint window is a later part of the framework).
-  virtual void rlhintvisible_assign(bool value) { rlhintvisible = value; }
-  virtual void msavehinttlhw(const std::string& base) {}
-  virtual void mrestorehinttlhw(const std::string& base) {}
-  virtual void mhidehints() {}
-  virtual void mautohint() {}
-  virtual void mactivatehint() {}
+  // Hint window operations (defined with the hint window, hint_window.cc).
+  QPointer<myhint> rohint;   // the hint window, once created
+  std::string rchinttlhw;    // ",top,left,height,width,colour," as restored; empty: none
+  std::string rchintvalue;   // the hint text
+  std::string rchintcaption; // the hint's caption
+  // Sets rchintvalue (and may set rchintcaption); every window with rlhint provides it.
+  virtual void mgethint() {}
+  // The application's reminder settings this window's hint follows.
+  virtual HintSettings HintOptions() const;
+  virtual void rlhintvisible_assign(bool value);
+  void rchintvalue_assign(const std::string& text);
+  void rchintcaption_assign(const std::string& text);
+  virtual void msavehinttlhw(const std::string& base);
+  virtual void mrestorehinttlhw(const std::string& base);
+  virtual void mhidehints();
+  virtual void mautohint();
+  virtual void mactivatehint();
+  // Releases the hint with its owner.
+  void mreleasehint();
   // The cue-card routine for this window; sets rlcuestarted when it opens one.
   virtual void mcuecard(bool force = false) {}
   // Applies the window colour scheme (stored background colour).
