@@ -7,16 +7,24 @@ namespace orv::table {
 Status CachedReader::Fill(uint64_t offset, size_t n, const uint8_t** data, size_t* got) {
   const size_t want = std::max(n, kWindow);
   if (buf_.size() < want) buf_.resize(want);
+  // A read before the current window means a backward walk: let the new
+  // window end where this read ends, so the next steps back hit it too.
+  uint64_t begin = offset;
+  if (length_ > 0 && offset < start_) {
+    const uint64_t end = offset + n;
+    begin = end > want ? end - want : 0;
+  }
   size_t read = 0;
-  Status s = file_->ReadAt(offset, buf_.data(), want, &read);
+  Status s = file_->ReadAt(begin, buf_.data(), want, &read);
   if (!s.ok()) {
     Drop();
     return s;
   }
-  start_ = offset;
+  start_ = begin;
   length_ = read;
-  *data = buf_.data();
-  *got = std::min(n, read);
+  const size_t skip = static_cast<size_t>(offset - begin);
+  *data = buf_.data() + std::min(skip, read);
+  *got = read > skip ? std::min(n, read - skip) : 0;
   return Status::Ok();
 }
 
