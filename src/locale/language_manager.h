@@ -7,14 +7,13 @@
 // status with a text and show nothing themselves.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 
 #include <string>
 #include <vector>
 
 #include "platform/table/status.h"
-
-class QMenu;
 
 namespace orv::table {
 class Session;

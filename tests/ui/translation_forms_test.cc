@@ -1,0 +1,229 @@
+// The translation grids over strings and quick-tip tables made with the
+// engine, driven with real key events offscreen.
+#include "ui/translation_forms.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "locale/language_keys.h"
+#include "platform/table/index.h"
+#include "platform/table/table.h"
+#include "ui/cursor_model.h"
+#include "ui_test_support.h"
+
+namespace orv::ui {
+namespace {
+
+using table::FieldType;
+using testing::AppFixture;
+
+class TranslationFormsTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    QApplication::setDoubleClickInterval(300);
+  }
+  void TearDown() override {
+    session_.CloseAll();
+    AppFixture::TearDown();
+  }
+
+  // strings.dbf with cOriginal and `languages`, one row per text, in the
+  // cOriginal order of its lookup-key tag.
+  void MakeStrings(const std::vector<std::string>& languages, const std::vector<std::string>& texts) {
+    table::TableSpec spec;
+    spec.fields = {{"cOriginal", FieldType::kCharacter, 120}};
+    for (const std::string& l : languages) spec.fields.push_back({l, FieldType::kCharacter, 240});
+    const std::string path = dir_ / "strings.dbf";
+    ASSERT_TRUE(table::CreateTable(path, spec).ok());
+    table::Cursor* c = nullptr;
+    ASSERT_TRUE(session_.Use(path, locale::kStringsAlias, table::OpenOptions{}, &c).ok());
+    for (const std::string& t : texts) ASSERT_TRUE(c->Append({{"cOriginal", Value::text(t)}}).ok());
+    table::TagSpec tag{"cOriginal", table::LookupKeyExpression("cOriginal", 240)};
+    ASSERT_TRUE(table::AddTag(c->file(), tag).ok());
+    ASSERT_TRUE(c->SetOrder("cOriginal").ok());
+  }
+  std::string Current(const char* field) {
+    Value v;
+    EXPECT_TRUE(session_.Find(locale::kStringsAlias)->Get(field, &v).ok());
+    std::string s = v.is_null() ? "" : v.text_or_bytes();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  // Types `text` into the editor of the cell and leaves it with Tab.
+  static void EditCell(mygrid* grid, int row, int column, const QString& text) {
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    grid->edit(grid->currentIndex());
+    QWidget* editor = grid->window()->focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, grid) << "no editor opened";
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+    if (auto* box = qobject_cast<QPlainTextEdit*>(editor)) box->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Tab);
+  }
+
+  table::Session session_;
+};
+
+TEST_F(TranslationFormsTest, EditLanguageBindsTheColumnAndSearchesTheEnglishTextsAsTyped) {
+  MakeStrings({"cFrench"}, {"Close", "add picture", "  Adjust", "Delete", "Accept", "Done"});
+  QPointer<frmEditLang> form = new frmEditLang(session_);
+  ASSERT_TRUE(form->Init());
+  form->rclanguage_assign("French");
+  form->show();
+  double now = 100;
+  form->seek.clock = [&] { return now; };
+  mygrid* grid = form->grdEditLang;
+  EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "English (Read only)");
+  EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "French");
+  EXPECT_EQ(form->windowTitle(), "Edit language");
+  EXPECT_FALSE(form->cmdOK->isVisibleTo(form));
+  EXPECT_EQ(form->cmdCancel->text(), "Close");
+
+  auto type = [&](char c, double after) {
+    now += after;
+    QTest::keyClick(grid, c);
+  };
+  type('a', 0);
+  type('D', 0.2);  // quickly: the prefix "AD", blanks trimmed, first in cOriginal order
+  EXPECT_EQ(Current("cOriginal"), "  Adjust");
+  EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "AD");
+  type('d', 0.1);  // "ADD": any case
+  EXPECT_EQ(Current("cOriginal"), "add picture");
+  type('d', 1.0);  // after a pause of more than 0.9 s: a new search
+  EXPECT_EQ(form->seek.csearchstring, "D");
+  EXPECT_EQ(Current("cOriginal"), "Delete");
+  EXPECT_EQ(grid->model()->data(grid->currentIndex()).toString(), "Delete") << "the grid follows";
+  type('x', 0.1);  // no text begins with "DX": stays
+  EXPECT_EQ(Current("cOriginal"), "Delete");
+  form->Release();
+}
+
+TEST_F(TranslationFormsTest, EditLanguageWritesTheCellWhenLeftAndKeepsEnglishReadOnly) {
+  MakeStrings({"cFrench"}, {"Yes", "No"});
+  QPointer<frmEditLang> form = new frmEditLang(session_);
+  ASSERT_TRUE(form->Init());
+  form->rclanguage_assign("French");
+  form->show();
+  mygrid* grid = form->grdEditLang;
+  // Rows in cOriginal order: No, Yes.
+  EditCell(grid, 1, 1, "Oui");
+  ASSERT_TRUE(grid->model()->index(1, 1).data().toString() == "Oui");
+  Value v;
+  ASSERT_TRUE(session_.Find(locale::kStringsAlias)->file().Read(1, 1, &v).ok());
+  EXPECT_EQ(v.text_or_bytes().substr(0, 3), "Oui");
+
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  grid->edit(grid->currentIndex());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->focusWidget()), nullptr) << "the English column opens no editor";
+  EXPECT_EQ(grid->findChildren<QLineEdit*>().size(), 0);
+  form->Release();
+}
+
+TEST_F(TranslationFormsTest, EditLanguageRestoresTheColumnWidthsSavedAtClose) {
+  MakeStrings({"cGerman"}, {"Yes"});
+  {
+    QPointer<frmEditLang> form = new frmEditLang(session_);
+    ASSERT_TRUE(form->Init());
+    form->rclanguage_assign("German");
+    form->show();
+    form->grdEditLang->setColumnWidth(0, 173);
+    form->grdEditLang->setColumnWidth(1, 211);
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);  // "Close"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+  }
+  EXPECT_EQ(Ini("Otherwindows", "grdEditLangColumnWidth1"), "173");
+  EXPECT_EQ(Ini("Otherwindows", "grdEditLangColumnWidth2"), "211");
+  QPointer<frmEditLang> again = new frmEditLang(session_);
+  ASSERT_TRUE(again->Init());
+  again->rclanguage_assign("German");
+  EXPECT_EQ(again->grdEditLang->columnWidth(0), 173);
+  EXPECT_EQ(again->grdEditLang->columnWidth(1), 211);
+  again->Release();
+}
+
+TEST_F(TranslationFormsTest, TranslationsFormNeedsItsNineColumnsAndKeepsAChangeAfterEsc) {
+  MakeStrings({"cFrench", "cGerman"}, {"Yes"});
+  {
+    frmLanguage form(session_);
+    EXPECT_FALSE(form.Init());
+    EXPECT_TRUE(form.missing().contains("cspanish"));
+    EXPECT_FALSE(form.missing().contains("cfrench"));
+  }
+  session_.CloseAll();
+  std::filesystem::remove(dir_ / "strings.dbf");
+  std::filesystem::remove(dir_ / "strings.cdx");
+  MakeStrings({"cFrench", "cGerman", "cSpanish", "cNorwegian", "cNORWEGIA2", "cDutch", "cFinnish", "cItalian"},
+              {"Yes", "No"});
+  QPointer<frmLanguage> form = new frmLanguage(session_);
+  ASSERT_TRUE(form->Init());
+  form->show();
+  EXPECT_TRUE(form->isModal());
+  const QStringList expected = {"English (R/O)", "French", "German", "Spanish", "Norwegian",
+                                "Norwegian2", "Nederland", "Finnish", "Italian"};
+  for (int i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(form->Mygrid1->model()->headerData(i, Qt::Horizontal).toString(), expected[i]);
+  }
+  EditCell(form->Mygrid1, 0, 3, "No");  // row "No", column Spanish
+  QTest::keyClick(form->Mygrid1, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull()) << "Esc presses Ok, which closes the form";
+
+  session_.CloseAll();
+  table::Session reread;
+  table::Cursor* c = nullptr;
+  ASSERT_TRUE(reread.Use(dir_ / "strings.dbf", "s", table::OpenOptions{}, &c).ok());
+  Value v;
+  ASSERT_TRUE(c->file().Read(2, c->file().FieldIndex("cSpanish"), &v).ok());
+  EXPECT_EQ(v.text_or_bytes().substr(0, 2), "No");
+}
+
+TEST_F(TranslationFormsTest, QuickTipFormEditsMultiLineTextsWithRowsOf100) {
+  table::TableSpec spec;
+  spec.fields = {{"helpid", FieldType::kInteger, 4}, {"quicktip", FieldType::kMemo, 4}};
+  for (const QString& c : frmLocaleQuickTip::Columns().mid(1)) {
+    spec.fields.push_back({c.toStdString(), FieldType::kMemo, 4});
+  }
+  const std::string path = dir_ / "quicktip.dbf";
+  ASSERT_TRUE(table::CreateTable(path, spec).ok());
+  table::Cursor* c = nullptr;
+  ASSERT_TRUE(session_.Use(path, "quicktip", table::OpenOptions{}, &c).ok());
+  ASSERT_TRUE(c->Append({{"helpid", Value::integer(700)}, {"quicktip", Value::text("Tip one")}}).ok());
+
+  QPointer<frmLocaleQuickTip> form = new frmLocaleQuickTip(session_);
+  ASSERT_TRUE(form->Init());
+  form->show();
+  EXPECT_EQ(form->Mygrid1->model()->columnCount(), 10);
+  EXPECT_EQ(form->Mygrid1->model()->headerData(0, Qt::Horizontal).toString(), "Quicktip (R/O)");
+  EXPECT_EQ(form->Mygrid1->model()->headerData(9, Qt::Horizontal).toString(), "Cdanish");
+  EXPECT_EQ(form->Mygrid1->rowHeight(0), frmLocaleQuickTip::kRowHeight);
+  form->resize(form->width() * 2, form->height() * 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->Mygrid1->rowHeight(0), frmLocaleQuickTip::kRowHeight);
+
+  form->Mygrid1->setCurrentIndex(form->Mygrid1->model()->index(0, 1));
+  form->Mygrid1->edit(form->Mygrid1->currentIndex());
+  auto* editor = qobject_cast<QPlainTextEdit*>(form->focusWidget());
+  ASSERT_NE(editor, nullptr) << "cells are multi-line edit boxes";
+  editor->setPlainText("Erste Zeile\nZweite Zeile");
+  form->Mygrid1->setCurrentIndex(form->Mygrid1->model()->index(0, 2));  // leaving the cell writes it
+  Value v;
+  ASSERT_TRUE(c->file().Read(1, c->file().FieldIndex("cgerman"), &v).ok());
+  EXPECT_EQ(v.text_or_bytes(), "Erste Zeile\nZweite Zeile");
+  QTest::mouseClick(form->cmdOK, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull());
+}
+
+}  // namespace
+}  // namespace orv::ui
