@@ -135,7 +135,7 @@ void ShowRenderer::Settle() {
   while (w.LEAD->WaitingForPicture() && waited.elapsed() < kDecodeTimeoutMs) RunEvents(2);
   if (w.LEAD->TransitionRunning()) w.LEAD->FinishTransition();
   // A blinking mark is rendered as it first appears: shown.
-  if (w.tmrBlFrame.isActive()) {
+  if (w.tmrBlFrame.isActive() && !keep_blinking_) {
     w.tmrBlFrame.stop();
     w.LEAD->SetRubberBandVisible(true);
   }

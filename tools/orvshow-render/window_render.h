@@ -54,8 +54,10 @@ class ShowRenderer {
   void ResizeWindow(const QSize& size);
 
   // Waits until the picture is decoded, ends a running transition, stops
-  // the blinking with the mark shown, and lets the layout and paint settle.
+  // the blinking with the mark shown (unless keep_blinking), and lets the
+  // layout and paint settle.
   void Settle();
+  void set_keep_blinking(bool keep) { keep_blinking_ = keep; }
 
   // The window's client area as it is painted now.
   QImage Grab();
@@ -70,6 +72,7 @@ class ShowRenderer {
   std::unique_ptr<player::frmShow> window_;
   int frame_count_ = 0;
   int steps_played_ = 0;
+  bool keep_blinking_ = false;
 };
 
 struct RenderRequest {
