@@ -14,6 +14,7 @@
 #include "platform/table/table.h"
 #include "ui/keycodes.h"
 #include "ui/myformsecondary.h"
+#include "ui/text_box_host.h"
 
 namespace orv::ui {
 namespace {
@@ -61,6 +62,100 @@ bool ClickFormCancel(QWidget* box) {
 
 void ShowReadOnlyNotice() { app::presenter().ShowTransient(locale::I("This box is read-only."), 0); }
 
+// ---- Application hooks of the boxes (the operations of TextBoxHost) ----
+
+namespace {
+
+std::string NameOf(const QObject* o) { return o ? o->objectName().toStdString() : std::string(); }
+std::string FormNameOf(const QWidget* box) { return NameOf(box->window()); }
+std::string ContainerNameOf(const QWidget* box) { return NameOf(box->parentWidget()); }
+// The name a text box files its values under: rcname unless blank.
+std::string ListName(const QWidget* box, const QString& rcname) {
+  return rcname.trimmed().isEmpty() ? NameOf(box) : rcname.toStdString();
+}
+QString TextOf(const Value& v) { return QString::fromStdString(locale::TextOfValue(v)); }
+
+// The right-click of a box: the application's right-click editor, else the grid or form.
+void BoxRightClick(QWidget* box) {
+  TextBoxHost* host = text_box_host();
+  if (host && host->meditdata(box)) return;
+  ForwardRightClick(box);
+}
+
+// The shortcuts of the host for a key in a box; true when the key is used up.
+bool HostShortcuts(QWidget* box, const KeyStroke& k, int macro_kind) {
+  TextBoxHost* host = text_box_host();
+  if (host == nullptr) return false;
+  if (host->mismenukeyon()) {
+    BoxRightClick(box);
+    return true;
+  }
+  if ((k.modifier & kShiftBit) && !(k.code == key::kIns || k.code == key::kDel)) {
+    return host->mtextmacro(k.code, macro_kind, box);
+  }
+  return false;
+}
+
+}  // namespace
+
+void mytextbox::mf3process() {
+  TextBoxHost* host = text_box_host();
+  if (host == nullptr) return;
+  const Value answer = host->repeat(Value::text(text().toStdString()), ListName(this, rcname), ContainerNameOf(this),
+                                    FormNameOf(this));
+  const QString value = TextOf(answer);
+  if (answer.is_null() || value.isEmpty()) return;
+  setText(value);
+  MarkFormChanged(this);
+  rlchanged = true;
+}
+
+void mytextbox::mctrlf3process() {
+  TextBoxHost* host = text_box_host();
+  if (host == nullptr) return;
+  const Value answer = host->replist(Value::text(text().toStdString()), ListName(this, rcname),
+                                     ContainerNameOf(this), FormNameOf(this));
+  const QString value = TextOf(answer);
+  if (answer.is_null() || value.isEmpty()) return;
+  setText(value);
+  rlchanged = true;
+}
+
+void myeditbox::mf3process() {
+  TextBoxHost* host = text_box_host();
+  if (host == nullptr) return;
+  const Value answer = host->repeat(Value::text(toPlainText().toStdString()), NameOf(this), ContainerNameOf(this),
+                                    FormNameOf(this));
+  const QString value = TextOf(answer);
+  if (answer.is_null() || value.isEmpty()) return;
+  setPlainText(value);
+  MarkFormChanged(this);
+}
+
+void myeditbox::mctrlf3process() {
+  TextBoxHost* host = text_box_host();
+  if (host == nullptr) return;
+  const Value answer = host->replist(Value::text(toPlainText().toStdString()), NameOf(this), ContainerNameOf(this),
+                                     FormNameOf(this));
+  const QString value = TextOf(answer);
+  if (answer.is_null() || value.isEmpty()) return;
+  setPlainText(value);
+}
+
+void myeditbox::mopenmemo() {
+  TextBoxHost* host = text_box_host();
+  if (host == nullptr) return;
+  MemoRequest r;
+  r.value = toPlainText();
+  r.title = rltitle && !rctitle.isEmpty() ? rctitle : QString();
+  r.box = this;
+  r.rcrco = rcrco;
+  r.rcname = objectName();
+  r.rcparentcont = parentWidget() ? parentWidget()->objectName() : QString();
+  r.rcformname = window()->objectName();
+  host->openmemo(r);
+}
+
 // ---- mytextbox ----
 
 mytextbox::mytextbox(QWidget* parent, const QString& font_name, int font_size)
@@ -100,8 +195,10 @@ bool mytextbox::SharedKeys(QKeyEvent* e) {
     return true;
   }
   rnseltext = selectedText();
+  if (text_box_host() && text_box_host()->mismenukeyon()) return HostShortcuts(this, k, kMacroTextBox);
   if (k.code == key::kIns && k.modifier == kShiftBit) {
     if (!isReadOnly()) paste();
+    if (TextBoxHost* host = text_box_host()) host->mtriggerins();
     return true;
   }
   if (k.code == key::kDel && k.modifier == kShiftBit) {
@@ -110,8 +207,10 @@ bool mytextbox::SharedKeys(QKeyEvent* e) {
   }
   if (k.code == 146 && k.modifier == kCtrlBit) {  // Ctrl+Insert
     copy();
+    if (TextBoxHost* host = text_box_host()) host->mtriggerins();
     return true;
   }
+  if (HostShortcuts(this, k, kMacroTextBox)) return true;
   if (k.code == -1 && k.modifier == 0 && rlf2) {  // F2
     mf2process();
     return true;
@@ -134,7 +233,12 @@ void mytextbox::focusInEvent(QFocusEvent* e) {
 
 void mytextbox::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
-  // A changed value goes to the repeat-value list, a later part of the framework.
+  // A changed value goes to the repeat-value list.
+  if (rlchanged) {
+    if (TextBoxHost* host = text_box_host()) {
+      host->reppush(ListName(this, rcname), Value::text(text().toStdString()), FormNameOf(this), ContainerNameOf(this));
+    }
+  }
   rnseltext.clear();
 }
 
@@ -144,7 +248,7 @@ void mytextbox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void mytextbox::contextMenuEvent(QContextMenuEvent* e) {
-  ForwardRightClick(this);
+  BoxRightClick(this);
   e->accept();
 }
 
@@ -213,6 +317,7 @@ bool myeditbox::SharedKeys(QKeyEvent* e) {
     return true;
   }
   rnseltext = textCursor().selectedText();
+  if (text_box_host() && text_box_host()->mismenukeyon()) return HostShortcuts(this, k, kMacroEditBox);
   if (k.code == key::kIns && k.modifier == kShiftBit) {
     if (!isReadOnly()) paste();
     return true;
@@ -223,6 +328,11 @@ bool myeditbox::SharedKeys(QKeyEvent* e) {
   }
   if (k.code == 146 && k.modifier == kCtrlBit) {
     copy();
+    return true;
+  }
+  if (HostShortcuts(this, k, kMacroEditBox)) return true;
+  if (k.code == -6 && k.modifier == 0 && rlopenform) {  // F7: the memo editor
+    mopenmemo();
     return true;
   }
   if (k.code == 6 && k.modifier == kCtrlBit) {  // Ctrl+F
@@ -257,6 +367,11 @@ void myeditbox::focusInEvent(QFocusEvent* e) {
 
 void myeditbox::focusOutEvent(QFocusEvent* e) {
   QPlainTextEdit::focusOutEvent(e);
+  if (rlchanged) {
+    if (TextBoxHost* host = text_box_host()) {
+      host->reppush(NameOf(this), Value::text(toPlainText().toStdString()), FormNameOf(this), ContainerNameOf(this));
+    }
+  }
   rnseltext.clear();
 }
 
@@ -266,7 +381,7 @@ void myeditbox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void myeditbox::contextMenuEvent(QContextMenuEvent* e) {
-  ForwardRightClick(this);
+  BoxRightClick(this);
   e->accept();
 }
 

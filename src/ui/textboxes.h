@@ -51,9 +51,10 @@ class mytextbox : public QLineEdit, public BaseControl {
   void sellength_assign(int length) { setSelection(selectionStart() < 0 ? cursorPosition() : selectionStart(), length); }
   // F2 with rlf2; subclasses provide it.
   virtual void mf2process() {}
-  // The repeat-value hooks; the lists themselves are a later part of the framework.
-  virtual void mf3process() {}
-  virtual void mctrlf3process() {}
+  // The repeat-value hooks (F3: the next value, Ctrl+F3: one from the whole
+  // list), through the installed TextBoxHost; no key is bound to them here.
+  virtual void mf3process();
+  virtual void mctrlf3process();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -100,8 +101,10 @@ class myeditbox : public QPlainTextEdit, public BaseControl {
   bool SearchStep();
   // The question Ctrl+F asks; an empty answer or nullopt means cancelled.
   std::function<std::optional<QString>()> ask_search_text;
-  virtual void mf3process() {}
-  virtual void mctrlf3process() {}
+  virtual void mf3process();
+  virtual void mctrlf3process();
+  // F7: the application's memo editor on the value.
+  void mopenmemo();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
