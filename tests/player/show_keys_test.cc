@@ -175,5 +175,34 @@ TEST_F(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
   EXPECT_EQ(lines[0].substr(0, 5), "{\"t\":");
 }
 
+TEST(TraceTest, TheEnvironmentVariableNamesTheFileAndWithoutItNothingIsWritten) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("env.jsonl");
+  testing::FakeShows shows;
+  shows.AddShow(1, Frames(1));
+  {
+    qputenv("ORVSHOW_TRACE", path.toLocal8Bit());
+    RecordingStage stage;
+    Sequencer seq(&stage, &shows);
+    stage.seq = &seq;
+    qunsetenv("ORVSHOW_TRACE");
+    seq.rnidshow_assign(1);
+    seq.rlautorepeat = false;
+    seq.mstart();
+    seq.KeyPress(27, 0);
+  }
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].contains("\"position\":1"));
+  EXPECT_TRUE(lines[1].contains("\"key\":27"));
+
+  Trace off;  // the variable is gone: off, and no file appears
+  EXPECT_FALSE(off.on());
+  off.Step(StepRecord{});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
 }  // namespace
 }  // namespace orv::player
