@@ -1,7 +1,9 @@
 #include "ui/compound_controls.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
@@ -155,6 +157,20 @@ void cnttimeentry::ControlInit() {
   spnRotated->keyboardhighvalue = static_cast<int>(iaclist.size());
   spnRotated->setValue(spnRotated->minimum());
   ShowChoice();
+  // An Up-arrow press in the keyboard buffer: the window's focused control
+  // reads it once the window is active.
+  up_pending_ = true;
+  window()->installEventFilter(this);
+  if (window()->isActiveWindow()) QTimer::singleShot(0, this, &cnttimeentry::DeliverPendingUp);
+}
+
+void cnttimeentry::DeliverPendingUp() {
+  if (!up_pending_) return;
+  up_pending_ = false;
+  window()->removeEventFilter(this);
+  QWidget* target = window()->focusWidget() ? window()->focusWidget() : window();
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier));
 }
 
 void cnttimeentry::ShowChoice() {
@@ -163,6 +179,9 @@ void cnttimeentry::ShowChoice() {
 }
 
 bool cnttimeentry::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == window() && e->type() == QEvent::WindowActivate && up_pending_) {
+    QTimer::singleShot(0, this, &cnttimeentry::DeliverPendingUp);
+  }
   if (watched == txtPortion && e->type() == QEvent::KeyPress) {
     const KeyStroke k = KeyStrokeFrom(*static_cast<QKeyEvent*>(e));
     const int n = static_cast<int>(iaclist.size());

@@ -89,7 +89,10 @@ class cnttimeentry : public mycontainer {
 
  private:
   void ShowChoice();
+  // Sends the Up-arrow press left in the keyboard buffer at creation.
+  void DeliverPendingUp();
   bool created_ = false;
+  bool up_pending_ = false;
 };
 
 // A date range "from" - "to" with its order check.

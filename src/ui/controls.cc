@@ -172,7 +172,29 @@ void mycombobox::contextMenuEvent(QContextMenuEvent* e) {
   e->accept();
 }
 
+namespace {
+
+// A row of a sorted value list: the order a reader expects, not code points.
+class SortedRow : public QListWidgetItem {
+ public:
+  using QListWidgetItem::QListWidgetItem;
+  bool operator<(const QListWidgetItem& other) const override {
+    const int c = QString::localeAwareCompare(text().toCaseFolded(), other.text().toCaseFolded());
+    return c != 0 ? c < 0 : text() < other.text();
+  }
+};
+
+}  // namespace
+
 mylistbox::mylistbox(QWidget* parent) : QListWidget(parent) {}
+
+void mylistbox::SetValueList(const QStringList& rows) {
+  clear();
+  for (const QString& row : rows) addItem(new SortedRow(row));
+  // Sorted once: a row whose text changes later (the disabled marker) keeps its place.
+  sortItems(Qt::AscendingOrder);
+  setCurrentRow(-1);
+}
 
 bool mylistbox::disableitem(int n) {
   if (n < 1 || n > count()) return false;

@@ -186,6 +186,17 @@ class mylistbox : public QListWidget, public BaseControl {
  public:
   explicit mylistbox(QWidget* parent = nullptr);
   QString rcobj;  // object name of the button Enter clicks
+  // The rows of a value list, kept sorted (by the user's locale, ignoring case).
+  void SetValueList(const QStringList& rows);
+  // The value is the chosen row's number, counted from 1; 0 for none.
+  int value() const { return currentRow() + 1; }
+  void value_assign(int row) { setCurrentRow(row - 1); }
+  void listindex_assign(int row) { setCurrentRow(row - 1); }
+  void fontsize_assign(int size) {
+    QFont f = font();
+    f.setPointSize(size);
+    setFont(f);
+  }
   // Rows are counted from 1.
   bool disableitem(int n);
   bool enableitem(int n);
