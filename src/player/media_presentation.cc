@@ -94,6 +94,9 @@ bool frmShow::PlayVideo() {
   oleWM->setClickToPlay(false);
   oleWM->setEnabled(false);
   oleWM->setFileName(QString::fromStdString(file));
+  // A film the backend cannot open has already moved the show on (the error
+  // event runs the next step); nothing of this frame may follow.
+  if (media_error_) return false;
   oleWM->setVolume(f.rnsoundvalue);
   oleWM->setCurrentPosition(0);
   double begin = 0, length = 0;

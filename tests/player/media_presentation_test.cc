@@ -140,5 +140,13 @@ TEST_F(MediaPresentationTest, AFileTheBackendCannotPlayMovesTheShowOn) {
   w.seq().KeyPress(27, 0);
 }
 
+TEST_F(MediaPresentationTest, AFilmThatFailsByKeyLeavesTheNextFrameItsOwnInfoAndTime) {
+  frmShow& w = Start({Video(1, "garbage.avi", ""), Picture(2, 400)}, false);
+  w.seq().KeyPress('v', 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 6000));
+  EXPECT_EQ(w.InfoCaption(), "2 / 2  0.40 sec.");
+  EXPECT_EQ(w.seq().rndelayshow, 400);
+}
+
 }  // namespace
 }  // namespace orv::player
