@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "show/cusprop.h"
@@ -108,8 +109,36 @@ class Json {
   bool after_key_ = false;
 };
 
+// The probe's verdicts, each file asked once, and the files that failed in
+// the order they were met.
+class Playability {
+ public:
+  explicit Playability(const MediaProbe& probe) : probe_(probe) {}
+  bool on() const { return static_cast<bool>(probe_); }
+  // The verdict for an existing file: empty when playable.
+  const std::optional<std::string>& Ask(std::string_view kind, const std::string& path) {
+    auto it = verdicts_.find(path);
+    if (it == verdicts_.end()) {
+      it = verdicts_.emplace(path, probe_(kind, path)).first;
+      if (it->second) failed_.push_back({std::string(kind), path, *it->second});
+    }
+    return it->second;
+  }
+  struct Failure {
+    std::string kind, path, error;
+  };
+  const std::vector<Failure>& failed() const { return failed_; }
+
+ private:
+  const MediaProbe& probe_;
+  std::map<std::string, std::optional<std::string>> verdicts_;
+  std::vector<Failure> failed_;
+};
+
+bool Playable(std::string_view kind) { return kind == "audio" || kind == "video"; }
+
 void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string& stored,
-           int* missing) {
+           int* missing, Playability& playability) {
   if (stored.empty()) return;
   const ResolvedMedia r = media.Resolve(stored);
   if (!r.exists) ++*missing;
@@ -118,6 +147,11 @@ void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string
   j.Field("stored", stored);
   j.Field("path", r.path);
   j.Field("exists", r.exists);
+  if (playability.on() && r.exists && Playable(kind)) {
+    const std::optional<std::string>& verdict = playability.Ask(kind, r.path);
+    j.Field("playable", !verdict.has_value());
+    if (verdict) j.Field("probe_error", *verdict);
+  }
   j.EndObject();
 }
 
@@ -156,8 +190,10 @@ void HolderValues(Json& j, const cusprop& h) {
 }  // namespace
 
 int InspectShowSet(table::Session& session, os::Os& os, const std::string& folder,
-                   std::optional<int64_t> idshow, std::string* json, std::string* error) {
+                   std::optional<int64_t> idshow, std::string* json, std::string* error,
+                   const MediaProbe& probe) {
   cusprop holder(session, os);
+  Playability playability(probe);
   const int check = holder.mcheckshowset(folder);
 
   Json j;
@@ -205,6 +241,11 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     j.Field("bgrsound_path", sound.path);
     j.Field("bgrsound_exists", sound.exists);
     if (!background.empty() && !sound.exists) ++missing;
+    if (playability.on() && !background.empty() && sound.exists) {
+      const std::optional<std::string>& verdict = playability.Ask("audio", sound.path);
+      j.Field("bgrsound_playable", !verdict.has_value());
+      if (verdict) j.Field("bgrsound_probe_error", *verdict);
+    }
     j.Field("bgrsound_volume", TRangeSound(Value::text(GetPrExh("AVolume", show.property))));
 
     std::vector<uint32_t> order;
@@ -230,10 +271,10 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
       j.Field("description", ClearText(holder.rcdescription));
       j.Key("media");
       j.BeginArray();
-      Media(j, media, "image", holder.rcimgfile, &missing);
-      Media(j, media, "audio", holder.rcaudiofile, &missing);
-      Media(j, media, "video", holder.rcvideofile, &missing);
-      Media(j, media, "text", holder.rctextfile, &missing);
+      Media(j, media, "image", holder.rcimgfile, &missing, playability);
+      Media(j, media, "audio", holder.rcaudiofile, &missing, playability);
+      Media(j, media, "video", holder.rcvideofile, &missing, playability);
+      Media(j, media, "text", holder.rctextfile, &missing, playability);
       j.EndArray();
       j.EndObject();
     }
@@ -242,6 +283,18 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   }
   j.EndArray();
   j.Field("missing", missing);
+  if (playability.on()) {
+    j.Key("unplayable");
+    j.BeginArray();
+    for (const Playability::Failure& f : playability.failed()) {
+      j.BeginObject();
+      j.Field("kind", f.kind);
+      j.Field("path", f.path);
+      j.Field("error", f.error);
+      j.EndObject();
+    }
+    j.EndArray();
+  }
   j.EndObject();
   *json = j.take();
   *json += '\n';

@@ -117,7 +117,8 @@ TEST(InspectTool, ExitStatusAndValidJson) {
   EXPECT_EQ(RunInspect("a b", &out), 2);
   EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --show", &out), 2);
   EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --show x", &out), 2);
-  EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --probe", &out), 2);
+  EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --bogus", &out), 2);
+  EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --probe", &out), 0);  // an option now
   EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --show 7", &out), 0);
 }
 #endif
