@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -224,6 +225,11 @@ void mythermometer4::msetup(const std::string& title, int maximum, const std::st
 }
 
 void mythermometer4::mupdate(const std::string& task, int progress) { display_.mupdate(this, task, progress); }
+
+void mythermometer4::closeEvent(QCloseEvent* e) {
+  if (released_) e->accept();
+  else e->ignore();
+}
 
 void mythermometer4::Release() {
   if (released_) return;

@@ -81,6 +81,8 @@ class mythermometer : public myform {
   bool rlabort() const { return display_.rlabort; }
 
   void ReleaseEvent() override;
+  // The window is not closable: only the program releases it.
+  bool QueryUnload() override { return false; }
 
  protected:
   ProgressDisplay display_;
@@ -126,6 +128,10 @@ class mythermometer4 : public QWidget, public ProgressSink {
 
   const std::string& rccancelwhat() const { return display_.rccancelwhat; }
   bool rlabort() const { return display_.rlabort; }
+
+ protected:
+  // Not closable: only Release() closes it.
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   ProgressDisplay display_;

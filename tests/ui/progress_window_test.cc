@@ -42,6 +42,9 @@ TEST_F(ProgressTest, SetupWithOnlyATitleTakesTheDefaults) {
   EXPECT_EQ(w->percent1->text(), "33%");
   EXPECT_EQ(w->windowTitle(), "Progress");
   EXPECT_GE(w->minimumWidth(), kProgressWidth);
+  w->close();  // not closable by the user
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->released());
   w->Release();
 }
 
@@ -146,6 +149,8 @@ TEST_F(ProgressTest, PlainWindowHasTheSameDisplayWithoutTheFramework) {
   EXPECT_EQ(w->percent1->text(), "75%");
   w->mupdate("folder A", 150);
   EXPECT_EQ(w->Label2->text(), "folder A");
+  w->close();
+  EXPECT_TRUE(w->isVisible());
   w->Release();
   EXPECT_EQ(w->Label2->text(), "Complete");
   EXPECT_EQ(w->percent1->text(), "100%");
