@@ -175,6 +175,8 @@ void frmShow::mviewole() {
   const int w = shpAllow.width() - 10;
   OLE->setGeometry((width() - w) / 2, 5, w, shpAllow.height() - 5);
   MoveImageOutOfSight();
+  // What cannot be shown shows "OLE0.bmp" of the show set's media folder.
+  if (!seq_.rcsourcepath.empty()) OLE->setPlaceholderFolder(QString::fromStdString(seq_.rcsourcepath));
   OLE->setFieldData(QByteArray(f.ole_object.data(), static_cast<qsizetype>(f.ole_object.size())));
   mhidewm();
   MoveOutOfSight(OleRich);
