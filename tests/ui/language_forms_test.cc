@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "locale/language_keys.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
@@ -280,6 +285,52 @@ TEST_F(LanguageFormsTest, EditOpensTheEditLanguageFormOnTheSelectedColumn) {
   EXPECT_EQ(form_->rotmpobj1->grdEditLang->model()->index(0, 1).data().toString(), "Ja");
   form_->rotmpobj1->Release();
 }
+
+#ifndef _WIN32
+// Another program holds strings.dbf open: every operation reports that it
+// needs exclusive access and changes nothing.
+TEST_F(LanguageFormsTest, WithoutExclusiveAccessNothingChanges) {
+  MakeStrings({"cFrench", "cGerman"}, {{"Yes", "Oui", "Ja"}});
+  Open();
+  const std::string path = dir_ / "strings.dbf";
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The other user: opens the table shared and keeps it until told.
+    std::unique_ptr<table::TableFile> held;
+    const bool ok = table::TableFile::Open(path, table::OpenOptions{}, &held).ok();
+    char c = ok ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(done[0], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const size_t columns = Strings()->file().fields().size();
+  Select("German");
+  presenter_.message_answers = {app::mb::kIdYes};
+  for (mycommandbutton* b : {form_->cmdAdd, form_->cmdCopy, form_->cmdDelete, form_->cmdExport, form_->cmdImport}) {
+    const size_t before = presenter_.messages.size();
+    presenter_.message_answers = {app::mb::kIdYes};
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_GT(presenter_.messages.size(), before) << b->objectName().toStdString();
+    EXPECT_EQ(presenter_.messages.back().text,
+              "Cannot perform selected operation. Exclusive access to the language database is required.");
+    EXPECT_EQ(presenter_.messages.back().type, 0);
+    ExpectSharedAndPointerNormal();
+  }
+  EXPECT_EQ(Strings()->file().fields().size(), columns);
+  EXPECT_TRUE(presenter_.file_requests.empty()) << "no file was asked for";
+  EXPECT_EQ(Items().size(), 3);
+  (void)!write(done[1], &c, 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+#endif
 
 }  // namespace
 }  // namespace orv::ui
