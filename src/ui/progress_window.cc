@@ -119,6 +119,11 @@ mythermometer::mythermometer(QWidget* parent) : myform(parent) {
   display_.task = label2;
   display_.percent = percent1;
   display_.bar = Olecontrol;
+  // The toolkit's automatic pass leaves the whole window alone; its texts
+  // are looked up where they are set.
+  for (QWidget* w : {static_cast<QWidget*>(label1), static_cast<QWidget*>(label2), static_cast<QWidget*>(percent1)}) {
+    w->setProperty("comment", locale::kSkipLocalizationMarker);
+  }
   LayOut(display_);
 }
 
