@@ -6,6 +6,7 @@
 
 #include "platform/imaging/image_decoder.h"
 #include "platform/imaging/image_surface.h"
+#include "platform/richtext/rich_text_surface.h"
 #include "player/frmshow.h"
 #include "player_fakes.h"
 #include "render_test_set.h"
@@ -225,6 +226,22 @@ TEST_F(RenderGeometryTest, LayoutOf633By475WithAndWithoutDescription) {
   EXPECT_EQ(BoxOf(shot, kRed), QRect(205, 5, 223, 446));
   EXPECT_TRUE(HasYellowText(shot, QRect(79, 456, 475, 19)));
   EXPECT_FALSE(HasYellowText(shot, QRect(0, 0, 633, 456)));
+}
+
+TEST_F(RenderGeometryTest, EmptyTextFileKeepsThePreviousPictureOnScreen) {
+  set.AddMedia("p.png", PictureBytes(400, 300, kRed));
+  set.AddMedia("empty.txt", "");
+  render::ShowRenderer& r = Play({{"IFileName=p.png\r\nDelayShow=40", "picture"},
+                                  {"TFileName=empty.txt\r\nDelayShow=40", "empty text"}});
+  const QRect picture(73, 5, 488, 366);
+  ASSERT_EQ(BoxOf(r.Grab(), kRed), picture);
+  std::string error;
+  ASSERT_EQ(r.PlayTo(2, &error), render::kRenderOk) << error;
+  EXPECT_NE(r.window().seq().current_frame().rcattribute.find('T'), std::string::npos);
+  const QImage shot = r.Grab();
+  EXPECT_EQ(BoxOf(shot, kRed), picture);  // the picture stays, nothing covers it
+  EXPECT_FALSE(r.window().OleRich->isVisible());
+  EXPECT_TRUE(HasYellowText(shot, QRect(79, 405, 475, 70)));  // the frame's own words
 }
 
 }  // namespace
