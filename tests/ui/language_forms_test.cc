@@ -274,6 +274,28 @@ TEST_F(LanguageFormsTest, ImportOfANewLanguageAppendsItAndUpdatesTheTexts) {
   ExpectSharedAndPointerNormal();
 }
 
+TEST_F(LanguageFormsTest, ImportDuringStartUpAsksNothingAndHandsTheTableBack) {
+  MakeStrings({"cFrench"}, {{"Yes", "Oui"}});
+  {
+    table::TableSpec spec;
+    spec.fields = {{"cOriginal", FieldType::kCharacter, 120}, {"cFrench", FieldType::kCharacter, 240}};
+    ASSERT_TRUE(table::CreateTable(dir_ / "french.dbf", spec).ok());
+    table::Session s;
+    table::Cursor* c = nullptr;
+    ASSERT_TRUE(s.Use(dir_ / "french.dbf", "f", table::OpenOptions{}, &c).ok());
+    ASSERT_TRUE(c->Append({{"cOriginal", Value::text("Yes")}, {"cFrench", Value::text("Ouais")}}).ok());
+  }
+  locale::cuslocalemanager manager(session_);
+  EXPECT_TRUE(ImportLanguage(session_, manager, dir_ / "french.dbf", /*startup=*/true, nullptr));
+  EXPECT_TRUE(presenter_.messages.empty()) << "the existing language is updated without asking";
+  EXPECT_EQ(Cell(1, "cFrench"), "Ouais");
+  ExpectSharedAndPointerNormal();
+  // Not valid: nothing is said during start-up either.
+  EXPECT_FALSE(ImportLanguage(session_, manager, dir_ / "strings.dbf.missing", true, nullptr));
+  EXPECT_TRUE(presenter_.messages.empty());
+  ExpectSharedAndPointerNormal();
+}
+
 TEST_F(LanguageFormsTest, EditOpensTheEditLanguageFormOnTheSelectedColumn) {
   MakeStrings({"cFrench", "cNORWEGIA2"}, {{"Yes", "Oui", "Ja"}});
   Open();
