@@ -14,6 +14,7 @@
 #include "app/presenter.h"
 #include "locale/lookup.h"
 #include "ui/cursor_model.h"
+#include "ui/form_set.h"
 #include "ui/keycodes.h"
 #include "ui/myform.h"
 #include "ui/str2arr.h"
@@ -111,6 +112,11 @@ mycancelbutton::mycancelbutton(QWidget* parent) : mycommandbutton(parent) {
 }
 
 void mycancelbutton::Click() {
+  // A window of a form set takes the whole set with it.
+  if (myformset* set = FormSetOf(this)) {
+    set->Release();
+    return;
+  }
   if (myform* f = FormOf(this)) {
     if (f->mcancel()) f->Release();
   }

@@ -103,8 +103,8 @@ bool myformsecondary::CancelClicked() {
     }
   }
   if (rlmodal) SetMainWindowCloseBox(true);
-  // The cancel button's own action.
-  if (mcancel()) Release();
+  // The cancel button's own action (a form set goes as a whole).
+  cmdCancel->Click();
   return true;
 }
 
