@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "app/routines.h"
 #include "locale/language_keys.h"
 #include "locale/lookup.h"
 #include "locale/table_routines.h"
@@ -153,10 +154,10 @@ void cuslocalemanager::mupdatemenu() {
   }
   popup_->addSeparator();
   QAction* customize = popup_->addAction(QString::fromStdString(I("Customize...")));
-  // Enabled when the per-user data root holds a translation table.
-  std::string root = path_root_;
-  if (!root.empty() && root.back() != '/' && root.back() != '\\') root += '/';
-  customize->setEnabled(!root.empty() && !ExistingTableFile(root + "strings", ".dbf").empty());
+  // Enabled when the per-user data root holds a translation table, in
+  // whatever letter case its name is written (the toolkit's is STRINGS.DBF).
+  customize->setEnabled(!path_root_.empty() &&
+                        !app::FindFileIgnoringCase(path_root_, "strings.dbf", os::SystemOs()).empty());
   QObject::connect(customize, &QAction::triggered, popup_, [this] {
     if (go_menu_) go_menu_->mCustomizeLanguage();
   });

@@ -143,6 +143,12 @@ TEST_F(LanguageManagerTest, MenuBarsCallTheMenuObjectAndTheCurrentLanguageIsChec
   EXPECT_TRUE(bars[2]->isChecked());
   EXPECT_FALSE(bars[0]->isChecked());
   EXPECT_TRUE(bars[4]->isEnabled()) << "strings.dbf lies in the data root";
+  // The toolkit's own spelling of the name counts too.
+  session_.CloseAll();
+  fs::rename(dir_ / "strings.dbf", dir_ / "STRINGS.DBF");
+  manager.mupdatemenu();
+  EXPECT_TRUE(popup.actions().last()->isEnabled());
+  bars = popup.actions();
   bars[1]->trigger();
   bars[4]->trigger();
   EXPECT_EQ(go_menu.keys, std::vector<std::string>{"FRENCH"});
