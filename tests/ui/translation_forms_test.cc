@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,25 @@ TEST_F(TranslationFormsTest, TranslationsFormNeedsItsNineColumnsAndKeepsAChangeA
   Value v;
   ASSERT_TRUE(c->file().Read(2, c->file().FieldIndex("cSpanish"), &v).ok());
   EXPECT_EQ(v.text_or_bytes().substr(0, 2), "No");
+}
+
+TEST_F(TranslationFormsTest, TheTranslatorsKeyShowsTheFormModallyUntilOk) {
+  EXPECT_FALSE(ShowTranslationsForm(session_)) << "no strings table";
+  MakeStrings({"cFrench", "cGerman", "cSpanish", "cNorwegian", "cNORWEGIA2", "cDutch", "cFinnish", "cItalian"},
+              {"Yes"});
+  bool was_up = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = qobject_cast<frmLanguage*>(QApplication::activeModalWidget());
+    was_up = form != nullptr;
+    if (form) QTest::mouseClick(form->cmdOk, Qt::LeftButton);
+  });
+  EXPECT_TRUE(ShowTranslationsForm(session_));
+  EXPECT_TRUE(was_up);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  EXPECT_TRUE(std::none_of(windows.begin(), windows.end(),
+                           [](QWidget* w) { return qobject_cast<frmLanguage*>(w) != nullptr; }))
+      << "released once closed";
 }
 
 TEST_F(TranslationFormsTest, QuickTipFormEditsMultiLineTextsWithRowsOf100) {
