@@ -108,20 +108,11 @@ int main(int argc, char** argv) {
   // Offscreen, on one screen of the asked size (full screen) or one roomy
   // enough for the window; a platform named by the caller is kept.
   QTemporaryFile screen_config;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    QSize screen(kWindowedScreenWidth, kWindowedScreenHeight);
-    if (fullscreen) screen = *fullscreen;
-    if (size) screen = screen.expandedTo(*size + QSize(100, 100));
-    if (!screen_config.open()) return Fail(kRenderFailed, "cannot write the screen set-up");
-    screen_config.write(QStringLiteral(R"({"screens": [{"name": "render", "x": 0, "y": 0, )"
-                                       R"("width": %1, "height": %2, "logicalDpi": 96, )"
-                                       R"("logicalBaseDpi": 96, "dpr": 1}]})")
-                            .arg(screen.width())
-                            .arg(screen.height())
-                            .toUtf8());
-    screen_config.flush();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen_config.fileName().toLocal8Bit());
-  }
+  QSize screen(kWindowedScreenWidth, kWindowedScreenHeight);
+  if (fullscreen) screen = *fullscreen;
+  if (size) screen = screen.expandedTo(*size + QSize(100, 100));
+  if (!orv::render::UseOffscreenScreen(screen, &screen_config))
+    return Fail(kRenderFailed, "cannot write the screen set-up");
   QApplication app(argc, argv);
 
   // The options and colours of a fresh settings file, as a new user has

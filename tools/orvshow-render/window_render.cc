@@ -147,6 +147,20 @@ QImage ShowRenderer::Grab() {
   return window_->grab().toImage();
 }
 
+bool UseOffscreenScreen(const QSize& screen, QTemporaryFile* config) {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+  if (!config->open()) return false;
+  config->write(QStringLiteral(R"({"screens": [{"name": "render", "x": 0, "y": 0, )"
+                               R"("width": %1, "height": %2, "logicalDpi": 96, )"
+                               R"("logicalBaseDpi": 96, "dpr": 1}]})")
+                    .arg(screen.width())
+                    .arg(screen.height())
+                    .toUtf8());
+  if (!config->flush()) return false;
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config->fileName().toLocal8Bit());
+  return true;
+}
+
 int RenderShowFrame(const RenderRequest& request, QImage* image, std::string* error) {
   ShowRenderer r;
   int status = r.Open(request.folder, request.idshow, request.fullscreen, error);

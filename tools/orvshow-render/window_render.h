@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <string>
@@ -74,6 +75,12 @@ class ShowRenderer {
   int steps_played_ = 0;
   bool keep_blinking_ = false;
 };
+
+// Before the QApplication: when QT_QPA_PLATFORM is not set, chooses Qt's
+// offscreen platform with one screen of `screen` logical pixels, described in
+// *config (which must live as long as the application). False when the
+// description cannot be written.
+bool UseOffscreenScreen(const QSize& screen, QTemporaryFile* config);
 
 struct RenderRequest {
   std::string folder;
