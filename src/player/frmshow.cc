@@ -314,6 +314,23 @@ void frmShow::StopBgrSound() { oleBgrSound->stop(); }
 void frmShow::MoveBgrSoundOutOfSight() { MoveOutOfSight(oleBgrSound, -20000); }
 void frmShow::FocusMediaPlayer() { oleWM->setFocus(); }
 
+void frmShow::mbgrsound() {
+  // Times the background music repeats: for a show, without end.
+  constexpr int kBgrSoundPlayCount = 10000;
+  const std::string& file = seq_.rcbgrsound;
+  if (!seq_.rlbgrsound || file.empty()) return;
+  const QString path = QString::fromStdString(file);
+  // The music already loaded is left as it is, playing or not.
+  if (path.compare(oleBgrSound->fileName(), Qt::CaseInsensitive) == 0) return;
+  if (!showset_->FileExists(file)) return;
+  // A file the backend cannot open is ignored: the show goes on in silence.
+  if (!oleBgrSound->setFileName(path)) return;
+  oleBgrSound->setVolume(seq_.rnbgrsoundvolume);
+  oleBgrSound->setPlayCount(kBgrSoundPlayCount);
+  if (oleBgrSound->playState() != media::PlayState::Playing) oleBgrSound->play();
+  cmdForgery->setFocus();
+}
+
 // --- Surfaces --------------------------------------------------------------------
 
 void frmShow::MoveImageOutOfSight() { MoveOutOfSight(LEAD, -2 * LEAD->width()); }

@@ -118,6 +118,10 @@ class frmShow : public QWidget, public Stage {
   // (or, for video, when there is nothing to wait for).
   bool PlayAudio();
   bool PlayVideo();
+  // Plays the chosen show's background music (rcbgrsound at rnbgrsoundvolume,
+  // repeated) on oleBgrSound when rlbgrsound is set and the file exists and
+  // is not already the player's file. No screen of the viewer calls it.
+  void mbgrsound();
   const std::string& rcimagefile() const { return rcimagefile_; }
   void msetsize() override;
   bool MediaPlaying() override;

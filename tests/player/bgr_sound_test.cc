@@ -1,0 +1,141 @@
+// The chosen show's background music on the window's second media player,
+// with the real backend on the small sound files of the media tests.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/media/media_player.h"
+#include "player/frmshow.h"
+#include "player_fakes.h"
+
+namespace orv::player {
+namespace {
+
+using testing::TestFrame;
+
+constexpr int kEsc = 27;
+
+class BgrSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    media = std::string(ORV_SOURCE_DIR) + "/tests/platform/media/data/";
+    if (!QFile::exists(QString::fromStdString(media + "tone.wav")))
+      GTEST_SKIP() << "the media samples are not there";
+  }
+  // A window on one show of three long frames whose music is `music`, in panel mode.
+  frmShow& Window(const std::string& music, int volume = -1500) {
+    std::vector<TestFrame> frames;
+    for (uint32_t r = 1; r <= 3; ++r) {
+      TestFrame f;
+      f.recno = r;
+      f.delay = 5000;
+      frames.push_back(f);
+    }
+    set.AddShow({1, "A", "", ""}, std::move(frames));
+    set.SetMusic(1, ShowMusic{true, music, volume});
+    window = std::make_unique<frmShow>(&set);
+    window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
+    window->seq().rcsourcepath = media;
+    window->seq().rnmodeshow = 1;
+    window->mnewmode();
+    window->seq().rnidshow_assign(1);
+    return *window;
+  }
+  void StartShow() {
+    window->seq().rlautorepeat = true;
+    window->seq().rlloopon = false;
+    window->mnewmode(0);
+    window->mstart();
+  }
+  bool Playing() const { return window->oleBgrSound->playState() == media::PlayState::Playing; }
+
+  testing::SettingsFixture settings;
+  std::string media;
+  testing::FakeShowSet set;
+  std::unique_ptr<frmShow> window;
+};
+
+TEST_F(BgrSoundTest, PlaysTheShowsMusicAtItsVolumeRepeatedWithTheFocusOnTheFocusButton) {
+  frmShow& w = Window("tone.wav", -1500);
+  StartShow();
+  w.mbgrsound();
+  EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
+  EXPECT_EQ(w.oleBgrSound->volume(), -1500);
+  EXPECT_EQ(w.oleBgrSound->playCount(), 10000);
+  EXPECT_TRUE(Playing());
+  EXPECT_EQ(w.focusWidget(), w.cmdForgery);
+  // The start put the player out of sight and show mode took its input away.
+  EXPECT_EQ(w.oleBgrSound->x(), -20000);
+  EXPECT_FALSE(w.oleBgrSound->isEnabled());
+
+  // The tune is shorter than a second: it starts over instead of ending.
+  const double length = w.oleBgrSound->duration();
+  ASSERT_GT(length, 0.0);
+  ASSERT_LT(length, 1.5);
+  QSignalSpy ends(w.oleBgrSound, &media::MediaPlayer::endOfStream);
+  QTest::qWait(static_cast<int>(length * 1000) + 700);
+  EXPECT_EQ(ends.count(), 0);
+  EXPECT_TRUE(Playing());
+  EXPECT_EQ(w.seq().rnshowpointer, 1);  // the music does not move the show
+}
+
+TEST_F(BgrSoundTest, NothingPlaysWithoutAWishAFileOrAPlayableFile) {
+  struct Case {
+    const char* name;
+    std::string music;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {"the music is not wanted", "tone.wav", false},
+      {"the show names no music", "", true},
+      {"the file is missing", "missing.wav", true},
+      {"the backend cannot play the file", "garbage.avi", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set = testing::FakeShowSet();
+    frmShow& w = Window(c.music);
+    w.seq().rlbgrsound = c.wanted;
+    StartShow();
+    w.mbgrsound();
+    EXPECT_FALSE(Playing());
+    if (c.music != "garbage.avi") EXPECT_TRUE(w.oleBgrSound->fileName().isEmpty());
+    EXPECT_EQ(w.seq().rnshowpointer, 1);  // the show goes on
+    EXPECT_TRUE(w.seq().step_timer_enabled());
+    window.reset();
+  }
+}
+
+TEST_F(BgrSoundTest, TheLoadedMusicIsNotStartedAgainWhateverTheCaseOfItsName) {
+  frmShow& w = Window("tone.wav");
+  StartShow();
+  w.mbgrsound();
+  ASSERT_TRUE(Playing());
+  w.oleBgrSound->stop();
+  // The same name in other letters (no such file exists) is the same music.
+  QString upper = QString::fromStdString(w.seq().rcbgrsound).toUpper();
+  w.seq().rcbgrsound = upper.toStdString();
+  w.mbgrsound();
+  EXPECT_FALSE(Playing());
+  EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
+}
+
+TEST_F(BgrSoundTest, EscInTheShowAndTheWindowsReleaseStopTheMusic) {
+  frmShow& w = Window("tone.wav");
+  StartShow();
+  w.mbgrsound();
+  ASSERT_TRUE(Playing());
+  w.seq().KeyPress(kEsc, 0);
+  EXPECT_EQ(w.seq().rnmodeshow, 1);
+  EXPECT_FALSE(Playing());
+
+  StartShow();
+  w.oleBgrSound->play();
+  ASSERT_TRUE(Playing());
+  w.release();
+  EXPECT_FALSE(Playing());
+}
+
+}  // namespace
+}  // namespace orv::player
