@@ -105,10 +105,14 @@ TEST_F(RenderGeometryTest, MarkedRegionIsScaledByTheZoomAndBlinks) {
       Play({{"IFileName=p.png\r\nframe=40,30,200,150\r\nTypeFrame=1\r\nBlinkFrame=Yes\r\nDelayShow=40", ""}}, 1,
            /*keep_blinking=*/true);
   frmShow& w = r.window();
+  // A grab paints synchronously: no blink can come between the check and it.
+  auto grab_with_mark = [&](bool shown) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.LEAD->RubberBandVisible() == shown; }, 1000));
+    return w.grab().toImage();
+  };
   // The whole picture is shown; the region is divided by the zoom 400 / 488.
   const QRect picture(73, 5, 488, 366);
-  ASSERT_TRUE(w.LEAD->RubberBandVisible());
-  QImage shot = r.Grab();
+  QImage shot = grab_with_mark(true);
   const QRect band = BoxOfOther(shot, picture, kRed);
   const QRect want(picture.left() + 49, picture.top() + 37, 244, 183);
   EXPECT_LE(std::abs(band.left() - want.left()), 1) << band.left();
@@ -121,10 +125,8 @@ TEST_F(RenderGeometryTest, MarkedRegionIsScaledByTheZoomAndBlinks) {
   // It blinks every 100 ms: off, then on again, with the picture under it.
   ASSERT_TRUE(w.tmrBlFrame.isActive());
   EXPECT_EQ(w.tmrBlFrame.interval(), 100);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.LEAD->RubberBandVisible(); }, 1000));
-  EXPECT_TRUE(AllOf(r.Grab(), picture, kRed, 40));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.LEAD->RubberBandVisible(); }, 1000));
-  EXPECT_EQ(BoxOfOther(r.Grab(), picture, kRed), band);
+  EXPECT_TRUE(AllOf(grab_with_mark(false), picture, kRed, 40));
+  EXPECT_EQ(BoxOfOther(grab_with_mark(true), picture, kRed), band);
   int toggles = 0;
   bool last = w.LEAD->RubberBandVisible();
   QElapsedTimer clock;
