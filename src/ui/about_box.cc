@@ -64,6 +64,8 @@ bool frmaboutbox::Init(const Value& app_name, const Value& version, const Value&
   const QFont close_font = cmdCancel->font();
   const bool ok = myformsecondary::Init();
   cmdCancel->setFont(close_font);
+  // No size grip: the box keeps its designed size.
+  setFixedSize(size());
   imgResize->hide();
   if (ok) {
     if (app::goapp) {

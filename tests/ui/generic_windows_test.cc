@@ -40,6 +40,8 @@ TEST_F(AboutBoxTest, OnlyAnApplicationNameFillsTheCaptionAndItsLabel) {
   EXPECT_TRUE(box->cmdHelp->isHidden());
   EXPECT_EQ(box->cmdCancel->text(), "Close");
   EXPECT_TRUE(box->imgResize->isHidden());
+  box->show();
+  EXPECT_TRUE(box->imgResize->isHidden());  // also once shown and laid out
   box->Release();
 }
 
