@@ -163,6 +163,17 @@ TEST_F(LanguageManagerTest, MenuBarsCallTheMenuObjectAndTheCurrentLanguageIsChec
   MarkLanguage(&manager, "Klingon");  // no such row: marks stay
   EXPECT_TRUE(bars[2]->isChecked());
   MarkLanguage(nullptr, "French");    // no manager: nothing happens
+
+  // A bar defined by prompt and column calls the menu with the prompt.
+  session_.CloseAll();
+  fs::rename(dir_ / "STRINGS.DBF", dir_ / "strings.dbf");
+  ASSERT_TRUE(session_.Use(Path("strings.dbf"), kStringsAlias, table::OpenOptions{}).ok());
+  EXPECT_FALSE(manager.mdefinelangbar(1, "Klingon", "cKlingon"));
+  ASSERT_TRUE(manager.mdefinelangbar(1, "French", "cFrench"));
+  EXPECT_EQ(popup.actions()[0]->text(), "French");
+  go_menu.keys.clear();
+  popup.actions()[0]->trigger();
+  EXPECT_EQ(go_menu.keys, std::vector<std::string>{"French"});
 }
 
 TEST_F(LanguageManagerTest, ExclusiveAccessIsHandedBackSharedOnEveryWayOut) {

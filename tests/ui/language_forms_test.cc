@@ -263,6 +263,14 @@ TEST_F(LanguageFormsTest, ImportOfANewLanguageAppendsItAndUpdatesTheTexts) {
     ASSERT_TRUE(c->Append({{"cOriginal", Value::text("New text")}, {"cGerman", Value::text("Neu")}}).ok());
   }
   Open();
+  // A table without cOriginal is refused with a message.
+  presenter_.file_answers = {dir_ / "strings.cdx"};
+  QTest::mouseClick(form_->cmdImport, Qt::LeftButton);
+  ASSERT_FALSE(presenter_.messages.empty());
+  EXPECT_EQ(presenter_.messages.back().text, "The selected language file is not valid.");
+  EXPECT_EQ(Strings()->record_count(), 1u);
+  ExpectSharedAndPointerNormal();
+
   presenter_.file_answers = {dir_ / "german.dbf"};
   QTest::mouseClick(form_->cmdImport, Qt::LeftButton);
   EXPECT_EQ(presenter_.file_requests.back().title, "Select a Language file to import");
