@@ -1,0 +1,207 @@
+// The built viewer driven as a user drives it: started in a folder holding a
+// small show set, on a virtual X display, with real key presses sent through
+// the X test extension (xdotool). Start plays the first show to its end and
+// back to the panel, as the trace tells, and Esc in the panel ends the viewer.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "show/show_set_writer.h"
+
+namespace orv::player {
+namespace {
+
+#ifdef ORV_VIEWER_BINARY
+
+std::string Png(QColor colour, int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+// Polls `done` until it holds or `ms` have passed.
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) {
+    if (done()) return true;
+    QThread::msleep(20);
+  }
+  return done();
+}
+
+std::vector<std::string> Lines(const QString& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path.toStdString());
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+bool Has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+class ViewerEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb = QStandardPaths::findExecutable("Xvfb");
+    xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "Xvfb and xdotool are needed";
+    ASSERT_TRUE(dir.isValid());
+    home = dir.path() + "/set/";
+    trace = dir.path() + "/trace.jsonl";
+    WriteShowSet();
+    StartDisplay();
+  }
+
+  void TearDown() override {
+    // The viewer goes first, then its display.
+    for (QProcess* p : {&viewer, &display}) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(3000);
+      }
+    }
+  }
+
+  // Two shows; the first of three frames lasting 40 to 70 ms, played once.
+  void WriteShowSet() {
+    show::ShowSetWriter w;
+    ASSERT_TRUE(w.Create(home.toStdString()).ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Short", .descript = "Three quick frames", .property = ""}).ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "Other", .descript = "Never played", .property = ""}).ok());
+    const char* pictures[] = {"red.png", "green.png", "blue.png"};
+    const int delays[] = {40, 70, 50};
+    for (int i = 0; i < 3; ++i) {
+      show::FrameRecord r;
+      r.idshow = 1;
+      r.frame = i + 1;
+      r.property = std::string("IFileName=") + pictures[i] + "\r\nDelayShow=" + std::to_string(delays[i]);
+      r.descript = "Frame " + std::to_string(i + 1);
+      ASSERT_TRUE(w.AddFrame(r).ok());
+    }
+    show::FrameRecord other;
+    other.idshow = 2;
+    other.frame = 1;
+    other.property = "IFileName=red.png\r\nDelayShow=40";
+    ASSERT_TRUE(w.AddFrame(other).ok());
+    ASSERT_TRUE(w.AddMediaFile("red.png", Png(Qt::red, 320, 240)).ok());
+    ASSERT_TRUE(w.AddMediaFile("green.png", Png(Qt::green, 200, 300)).ok());
+    ASSERT_TRUE(w.AddMediaFile("blue.png", Png(Qt::blue, 640, 360)).ok());
+    ASSERT_TRUE(w.Finish().ok());
+    std::ofstream ini((home + "orvShow.ini").toStdString(), std::ios::binary);
+    ini << "[SlideShow]\r\nLoop=No\r\nAutorepeat=Yes\r\nEffect=No\r\nFullScreen=No\r\n";
+  }
+
+  // A virtual display of its own; Xvfb names the free display it took.
+  void StartDisplay() {
+    display.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(display.waitForStarted(5000));
+    QByteArray number;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          display.waitForReadyRead(50);
+          number += display.readAllStandardOutput();
+          return number.contains('\n');
+        },
+        10000))
+        << "Xvfb did not start";
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("XAUTHORITY");
+  }
+
+  // Runs xdotool with `args`; true when it succeeded, its output in `out`.
+  bool XDo(const QStringList& args, QString* out = nullptr, int timeout_ms = 10000) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(xdotool, args);
+    if (!p.waitForFinished(timeout_ms)) {
+      p.kill();
+      p.waitForFinished(1000);
+      return false;
+    }
+    if (out != nullptr) *out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  }
+
+  QTemporaryDir dir;
+  QString xvfb, xdotool, home, trace;
+  QProcessEnvironment env;
+  QProcess display, viewer;
+};
+
+TEST_F(ViewerEndToEndTest, StartPlaysTheFirstShowToItsEndAndEscInThePanelQuits) {
+  QProcessEnvironment viewer_env = env;
+  viewer_env.insert("ORVSHOW_TRACE", trace);
+  viewer.setProcessEnvironment(viewer_env);
+  viewer.setWorkingDirectory(home);
+  viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+  viewer.start(QString::fromUtf8(ORV_VIEWER_BINARY), {});
+  ASSERT_TRUE(viewer.waitForStarted(5000));
+
+  // The panel appears; nothing has played before the user presses Start.
+  QString window;
+  ASSERT_TRUE(XDo({"search", "--sync", "--onlyvisible", "--name", "Slideshow Viewer"}, &window))
+      << "the panel did not appear";
+  window = window.split('\n').first();
+  QThread::msleep(300);
+  EXPECT_TRUE(Lines(trace).empty());
+
+  // The focus rests on Start: the space bar presses it.
+  ASSERT_TRUE(XDo({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(XDo({"key", "--clearmodifiers", "space"}));
+
+  // Frames 1, 2, 3 of the first show in show mode, then the step that ends
+  // the show back in the panel.
+  auto played_to_end = [&] {
+    const std::vector<std::string> lines = Lines(trace);
+    return !lines.empty() && Has(lines.back(), "\"mode\":1");
+  };
+  ASSERT_TRUE(WaitUntil(played_to_end, 10000)) << "the show did not come back to the panel";
+  std::vector<int> positions;
+  std::vector<std::string> lines = Lines(trace);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(Has(lines[i], "\"mode\":0")) << lines[i];
+    const size_t at = lines[i].find("\"position\":");
+    ASSERT_NE(at, std::string::npos) << lines[i];
+    positions.push_back(std::stoi(lines[i].substr(at + 11)));
+  }
+  EXPECT_EQ(positions, (std::vector<int>{1, 2, 3}));
+  ASSERT_FALSE(positions.empty());
+  // The last frame arms the step that ends the show.
+  EXPECT_TRUE(Has(lines[lines.size() - 2], "\"rlstop\":true")) << lines[lines.size() - 2];
+  EXPECT_TRUE(Has(lines[0], "\"recno\":1")) << lines[0];
+  EXPECT_TRUE(Has(lines[0], "\"image_presented\":true")) << lines[0];
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+
+  // Esc in the panel ends the viewer, with status 0.
+  ASSERT_TRUE(XDo({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(XDo({"key", "--clearmodifiers", "Escape"}));
+  ASSERT_TRUE(viewer.waitForFinished(10000)) << "Esc did not end the viewer";
+  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(viewer.exitCode(), 0);
+  lines = Lines(trace);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(Has(lines.back(), "\"key\":27")) << lines.back();
+}
+
+#endif  // ORV_VIEWER_BINARY
+
+}  // namespace
+}  // namespace orv::player
