@@ -34,11 +34,14 @@ constexpr int kModePanel = 1;
 }  // namespace
 
 frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : ui::myform(parent),
       showset_(showset),
       seq_(this, showset, tlpreview),
       translate_([](const std::string& s) { return locale::I(s); }),
       screensaver_(os::CreateScreenSaverInhibitor()) {
+  // Owned by its creator; a release only closes it.
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setObjectName("frmShow");
   setWindowTitle("Slideshow");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -98,9 +101,19 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   seq_.rnshowpointer = 0;
   ConSetShow->move(-20000, 0);
   mgetini();
+  // The base form's creation; its layout resizer is not used by this window,
+  // which lays out its surfaces itself.
+  rl7 = true;
+  myform::Init();
+  HideGrip();
 
   // The window sees every key before its controls.
   qApp->installEventFilter(this);
+}
+
+void frmShow::HideGrip() {
+  imgResize->setEnabled(false);
+  imgResize->hide();
 }
 
 frmShow::~frmShow() {
@@ -415,14 +428,18 @@ bool frmShow::eventFilter(QObject* watched, QEvent* event) {
   if (seq_.rnmodeshow == kModePanel) {
     // In the panel only Esc is the window's; every other key is the controls'.
     if (stroke.code != 27) return false;
-    seq_.KeyPress(stroke.code, stroke.modifier);
-    return true;
+    return KeyPress(stroke.code, stroke.modifier);
   }
   // During a show every key is taken here, at its first receiver, so it runs
   // the handler exactly once whichever surface has the focus. A key also
   // closes the message window a previous key opened.
   app::presenter().ClearTransient();
-  if (stroke.valid() && !discarding_keys_) seq_.KeyPress(stroke.code, stroke.modifier);
+  if (stroke.valid() && !discarding_keys_) KeyPress(stroke.code, stroke.modifier);
+  return true;
+}
+
+bool frmShow::KeyPress(int nKeyCode, int nShiftAltCtrl) {
+  seq_.KeyPress(nKeyCode, nShiftAltCtrl);
   return true;
 }
 
@@ -433,8 +450,14 @@ void frmShow::closeEvent(QCloseEvent* event) {
 }
 
 void frmShow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  QDialog::resizeEvent(event);
   Resize();
+}
+
+void frmShow::changeEvent(QEvent* event) {
+  myform::changeEvent(event);
+  // The base form shows its grip again on a change of state; not here.
+  if (event->type() == QEvent::WindowStateChange) HideGrip();
 }
 
 void frmShow::Resize() {
@@ -472,13 +495,24 @@ void frmShow::OnLauncher() {
 void frmShow::release() {
   if (released_) return;
   released_ = true;
-  seq_.ArmStepTimer(false, 0);
-  if (MediaPlaying()) StopMedia();
-  if (BgrSoundPlaying()) StopBgrSound();
+  // The base form's Release: this window's Release handler, Destroy, Unload, close.
+  myform::Release();
   if (screensaver_) screensaver_->Release();
   hide();
   emit windowReleased();
+}
+
+void frmShow::ReleaseEvent() {
+  seq_.ArmStepTimer(false, 0);
   if (seq_.rlclearevents) QCoreApplication::exit(0);
+}
+
+void frmShow::Destroy() {
+  if (MediaPlaying()) StopMedia();
+  if (BgrSoundPlaying()) StopBgrSound();
+  myform::Destroy();
+  if (seq_.rlclearevents) QCoreApplication::exit(0);
+  if (app::goslideshow == this) app::goslideshow = nullptr;
 }
 
 void frmShow::msetstartshow() {

@@ -6,6 +6,17 @@
 // what the sequencer decides on its surfaces, sees every key first and hands
 // it to the key handler, keeps the screensaver away while a show plays, and
 // ends the program when it is released with rlclearevents set.
+//
+// It is a base form (myform) and keeps the base form's members and life
+// (Init, Release, Destroy, Unload, the open-window count), but lays out its
+// surfaces itself: it replaces the base form's key commands, resize, right
+// click, activation and release handlers, never calls the layout resizer,
+// and keeps the size grip disabled and hidden. Its settings section is
+// empty, so it stores no geometry.
+//
+// Ownership: the window belongs to whoever created it (the viewer's stack,
+// a test's pointer). Releasing it, by the program or by its close box, only
+// closes it; the base form's delete-on-close is switched off.
 #pragma once
 
 #include <QLabel>
@@ -23,6 +34,7 @@
 #include "player/show_dialogs.h"
 #include "player/showset_access.h"
 #include "player/stage.h"
+#include "ui/myform.h"
 
 namespace orv::imaging {
 class ImageSurface;
@@ -49,7 +61,7 @@ inline constexpr int kPanelHeight = 300;
 inline constexpr int kShowWidth = 633;
 inline constexpr int kShowHeight = 475;
 
-class frmShow : public QWidget, public Stage {
+class frmShow : public ui::myform, public Stage {
   Q_OBJECT
 
  public:
@@ -67,9 +79,23 @@ class frmShow : public QWidget, public Stage {
   void mstart() { seq_.mstart(); }
   // Starts a show through the show settings dialog.
   void msetstartshow();
-  // Release: stops the step timer; with rlclearevents set ends the event loop.
+  // Releases the window (the base form's Release): the Release handler stops
+  // the step timer and, with rlclearevents set, ends the event loop; Destroy
+  // stops the sound and film.
   void release();
   bool released() const { return released_; }
+
+  // --- Base form handlers this window replaces or extends ----------------------
+  // The show's keys (the base form's own key commands do not apply here).
+  bool KeyPress(int nKeyCode, int nShiftAltCtrl) override;
+  // Re-lays out the frame after a change of size; never the resizer.
+  void Resize() override;
+  void Paint() override {}
+  void RightClick() override {}
+  void Activate() override {}
+  void Deactivate() override {}
+  void ReleaseEvent() override;
+  void Destroy() override;
 
   // The text lookup every user-visible text of the window passes through.
   void set_translator(std::function<std::string(const std::string&)> t) { translate_ = std::move(t); }
@@ -159,8 +185,10 @@ class frmShow : public QWidget, public Stage {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override {}
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  // Keys reach the controls as in any window: no dialog default button.
+  void keyPressEvent(QKeyEvent* event) override { QWidget::keyPressEvent(event); }
 
  private:
   void MoveOutOfSight(QWidget* w, int left = kOutOfSight);
@@ -171,8 +199,7 @@ class frmShow : public QWidget, public Stage {
   void OnEndOfStream();
   std::string MediaPath(const std::string& name) const;
   std::string PositionPart() const;
-  // Re-layout after a change of size.
-  void Resize();
+  void HideGrip();
   void SetFrameBackColor(int color);
 
   std::string rcimagefile_;
