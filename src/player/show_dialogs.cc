@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "locale/lookup.h"
 #include "platform/table/table.h"
+#include "ui/controls.h"
 #include "player/show_settings.h"
 
 namespace orv::player {
@@ -32,10 +33,15 @@ std::string TextField(const table::Cursor& c, std::string_view name) {
 frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent) : frmSetShow(flags, parent, true) {}
 
 frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
-    : QDialog(parent), flags_(flags) {
+    : ui::myformsecondary(parent), cmdOk(cmdOK), flags_(flags) {
+  // Owned by its creator (msetstartshow's goStart, a test); closing only closes.
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setObjectName(with_colors ? "frmSetShow" : "frmsetshow2");
   setWindowTitle(Text("Play Slideshow"));
   setModal(true);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+  HelpContextID = 530;
   chkLoopOn = new QCheckBox(Text("Loop"), this);
   chkLoopOn->setGeometry(12, 12, 160, 22);
   chkAutorepeat = new QCheckBox(Text("Self-running"), this);
@@ -50,15 +56,15 @@ frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
     con->move(180, 10);
     height = 124;
   }
-  cmdOk = new QPushButton(Text("Start"), this);
-  cmdCancel = new QPushButton(Text("Cancel"), this);
-  const int width = with_colors ? 380 : 200;
-  cmdOk->setGeometry(width - 180, height + 8, 80, 26);
-  cmdCancel->setGeometry(width - 92, height + 8, 80, 26);
-  cmdOk->setDefault(true);
-  connect(cmdOk, &QPushButton::clicked, this, &frmSetShow::StartClicked);
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  cmdOK->setText(Text("Start"));
+  cmdCancel->setText(Text("Cancel"));
+  // Room for the three buttons of the row under the divider.
+  const int width = with_colors ? 380 : 290;
+  resize(width, height + 2 * ui::kDialogMargin + ui::kButtonHeight + 2 + ui::kDialogMargin);
 
+  // The secondary dialog's creation comes first in the dialog with colours,
+  // last in the plain one.
+  if (with_colors) Init();
   // The options, read with their defaults written back when missing.
   flags_->glloopon = app::GetShowLProperty(kKeyLoop, true);
   flags_->glautorepeat = app::GetShowLProperty(kKeyAutorepeat, true);
@@ -69,17 +75,18 @@ frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
   chkAutorepeat->setChecked(flags_->glautorepeat);
   chkFullScreen->setChecked(flags_->glfullscreen);
   chkEffectOn->setChecked(flags_->gleffecton);
-  resize(width, height + 42);
+  const QSize designed = size();
   setMinimumSize(size());
   if (with_colors) {
-    setMaximumWidth(width);
+    setMaximumWidth(designed.width());
     // Unlike the panel, a missing "ForeColor" reads as black here.
     const StoredColors colors = ReadStoredColors(/*yellow_when_black=*/false);
     con->rnbackcolor_assign(colors.back);
     con->rnforecolor_assign(colors.fore);
     con->SetUseForAll(app::GetShowLProperty(kKeyUseForAll, false));
   } else {
-    setMaximumHeight(height + 42);
+    setMaximumHeight(designed.height());
+    Init();
   }
 }
 
@@ -100,7 +107,8 @@ void frmSetShow::StartClicked() {
   flags_->glfullscreen = chkFullScreen->isChecked();
   flags_->gleffecton = chkEffectOn->isChecked();
   flags_->glstart = true;
-  accept();
+  setResult(QDialog::Accepted);
+  Release();
 }
 
 frmsetshow2::frmsetshow2(StartFlags* flags, QWidget* parent) : frmSetShow(flags, parent, false) {}
@@ -108,7 +116,10 @@ frmsetshow2::frmsetshow2(StartFlags* flags, QWidget* parent) : frmSetShow(flags,
 // --- frmchoiceshow ---------------------------------------------------------------
 
 frmchoiceshow::frmchoiceshow(table::Cursor* source, QWidget* parent)
-    : QDialog(parent), source_(source) {
+    : ui::myform(parent), source_(source) {
+  // Owned by its creator; closing only closes.
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setObjectName("frmchoiceshow");
   setWindowTitle(Text("Choose show or enter new"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -122,9 +133,12 @@ frmchoiceshow::frmchoiceshow(table::Cursor* source, QWidget* parent)
   edtDescription->setGeometry(10, 58, 280, 80);
   cmdOk = new QPushButton(Text("Ok"), this);
   cmdOk->setGeometry(120, 146, 80, 26);
-  cmdCancel = new QPushButton(Text("Cancel"), this);
+  cmdCancel = new ui::mycancelbutton(this);
+  cmdCancel->setText(Text("Cancel"));
   cmdCancel->setGeometry(210, 146, 80, 26);
+  cmdOk->setDefault(true);
   resize(300, 180);
+  Init();
   setMinimumSize(size());
   setMaximumSize(size() * 2);
 
@@ -144,7 +158,6 @@ frmchoiceshow::frmchoiceshow(table::Cursor* source, QWidget* parent)
   }
   connect(cboNameShow, &QComboBox::activated, this, &frmchoiceshow::ChooseName);
   connect(cmdOk, &QPushButton::clicked, this, &frmchoiceshow::OkClicked);
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::string frmchoiceshow::CurrentName() {
@@ -160,7 +173,7 @@ void frmchoiceshow::ChooseName(int index) {
 }
 
 void frmchoiceshow::OkClicked() {
-  if (source_ == nullptr) return reject();
+  if (source_ == nullptr) return Release();
   const std::string typed = cboNameShow->currentText().toStdString();
   if (typed != CurrentName()) {
     int64_t max_id = 0, max_order = 0;
@@ -181,7 +194,8 @@ void frmchoiceshow::OkClicked() {
     if (!s.ok() && keep >= 1 && keep <= source_->record_count()) (void)source_->GoTo(keep);
   }
   rnidshow = source_->eof() ? 0 : static_cast<int>(IntegerField(*source_, "idshow"));
-  accept();
+  setResult(QDialog::Accepted);
+  Release();
 }
 
 }  // namespace orv::player

@@ -2,11 +2,15 @@
 // its plainer variant `frmsetshow2` (no colours) and the show chooser
 // `frmchoiceshow` (pick a show by name or enter a new one). No screen of the
 // viewer opens them; the show window's msetstartshow opens frmSetShow.
+//
+// frmSetShow and frmsetshow2 are secondary dialogs (myformsecondary: the OK,
+// Cancel and Help row, Cancel's question, F9, the stored position);
+// frmchoiceshow is a base form. Each belongs to whoever created it: closing
+// releases it but does not delete it.
 #pragma once
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +19,8 @@
 #include <vector>
 
 #include "player/concolors.h"
+#include "ui/myform.h"
+#include "ui/myformsecondary.h"
 
 namespace orv::table {
 class Cursor;
@@ -31,23 +37,24 @@ struct StartFlags {
   bool glstart = false;
 };
 
-class frmSetShow : public QDialog {
+class frmSetShow : public ui::myformsecondary {
   Q_OBJECT
 
  public:
   // `flags` receives the choice; it must outlive the dialog.
   frmSetShow(StartFlags* flags, QWidget* parent = nullptr);
 
-  // The OK button ("Start").
+  // The OK button ("Start"): stores the options, sets the flags, closes.
   void StartClicked();
+  void OkClicked() override { StartClicked(); }
 
   QCheckBox* chkLoopOn;
   QCheckBox* chkAutorepeat;
   QCheckBox* chkFullScreen;
   QCheckBox* chkEffectOn;
   concolors* con = nullptr;  // null in frmsetshow2
-  QPushButton* cmdOk;
-  QPushButton* cmdCancel;
+  // The dialog's OK button (cmdOK), captioned "Start".
+  QPushButton* const cmdOk;
 
  protected:
   frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors);
@@ -63,7 +70,7 @@ class frmsetshow2 : public frmSetShow {
   frmsetshow2(StartFlags* flags, QWidget* parent = nullptr);
 };
 
-class frmchoiceshow : public QDialog {
+class frmchoiceshow : public ui::myform {
   Q_OBJECT
 
  public:
@@ -81,7 +88,7 @@ class frmchoiceshow : public QDialog {
   QComboBox* cboNameShow;
   QPlainTextEdit* edtDescription;
   QPushButton* cmdOk;
-  QPushButton* cmdCancel;
+  QPushButton* cmdCancel;  // the framework's cancel button: closes without changes
 
  private:
   std::string CurrentName();

@@ -1,0 +1,122 @@
+// The show settings dialogs as dialogs of the framework: the button row and
+// its keys, Cancel, and who owns the window once it is closed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "platform/table/table.h"
+#include "player/show_dialogs.h"
+#include "player_fakes.h"
+#include "show/show_set_writer.h"
+
+namespace orv::player {
+namespace {
+
+using testing::SettingsFixture;
+
+// Runs `dialog` modally while `act` works on it from the event loop.
+int ExecWith(QDialog& dialog, const std::function<void()>& act) {
+  QTimer::singleShot(0, &dialog, [&] {
+    act();
+    // A dialog that did not close is closed by force, so the test ends.
+    QTimer::singleShot(2000, &dialog, [&] { dialog.done(-1); });
+  });
+  return dialog.exec();
+}
+
+TEST(ShowDialogsBaseTest, SettingsDialogsCarryTheButtonRowUnderTheDivider) {
+  SettingsFixture settings;
+  StartFlags flags;
+  frmSetShow with_colours(&flags);
+  frmsetshow2 plain(&flags);
+  for (frmSetShow* d : {&with_colours, static_cast<frmSetShow*>(&plain)}) {
+    SCOPED_TRACE(d->objectName().toStdString());
+    EXPECT_TRUE(d->initialized());
+    EXPECT_EQ(d->cmdOk, d->cmdOK);
+    EXPECT_EQ(d->cmdOK->text(), "Start");
+    EXPECT_EQ(d->cmdCancel->text(), "Cancel");
+    EXPECT_EQ(d->HelpContextID, 530);
+    EXPECT_EQ(d->rcsection, "OtherWindows");
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowMinimizeButtonHint);
+    // The three buttons sit in one row inside the dialog, below the divider
+    // and clear of the check boxes.
+    const QRect ok = d->cmdOK->geometry(), cancel = d->cmdCancel->geometry(), help = d->cmdHelp->geometry();
+    EXPECT_TRUE(d->rect().contains(ok) && d->rect().contains(cancel) && d->rect().contains(help));
+    EXPECT_LT(ok.right(), cancel.left());
+    EXPECT_LT(cancel.right(), help.left());
+    EXPECT_GT(ok.top(), d->FORMDIVIDER1->geometry().bottom());
+    EXPECT_GT(d->FORMDIVIDER1->geometry().top(), d->chkEffectOn->geometry().bottom());
+    EXPECT_EQ(d->minimumSize(), d->size());
+  }
+  EXPECT_EQ(with_colours.maximumWidth(), with_colours.width());
+  EXPECT_EQ(plain.maximumHeight(), plain.height());
+}
+
+TEST(ShowDialogsBaseTest, EnterStartsF9StartsLaterAndCancelOrEscapeStartsNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(frmSetShow&)> act;
+    bool started;
+  };
+  const Case cases[] = {
+      {"Enter", [](frmSetShow& d) { QTest::keyClick(d.chkLoopOn, Qt::Key_Return); }, true},
+      {"F9", [](frmSetShow& d) { QTest::keyClick(d.chkLoopOn, Qt::Key_F9); }, true},
+      {"Start", [](frmSetShow& d) { d.cmdOK->click(); }, true},
+      {"Cancel", [](frmSetShow& d) { d.cmdCancel->click(); }, false},
+      {"Escape", [](frmSetShow& d) { QTest::keyClick(d.chkLoopOn, Qt::Key_Escape); }, false},
+      {"close box", [](frmSetShow& d) { d.close(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFixture settings;
+    StartFlags flags;
+    frmSetShow dialog(&flags);
+    QPointer<frmSetShow> alive(&dialog);
+    const int result = ExecWith(dialog, [&] {
+      dialog.activateWindow();
+      c.act(dialog);
+    });
+    EXPECT_NE(result, -1) << "the dialog stayed open";
+    EXPECT_EQ(result == QDialog::Accepted, c.started);
+    EXPECT_EQ(flags.glstart, c.started);
+    EXPECT_TRUE(dialog.released());
+    EXPECT_FALSE(dialog.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive.isNull());  // still its creator's
+  }
+}
+
+TEST(ShowDialogsBaseTest, ChooserCancelClosesWithoutANewShow) {
+  SettingsFixture settings;
+  const std::string folder = settings.folder() + "/set";
+  show::ShowSetWriter w;
+  ASSERT_TRUE(w.Create(folder).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 4, .name = "Family"}).ok());
+  ASSERT_TRUE(w.Finish().ok());
+  table::Session session;
+  table::Cursor* shows = nullptr;
+  ASSERT_TRUE(session.Use(folder + "/exp_sht.dbf", "file_sht", {}, &shows).ok());
+  ASSERT_TRUE(shows->GoTop().ok());
+
+  frmchoiceshow dialog(shows);
+  EXPECT_TRUE(dialog.initialized());
+  const int result = ExecWith(dialog, [&] {
+    dialog.cboNameShow->setEditText("Typed but cancelled");
+    dialog.cmdCancel->click();
+  });
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_TRUE(dialog.released());
+  EXPECT_EQ(shows->record_count(), 1u);
+  EXPECT_EQ(dialog.rnidshow, 4);
+}
+
+}  // namespace
+}  // namespace orv::player
