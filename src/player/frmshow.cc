@@ -191,6 +191,8 @@ void frmShow::LayoutMode(int mode) {
     setMaximumSize(kPanelWidth, kPanelHeight);
     resize(kPanelWidth, kPanelHeight);
     ConSetShow->show();
+    // The show's background music ends with the show, however it ended.
+    if (BgrSoundPlaying()) StopBgrSound();
     if (screensaver_) screensaver_->Release();
     show();
   } else {

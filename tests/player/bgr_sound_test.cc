@@ -23,13 +23,14 @@ class BgrSoundTest : public ::testing::Test {
     if (!QFile::exists(QString::fromStdString(media + "tone.wav")))
       GTEST_SKIP() << "the media samples are not there";
   }
-  // A window on one show of three long frames whose music is `music`, in panel mode.
-  frmShow& Window(const std::string& music, int volume = -1500) {
+  // A window on one show of three frames of `delay` ms whose music is
+  // `music`, in panel mode.
+  frmShow& Window(const std::string& music, int volume = -1500, int delay = 5000) {
     std::vector<TestFrame> frames;
     for (uint32_t r = 1; r <= 3; ++r) {
       TestFrame f;
       f.recno = r;
-      f.delay = 5000;
+      f.delay = delay;
       frames.push_back(f);
     }
     set.AddShow({1, "A", "", ""}, std::move(frames));
@@ -119,6 +120,16 @@ TEST_F(BgrSoundTest, TheLoadedMusicIsNotStartedAgainWhateverTheCaseOfItsName) {
   w.mbgrsound();
   EXPECT_FALSE(Playing());
   EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
+}
+
+TEST_F(BgrSoundTest, TheShowsOwnEndBackInThePanelStopsTheMusic) {
+  frmShow& w = Window("tone.wav", -1500, 60);
+  StartShow();
+  w.mbgrsound();
+  ASSERT_TRUE(Playing());
+  // Three frames of 60 ms without loop: the show ends by itself.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == 1; }, 3000));
+  EXPECT_FALSE(Playing());
 }
 
 TEST_F(BgrSoundTest, EscInTheShowAndTheWindowsReleaseStopTheMusic) {
