@@ -19,6 +19,7 @@
 #include "platform/ole/ole_view.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
+#include "player/image_layout.h"
 #include "player/show_dialogs.h"
 #include "player/show_settings.h"
 #include "locale/lookup.h"
@@ -88,6 +89,8 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   connect(&tmrBlFrame, &QTimer::timeout, this, &frmShow::OnBlink);
   tmrLauncher.setSingleShot(true);
   connect(&tmrLauncher, &QTimer::timeout, this, &frmShow::OnLauncher);
+  tmrLookahead.setSingleShot(true);
+  connect(&tmrLookahead, &QTimer::timeout, this, &frmShow::LookAhead);
   // A broken medium is skipped; the end of a self-running video moves on.
   connect(oleWM, &media::MediaPlayer::error, this, [this] {
     media_error_ = true;
@@ -278,7 +281,8 @@ void frmShow::msetsize() {
   LblInfo->setFont(info_font);
   if (seq_.rldescriptionon) {
     lblDescription->setText(QString::fromStdString(show::ClearText(seq_.rcdescription)));
-    const int allowed = h - seq_.rnheightdescription - seq_.rnheightinfo - 4;
+    const int allowed = AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo,
+                                    seq_.rnheightdescription).height();
     shpAllow.setHeight(allowed);
     const int info_top = allowed + 10;
     LblInfo->setGeometry(left, info_top, band, seq_.rnheightinfo);
@@ -287,7 +291,8 @@ void frmShow::msetsize() {
     lblDescription->show();
   } else {
     lblDescription->hide();
-    const int allowed = h - seq_.rnheightinfo - 4;
+    const int allowed = AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo,
+                                    seq_.rnheightdescription).height();
     shpAllow.setHeight(allowed);
     LblInfo->setGeometry(left, allowed + 10, band, seq_.rnheightinfo);
   }

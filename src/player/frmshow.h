@@ -126,6 +126,8 @@ class frmShow : public ui::myform, public Stage {
   // The step timer tmrNext is the sequencer's.
   QTimer tmrBlFrame;
   QTimer tmrLauncher;
+  // Looks ahead once a frame without a new picture is on screen (100 ms).
+  QTimer tmrLookahead;
 
   // --- Stage ---------------------------------------------------------------
   void LayoutMode(int mode) override;
@@ -157,6 +159,7 @@ class frmShow : public ui::myform, public Stage {
   void MoveBgrSoundOutOfSight() override;
   void FocusMediaPlayer() override;
   void mhidewm() override;
+  void PrefetchNeighbours() override;
   void MoveImageOutOfSight() override;
   void HideTextAndOle() override;
   void StopBlink() override;
@@ -196,6 +199,8 @@ class frmShow : public ui::myform, public Stage {
   QRect ScreenGeometry() const;
   void OnLauncher();
   void OnBlink();
+  // Decodes the next and the previous frame's pictures in the background.
+  void LookAhead();
   void OnEndOfStream();
   std::string MediaPath(const std::string& name) const;
   std::string PositionPart() const;
@@ -205,6 +210,7 @@ class frmShow : public ui::myform, public Stage {
   std::string rcimagefile_;
   bool media_error_ = false;  // the player reported an error during one media call
   bool rlr_ = false;  // set around a re-presentation by Resize: forces a reload
+  bool prefetch_waiting_ = false;  // the look ahead waits for the picture on screen
   ShowSetAccess* showset_;
   Sequencer seq_;
   std::function<std::string(const std::string&)> translate_;

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "platform/imaging/image_surface.h"
+#include "player/frame_lookahead.h"
 #include "player/frmshow.h"
+#include "player/image_layout.h"
 #include "show/property_string.h"
 
 namespace orv::player {
@@ -48,20 +50,11 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   const LoadedFrame& f = seq_.current_frame();
   // 4., 5.
   const int base_grain = f.rneffectgrain < 1 ? seq_.rngrain : f.rneffectgrain;
-  const bool has_region = !f.rcframe.empty();
-  QRect region;
-  if (has_region) {
-    region = QRect(static_cast<int>(show::GetValNum(f.rcframe, 1)),
-                   static_cast<int>(show::GetValNum(f.rcframe, 2)),
-                   static_cast<int>(show::GetValNum(f.rcframe, 3)),
-                   static_cast<int>(show::GetValNum(f.rcframe, 4)));
-  }
-  const bool crop = has_region && f.rctypeframe.empty() && region.width() > 0 &&
-                    region.height() > 0;
+  const FrameRegion frame_region = ReadFrameRegion(f);
+  const bool has_region = frame_region.present;
+  const QRect region = frame_region.rect;
+  const bool crop = CropsToRegion(f, frame_region);
   const int delay = std::max(kMinEffectDelay, f.rneffectdelay);
-  // 6.
-  int bw = shpAllow.width(), bh = shpAllow.height();
-  int off_x = 0, off_y = 0;
   // 7. The same picture, marked or whole, is not loaded again.
   const std::string& prev_type = seq_.rcprevioustypeframe;
   bool keep = file == seq_.rcpreviousimagefile &&
@@ -72,50 +65,29 @@ void frmShow::rcimagefile_assign(const std::string& value) {
 
   if (!keep) {
     // 8.1 - 8.3. Stored regions are in stored pixels: upright only without one.
-    LEAD->GetFileInfo(qfile, /*upright=*/!has_region);
+    LEAD->GetFileInfo(qfile, UprightFor(frame_region));
     LEAD->SetEnablePaint(false);
     if (LEAD->BackColor() != ColorOf(f.rnbackcolor)) {
       LEAD->SetBackColor(ColorOf(f.rnbackcolor));
       SetBackColor(f.rnbackcolor);
     }
-    const int cw = crop ? region.width() : LEAD->InfoWidth();
-    const int ch = crop ? region.height() : LEAD->InfoHeight();
     LEAD->SetPaintSizeMode(crop ? imaging::kPaintSizeStretch : imaging::kPaintSizeFit);
-    if (cw <= 0 || ch <= 0 || bw <= 0 || bh <= 0) {
+    // 8.4, 8.5. The allowed box, the enlargement limit and the fit.
+    const ImageLayout layout =
+        LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()), shpAllow.size(),
+                    seq_.rnwborder, seq_.rnhborder);
+    if (!layout.ok) {
       LEAD->SetEnablePaint(true);
       return;  // an unreadable picture leaves the screen as it was
     }
-    // 8.4. Enlargement limit.
-    if (f.rntypesize == 2) {
-      const double k = std::max(static_cast<double>(bw) / cw, static_cast<double>(bh) / ch);
-      const int m = f.rnmaxincr;
-      if (m < k && cw * m < bw && ch * m < bh) {
-        const int box_w = cw * m, box_h = ch * m;
-        off_x = Round((bw - box_w) / 2.0);
-        off_y = Round((bh - box_h) / 2.0);
-        bw = box_w;
-        bh = box_h;
-      }
-    }
-    // 8.5. Fit, keeping the aspect ratio.
-    int sw, sh, left, top;
-    if (static_cast<double>(ch) / cw > static_cast<double>(bh) / bw) {
-      sh = bh;
-      sw = Round(static_cast<double>(bh) * cw / ch);
-      top = seq_.rnhborder + off_y;
-      left = Round((bw - sw) / 2.0) + seq_.rnwborder + off_x;
-    } else {
-      sw = bw;
-      sh = Round(static_cast<double>(bw) * ch / cw);
-      left = seq_.rnwborder + off_x;
-      top = Round((bh - sh) / 2.0) + seq_.rnhborder + off_y;
-    }
+    const int left = layout.geometry.left(), top = layout.geometry.top();
+    const int sw = layout.geometry.width(), sh = layout.geometry.height();
     // 8.6 - 8.8.
     LEAD->SetPaintEffect(seq_.rnpainteffect);
     LEAD->SetEffectDelay(delay);
     LEAD->setGeometry(left, top, sw, sh);
     LEAD->show();
-    LEAD->Load(qfile, /*upright=*/!has_region);
+    LEAD->Load(qfile, layout.upright);
     Image1->move(-2 * Image1->width(), Image1->y());
     Image1->hide();
     LEAD->SetEffectGrain(std::max(1, static_cast<int>(base_grain * (sh * sw / kGrainArea))));
@@ -159,6 +131,53 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   seq_.rcpreviousframe = f.rcframe;
   seq_.rcprevioustypeframe = f.rctypeframe;
   seq_.rlstartresize = false;
+}
+
+void frmShow::PrefetchNeighbours() {
+  tmrLookahead.stop();
+  prefetch_waiting_ = false;
+  if (seq_.rnmodeshow == 1 || seq_.rashow.empty()) return;
+  if (LEAD->WaitingForPicture() || LEAD->TransitionRunning()) {
+    // A new picture is being decoded or faded in: look ahead once it is shown,
+    // so the worker serves the picture the screen waits for first.
+    prefetch_waiting_ = true;
+    auto resume = [this] {
+      if (!prefetch_waiting_) return;
+      prefetch_waiting_ = false;
+      LookAhead();
+    };
+    connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, resume,
+            Qt::SingleShotConnection);
+    connect(LEAD, &imaging::ImageSurface::LoadFailed, this, resume, Qt::SingleShotConnection);
+    return;
+  }
+  // A kept picture, a text, a film: let the frame's own work run first.
+  tmrLookahead.start(100);
+}
+
+void frmShow::LookAhead() {
+  if (seq_.rnmodeshow == 1 || seq_.rashow.empty()) return;
+  LookaheadContext ctx;
+  ctx.source_path = seq_.rcsourcepath;
+  ctx.window = size();
+  ctx.heightinfo = seq_.rnheightinfo;
+  ctx.heightdescription = seq_.rnheightdescription;
+  ctx.wborder = seq_.rnwborder;
+  ctx.hborder = seq_.rnhborder;
+  ctx.preview = seq_.rlpreview;
+  ctx.self_running = seq_.rlautorepeat;
+  ctx.file_exists = [this](const std::string& path) { return showset_->FileExists(path); };
+  const NeighbourPositions around =
+      Neighbours(seq_.rnshowpointer, static_cast<int>(seq_.rashow.size()), seq_.rlreverce,
+                 seq_.rlloopon);
+  // The direction of play first: with two workers both decode at once anyway.
+  for (const int position : {around.next, around.previous}) {
+    if (position == 0) continue;
+    LoadedFrame f;
+    if (!showset_->PeekFrame(seq_.rashow[position - 1], &f)) continue;
+    PrefetchRequest ask;
+    if (PlanPrefetch(f, ctx, &ask)) LEAD->Prefetch(ask.file, ask.size, ask.region, ask.upright);
+  }
 }
 
 void frmShow::OnBlink() {

@@ -234,6 +234,7 @@ void Sequencer::mstep2() {
       if (arm.set_stop) rlstop = true;
       if (arm.discard_keys) stage_->DiscardTypeAhead();
       ArmStepTimer(arm.enabled, arm.interval);
+      stage_->PrefetchNeighbours();
     }
     // 19.
     rlresizeon = true;

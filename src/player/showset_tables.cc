@@ -34,10 +34,12 @@ std::string Trimmed(std::string s) {
 }  // namespace
 
 ShowSetTables::ShowSetTables(table::Session& session, os::Os& os)
-    : session_(session), os_(os), holder_(session, os) {
-  holder_.set_host(this);
-  holder_.rntypearr = 1;  // frames come from the show set's frames table
-  holder_.rlshow = true;
+    : session_(session), os_(os), holder_(session, os), lookahead_(session, os) {
+  for (show::cusprop* h : {&holder_, &lookahead_}) {
+    h->set_host(this);
+    h->rntypearr = 1;  // frames come from the show set's frames table
+    h->rlshow = true;
+  }
 }
 
 bool ShowSetTables::rluseforall() const { return seq_ != nullptr && seq_->rluseforall; }
@@ -99,45 +101,63 @@ std::vector<uint32_t> ShowSetTables::FrameRecords(int idshow, bool include_hidde
 
 bool ShowSetTables::LoadFrame(uint32_t recno, LoadedFrame* out) {
   holder_.mgetprop(recno);
-  out->rndelayshow = static_cast<int>(std::lround(holder_.rndelayshow));
-  out->rldescriptionon = holder_.rldescriptionon;
-  out->rcdescription = holder_.rcdescription;
-  out->rnpainteffect = static_cast<int>(holder_.rnpainteffect);
-  out->rcattribute = holder_.rcattribute;
-  out->rcimgfile = holder_.rcimgfile;
-  out->rctextfile = holder_.rctextfile;
-  out->rcaudiofile = holder_.rcaudiofile;
-  out->rcaudioframe = holder_.rcaudioframe;
-  out->rcvideofile = holder_.rcvideofile;
-  out->rcvideoframe = holder_.rcvideoframe;
-  out->rlnotstop = holder_.rlnotstop;
-  out->rldelayassound = holder_.rldelayassound;
-  out->rnsoundvalue = static_cast<int>(holder_.rnsoundvalue);
+  CopyFrame(holder_, recno, out);
+  return true;
+}
+
+bool ShowSetTables::PeekFrame(uint32_t recno, LoadedFrame* out) {
+  table::Cursor* frames = session_.Find(show::kFramesAlias);
+  if (frames == nullptr || recno < 1 || recno > frames->record_count()) return false;
+  const uint32_t was_on = frames->recno();
+  const int was_selected = session_.selected_area();
+  lookahead_.rn_backcolor = holder_.rn_backcolor;
+  lookahead_.rn_forecolor = holder_.rn_forecolor;
+  lookahead_.mgetprop(recno);
+  CopyFrame(lookahead_, recno, out);
+  if (was_on >= 1 && was_on <= frames->record_count()) (void)frames->GoTo(was_on);
+  (void)session_.SelectArea(was_selected);
+  return true;
+}
+
+void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, LoadedFrame* out) {
+  out->rndelayshow = static_cast<int>(std::lround(h.rndelayshow));
+  out->rldescriptionon = h.rldescriptionon;
+  out->rcdescription = h.rcdescription;
+  out->rnpainteffect = static_cast<int>(h.rnpainteffect);
+  out->rcattribute = h.rcattribute;
+  out->rcimgfile = h.rcimgfile;
+  out->rctextfile = h.rctextfile;
+  out->rcaudiofile = h.rcaudiofile;
+  out->rcaudioframe = h.rcaudioframe;
+  out->rcvideofile = h.rcvideofile;
+  out->rcvideoframe = h.rcvideoframe;
+  out->rlnotstop = h.rlnotstop;
+  out->rldelayassound = h.rldelayassound;
+  out->rnsoundvalue = static_cast<int>(h.rnsoundvalue);
   out->ole_object.clear();
-  if (holder_.rcattribute.find('O') != std::string::npos) {
+  if (h.rcattribute.find('O') != std::string::npos) {
     table::Cursor* frames = session_.Find(show::kFramesAlias);
     const int field = frames ? frames->file().FieldIndex("ole_object") : -1;
     Value bytes;
     if (field >= 0 && frames->file().Read(recno, field, &bytes).ok())
       out->ole_object = bytes.text_or_bytes();
   }
-  out->rlsoundon = holder_.rlsoundon;
-  out->rnbackcolor = static_cast<int>(holder_.rnbackcolor);
-  out->rnforecolor = static_cast<int>(holder_.rnforecolor);
+  out->rlsoundon = h.rlsoundon;
+  out->rnbackcolor = static_cast<int>(h.rnbackcolor);
+  out->rnforecolor = static_cast<int>(h.rnforecolor);
   out->rcdescriptionfontname =
-      holder_.rcdescriptionfontname.empty() ? "Arial" : holder_.rcdescriptionfontname;
-  out->rndescriptionfontsize = static_cast<int>(std::lround(holder_.rndescriptionfontsize));
+      h.rcdescriptionfontname.empty() ? "Arial" : h.rcdescriptionfontname;
+  out->rndescriptionfontsize = static_cast<int>(std::lround(h.rndescriptionfontsize));
   if (out->rndescriptionfontsize <= 0) out->rndescriptionfontsize = 15;
-  out->rldescriptionitalic = holder_.rldescriptionitalic;
-  out->rldescriptionbold = holder_.rldescriptionbold;
-  out->rcframe = holder_.rcframe;
-  out->rctypeframe = holder_.rctypeframe;
-  out->rlblframe = holder_.rlblframe;
-  out->rneffectdelay = static_cast<int>(holder_.rneffectdelay);
-  out->rneffectgrain = static_cast<int>(holder_.rneffectgrain);
-  out->rntypesize = static_cast<int>(holder_.rntypesize);
-  out->rnmaxincr = static_cast<int>(holder_.rnmaxincr);
-  return true;
+  out->rldescriptionitalic = h.rldescriptionitalic;
+  out->rldescriptionbold = h.rldescriptionbold;
+  out->rcframe = h.rcframe;
+  out->rctypeframe = h.rctypeframe;
+  out->rlblframe = h.rlblframe;
+  out->rneffectdelay = static_cast<int>(h.rneffectdelay);
+  out->rneffectgrain = static_cast<int>(h.rneffectgrain);
+  out->rntypesize = static_cast<int>(h.rntypesize);
+  out->rnmaxincr = static_cast<int>(h.rnmaxincr);
 }
 
 bool ShowSetTables::ReadShow(table::Cursor& shows, ShowEntry* out) {

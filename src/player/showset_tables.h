@@ -27,6 +27,9 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
   int FirstFrameShow() override;
   std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) override;
   bool LoadFrame(uint32_t recno, LoadedFrame* out) override;
+  // Loads the frame with a second holder over the same tables and puts the
+  // frames table's current record and the selected alias back.
+  bool PeekFrame(uint32_t recno, LoadedFrame* out) override;
   ShowMusic SelectShow(int idshow) override;
   bool Usable() override;
   std::vector<ShowEntry> Shows() override;
@@ -41,10 +44,12 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
  private:
   bool rluseforall() const override;
   bool ReadShow(table::Cursor& shows, ShowEntry* out);
+  void CopyFrame(const show::cusprop& holder, uint32_t recno, LoadedFrame* out);
 
   table::Session& session_;
   os::Os& os_;
   show::cusprop holder_;
+  show::cusprop lookahead_;  // the look-ahead's holder: CusUtil's state stays untouched
   const Sequencer* seq_ = nullptr;
 };
 

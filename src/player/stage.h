@@ -68,6 +68,10 @@ class FrameSource {
   virtual std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) = 0;
   // Loads one frame into the holder (mgetprop) and reports its values.
   virtual bool LoadFrame(uint32_t recno, LoadedFrame* out) = 0;
+  // Reads one frame's values for a look ahead, leaving the holder and the
+  // tables' current records as they are. False when it cannot (nothing is
+  // looked ahead then).
+  virtual bool PeekFrame(uint32_t recno, LoadedFrame* out) { return false; }
   // Makes the show current in the shows table and reads its music keys.
   virtual ShowMusic SelectShow(int idshow) = 0;
 };
@@ -93,6 +97,9 @@ class Stage {
   virtual void mplayvideo2() {}
   virtual void mviewole() {}
   virtual void mhidewm() {}
+  // The frame is presented: prepare what the next step may show (the next
+  // and the previous frame's pictures).
+  virtual void PrefetchNeighbours() {}
   // Audio and video started by hand (keys A and V in a manual show).
   virtual void PlayAudioByKey() {}
   virtual void PlayVideoByKey() {}

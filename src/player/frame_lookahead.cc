@@ -1,0 +1,45 @@
+#include "player/frame_lookahead.h"
+
+#include "platform/imaging/image_decoder.h"
+#include "player/image_layout.h"
+#include "player/playback_rules.h"
+
+namespace orv::player {
+
+NeighbourPositions Neighbours(int position, int count, bool reverse, bool loop) {
+  NeighbourPositions out;
+  if (count < 1 || position < 1 || position > count) return out;
+  const PositionMove ahead = MovePosition(position, count, reverse, loop, 0);
+  const PositionMove back = MovePosition(position, count, !reverse, loop, 0);
+  if (ahead.present_image && ahead.position != position) out.next = ahead.position;
+  if (back.present_image && back.position != position) out.previous = back.position;
+  return out;
+}
+
+std::string MediaFileOf(const std::string& source_path, const std::string& name) {
+  if (source_path.empty()) return name;
+  const size_t cut = name.find_last_of("/\\");
+  return source_path + (cut == std::string::npos ? name : name.substr(cut + 1));
+}
+
+bool PlanPrefetch(const LoadedFrame& f, const LookaheadContext& ctx, PrefetchRequest* out) {
+  if (ChooseDispatch(f.rcattribute, ctx.preview, ctx.self_running) != Dispatch::kImage) return false;
+  if (f.rcimgfile.empty()) return false;
+  const std::string file = MediaFileOf(ctx.source_path, f.rcimgfile);
+  if (ctx.file_exists && !ctx.file_exists(file)) return false;
+  const FrameRegion region = ReadFrameRegion(f);
+  const QString qfile = QString::fromStdString(file);
+  const imaging::ImageFileInfo info = imaging::ReadImageFileInfo(qfile, UprightFor(region));
+  if (!info.ok) return false;
+  const QSize allowed =
+      AllowedSize(ctx.window, f.rldescriptionon, ctx.heightinfo, ctx.heightdescription);
+  const ImageLayout layout = LayOutImage(f, info.size, allowed, ctx.wborder, ctx.hborder);
+  if (!layout.ok) return false;
+  out->file = qfile;
+  out->size = layout.geometry.size();
+  out->region = layout.region;
+  out->upright = layout.upright;
+  return true;
+}
+
+}  // namespace orv::player
