@@ -15,32 +15,11 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "../support/temp_folder.h"
 
 namespace orv::app::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = std::filesystem::temp_directory_path() /
-              ("orv_app_test_" + std::to_string(rd()) + std::to_string(attempt));
-      if (std::filesystem::create_directory(path_)) return;
-    }
-    ADD_FAILURE() << "no temporary folder";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  // The folder with a separator at its end.
-  std::string folder() const { return orv::os::WithSeparator(path_.string()); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = orv::testing::TempFolder;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);

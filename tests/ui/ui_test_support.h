@@ -21,6 +21,7 @@
 #include "app/presenter.h"
 #include "platform/ini/oldinireg.h"
 #include "platform/os/os.h"
+#include "../support/temp_folder.h"
 
 namespace orv::ui::testing {
 
@@ -38,26 +39,7 @@ bool WaitUntil(Pred done, int ms = 3000) {
   return done();
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = std::filesystem::temp_directory_path() / ("orv_ui_test_" + std::to_string(rd()));
-      if (std::filesystem::create_directory(path_)) return;
-    }
-    ADD_FAILURE() << "no temporary folder";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string folder() const { return os::WithSeparator(path_.string()); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = orv::testing::TempFolder;
 
 // Folder facts set by the test; everything else answers as an empty system.
 class FolderOs : public os::Os {
