@@ -244,14 +244,19 @@ void frmShow::mresizelbl() {
     if (windowHandle() != nullptr && screen() != nullptr) windowHandle()->setScreen(screen());
     setGeometry(s);
     setWindowState(Qt::WindowFullScreen);
-    shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, s.width(),
-                     s.height() - seq_.rnheightdescription);
+    // The layout's own geometry, from the metrics of the window in full
+    // screen; the allowed rectangle follows it.
+    const FullScreenGeometry g =
+        ComputeFullScreenGeometry(metrics_->Read(*this), seq_.rnheightdescription);
+    layout_geometry = g.window.translated(s.topLeft());
+    shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, g.allowed.width(), g.allowed.height());
   } else {
     seq_.rnheightinfo = 25;
     seq_.rnheightdescription = 80;
     if (windowState() & Qt::WindowFullScreen) setWindowState(Qt::WindowNoState);
     resize(kShowWidth, kShowHeight);
     CentreOnScreen();
+    layout_geometry = geometry();
     shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10,
                      kShowHeight - seq_.rnheightinfo - 4);
   }

@@ -34,6 +34,7 @@
 #include "player/show_dialogs.h"
 #include "player/showset_access.h"
 #include "player/stage.h"
+#include "player/window_metrics.h"
 #include "ui/myform.h"
 
 namespace orv::imaging {
@@ -109,6 +110,11 @@ class frmShow : public ui::myform, public Stage {
 
   // The presentation rectangle (the invisible shape shpAllow).
   QRect shpAllow;
+  // The window's geometry as the show layout computed it (mresizelbl); in
+  // full screen Qt's full-screen state owns the final placement.
+  QRect layout_geometry;
+  // Replaces the source of the system metrics of full screen (tests).
+  void set_window_metrics(std::unique_ptr<WindowMetricsProvider> m) { metrics_ = std::move(m); }
   std::string rctask;
 
   // Members of the window.
@@ -215,6 +221,7 @@ class frmShow : public ui::myform, public Stage {
   Sequencer seq_;
   std::function<std::string(const std::string&)> translate_;
   std::unique_ptr<os::ScreenSaverInhibitor> screensaver_;
+  std::unique_ptr<WindowMetricsProvider> metrics_ = CreateQtWindowMetrics();
   int back_color_ = 0;
   bool released_ = false;
   bool discarding_keys_ = false;

@@ -1,0 +1,103 @@
+// Full-screen geometry of the show window: the layout computes the window's
+// rectangle and the allowed rectangle from the system metrics (screen,
+// caption, sizing frame, menu bar); the window itself takes Qt's full-screen
+// state.
+#include <gtest/gtest.h>
+
+#include <QScreen>
+
+#include "player/frmshow.h"
+#include "player/window_metrics.h"
+#include "player_fakes.h"
+
+namespace orv::player {
+namespace {
+
+using testing::FakeShowSet;
+using testing::Frames;
+using testing::RecordingScreenSaver;
+using testing::SettingsFixture;
+
+TEST(FullScreenGeometryTest, CaptionAndFrameLieOutsideTheScreen) {
+  struct Case {
+    const char* name;
+    SystemMetrics metrics;
+    int heightdescription;
+    QRect window;
+    QSize allowed;
+  };
+  const Case cases[] = {
+      {"caption 18, frame 4", {QSize(1024, 768), 18, 4, 0}, 100, QRect(-4, -22, 1042, 776),
+       QSize(1024, 668)},
+      {"a menu bar shortens the allowed height", {QSize(1024, 768), 18, 4, 20}, 100,
+       QRect(-4, -22, 1042, 776), QSize(1024, 648)},
+      {"no decorations: the screen itself", {QSize(1920, 1080), 0, 0, 0}, 100,
+       QRect(0, 0, 1920, 1080), QSize(1920, 980)},
+  };
+  for (const Case& c : cases) {
+    const FullScreenGeometry g = ComputeFullScreenGeometry(c.metrics, c.heightdescription);
+    EXPECT_EQ(g.window, c.window) << c.name;
+    EXPECT_EQ(g.allowed, c.allowed) << c.name;
+  }
+}
+
+class FixedMetrics : public WindowMetricsProvider {
+ public:
+  explicit FixedMetrics(SystemMetrics m) : m_(m) {}
+  SystemMetrics Read(const QWidget&) const override { return m_; }
+
+ private:
+  SystemMetrics m_;
+};
+
+class FullScreenWindowTest : public ::testing::Test {
+ protected:
+  // The show window in show mode, laid out for full screen.
+  frmShow& FullScreen(std::unique_ptr<WindowMetricsProvider> metrics) {
+    set.AddShow({1, "Summer", "", ""}, Frames(2, {40}));
+    window = std::make_unique<frmShow>(&set);
+    window->set_screensaver(std::make_unique<RecordingScreenSaver>());
+    if (metrics) window->set_window_metrics(std::move(metrics));
+    window->seq().rnmodeshow = 0;
+    window->mnewmode();
+    window->seq().rlfullscreen = true;
+    window->mresizelbl();
+    return *window;
+  }
+
+  SettingsFixture settings;
+  FakeShowSet set;
+  std::unique_ptr<frmShow> window;
+};
+
+TEST_F(FullScreenWindowTest, InjectedMetricsGiveTheLayoutsGeometryAndAllowedRectangle) {
+  frmShow& w = FullScreen(std::make_unique<FixedMetrics>(SystemMetrics{QSize(1024, 768), 18, 4, 0}));
+  const QPoint origin = w.screen()->geometry().topLeft();
+  EXPECT_EQ(w.layout_geometry, QRect(-4, -22, 1042, 776).translated(origin));
+  EXPECT_EQ(w.shpAllow, QRect(5, 5, 1024, 668));
+  EXPECT_EQ(w.seq().rnheightinfo, 30);
+  EXPECT_EQ(w.seq().rnheightdescription, 100);
+  EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);  // Qt still places the window
+
+  // Back to a window: the full-screen values give way to the windowed layout.
+  w.seq().rlfullscreen = false;
+  w.mresizelbl();
+  EXPECT_FALSE(w.windowState() & Qt::WindowFullScreen);
+  EXPECT_EQ(w.layout_geometry.size(), QSize(633, 475));
+}
+
+TEST_F(FullScreenWindowTest, RealMetricsOnTheOffscreenScreenGiveTheScreenRectangle) {
+  frmShow& w = FullScreen(nullptr);
+  const QRect screen = w.screen()->geometry();
+  const SystemMetrics m = CreateQtWindowMetrics()->Read(w);
+  EXPECT_EQ(m.screen, screen.size());
+  EXPECT_EQ(m.caption_height, 0);
+  EXPECT_EQ(m.frame_height, 0);
+  EXPECT_EQ(m.menu_height, 0);
+  EXPECT_EQ(w.layout_geometry, screen);
+  EXPECT_EQ(w.shpAllow, QRect(5, 5, screen.width(), screen.height() - 100));
+  EXPECT_EQ(w.geometry().size(), screen.size());
+}
+
+}  // namespace
+}  // namespace orv::player
