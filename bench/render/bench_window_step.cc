@@ -2,7 +2,10 @@
 // paint of a 6000 x 4000 JPEG in a 1920 x 1080 full-screen window, through
 // the real frmShow and sequencer on a real show set.
 //
-//   cold: the picture was never decoded (the decoder's cache is empty);
+//   cold: the picture was never decoded (the decoder's cache is empty and
+//         nothing is being decoded ahead);
+//   prefetched: the first showing of a photo that the window decoded ahead
+//         while the frame before it was on screen;
 //   warm: the picture is in the cache (the show came back to it);
 //   naive: full decode, then scale, then paint, with no window logic at all.
 //
@@ -69,6 +72,16 @@ double Naive(QWidget& target, const QString& file) {
   return clock.nsecsElapsed() / 1e6;
 }
 
+// Lets the window's look ahead of the last step run out, then empties the
+// cache: the next step starts from nothing decoded.
+void Forget(orv::imaging::ImageDecoder& decoder) {
+  QEventLoop loop;
+  QTimer::singleShot(150, &loop, &QEventLoop::quit);
+  loop.exec();
+  decoder.WaitForIdle();
+  decoder.Clear();
+}
+
 QString Ratio(double a, double b) { return QString::number(100.0 * a / b, 'f', 1) + " %"; }
 
 }  // namespace
@@ -118,26 +131,38 @@ int main(int argc, char** argv) {
   w.seq().rlstop = false;
   orv::imaging::ImageDecoder& decoder = *w.LEAD->decoder();
 
-  std::vector<double> cold, warm, naive;
+  std::vector<double> cold, prefetched, warm, naive;
   for (int r = 0; r < reps; ++r) {
-    decoder.Clear();
-    // Both photos once from an empty cache, then both again from the cache.
+    // Both photos once from an empty cache.
+    Forget(decoder);
     cold.push_back(Step(w));
+    Forget(decoder);
     cold.push_back(Step(w));
+    // A photo decoded ahead: the step before it shows the other one from an
+    // empty cache, and its look ahead finishes while that frame is on screen.
+    Forget(decoder);
+    Step(w);
+    decoder.WaitForIdle();
+    prefetched.push_back(Step(w));
+    // Both again, with the show coming back to them.
     warm.push_back(Step(w));
     warm.push_back(Step(w));
     naive.push_back(Naive(*w.LEAD, files[r % 2]));
   }
-  const double c = Median(cold), h = Median(warm), n = Median(naive);
+  const double c = Median(cold), p = Median(prefetched), h = Median(warm), n = Median(naive);
   out << "window step latency, 6000x4000 JPEG, full screen 1920x1080, shown at " << w.LEAD->width() << "x"
       << w.LEAD->height() << " (median of " << reps << ")\n";
   out << "  warm cache:                       " << Ms(h) << "   without the step's 50 ms pause: "
       << Ms(h - kStepPauseMs) << "\n";
   out << "  cold cache (display-size decode): " << Ms(c) << "   without the pause: " << Ms(c - kStepPauseMs)
       << "\n";
+  out << "  prefetched (decoded ahead):       " << Ms(p) << "   without the pause: " << Ms(p - kStepPauseMs)
+      << "\n";
   out << "  naive (full decode, then scale):  " << Ms(n) << "\n";
   out << "  warm / naive: " << Ratio(h, n) << "   without the pause: " << Ratio(h - kStepPauseMs, n)
       << "   (aim: under 5 %)\n";
+  out << "  prefetched / naive: " << Ratio(p, n) << "   without the pause: " << Ratio(p - kStepPauseMs, n)
+      << "\n";
   out << "  cold / naive: " << Ratio(c, n) << "   without the pause: " << Ratio(c - kStepPauseMs, n) << "\n";
   out << "  decodes: " << decoder.decode_count() << ", cache hits: " << decoder.hit_count() << "\n";
   return 0;
