@@ -91,6 +91,9 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   connect(&tmrLauncher, &QTimer::timeout, this, &frmShow::OnLauncher);
   tmrLookahead.setSingleShot(true);
   connect(&tmrLookahead, &QTimer::timeout, this, &frmShow::LookAhead);
+  // A look ahead that waits for the new picture runs once it is shown (or failed).
+  connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, &frmShow::LookAheadIfWaiting);
+  connect(LEAD, &imaging::ImageSurface::LoadFailed, this, &frmShow::LookAheadIfWaiting);
   // A broken medium is skipped; the end of a self-running video moves on.
   connect(oleWM, &media::MediaPlayer::error, this, [this] {
     media_error_ = true;
@@ -493,6 +496,8 @@ void frmShow::Resize() {
       rcimagefile_assign(rcimagefile_);
       rlr_ = false;
     }
+    // The pictures decoded ahead were for the old size.
+    PrefetchNeighbours();
   }
   // A maximised window is laid out once more when the window system has settled.
   rctask = "RSZM";

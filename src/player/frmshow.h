@@ -207,6 +207,7 @@ class frmShow : public ui::myform, public Stage {
   void OnBlink();
   // Decodes the next and the previous frame's pictures in the background.
   void LookAhead();
+  void LookAheadIfWaiting();
   void OnEndOfStream();
   std::string MediaPath(const std::string& name) const;
   std::string PositionPart() const;

@@ -141,18 +141,16 @@ void frmShow::PrefetchNeighbours() {
     // A new picture is being decoded or faded in: look ahead once it is shown,
     // so the worker serves the picture the screen waits for first.
     prefetch_waiting_ = true;
-    auto resume = [this] {
-      if (!prefetch_waiting_) return;
-      prefetch_waiting_ = false;
-      LookAhead();
-    };
-    connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, resume,
-            Qt::SingleShotConnection);
-    connect(LEAD, &imaging::ImageSurface::LoadFailed, this, resume, Qt::SingleShotConnection);
     return;
   }
   // A kept picture, a text, a film: let the frame's own work run first.
   tmrLookahead.start(100);
+}
+
+void frmShow::LookAheadIfWaiting() {
+  if (!prefetch_waiting_) return;
+  prefetch_waiting_ = false;
+  LookAhead();
 }
 
 void frmShow::LookAhead() {
