@@ -60,6 +60,7 @@ class FullScreenWindowTest : public ::testing::Test {
     if (metrics) window->set_window_metrics(std::move(metrics));
     window->seq().rnmodeshow = 0;
     window->mnewmode();
+    window->show();  // a native window, with the frame margins the platform reports
     window->seq().rlfullscreen = true;
     window->mresizelbl();
     return *window;
@@ -88,6 +89,7 @@ TEST_F(FullScreenWindowTest, InjectedMetricsGiveTheLayoutsGeometryAndAllowedRect
 
 TEST_F(FullScreenWindowTest, RealMetricsOnTheOffscreenScreenGiveTheScreenRectangle) {
   frmShow& w = FullScreen(nullptr);
+  ASSERT_NE(w.windowHandle(), nullptr);
   const QRect screen = w.screen()->geometry();
   const SystemMetrics m = CreateQtWindowMetrics()->Read(w);
   EXPECT_EQ(m.screen, screen.size());
