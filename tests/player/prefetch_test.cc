@@ -123,6 +123,18 @@ TEST_F(PrefetchTest, ReverseFindsThePreviousPictureReady) {
   EXPECT_EQ(BoxOf(renderer->Grab(), kGreen, 60), w.LEAD->geometry());
 }
 
+TEST_F(PrefetchTest, AfterTheWindowChangesSizeTheNextPictureIsDecodedAgainAtTheNewSize) {
+  set->AddMedia("a.png", PictureBytes(400, 300, kRed));
+  set->AddMedia("b.png", PictureBytes(400, 300, kBlue));
+  frmShow& w = PlayFirst({{"IFileName=a.png\r\nDelayShow=40", ""}, {"IFileName=b.png\r\nDelayShow=40", ""}});
+  renderer->ResizeWindow(QSize(800, 600));
+  decoder().WaitForIdle();
+  EXPECT_TRUE(StepPaintsAtOnce());
+  EXPECT_EQ(w.seq().rnshowpointer, 2);
+  EXPECT_EQ(BoxOf(renderer->Grab(), kBlue, 60), w.LEAD->geometry());
+  EXPECT_GT(w.LEAD->width(), 623);  // laid out for the larger window
+}
+
 TEST_F(PrefetchTest, NextFrameWithoutAPictureToLoadPrefetchesNothing) {
   struct Case {
     const char* name;
