@@ -151,10 +151,17 @@ TEST_F(RenderGeometryTest, SameMarkedPictureOnTheNextFrameIsNotDecodedAgain) {
   const int decodes = w.LEAD->decoder()->decode_count();
   EXPECT_GE(decodes, 1);
   const QImage first = r.Grab();
+  // Decodes of the marked picture from here on; the look ahead may decode
+  // the third frame's picture meanwhile, which does not count.
+  int marked_decodes = 0;
+  QObject::connect(w.LEAD->decoder(), &imaging::ImageDecoder::Decoded, &w,
+                   [&](const imaging::DecodeKey& key, const QImage&) {
+                     if (key.file.endsWith("p.png")) ++marked_decodes;
+                   });
 
   std::string error;
   ASSERT_EQ(r.PlayTo(2, &error), render::kRenderOk) << error;
-  EXPECT_EQ(w.LEAD->decoder()->decode_count(), decodes);  // kept, not loaded again
+  EXPECT_EQ(marked_decodes, 0);  // kept, not loaded again
   EXPECT_EQ(w.seq().rnshowpointer, 2);
   const QImage second = r.Grab();
   const QRect picture(73, 5, 488, 366);
