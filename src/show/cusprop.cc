@@ -399,17 +399,7 @@ void cusprop::mgetpropshowr(uint32_t frames_recno) {
     return;
   }
   rnidexhibit = IntField(*frames, "idexhibit");
-  const bool already = OnRecord(*exhibits) && IntField(*exhibits, "idexhibit") == rnidexhibit;
-  if (!already && !SeekExhibit(*exhibits, rnidexhibit)) {
-    rlerror = "not found ID";
-    return;
-  }
-  const int64_t idexhibit = rnidexhibit;
-  mgetproperty(exhibits->recno());
-  rnidexhibit = idexhibit;
-  (void)frames->GoTo(frames_recno);
-  msprop();
-  rcstring = std::string(TrimBlanks(Field(*frames, "xname")));
+  if (!LoadExhibitOfFrame(*frames, frames_recno, *exhibits)) return;
   if (Cursor* selected = session_->Selected()) {
     rcdescription = std::string(TrimBlanks(Field(*selected, "descript")));
   }
@@ -462,20 +452,27 @@ void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
   rnidexhibit = IntField(*frames, "idexhibit");
   rcframeshow = GetPrExh("frame", Field(*frames, "property"));
   Cursor* exhibits = session_->Find(kExhibitsAlias);
-  const int64_t idexhibit = rnidexhibit;
-  const bool already = exhibits != nullptr && OnRecord(*exhibits) &&
-                       IntField(*exhibits, "idexhibit") == idexhibit;
-  if (exhibits == nullptr || (!already && !SeekExhibit(*exhibits, idexhibit))) {
+  if (exhibits == nullptr) {
     rlerror = "not found ID";
     return;
   }
-  const uint32_t frame_recno = rnrecnoshw;
-  mgetproperty(exhibits->recno());
-  rnidexhibit = idexhibit;
-  (void)frames->GoTo(frame_recno);
-  msprop();
-  rcstring = std::string(TrimBlanks(Field(*frames, "xname")));
+  if (!LoadExhibitOfFrame(*frames, rnrecnoshw, *exhibits)) return;
   rlprimary.clear();
+}
+
+bool cusprop::LoadExhibitOfFrame(Cursor& frames, uint32_t frame_recno, Cursor& exhibits) {
+  const int64_t idexhibit = rnidexhibit;
+  const bool already = OnRecord(exhibits) && IntField(exhibits, "idexhibit") == idexhibit;
+  if (!already && !SeekExhibit(exhibits, idexhibit)) {
+    rlerror = "not found ID";
+    return false;
+  }
+  mgetproperty(exhibits.recno());
+  rnidexhibit = idexhibit;
+  (void)frames.GoTo(frame_recno);
+  msprop();
+  rcstring = std::string(TrimBlanks(Field(frames, "xname")));
+  return true;
 }
 
 void cusprop::mposition() {

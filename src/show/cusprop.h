@@ -189,6 +189,9 @@ class cusprop {
   void ReadSizeAndVolume(std::string_view property);
   void ExhibitMedia(table::Cursor& source, uint32_t loaded_recno);
   bool SeekExhibit(table::Cursor& exhibits, int64_t idexhibit);
+  // Loads the exhibit `rnidexhibit` of the frame at `frame_recno` and the
+  // frame's own options; false with `rlerror` set when the exhibit is missing.
+  bool LoadExhibitOfFrame(table::Cursor& frames, uint32_t frame_recno, table::Cursor& exhibits);
   std::string WriteEmbedded(const std::string& name, const std::string& bytes);
 
   table::Session* session_;
