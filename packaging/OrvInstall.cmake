@@ -3,8 +3,10 @@
 #   orv_install_program(TARGET "one-line description")
 # Included by the folders that define programs; a tool added later calls it
 # beside its add_executable.
-include_guard(GLOBAL)
+# GNUInstallDirs sets some of its folders (the manual's) in the including
+# folder's scope only, so every includer includes it.
 include(GNUInstallDirs)
+include_guard(GLOBAL)
 
 find_program(ORV_HELP2MAN help2man)
 if(NOT ORV_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
