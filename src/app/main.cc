@@ -21,6 +21,7 @@
 #include "app/routines.h"
 #include "app/startup.h"
 #include "app/viewer_command_line.h"
+#include "locale/qt_translations.h"
 #include "platform/os/termination.h"
 #include "player/viewer.h"
 #include "show/app_show_set.h"
@@ -139,6 +140,10 @@ int main(int argc, char** argv) {
   orv::app::Startup::Result result = orv::app::Startup::Result::kEnded;
   if (!orv::app::RunGuarded([&] { result = startup.RunUntilShowWindow(); })) return 1;
   if (result == orv::app::Startup::Result::kEnded) return startup.exit_status();
+
+  // Qt's own dialogs speak the language the strings table selects.
+  orv::locale::QtTranslations qt_translations;
+  orv::locale::FollowApplicationLanguage(&qt_translations);
 
   // 14.-21. The show window, the event loop and the end through ShutDown.
   int status = 0;
