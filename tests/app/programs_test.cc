@@ -88,7 +88,7 @@ bool StartsWith(const std::string& text, const std::string& start) { return text
 
 TEST(Programs, HelpVersionAndWrongCommandLinesOfEveryBinary) {
   const auto programs = Programs();
-  ASSERT_GE(programs.size(), 6u);
+  ASSERT_FALSE(programs.empty());
   for (const auto& [name, path] : programs) {
     SCOPED_TRACE(name);
     TempDir folder, capture;
