@@ -12,6 +12,8 @@ packages=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa timgm6mb-soundfont
   python3-dbfread python3-dbf
   xvfb xauth xdotool
+  qt6-translations-l10n
+  help2man dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db
 )
 
 missing=()

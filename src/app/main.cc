@@ -1,10 +1,16 @@
-// orvshow: the slideshow viewer. One optional argument: a text beginning
-// with DEBUG turns on debug logging.
+// orvshow: the slideshow viewer.
+//   orvshow [DEBUG] [FOLDER | FILE.ssv]
+// A first argument beginning with DEBUG turns on debug logging; a folder or
+// a show set's marker file opens that show set. --help and --version answer
+// before any window system is touched.
 #include <QApplication>
+#include <QIcon>
+#include <QLoggingCategory>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -14,6 +20,8 @@
 #include "app/log.h"
 #include "app/routines.h"
 #include "app/startup.h"
+#include "app/viewer_command_line.h"
+#include "locale/qt_translations.h"
 #include "platform/os/termination.h"
 #include "player/viewer.h"
 #include "show/app_show_set.h"
@@ -39,13 +47,66 @@ class OrvApplication : public QApplication {
   }
 };
 
+// Without DEBUG, Qt's warnings stay off the terminal; its critical messages
+// still come through.
+QtMessageHandler qt_default_handler = nullptr;
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) qt_default_handler(type, context, text);
+}
+
+// Before Qt starts. Without DEBUG the terminal stays quiet, also on a
+// machine without a sound server or sound card: Qt's warnings (Qt
+// Multimedia's PulseAudio and device complaints among them) are dropped,
+// GStreamer reports nothing (its ALSA elements route ALSA's messages through
+// it), and OpenAL Soft, which GStreamer's OpenAL elements load, logs nothing.
+// Variables the user has set are left alone. DEBUG leaves everything as the
+// environment has it.
+void PrepareEnvironment(bool debug) {
+  if (debug) return;
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia*=false\n"));
+  qt_default_handler = qInstallMessageHandler(QuietMessages);
+  if (qEnvironmentVariableIsEmpty("GST_DEBUG")) qputenv("GST_DEBUG", "*:0");
+  if (qEnvironmentVariableIsEmpty("ALSOFT_LOGLEVEL")) qputenv("ALSOFT_LOGLEVEL", "0");
+}
+
+void DescribeApplication(QApplication& application) {
+  QApplication::setApplicationName(QStringLiteral("orvshow"));
+  QApplication::setApplicationVersion(QString::fromLatin1(orv::cli::Version()));
+  QGuiApplication::setDesktopFileName(QStringLiteral("orvshow"));
+  QIcon icon = QIcon::fromTheme(QStringLiteral("orvshow"));
+  if (icon.isNull()) {
+    for (int size : {16, 32, 48, 64, 128, 256})
+      icon.addFile(QStringLiteral(":/orvshow/icons/%1.png").arg(size), QSize(size, size));
+  }
+  application.setWindowIcon(icon);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  orv::app::ViewerCommandLine command_line;
+  const auto outcome = command_line.Parse(std::vector<std::string>(argv + 1, argv + argc),
+                                          orv::os::SystemOs());
+  if (outcome != orv::cli::Parser::Outcome::kRun) return command_line.Answer(outcome);
+  const orv::app::ViewerArguments& arguments = command_line.arguments();
+  // A show set named on the command line is opened as if the viewer had been
+  // started in its folder.
+  if (!arguments.home_folder.empty() &&
+      !orv::os::SystemOs().SetCurrentFolder(arguments.home_folder)) {
+    std::fprintf(stderr, "orvshow: cannot enter %s\n", arguments.home_folder.c_str());
+    return orv::cli::kExitUsage;
+  }
+  // Before Qt starts: its logging rules and the sound libraries' chatter.
+  PrepareEnvironment(arguments.debug);
+
   // Taken first, so that a request to end that comes during start-up waits
   // for the event loop instead of killing the process.
   const int end_requests = orv::os::TerminationRequestDescriptor();
-  OrvApplication application(argc, argv);
+  // Qt sees only the program's name: the arguments are the viewer's own, and
+  // a folder called "-style" stays a folder.
+  int qt_argc = 1;
+  OrvApplication application(qt_argc, argv);
+  DescribeApplication(application);
   // 2. Double-click interval of 0.3 seconds.
   application.setDoubleClickInterval(300);
   // 5. Qt has no main window of its own to hide; the show window is a
@@ -69,7 +130,8 @@ int main(int argc, char** argv) {
   orv::app::install_presenter(&presenter);
 
   orv::app::StartupOptions options;
-  if (argc > 1) options.arguments.push_back(argv[1]);
+  if (!arguments.debug_argument.empty()) options.arguments.push_back(arguments.debug_argument);
+  options.home_folder = arguments.home_folder;
   options.show_set_opener = orv::show::mopendatashow;
   options.table_opener = [](const std::string& folder, const orv::app::TableRequest& request) {
     return orv::app::UseTable3(folder, request);
@@ -78,6 +140,10 @@ int main(int argc, char** argv) {
   orv::app::Startup::Result result = orv::app::Startup::Result::kEnded;
   if (!orv::app::RunGuarded([&] { result = startup.RunUntilShowWindow(); })) return 1;
   if (result == orv::app::Startup::Result::kEnded) return startup.exit_status();
+
+  // Qt's own dialogs speak the language the strings table selects.
+  orv::locale::QtTranslations qt_translations;
+  orv::locale::FollowApplicationLanguage(&qt_translations);
 
   // 14.-21. The show window, the event loop and the end through ShutDown.
   int status = 0;

@@ -138,8 +138,22 @@ std::string IR(const Value& text, const Value& v1, const Value& v2, const Value&
 
 std::string ApplicationLanguage() { return app::goapp ? app::goapp->rclanguage : std::string("ORIGINAL"); }
 
+namespace {
+std::function<void(const std::string&)>& LanguageListener() {
+  static std::function<void(const std::string&)> listener;
+  return listener;
+}
+}  // namespace
+
 void SetApplicationLanguage(const std::string& language) {
-  if (app::goapp) app::goapp->rclanguage = language;
+  if (!app::goapp) return;
+  const bool changed = app::goapp->rclanguage != language;
+  app::goapp->rclanguage = language;
+  if (changed && LanguageListener()) LanguageListener()(language);
+}
+
+void SetLanguageListener(std::function<void(const std::string&)> listener) {
+  LanguageListener() = std::move(listener);
 }
 
 Value Itag(const Value& text) { return text; }

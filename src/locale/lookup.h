@@ -6,6 +6,7 @@
 //   Itag   one language column of the translation table, read directly
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ std::string IRWith(const std::optional<std::string>& old_language, const Value& 
 
 // The application's language (rclanguage of goapp; "ORIGINAL" without one).
 std::string ApplicationLanguage();
+// Also tells the language listener when the language changes.
 void SetApplicationLanguage(const std::string& language);
+// Called with the new language each time SetApplicationLanguage changes it
+// (Qt's own translations follow it so); an empty function removes it.
+void SetLanguageListener(std::function<void(const std::string&)> listener);
 
 }  // namespace orv::locale

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,24 +21,29 @@
 namespace orv::app {
 namespace {
 
+using testing::ReadFile;
 using testing::ReadLines;
 using testing::TempDir;
 
 class Program {
  public:
   // Starts orvshow in `home` with TMPDIR=`temp` and a trace file in `temp`.
-  Program(const std::string& home, const std::string& temp, const char* argument) {
+  Program(const std::string& home, const std::string& temp, const char* argument)
+      : Program(home, temp, argument ? std::vector<std::string>{argument} : std::vector<std::string>{}) {}
+  Program(const std::string& home, const std::string& temp, const std::vector<std::string>& args) {
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(home.c_str()) != 0) _exit(126);
       setenv("TMPDIR", temp.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       setenv("ORVSHOW_TRACE", (temp + "trace.jsonl").c_str(), 1);
-      if (argument) {
-        execl(ORVSHOW_PROGRAM, ORVSHOW_PROGRAM, argument, static_cast<char*>(nullptr));
-      } else {
-        execl(ORVSHOW_PROGRAM, ORVSHOW_PROGRAM, static_cast<char*>(nullptr));
-      }
+      // Its messages go to a file of the test.
+      const int err = open((temp + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, 2) < 0) _exit(126);
+      std::vector<char*> argv{const_cast<char*>(ORVSHOW_PROGRAM)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(ORVSHOW_PROGRAM, argv.data());
       _exit(127);
     }
   }
@@ -58,6 +64,14 @@ class Program {
     }
     return false;
   }
+  // Its exit status once it ends by itself within 30 s; -1 otherwise.
+  int WaitForExit() {
+    if (!WaitUntil([] { return false; }) && exited_)
+      return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    return -1;
+  }
+  pid_t pid() const { return pid_; }
+
   // Asks it to end as the system does; its exit status, -1 when it did not exit normally.
   int Terminate() {
     if (!exited_) kill(pid_, SIGTERM);
@@ -107,13 +121,83 @@ TEST(Orvshow, DebugRunInAnEmptyHomeWritesTheSixLines) {
 }
 
 TEST(Orvshow, WithoutDebugNothingIsLogged) {
-  for (const char* argument : {static_cast<const char*>(nullptr), "XDEBUG"}) {
-    TempDir home, temp;
-    Program program(home.folder(), temp.folder(), argument);
-    // The show window is up once its trace file exists.
-    ASSERT_TRUE(program.WaitUntil([&] { return std::filesystem::exists(temp / "trace.jsonl"); }));
+  TempDir home, temp;
+  Program program(home.folder(), temp.folder(), nullptr);
+  // The show window is up once its trace file exists.
+  ASSERT_TRUE(program.WaitUntil([&] { return std::filesystem::exists(temp / "trace.jsonl"); }));
+  ASSERT_EQ(program.Terminate(), 0);
+  EXPECT_FALSE(std::filesystem::exists(temp / "OrvSS.log"));
+  // Quiet by default: nothing on the terminal, also without a sound server.
+  EXPECT_EQ(ReadFile(temp / "stderr.txt"), "");
+}
+
+// The folder the running program took as its home, from its debug log.
+std::string LoggedHome(const std::string& log) {
+  for (const std::string& line : ReadLines(log)) {
+    const size_t at = line.find(" >Home path = ");
+    if (at != std::string::npos) return line.substr(at + 14);
+  }
+  return "";
+}
+
+// A folder or a show set's marker file names the home folder, with or
+// without the debug argument before it; the program runs there as if it had
+// been started in that folder.
+TEST(Orvshow, AFolderOrAMarkerFileBecomesTheHomeFolder) {
+  TempDir elsewhere, where;
+  const std::filesystem::path set = where.path() / "Family set";
+  std::filesystem::create_directories(set / "SOURCE");
+  testing::WriteFile((set / "slideshow.ssv").string(), "slideshow");
+  const std::string canonical = std::filesystem::canonical(set).string();
+  const std::vector<std::vector<std::string>> forms = {
+      {"DEBUG", set.string()},
+      {" debug ", (set / "slideshow.ssv").string()},
+      {set.string()},
+      {(set / "slideshow.ssv").string()},
+  };
+  for (const auto& args : forms) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir temp;
+    Program program(elsewhere.folder(), temp.folder(), args);
+    const bool debug = args.size() == 2;
+    const std::string log = temp / "OrvSS.log";
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return debug ? ReadLines(log).size() >= 8 : std::filesystem::exists(temp / "trace.jsonl");
+    }));
+    std::error_code ec;
+    const std::filesystem::path cwd =
+        std::filesystem::read_symlink("/proc/" + std::to_string(program.pid()) + "/cwd", ec);
     ASSERT_EQ(program.Terminate(), 0);
-    EXPECT_FALSE(std::filesystem::exists(temp / "OrvSS.log")) << (argument ? argument : "none");
+    if (!ec) EXPECT_EQ(cwd.string(), canonical);
+    if (debug) {
+      EXPECT_EQ(LoggedHome(log), canonical + "/");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(log));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+  }
+}
+
+// An argument that is neither the debug argument, a folder nor a marker
+// file ends the program at once with status 2 and a message, before any
+// window, log or settings file.
+TEST(Orvshow, WrongArgumentsEndWithStatusTwo) {
+  TempDir home;
+  testing::WriteFile(home / "notes.txt", "x");
+  const std::vector<std::vector<std::string>> forms = {
+      {"XDEBUG"}, {"no-such-folder"}, {"notes.txt"}, {"missing.ssv"},
+      {home.folder(), "DEBUG"}, {"DEBUG", home.folder(), home.folder()}, {"--bogus"},
+  };
+  for (const auto& args : forms) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir temp;
+    Program program(home.folder(), temp.folder(), args);
+    EXPECT_EQ(program.WaitForExit(), 2);
+    const std::string err = ReadFile(temp / "stderr.txt");
+    EXPECT_EQ(err.rfind("orvshow: ", 0), 0u) << err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "OrvSS.log"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "trace.jsonl"));
+    EXPECT_FALSE(std::filesystem::exists(home / "orvShow.ini"));
   }
 }
 

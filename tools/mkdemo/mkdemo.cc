@@ -1,7 +1,8 @@
 // mkdemo: builds the bundled demo show set.
 //
-//   mkdemo SOURCES OUT   writes the show set into OUT (tables, SOURCE, marker)
-//                        from the media files in SOURCES (data/demo)
+//   mkdemo [SOURCES] OUT writes the show set into OUT (tables, SOURCE, marker)
+//                        from the media files in SOURCES (data/demo; by
+//                        default those installed with the program)
 //   mkdemo --draw DIR    draws the demo's pictures into DIR (how the pictures
 //                        under data/demo were made)
 //
@@ -9,6 +10,7 @@
 // (its "slideshow.ssv" marker); any other folder is left alone. A settings
 // file "orvShow.ini" with "Loop" = "No" is written beside the set unless one
 // is there already.
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -20,13 +22,22 @@
 #include <vector>
 
 #include "show/show_set_writer.h"
+#include "platform/os/command_line.h"
+#include "tools/common/tool_command_line.h"
 #include "tools/mkdemo/demo_pictures.h"
+
+#ifndef ORV_DEMO_SOURCES_FROM_BIN
+#error "ORV_DEMO_SOURCES_FROM_BIN must name the installed demo sources relative to the program"
+#endif
 
 namespace fs = std::filesystem;
 using orv::show::FrameRecord;
 using orv::show::ShowRecord;
 
 namespace {
+
+// Where the installed program finds the demo's media files.
+constexpr const char* kInstalledSources = ORV_DEMO_SOURCES_FROM_BIN;
 
 // The media files of the demo, all in SOURCES.
 const char* const kMedia[] = {"lake.jpg", "portrait.jpg", "beach.jpg", "house.jpg",
@@ -172,16 +183,41 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--draw") {
+  orv::tools::ToolCommandLine command_line(
+      "mkdemo", "[SOURCES] OUT | --draw DIR",
+      "Builds the bundled demo show set into OUT (tables, SOURCE, marker) from the\n"
+      "media files in SOURCES. OUT is replaced only when it is missing or holds an\n"
+      "earlier show set; any other folder is left alone.");
+  QCommandLineParser& parser = command_line.parser();
+  const QCommandLineOption draw_option(
+      "draw", "draw the demo's pictures into DIR (how the pictures of SOURCES were made)", "DIR");
+  parser.addOption(draw_option);
+  parser.addPositionalArgument("SOURCES", "the demo's media files; default: the installed ones (" +
+                                              QString::fromUtf8(kInstalledSources) + ")");
+  parser.addPositionalArgument("OUT", "the folder of the show set to write");
+  if (const std::optional<int> end = command_line.Parse(argc, argv)) return *end;
+  const QStringList positional = parser.positionalArguments();
+  if (parser.isSet(draw_option)) {
+    if (!positional.isEmpty()) return command_line.Reject("--draw takes no other argument");
     QGuiApplication app(argc, argv);  // fonts and painting need a Gui application
-    return orv::mkdemo::DrawAll(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    return orv::mkdemo::DrawAll(parser.value(draw_option)) ? 0 : 1;
   }
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: mkdemo SOURCES OUT | mkdemo --draw DIR\n");
-    return 2;
+  if (positional.isEmpty()) return command_line.Reject("no OUT folder");
+  if (positional.size() > 2) return command_line.Reject("unexpected argument '" + positional[2] + "'");
+  QCoreApplication app(argc, argv);  // for the program's own folder
+  const fs::path out = positional.back().toLocal8Bit().toStdString();
+  fs::path sources;
+  if (positional.size() == 2) {
+    sources = positional.front().toLocal8Bit().toStdString();
+  } else {
+    sources = (QCoreApplication::applicationDirPath() + "/" + kInstalledSources).toLocal8Bit().toStdString();
+    std::error_code ec;
+    if (!fs::is_directory(sources, ec))
+      return command_line.Reject("no installed demo sources in " +
+                                 QString::fromStdString(sources.lexically_normal().string()) +
+                                 "; name SOURCES");
   }
-  const fs::path sources = argv[1], out = argv[2];
-  if (!ClearOldSet(out)) return 1;
+  if (!ClearOldSet(out)) return orv::cli::kExitUsage;
   const orv::table::Status s = Build(sources, out);
   if (!s.ok()) {
     std::fprintf(stderr, "mkdemo: %s\n", s.ToString().c_str());

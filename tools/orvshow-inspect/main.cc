@@ -1,7 +1,7 @@
 // orvshow-inspect FOLDER [--show ID] [--probe]: checks and describes a show
 // set as JSON, without a window. With --probe it also asks the media backend
 // whether each audio and video file can be played and lists those that
-// cannot. Exit status 0 usable, 1 fails the check, 2 usage.
+// cannot. Exit status 0 usable, 1 fails the check, 2 a wrong command line.
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -13,13 +13,9 @@
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "show/inspect.h"
+#include "tools/common/tool_command_line.h"
 
 namespace {
-
-int Usage() {
-  std::fputs("usage: orvshow-inspect FOLDER [--show ID] [--probe]\n", stderr);
-  return orv::show::kInspectUsage;
-}
 
 bool ParseId(const std::string& text, int64_t* out) {
   if (text.empty()) return false;
@@ -33,27 +29,33 @@ bool ParseId(const std::string& text, int64_t* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder;
+  orv::tools::ToolCommandLine command_line(
+      "orvshow-inspect", "FOLDER [--show ID] [--probe]",
+      "Checks a show set and prints its shows and frames in playing order, with\n"
+      "their media files, as one JSON object; marks missing files.");
+  QCommandLineParser& parser = command_line.parser();
+  const QCommandLineOption show_option("show", "report only the show with this id", "ID");
+  const QCommandLineOption probe_option(
+      "probe", "also ask the media backend whether each sound and video plays");
+  parser.addOption(show_option);
+  parser.addOption(probe_option);
+  parser.addPositionalArgument("FOLDER", "the show set's folder");
+  command_line.AddParagraph(
+      "Status 1 means the show set fails the check: its tables cannot be opened\n"
+      "or a show's frames cannot be read; the report says why.\n");
+  if (const std::optional<int> end = command_line.Parse(argc, argv)) return *end;
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1)
+    return command_line.Reject(positional.isEmpty() ? "no folder" : "more than one folder");
+  const std::string folder = positional.front().toLocal8Bit().toStdString();
   std::optional<int64_t> show;
-  bool probe = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--show") {
-      int64_t id = 0;
-      if (i + 1 >= argc || !ParseId(argv[i + 1], &id)) return Usage();
-      show = id;
-      ++i;
-    } else if (arg == "--probe") {
-      probe = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage();
-    } else if (folder.empty()) {
-      folder = arg;
-    } else {
-      return Usage();
-    }
+  if (parser.isSet(show_option)) {
+    int64_t id = 0;
+    const std::string value = parser.value(show_option).toStdString();
+    if (!ParseId(value, &id)) return command_line.Reject("bad show id '" + QString::fromStdString(value) + "'");
+    show = id;
   }
-  if (folder.empty()) return Usage();
+  const bool probe = parser.isSet(probe_option);
 
   // The media backend needs an application object; no window is opened.
   std::optional<QCoreApplication> app;

@@ -19,13 +19,13 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "platform/ini/oldinireg.h"
+#include "tools/common/tool_command_line.h"
 #include "window_render.h"
 
 namespace {
 
 using orv::render::kRenderFailed;
 using orv::render::kRenderOk;
-using orv::render::kRenderUsage;
 
 // Screen of the offscreen platform for a windowed rendering.
 constexpr int kWindowedScreenWidth = 1280;
@@ -34,12 +34,6 @@ constexpr int kWindowedScreenHeight = 1024;
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "orvshow-render: %s\n", message.c_str());
   return status;
-}
-
-int Usage(const std::string& why) {
-  return Fail(kRenderUsage, why +
-                                " (usage: orvshow-render FOLDER --show ID --frame N "
-                                "[--size WxH | --fullscreen WxH] --out FILE.png)");
 }
 
 std::optional<long> ParseNumber(const std::string& text) {
@@ -62,44 +56,52 @@ std::optional<QSize> ParseSize(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orv::tools::ToolCommandLine command_line(
+      "orvshow-render", "FOLDER --show ID --frame N [--size WxH | --fullscreen WxH] --out FILE.png",
+      "Renders, offscreen, the show window as it looks once frame N of a show (in\n"
+      "playing order, 1 = the first played) and its transition are complete.");
+  QCommandLineParser& parser = command_line.parser();
+  const QCommandLineOption show_option("show", "the show's id", "ID");
+  const QCommandLineOption frame_option("frame", "the frame, counted in playing order from 1", "N");
+  const QCommandLineOption size_option("size", "the show window's size (at least 400x300)", "WxH");
+  const QCommandLineOption fullscreen_option("fullscreen", "full screen on a screen of this size",
+                                             "WxH");
+  const QCommandLineOption out_option("out", "the PNG file to write", "FILE.png");
+  parser.addOptions({show_option, frame_option, size_option, fullscreen_option, out_option});
+  parser.addPositionalArgument("FOLDER", "the show set's folder");
+  command_line.AddParagraph(
+      "Status 2 also stands for a folder, show or frame that does not exist;\n"
+      "status 1 for a picture that cannot be made or written.\n");
+  if (const std::optional<int> end = command_line.Parse(argc, argv)) return *end;
+  auto usage = [&](const std::string& why) {
+    return command_line.Reject(QString::fromStdString(why));
+  };
+  auto value = [&](const QCommandLineOption& option) {
+    return parser.value(option).toLocal8Bit().toStdString();
+  };
+
   orv::render::RenderRequest request;
   std::optional<long> show, frame;
   std::optional<QSize> size, fullscreen;
-  std::string out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--show" || arg == "--frame" || arg == "--size" || arg == "--fullscreen" ||
-        arg == "--out") {
-      if (!has_value) return Usage(arg + " needs a value");
-      const std::string value = argv[++i];
-      if (arg == "--show") {
-        if (!(show = ParseNumber(value))) return Usage("bad show id '" + value + "'");
-      } else if (arg == "--frame") {
-        if (!(frame = ParseNumber(value)) || *frame < 1) return Usage("bad frame '" + value + "'");
-      } else if (arg == "--size") {
-        if (!(size = ParseSize(value))) return Usage("bad size '" + value + "'");
-      } else if (arg == "--fullscreen") {
-        if (!(fullscreen = ParseSize(value))) return Usage("bad screen size '" + value + "'");
-      } else {
-        out = value;
-      }
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else if (request.folder.empty()) {
-      request.folder = arg;
-    } else {
-      return Usage("more than one folder");
-    }
-  }
-  if (request.folder.empty()) return Usage("no folder");
-  if (!show) return Usage("no --show");
-  if (!frame) return Usage("no --frame");
-  if (out.empty()) return Usage("no --out");
-  if (size && fullscreen) return Usage("--size and --fullscreen exclude each other");
+  const QStringList positional = parser.positionalArguments();
+  if (positional.isEmpty()) return usage("no folder");
+  if (positional.size() > 1) return usage("more than one folder");
+  request.folder = positional.front().toLocal8Bit().toStdString();
+  if (!parser.isSet(show_option)) return usage("no --show");
+  if (!(show = ParseNumber(value(show_option)))) return usage("bad show id '" + value(show_option) + "'");
+  if (!parser.isSet(frame_option)) return usage("no --frame");
+  if (!(frame = ParseNumber(value(frame_option))) || *frame < 1)
+    return usage("bad frame '" + value(frame_option) + "'");
+  if (parser.isSet(size_option) && !(size = ParseSize(value(size_option))))
+    return usage("bad size '" + value(size_option) + "'");
+  if (parser.isSet(fullscreen_option) && !(fullscreen = ParseSize(value(fullscreen_option))))
+    return usage("bad screen size '" + value(fullscreen_option) + "'");
+  const std::string out = value(out_option);
+  if (out.empty()) return usage("no --out");
+  if (size && fullscreen) return usage("--size and --fullscreen exclude each other");
   if (size && (size->width() < orv::render::kMinWindowWidth ||
                size->height() < orv::render::kMinWindowHeight))
-    return Usage("the show window is at least 400x300");
+    return usage("the show window is at least 400x300");
   request.idshow = static_cast<int>(*show);
   request.frame = static_cast<int>(*frame);
   request.fullscreen = fullscreen.has_value();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/command_line.h"
 #include "platform/table/table.h"
 
 namespace {
@@ -30,19 +31,21 @@ struct Person {
 
 int Fail(const Status& s) {
   std::fprintf(stderr, "mksample: %s\n", s.ToString().c_str());
-  return 2;
+  return orv::cli::kExitFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mksample FOLDER\n");
-    return 1;
-  }
-  const std::string dbf = std::string(argv[1]) + "/family.dbf";
+  orv::cli::Parser parser("mksample", "FOLDER",
+                          "Writes the bundled sample table FOLDER/family.dbf (+ .fpt), replacing it.");
+  parser.SetArgumentCount(1, 1);
+  const auto outcome = parser.Parse(argc, argv);
+  if (outcome != orv::cli::Parser::Outcome::kRun) return parser.Answer(outcome);
+  const std::string folder = parser.arguments().front();
+  const std::string dbf = folder + "/family.dbf";
   std::remove(dbf.c_str());
-  std::remove((std::string(argv[1]) + "/family.fpt").c_str());
+  std::remove((folder + "/family.fpt").c_str());
 
   FieldDef id{"ID", FieldType::kInteger, 4};
   id.autoincrement = true;

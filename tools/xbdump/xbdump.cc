@@ -6,8 +6,9 @@
 //   xbdump --order TAG FILE.dbf   the records as above, in the order of a tag
 //   xbdump --tags FILE.dbf        one JSON object per index tag
 //
-// Exit status 0 on success, 2 with a one-line error on stderr when the
-// table cannot be read, 1 for a wrong command line.
+// Exit status 0 on success, 1 when the output cannot be written, 2 with a
+// one-line error on stderr for a wrong command line or a table that cannot
+// be read.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/command_line.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 
@@ -246,46 +248,50 @@ Status DumpTags(TableFile& t, std::FILE* to) {
   return Status::Ok();
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: xbdump [--structure | --tags | --order TAG] [--codepage N] FILE.dbf\n");
-  return 1;
-}
-
 int Fail(const Status& s) {
   std::string text = s.ToString();
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
   std::fprintf(stderr, "xbdump: %s\n", text.c_str());
-  return 2;
+  return orv::cli::kExitUsage;
 }
 
-bool ParseArgs(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--structure") {
-      o->structure = true;
-    } else if (a == "--tags") {
-      o->tags = true;
-    } else if (a == "--order" && i + 1 < argc) {
-      o->order = argv[++i];
-    } else if (a == "--codepage" && i + 1 < argc) {
-      o->code_page = std::atoi(argv[++i]);
-    } else if (!a.empty() && a[0] == '-' && a != "-") {
-      return false;
-    } else if (o->path.empty()) {
-      o->path = a;
-    } else {
-      return false;
-    }
+// The command line; an outcome other than kRun is answered by the caller.
+orv::cli::Parser::Outcome ParseArgs(orv::cli::Parser& parser, int argc, char** argv, Options* o) {
+  std::string code_page;
+  parser.AddFlag("--structure", "print the header facts and the fields as one object", &o->structure);
+  parser.AddFlag("--tags", "print one object per index tag of the table's .cdx", &o->tags);
+  parser.AddValue("--order", "TAG", "print the records in the order of index tag TAG", &o->order);
+  parser.AddValue("--codepage", "N", "read text as code page N (default: the table's own)",
+                  &code_page);
+  parser.AddParagraph(
+      "Without an option each record is one line:\n"
+      "  {\"recno\": N, \"deleted\": true|false, \"fields\": {NAME: VALUE, ...}}\n"
+      "Memo text follows the table's code page; binary values are {\"base64\": ...}.\n");
+  parser.SetArgumentCount(1, 1);
+  const auto outcome = parser.Parse(argc, argv);
+  if (outcome != orv::cli::Parser::Outcome::kRun) return outcome;
+  if (o->structure + o->tags + !o->order.empty() > 1)
+    return parser.Reject("--structure, --tags and --order exclude each other");
+  if (!code_page.empty()) {
+    const char* end = code_page.data() + code_page.size();
+    auto [at, ec] = std::from_chars(code_page.data(), end, o->code_page);
+    if (ec != std::errc() || at != end || o->code_page < 0)
+      return parser.Reject("bad code page '" + code_page + "'");
   }
-  return !o->path.empty();
+  o->path = parser.arguments().front();
+  return outcome;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseArgs(argc, argv, &options)) return Usage();
+  orv::cli::Parser parser("xbdump", "[--structure | --tags | --order TAG] [--codepage N] FILE.dbf",
+                          "Prints a dBASE / FoxPro table (.dbf with its .fpt/.dbt memo and .cdx index) "
+                          "as JSON lines.");
+  const auto outcome = ParseArgs(parser, argc, argv, &options);
+  if (outcome != orv::cli::Parser::Outcome::kRun) return parser.Answer(outcome);
   orv::table::OpenOptions open;
   open.read_only = true;
   open.code_page = options.code_page;
@@ -306,6 +312,9 @@ int main(int argc, char** argv) {
       return Fail(s);
     }
   }
-  if (std::fflush(stdout) != 0) return Fail(Status::IoError("cannot write the output"));
-  return 0;
+  if (std::fflush(stdout) != 0) {
+    std::fputs("xbdump: cannot write the output\n", stderr);
+    return orv::cli::kExitFailed;
+  }
+  return orv::cli::kExitDone;
 }

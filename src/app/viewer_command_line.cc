@@ -1,0 +1,72 @@
+#include "app/viewer_command_line.h"
+
+#include <filesystem>
+
+#include "app/startup.h"
+
+namespace orv::app {
+
+namespace {
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i) {
+    char c = text[text.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ViewerCommandLine::ViewerCommandLine()
+    : parser_("orvshow", "[DEBUG] [FOLDER | FILE.ssv]",
+              "Plays the slideshows of a show set exported by the ORV genealogy application.") {
+  parser_.AddParagraph(
+      "Arguments:\n"
+      "  DEBUG      write the start-up facts and errors to \"OrvSS.log\" in the\n"
+      "             temporary-files folder (any text beginning with DEBUG, in any\n"
+      "             case, turns it on)\n"
+      "  FOLDER     the show set to open: a folder holding \"exp_shw.dbf\",\n"
+      "             \"exp_sht.dbf\", SOURCE and \"slideshow.ssv\"\n"
+      "  FILE.ssv   the show set whose marker file this is\n"
+      "Without FOLDER or FILE.ssv the show set of the current folder is opened.\n"
+      "Settings are kept in \"orvShow.ini\" in the show set's folder.\n");
+  parser_.AddParagraph(
+      "Environment:\n"
+      "  ORVSHOW_TRACE=FILE   append one JSON line per step and per key to FILE\n");
+  parser_.SetArgumentCount(0, 2);
+}
+
+cli::Parser::Outcome ViewerCommandLine::Parse(const std::vector<std::string>& arguments,
+                                              os::Os& os) {
+  arguments_ = ViewerArguments();
+  const cli::Parser::Outcome outcome = parser_.Parse(arguments);
+  if (outcome != cli::Parser::Outcome::kRun) return outcome;
+  std::vector<std::string> rest = parser_.arguments();
+  if (!rest.empty() && IsDebugArgument(rest.front())) {
+    arguments_.debug = true;
+    arguments_.debug_argument = rest.front();
+    rest.erase(rest.begin());
+  }
+  if (rest.empty()) return outcome;
+  if (rest.size() > 1) return parser_.Reject("unexpected argument '" + rest[1] + "'");
+
+  const std::string& given = rest.front();
+  std::filesystem::path path(given);
+  if (!given.empty() && path.is_relative()) path = std::filesystem::path(os.CurrentFolder()) / path;
+  path = path.lexically_normal();
+  if (!given.empty() && os.FolderExists(path.string())) {
+    arguments_.home_folder = path.string();
+    return outcome;
+  }
+  if (!given.empty() && EndsWithIgnoringCase(given, kMarkerExtension) && os.FileExists(path.string())) {
+    arguments_.home_folder = path.parent_path().string();
+    return outcome;
+  }
+  return parser_.Reject("'" + given +
+                        "' is neither a folder nor a show set's marker file (slideshow.ssv)");
+}
+
+}  // namespace orv::app

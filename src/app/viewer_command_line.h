@@ -1,0 +1,48 @@
+// The viewer's command line: orvshow [DEBUG] [FOLDER | FILE.ssv].
+//
+// The first argument turns on debug mode when it begins with DEBUG (any
+// case, blanks around it allowed). A folder, or a show set's marker file
+// "slideshow.ssv", makes that show set the home folder, as if the viewer had
+// been started there. --help and --version answer without a window. Options
+// are declared in the constructor's table; each sets a member of
+// ViewerArguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/os/command_line.h"
+#include "platform/os/os.h"
+
+namespace orv::app {
+
+inline constexpr const char* kMarkerExtension = ".ssv";
+
+struct ViewerArguments {
+  bool debug = false;
+  // The home folder the arguments name, absolute; empty: the current folder.
+  std::string home_folder;
+  // The debug argument as given, for start-up; empty without one.
+  std::string debug_argument;
+};
+
+class ViewerCommandLine {
+ public:
+  ViewerCommandLine();
+
+  // Parses the arguments after the program's name; folders are looked up
+  // through `os` and relative names resolved against its current folder.
+  cli::Parser::Outcome Parse(const std::vector<std::string>& arguments, os::Os& os);
+
+  const ViewerArguments& arguments() const { return arguments_; }
+  // Prints the help, the version or the error; returns the exit status.
+  int Answer(cli::Parser::Outcome outcome) const { return parser_.Answer(outcome); }
+  std::string HelpText() const { return parser_.HelpText(); }
+  const std::string& error() const { return parser_.error(); }
+
+ private:
+  cli::Parser parser_;
+  ViewerArguments arguments_;
+};
+
+}  // namespace orv::app

@@ -1,0 +1,159 @@
+#include "platform/os/command_line.h"
+
+#include <algorithm>
+
+#ifndef ORV_VERSION
+#error "ORV_VERSION must name the project version"
+#endif
+
+namespace orv::cli {
+
+namespace {
+
+constexpr size_t kHelpColumn = 24;  // where the options' descriptions start
+
+void AppendOptionLine(const std::string& left, const std::string& help, std::string* out) {
+  std::string line = "  " + left;
+  if (line.size() + 2 > kHelpColumn) {
+    out->append(line).append("\n");
+    line.assign(kHelpColumn, ' ');
+  } else {
+    line.resize(kHelpColumn, ' ');
+  }
+  out->append(line).append(help).append("\n");
+}
+
+}  // namespace
+
+const char* Version() { return ORV_VERSION; }
+
+std::string ExitStatusHelp() {
+  return "Exit status:\n"
+         "  0  the job was done\n"
+         "  1  the job failed\n"
+         "  2  wrong command line or unusable input\n";
+}
+
+Parser::Parser(std::string program, std::string synopsis, std::string summary)
+    : program_(std::move(program)), synopsis_(std::move(synopsis)), summary_(std::move(summary)) {}
+
+void Parser::AddFlag(std::string name, std::string help, bool* set) {
+  options_.push_back({std::move(name), "", std::move(help), set, nullptr});
+}
+
+void Parser::AddValue(std::string name, std::string value_name, std::string help,
+                      std::string* value) {
+  options_.push_back({std::move(name), std::move(value_name), std::move(help), nullptr, value});
+}
+
+void Parser::AddParagraph(std::string text) { paragraphs_.push_back(std::move(text)); }
+
+void Parser::SetArgumentCount(size_t min, size_t max) {
+  min_arguments_ = min;
+  max_arguments_ = max;
+}
+
+const Parser::Option* Parser::Find(std::string_view name) const {
+  auto it = std::find_if(options_.begin(), options_.end(),
+                         [&](const Option& o) { return o.name == name; });
+  return it == options_.end() ? nullptr : &*it;
+}
+
+Parser::Outcome Parser::Parse(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return Parse(arguments);
+}
+
+Parser::Outcome Parser::Parse(const std::vector<std::string>& arguments) {
+  arguments_.clear();
+  error_.clear();
+  help_ = version_ = false;
+  bool options_ended = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (options_ended || a.size() < 2 || a[0] != '-') {
+      arguments_.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") {
+      help_ = true;
+      continue;
+    }
+    if (a == "--version" || a == "-v") {
+      version_ = true;
+      continue;
+    }
+    const size_t equals = a.find('=');
+    const std::string name = a.substr(0, equals);
+    const Option* option = Find(name);
+    if (option == nullptr) {
+      error_ = "unknown option " + name;
+      break;
+    }
+    if (option->flag != nullptr) {
+      if (equals != std::string::npos) {
+        error_ = name + " takes no value";
+        break;
+      }
+      *option->flag = true;
+    } else if (equals != std::string::npos) {
+      *option->value = a.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      *option->value = arguments[++i];
+    } else {
+      error_ = name + " needs a value (" + option->value_name + ")";
+      break;
+    }
+  }
+  // --help and --version answer even a command line that is wrong otherwise.
+  if (help_) return Outcome::kHelp;
+  if (version_) return Outcome::kVersion;
+  if (!error_.empty()) return Outcome::kError;
+  if (arguments_.size() < min_arguments_) {
+    error_ = "missing argument";
+    return Outcome::kError;
+  }
+  if (arguments_.size() > max_arguments_) {
+    error_ = "unexpected argument '" + arguments_[max_arguments_] + "'";
+    return Outcome::kError;
+  }
+  return Outcome::kRun;
+}
+
+Parser::Outcome Parser::Reject(std::string error) {
+  error_ = std::move(error);
+  return Outcome::kError;
+}
+
+std::string Parser::HelpText() const {
+  std::string out = "Usage: " + program_ + " " + synopsis_ + "\n" + summary_ + "\n\nOptions:\n";
+  for (const Option& o : options_)
+    AppendOptionLine(o.value_name.empty() ? o.name : o.name + " " + o.value_name, o.help, &out);
+  AppendOptionLine("-h, --help", "print this help and exit", &out);
+  AppendOptionLine("-v, --version", "print the version and exit", &out);
+  for (const std::string& p : paragraphs_) out.append("\n").append(p);
+  out.append("\n").append(ExitStatusHelp());
+  return out;
+}
+
+std::string Parser::VersionText() const { return program_ + " " + Version() + "\n"; }
+
+int Parser::Answer(Outcome outcome, std::FILE* out, std::FILE* err) const {
+  switch (outcome) {
+    case Outcome::kHelp: std::fputs(HelpText().c_str(), out); break;
+    case Outcome::kVersion: std::fputs(VersionText().c_str(), out); break;
+    case Outcome::kError:
+      std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program_.c_str(),
+                   error_.c_str(), program_.c_str());
+      return kExitUsage;
+    case Outcome::kRun: break;
+  }
+  return std::fflush(out) == 0 ? kExitDone : kExitFailed;
+}
+
+}  // namespace orv::cli

@@ -1,0 +1,164 @@
+// The shared command-line parser and the viewer's argument forms.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/viewer_command_line.h"
+#include "platform/os/command_line.h"
+#include "test_support.h"
+
+namespace orv::app {
+namespace {
+
+using cli::Parser;
+using Outcome = cli::Parser::Outcome;
+using testing::TempDir;
+
+struct ToolOptions {
+  bool tags = false;
+  std::string order;
+};
+
+void Declare(Parser& parser, ToolOptions* o) {
+  parser.AddFlag("--tags", "print the tags", &o->tags);
+  parser.AddValue("--order", "TAG", "order by TAG", &o->order);
+  parser.SetArgumentCount(1, 1);
+}
+
+TEST(CommandLineParser, OptionsValuesArgumentsAndErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    Outcome outcome;
+    bool tags;
+    std::string order;
+    std::vector<std::string> rest;
+    std::string error;  // a part of the error text
+  };
+  const Case cases[] = {
+      {{"t.dbf"}, Outcome::kRun, false, "", {"t.dbf"}, ""},
+      {{"--tags", "t.dbf"}, Outcome::kRun, true, "", {"t.dbf"}, ""},
+      {{"t.dbf", "--order", "NAME"}, Outcome::kRun, false, "NAME", {"t.dbf"}, ""},
+      {{"--order=NAME", "t.dbf"}, Outcome::kRun, false, "NAME", {"t.dbf"}, ""},
+      {{"--order=", "t.dbf"}, Outcome::kRun, false, "", {"t.dbf"}, ""},
+      {{"-"}, Outcome::kRun, false, "", {"-"}, ""},                   // standard input's name
+      {{"--", "--tags"}, Outcome::kRun, false, "", {"--tags"}, ""},   // a file called --tags
+      {{"--help"}, Outcome::kHelp, false, "", {}, ""},
+      {{"-h", "--bogus"}, Outcome::kHelp, false, "", {}, ""},         // help wins over errors
+      {{"--version"}, Outcome::kVersion, false, "", {}, ""},
+      {{"-v"}, Outcome::kVersion, false, "", {}, ""},
+      {{}, Outcome::kError, false, "", {}, "missing argument"},
+      {{"a.dbf", "b.dbf"}, Outcome::kError, false, "", {"a.dbf", "b.dbf"}, "'b.dbf'"},
+      {{"--bogus", "t.dbf"}, Outcome::kError, false, "", {}, "unknown option --bogus"},
+      {{"t.dbf", "--order"}, Outcome::kError, false, "", {"t.dbf"}, "--order needs a value (TAG)"},
+      {{"--tags=yes", "t.dbf"}, Outcome::kError, false, "", {}, "--tags takes no value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Parser parser("tool", "FILE", "Does it.");
+    ToolOptions o;
+    Declare(parser, &o);
+    EXPECT_EQ(parser.Parse(c.args), c.outcome);
+    if (c.outcome == Outcome::kRun) {
+      EXPECT_EQ(o.tags, c.tags);
+      EXPECT_EQ(o.order, c.order);
+      EXPECT_EQ(parser.arguments(), c.rest);
+    }
+    if (!c.error.empty()) EXPECT_NE(parser.error().find(c.error), std::string::npos) << parser.error();
+  }
+}
+
+TEST(CommandLineParser, AnswersHelpVersionAndErrorsWithTheirStatuses) {
+  Parser parser("tool", "[--tags] FILE", "Does it.");
+  ToolOptions o;
+  Declare(parser, &o);
+  parser.AddParagraph("Notes:\n  more\n");
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out && err);
+  auto read = [](std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+    std::rewind(f);
+    return text;
+  };
+
+  EXPECT_EQ(parser.Answer(parser.Parse({"--help"}), out, err), cli::kExitDone);
+  const std::string help = read(out);
+  EXPECT_EQ(help.rfind("Usage: tool [--tags] FILE\nDoes it.\n", 0), 0u) << help;
+  for (const char* part : {"  --order TAG", "order by TAG", "  -h, --help", "  -v, --version",
+                           "Notes:\n  more\n", "Exit status:\n  0 "})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  EXPECT_TRUE(read(err).empty());
+
+  std::FILE* out2 = std::tmpfile();
+  EXPECT_EQ(parser.Answer(parser.Parse({"--version"}), out2, err), cli::kExitDone);
+  EXPECT_EQ(read(out2), std::string("tool ") + cli::Version() + "\n");
+
+  std::FILE* out3 = std::tmpfile();
+  EXPECT_EQ(parser.Answer(parser.Parse({"--bogus"}), out3, err), cli::kExitUsage);
+  EXPECT_TRUE(read(out3).empty());
+  EXPECT_EQ(read(err), "tool: unknown option --bogus\nTry 'tool --help' for more information.\n");
+  for (std::FILE* f : {out, out2, out3, err}) std::fclose(f);
+}
+
+TEST(ViewerCommandLine, ArgumentForms) {
+  TempDir where;
+  const std::filesystem::path set = where.path() / "My Set";
+  std::filesystem::create_directories(set / "SOURCE");
+  testing::WriteFile((set / "slideshow.ssv").string(), "slideshow");
+  testing::WriteFile((set / "Other.SSV").string(), "slideshow");
+  testing::WriteFile((set / "notes.txt").string(), "x");
+  testing::FakeOs os;
+  const std::string cwd = os.CurrentFolder();
+  ASSERT_TRUE(os.SetCurrentFolder(where.path().string()));
+  const std::string s = set.string();
+  const std::string home = std::filesystem::path(s).lexically_normal().string();
+
+  struct Case {
+    std::vector<std::string> args;
+    Outcome outcome;
+    bool debug;
+    std::string home;  // expected home folder; empty: the current one
+  };
+  const Case cases[] = {
+      {{}, Outcome::kRun, false, ""},
+      {{"DEBUG"}, Outcome::kRun, true, ""},
+      {{"  debug  "}, Outcome::kRun, true, ""},
+      {{"DEBUGX"}, Outcome::kRun, true, ""},
+      {{s}, Outcome::kRun, false, home},
+      {{s + "/"}, Outcome::kRun, false, home + "/"},
+      {{"My Set"}, Outcome::kRun, false, home},                 // relative to the current folder
+      {{"./My Set/../My Set"}, Outcome::kRun, false, home},
+      {{s + "/slideshow.ssv"}, Outcome::kRun, false, home},
+      {{"My Set/Other.SSV"}, Outcome::kRun, false, home},       // the marker in any case
+      {{"DEBUG", s}, Outcome::kRun, true, home},
+      {{"debug", "My Set/slideshow.ssv"}, Outcome::kRun, true, home},
+      {{"--help"}, Outcome::kHelp, false, ""},
+      {{"DEBUG", "--version"}, Outcome::kVersion, false, ""},
+      {{"XDEBUG"}, Outcome::kError, false, ""},                 // neither debug nor a folder
+      {{""}, Outcome::kError, false, ""},
+      {{s + "/missing"}, Outcome::kError, false, ""},
+      {{s + "/notes.txt"}, Outcome::kError, false, ""},         // a file that is no marker
+      {{s + "/none.ssv"}, Outcome::kError, false, ""},
+      {{s, "DEBUG"}, Outcome::kError, false, ""},               // DEBUG comes first
+      {{"DEBUG", s, s}, Outcome::kError, false, ""},
+      {{"--bogus"}, Outcome::kError, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ViewerCommandLine command_line;
+    EXPECT_EQ(command_line.Parse(c.args, os), c.outcome);
+    if (c.outcome == Outcome::kRun) {
+      EXPECT_EQ(command_line.arguments().debug, c.debug);
+      EXPECT_EQ(command_line.arguments().debug_argument, c.debug ? c.args.front() : "");
+      EXPECT_EQ(command_line.arguments().home_folder, c.home);
+    }
+    if (c.outcome == Outcome::kError) EXPECT_FALSE(command_line.error().empty());
+  }
+  os.SetCurrentFolder(cwd);
+}
+
+}  // namespace
+}  // namespace orv::app

@@ -1,0 +1,53 @@
+#include "tools/common/tool_command_line.h"
+
+#include <cstdio>
+
+#include "platform/os/command_line.h"
+
+namespace orv::tools {
+
+ToolCommandLine::ToolCommandLine(const QString& program, const QString& synopsis,
+                                 const QString& description)
+    : program_(program), synopsis_(synopsis) {
+  parser_.setApplicationDescription(description);
+  parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser_.addOption(help_);
+  parser_.addOption(version_);
+}
+
+std::optional<int> ToolCommandLine::Parse(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const bool parsed = parser_.parse(arguments);
+  // --help and --version answer even a command line that is wrong otherwise.
+  if (parser_.isSet(help_)) {
+    std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 ? cli::kExitDone : cli::kExitFailed;
+  }
+  if (parser_.isSet(version_)) {
+    std::printf("%s %s\n", program_.toLocal8Bit().constData(), cli::Version());
+    return std::fflush(stdout) == 0 ? cli::kExitDone : cli::kExitFailed;
+  }
+  if (!parsed) return Reject(parser_.errorText());
+  return std::nullopt;
+}
+
+int ToolCommandLine::Reject(const QString& why) const {
+  const QByteArray name = program_.toLocal8Bit();
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.constData(),
+               why.toLocal8Bit().constData(), name.constData());
+  return cli::kExitUsage;
+}
+
+QString ToolCommandLine::HelpText() const {
+  // Qt's text names the program only once an application object exists: the
+  // usage line is ours.
+  QString text = parser_.helpText();
+  text = text.mid(text.indexOf('\n') + 1);
+  text.prepend("Usage: " + program_ + " " + synopsis_ + "\n");
+  for (const QString& p : paragraphs_) text += "\n" + p;
+  text += "\n" + QString::fromStdString(cli::ExitStatusHelp());
+  return text;
+}
+
+}  // namespace orv::tools
