@@ -143,12 +143,21 @@ size_t SharedCount(const std::string& a, const std::string& b) {
   return static_cast<size_t>(std::mismatch(pa, pa + m, pb).first - pa);
 }
 
+// The leading bytes a key may take from the previous key of its leaf: what
+// they share, but never a byte that is a trailing fill byte of either key.
+// Readers rebuild the previous key from its stored bytes alone, without its
+// fill ("Beach" then "Beach again" shares 5 bytes, not the blank as well),
+// and FoxPro writes leaves that way.
+size_t SharedPrefix(size_t shared, size_t key_length, size_t trail, size_t prev_trail) {
+  return std::min(shared, key_length - std::max(trail, prev_trail));
+}
+
 // Bytes of a key kept in the leaf after compression against `prev`.
 void Compress(const std::string* prev, const std::string& key, char fill, size_t* dup,
               size_t* trail) {
   *trail = TrailCount(key, fill);
-  *dup = prev ? SharedCount(*prev, key) : 0;
-  *dup = std::min(*dup, key.size() - *trail);
+  *dup = prev ? SharedPrefix(SharedCount(*prev, key), key.size(), *trail, TrailCount(*prev, fill))
+              : 0;
 }
 
 }  // namespace
@@ -215,7 +224,10 @@ bool EncodeLeaf(const KeyView* keys, size_t n, int key_length, char fill, uint16
     size_t keep = klen;
     while (keep > 0 && k[keep - 1] == fill) --keep;
     size_t dup = 0;
-    if (i > 0) dup = static_cast<size_t>(std::mismatch(k, k + keep, keys[i - 1].key).first - k);
+    if (i > 0) {
+      dup = static_cast<size_t>(std::mismatch(k, k + keep, keys[i - 1].key).first - k);
+      dup = SharedPrefix(dup, klen, klen - keep, trails[i - 1]);
+    }
     dups[i] = static_cast<uint16_t>(dup);
     trails[i] = static_cast<uint16_t>(klen - keep);
     stored_total += keep - dup;
