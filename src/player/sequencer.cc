@@ -28,7 +28,10 @@ Sequencer::Sequencer(Stage* stage, FrameSource* frames, bool preview, QObject* p
   connect(&tmr_next_, &QTimer::timeout, this, &Sequencer::OnStepTimer);
 }
 
-Sequencer::~Sequencer() = default;
+Sequencer::~Sequencer() {
+  // A picture still decoding when the window goes never reached the screen.
+  FlushPendingTrace(false);
+}
 
 void Sequencer::ArmStepTimer(bool enabled, int interval_ms) {
   timer_enabled_ = enabled;
