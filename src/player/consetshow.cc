@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "player/frmshow.h"
 #include "player/show_settings.h"
+#include "show/markup.h"
 #include "show/property_string.h"
 #include "locale/lookup.h"
 #include "ui/file_picker.h"
@@ -28,12 +29,6 @@ std::string Blank(const std::string& s) {
 
 // Captions pass through the string lookup.
 QString Text(const char* caption) { return QString::fromStdString(locale::I(caption)); }
-
-#ifdef _WIN32
-constexpr char kSep = '\\';
-#else
-constexpr char kSep = '/';
-#endif
 
 }  // namespace
 
@@ -122,17 +117,26 @@ void consetshow::msetname(const std::string& rcstr) {
     for (QWidget* w : {static_cast<QWidget*>(cboNameShow), static_cast<QWidget*>(edtDescription),
                        static_cast<QWidget*>(cmdStart), static_cast<QWidget*>(chkBgrSound)})
       w->setEnabled(false);
+    // Why no show can be chosen; Open is the way on.
+    const std::string reason = showset_->UnusableReason();
+    if (!reason.empty()) {
+      edtDescription->setPlainText(QString::fromStdString(reason));
+      edtDescription->setEnabled(true);
+      cmdOpen->setFocus();
+    }
   } else if (rcstr == "on") {
     for (QCheckBox* c : {chkLoopOn, chkAutorepeat, chkFullScreen, chkEffectOn}) c->setEnabled(true);
     ShowEntry current;
     const bool has_current = showset_->CurrentShow(&current);
     FillShowList(has_current ? current.idshow : 0);
-    edtDescription->setPlainText(has_current ? QString::fromStdString(current.descript) : QString());
+    edtDescription->setPlainText(
+        has_current ? QString::fromStdString(show::ClearText(current.descript)) : QString());
     cboNameShow->setEnabled(true);
     edtDescription->setEnabled(true);
     cmdStart->setEnabled(true);
     const std::string& music = window_->seq().rcbgrsound;
-    if (!Blank(music).empty() && showset_->FileExists(music)) {
+    if (!Blank(music).empty() &&
+        showset_->ResolveMedia(window_->seq().rcsourcepath, music).exists) {
       chkBgrSound->setEnabled(true);
       chkBgrSound->setChecked(true);
       chkBgrSound->setFocus();  // the box stays hidden
@@ -164,16 +168,16 @@ void consetshow::ChooseShow(int index) {
   seq.rnidshow_assign(row_ids_[index]);  // makes it the current show, takes its music, "on"
   ShowEntry show;
   if (!showset_->CurrentShow(&show)) return;
-  edtDescription->setPlainText(QString::fromStdString(show.descript));
+  edtDescription->setPlainText(QString::fromStdString(show::ClearText(show.descript)));
   TakeBgrSound(show);
 }
 
 void consetshow::TakeBgrSound(const ShowEntry& show) {
   Sequencer& seq = window_->seq();
   const std::string file = show::GetPrExh("BgrSound", show.property);
-  const std::string path = seq.rcsourcepath + file;
-  if (!Blank(file).empty() && showset_->FileExists(path)) {
-    seq.rcbgrsound = path;
+  const show::ResolvedMedia music = showset_->ResolveMedia(seq.rcsourcepath, file);
+  if (!Blank(file).empty() && music.exists) {
+    seq.rcbgrsound = music.path;
     chkBgrSound->setEnabled(true);
     chkBgrSound->setChecked(true);
   } else {
@@ -206,10 +210,15 @@ void consetshow::OpenClicked() {
   }
   window_->FreezeDrawing(true);
   msetname("off");
-  showset_->OpenShowSet(folder);
-  msetname("on");
+  (void)showset_->OpenShowSet(folder);
   Sequencer& seq = window_->seq();
-  seq.rcsourcepath = folder + kSep + "SOURCE" + kSep;
+  seq.rcsourcepath = showset_->MediaFolderOf(folder);
+  if (!showset_->Usable()) {
+    msetname("off");  // tells why; Open stays the way forward
+    window_->FreezeDrawing(false);
+    return;
+  }
+  msetname("on");
   ShowEntry first;
   if (showset_->FirstShow(&first)) seq.rnidshow_assign(first.idshow);
   window_->FreezeDrawing(false);

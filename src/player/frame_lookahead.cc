@@ -16,17 +16,13 @@ NeighbourPositions Neighbours(int position, int count, bool reverse, bool loop) 
   return out;
 }
 
-std::string MediaFileOf(const std::string& source_path, const std::string& name) {
-  if (source_path.empty()) return name;
-  const size_t cut = name.find_last_of("/\\");
-  return source_path + (cut == std::string::npos ? name : name.substr(cut + 1));
-}
-
 bool PlanPrefetch(const LoadedFrame& f, const LookaheadContext& ctx, PrefetchRequest* out) {
   if (ChooseDispatch(f.rcattribute, ctx.preview, ctx.self_running) != Dispatch::kImage) return false;
   if (f.rcimgfile.empty()) return false;
-  const std::string file = MediaFileOf(ctx.source_path, f.rcimgfile);
-  if (ctx.file_exists && !ctx.file_exists(file)) return false;
+  if (!ctx.resolve) return false;
+  const show::ResolvedMedia media = ctx.resolve(f.rcimgfile);
+  if (!media.exists) return false;
+  const std::string& file = media.path;
   const FrameRegion region = ReadFrameRegion(f);
   const QString qfile = QString::fromStdString(file);
   const imaging::ImageFileInfo info = imaging::ReadImageFileInfo(qfile, UprightFor(region));

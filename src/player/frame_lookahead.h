@@ -27,7 +27,6 @@ NeighbourPositions Neighbours(int position, int count, bool reverse, bool loop);
 
 // What the presentation of a frame depends on besides the frame itself.
 struct LookaheadContext {
-  std::string source_path;   // the media folder (rcsourcepath), may be empty
   QSize window;              // the window's size when the frame will be shown
   int heightinfo = 0;
   int heightdescription = 0;
@@ -35,7 +34,8 @@ struct LookaheadContext {
   int hborder = 5;
   bool preview = false;
   bool self_running = true;
-  std::function<bool(const std::string&)> file_exists;
+  // A stored name as a file of the media folder (the show layer's resolver).
+  std::function<show::ResolvedMedia(const std::string&)> resolve;
 };
 
 // One picture to decode ahead, as the image surface will ask for it.
@@ -51,9 +51,5 @@ struct PrefetchRequest {
 // without image, a missing or unreadable file. Reads only the picture's
 // header, never decodes.
 bool PlanPrefetch(const LoadedFrame& f, const LookaheadContext& ctx, PrefetchRequest* out);
-
-// The file the presentation of image `name` opens: the media folder plus the
-// bare name when a media folder is set.
-std::string MediaFileOf(const std::string& source_path, const std::string& name);
 
 }  // namespace orv::player

@@ -94,9 +94,22 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   // A look ahead that waits for the new picture runs once it is shown (or failed).
   connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, &frmShow::LookAheadIfWaiting);
   connect(LEAD, &imaging::ImageSurface::LoadFailed, this, &frmShow::LookAheadIfWaiting);
+  // The trace tells whether the picture reached the screen; a picture that
+  // cannot be decoded is logged.
+  connect(LEAD, &imaging::ImageSurface::PicturePresented, this, [this] {
+    OnPictureSettled(PictureOnScreen() == PictureState::kShown);
+  });
+  connect(LEAD, &imaging::ImageSurface::LoadFailed, this,
+          [this](const QString& file, const QString& error, bool) {
+            media_failures_.Report("picture", file.toStdString(), "cannot be decoded",
+                                   error.toStdString());
+            if (file == picture_asked_) OnPictureSettled(false);
+          });
   // A broken medium is skipped; the end of a self-running video moves on.
-  connect(oleWM, &media::MediaPlayer::error, this, [this] {
+  connect(oleWM, &media::MediaPlayer::error, this, [this](const QString& text) {
     media_error_ = true;
+    media_failures_.Report("video or sound", oleWM->fileName().toStdString(),
+                           "cannot be played", text.toStdString());
     seq_.MediaError();
   });
   connect(oleWM, &media::MediaPlayer::endOfStream, this, [this] { OnEndOfStream(); });
@@ -312,13 +325,10 @@ void frmShow::msetsize() {
 void frmShow::mviewtext() {
   const std::string& name = seq_.current_frame().rctextfile;
   if (name.empty()) return;
-  std::string file = name;
-  if (!seq_.rcsourcepath.empty()) {
-    const size_t cut = name.find_last_of("/\\");
-    file = seq_.rcsourcepath + (cut == std::string::npos ? name : name.substr(cut + 1));
-  }
   // A missing file shows nothing new; an empty one is not loaded.
-  if (!showset_->FileExists(file)) return;
+  const show::ResolvedMedia media = FindMedia("text", name);
+  if (!media.exists) return;
+  const std::string& file = media.path;
   const QString path = QString::fromStdString(file);
   if (QFileInfo(path).size() == 0) return;
   const int w = shpAllow.width() - 10;
@@ -350,9 +360,12 @@ void frmShow::mbgrsound() {
   const QString path = QString::fromStdString(file);
   // The music already loaded is left as it is, playing or not.
   if (path.compare(oleBgrSound->fileName(), Qt::CaseInsensitive) == 0) return;
-  if (!showset_->FileExists(file)) return;
+  if (!FindMedia("music", file).exists) return;
   // A file the backend cannot open is ignored: the show goes on in silence.
-  if (!oleBgrSound->setFileName(path)) return;
+  if (!oleBgrSound->setFileName(path)) {
+    media_failures_.Report("music", file, "cannot be played", oleBgrSound->errorText().toStdString());
+    return;
+  }
   oleBgrSound->setVolume(seq_.rnbgrsoundvolume);
   oleBgrSound->setPlayCount(kBgrSoundPlayCount);
   if (oleBgrSound->playState() != media::PlayState::Playing) oleBgrSound->play();

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "platform/os/screensaver.h"
+#include "player/media_failures.h"
 #include "player/sequencer.h"
 #include "player/show_dialogs.h"
 #include "player/showset_access.h"
@@ -142,6 +143,7 @@ class frmShow : public ui::myform, public Stage {
   bool ShowSetUsable() override;
   void mresizelbl() override;
   void rcimagefile_assign(const std::string& file) override;
+  PictureState PictureOnScreen() override;
   void mviewtext() override;
   void mplayaudio2() override { PlayAudio(); }
   void mplayvideo2() override { PlayVideo(); }
@@ -209,12 +211,18 @@ class frmShow : public ui::myform, public Stage {
   void LookAhead();
   void LookAheadIfWaiting();
   void OnEndOfStream();
-  std::string MediaPath(const std::string& name) const;
+  // A stored media name resolved in the show set's media folder; a medium
+  // that is not there is logged once.
+  show::ResolvedMedia FindMedia(std::string_view kind, const std::string& stored);
+  // The picture on screen has changed, or failed to: the trace hears of it.
+  void OnPictureSettled(bool presented);
   std::string PositionPart() const;
   void HideGrip();
   void SetFrameBackColor(int color);
 
   std::string rcimagefile_;
+  QString picture_asked_;  // the file the last rcimagefile_assign put on the surface
+  MediaFailureLog media_failures_;
   bool media_error_ = false;  // the player reported an error during one media call
   bool rlr_ = false;  // set around a re-presentation by Resize: forces a reload
   bool prefetch_waiting_ = false;  // the look ahead waits for the picture on screen

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/imaging/image_decoder.h"
 #include "platform/imaging/image_surface.h"
 #include "player/frame_lookahead.h"
 #include "player/frmshow.h"
@@ -18,11 +19,6 @@ namespace {
 // Painted area of 640 x 480 pixels: the effect grain grows with the area.
 constexpr double kGrainArea = 307200.0;
 constexpr int kMinEffectDelay = 5;
-
-std::string BareName(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 QColor ColorOf(int n) { return QColor(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF); }
 
@@ -41,9 +37,11 @@ void frmShow::SetFrameBackColor(int color) {
 void frmShow::rcimagefile_assign(const std::string& value) {
   // 1., 2.
   rcimagefile_ = value;
-  std::string file = value;
-  if (!seq_.rcsourcepath.empty()) file = seq_.rcsourcepath + BareName(value);
-  if (value.empty() || !showset_->FileExists(file)) return;
+  picture_asked_.clear();
+  if (value.empty()) return;
+  const show::ResolvedMedia media = FindMedia("picture", value);
+  if (!media.exists) return;
+  const std::string& file = media.path;
   const QString qfile = QString::fromStdString(file);
   // 3.
   StopBlink();
@@ -78,6 +76,9 @@ void frmShow::rcimagefile_assign(const std::string& value) {
                     seq_.rnwborder, seq_.rnhborder);
     if (!layout.ok) {
       LEAD->SetEnablePaint(true);
+      const imaging::ImageFileInfo info = imaging::ReadImageFileInfo(qfile, UprightFor(frame_region));
+      media_failures_.Report("picture", file, "cannot be read",
+                             info.ok ? "no room to lay it out" : info.error.toStdString());
       return;  // an unreadable picture leaves the screen as it was
     }
     const int left = layout.geometry.left(), top = layout.geometry.top();
@@ -88,6 +89,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     LEAD->setGeometry(left, top, sw, sh);
     LEAD->show();
     LEAD->Load(qfile, layout.upright);
+    picture_asked_ = qfile;
     Image1->move(-2 * Image1->width(), Image1->y());
     Image1->hide();
     LEAD->SetEffectGrain(std::max(1, static_cast<int>(base_grain * (sh * sw / kGrainArea))));
@@ -113,6 +115,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     }
     LEAD->show();
     LEAD->update();
+    picture_asked_ = qfile;
   }
   // 10. The marked region, scaled by the zoom, blinking when asked.
   if (has_region && f.rctypeframe == "1" && LEAD->width() > 0 && LEAD->InfoWidth() > 0) {
@@ -132,6 +135,15 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   seq_.rcprevioustypeframe = f.rctypeframe;
   seq_.rlstartresize = false;
 }
+
+PictureState frmShow::PictureOnScreen() {
+  if (picture_asked_.isEmpty() || LEAD->isHidden() || LEAD->x() + LEAD->width() <= 0)
+    return PictureState::kNotShown;
+  if (LEAD->WaitingForPicture()) return PictureState::kPending;
+  return LEAD->Shows(picture_asked_) ? PictureState::kShown : PictureState::kNotShown;
+}
+
+void frmShow::OnPictureSettled(bool presented) { seq_.PictureSettled(presented); }
 
 void frmShow::PrefetchNeighbours() {
   tmrLookahead.stop();
@@ -156,7 +168,6 @@ void frmShow::LookAheadIfWaiting() {
 void frmShow::LookAhead() {
   if (seq_.rnmodeshow == 1 || seq_.rashow.empty()) return;
   LookaheadContext ctx;
-  ctx.source_path = seq_.rcsourcepath;
   ctx.window = size();
   ctx.heightinfo = seq_.rnheightinfo;
   ctx.heightdescription = seq_.rnheightdescription;
@@ -164,7 +175,9 @@ void frmShow::LookAhead() {
   ctx.hborder = seq_.rnhborder;
   ctx.preview = seq_.rlpreview;
   ctx.self_running = seq_.rlautorepeat;
-  ctx.file_exists = [this](const std::string& path) { return showset_->FileExists(path); };
+  ctx.resolve = [this](const std::string& stored) {
+    return showset_->ResolveMedia(seq_.rcsourcepath, stored);
+  };
   const NeighbourPositions around =
       Neighbours(seq_.rnshowpointer, static_cast<int>(seq_.rashow.size()), seq_.rlreverce,
                  seq_.rlloopon);

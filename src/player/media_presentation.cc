@@ -15,11 +15,6 @@
 namespace orv::player {
 namespace {
 
-std::string BareName(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string TwoDecimals(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -30,8 +25,15 @@ bool HasVideo(const LoadedFrame& f) { return f.rcattribute.find('V') != std::str
 
 }  // namespace
 
-std::string frmShow::MediaPath(const std::string& name) const {
-  return seq_.rcsourcepath.empty() ? name : seq_.rcsourcepath + BareName(name);
+show::ResolvedMedia frmShow::FindMedia(std::string_view kind, const std::string& stored) {
+  show::ResolvedMedia found = showset_->ResolveMedia(seq_.rcsourcepath, stored);
+  if (!found.exists && !stored.empty()) {
+    const std::string folder = seq_.rcsourcepath.empty() ? "none" : seq_.rcsourcepath;
+    media_failures_.Report(kind, found.path.empty() ? stored : found.path,
+                           "not found in the media folder",
+                           "stored as \"" + stored + "\", media folder " + folder);
+  }
+  return found;
 }
 
 std::string frmShow::PositionPart() const {
@@ -47,14 +49,15 @@ bool frmShow::PlayAudio() {
   media_error_ = false;
   LoadedFrame& f = seq_.current_frame();
   if (f.rcaudiofile.empty()) return false;
-  const std::string file = MediaPath(f.rcaudiofile);
+  const show::ResolvedMedia media = FindMedia("sound", f.rcaudiofile);
+  const std::string& file = media.path;
   const QString qfile = QString::fromStdString(file);
   seq_.rlallowplayintolaterframes = f.rldelayassound;
   seq_.rlloopaudio = f.rlnotstop;
   // Audio started with "NotStop" plays on into a frame naming the same file.
   if (seq_.rlnotstop && MediaPlaying() && oleWM->fileName() == qfile) return true;
   seq_.rlnotstop = f.rlnotstop;
-  if (!showset_->FileExists(file)) return false;
+  if (!media.exists) return false;
   mhidewm();
   oleWM->setFileName(qfile);
   oleWM->setVolume(f.rnsoundvalue);
@@ -79,9 +82,10 @@ bool frmShow::PlayVideo() {
   media_error_ = false;
   LoadedFrame& f = seq_.current_frame();
   if (f.rcvideofile.empty()) return false;
-  const std::string file = MediaPath(f.rcvideofile);
+  const show::ResolvedMedia media = FindMedia("video", f.rcvideofile);
+  const std::string& file = media.path;
   // A missing film leaves the frame its display time.
-  if (!showset_->FileExists(file)) return true;
+  if (!media.exists) return true;
   const QRect screen_rect = ScreenGeometry();
   MoveOutOfSight(LEAD, -2 * screen_rect.width());
   // A 4:3 picture as high as the allowed rectangle.
@@ -176,7 +180,9 @@ void frmShow::mviewole() {
   OLE->setGeometry((width() - w) / 2, 5, w, shpAllow.height() - 5);
   MoveImageOutOfSight();
   // What cannot be shown shows "OLE0.bmp" of the show set's media folder.
-  if (!seq_.rcsourcepath.empty()) OLE->setPlaceholderFolder(QString::fromStdString(seq_.rcsourcepath));
+  const show::ResolvedMedia placeholder =
+      showset_->ResolveMedia(seq_.rcsourcepath, ole::OleView::kPlaceholderFileName);
+  OLE->setPlaceholderFile(placeholder.exists ? QString::fromStdString(placeholder.path) : QString());
   OLE->setFieldData(QByteArray(f.ole_object.data(), static_cast<qsizetype>(f.ole_object.size())));
   mhidewm();
   MoveOutOfSight(OleRich);

@@ -10,11 +10,6 @@ namespace {
 // Volume of the background music when its show is missing: TRangeSound("0").
 constexpr int kSilentVolume = -2500;
 
-std::string BareName(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // Seconds with two decimals, as the info line prints a display time.
 std::string Seconds(int ms) {
   char buf[32];
@@ -33,7 +28,10 @@ Sequencer::Sequencer(Stage* stage, FrameSource* frames, bool preview, QObject* p
   connect(&tmr_next_, &QTimer::timeout, this, &Sequencer::OnStepTimer);
 }
 
-Sequencer::~Sequencer() = default;
+Sequencer::~Sequencer() {
+  // A picture still decoding when the window goes never reached the screen.
+  FlushPendingTrace(false);
+}
 
 void Sequencer::ArmStepTimer(bool enabled, int interval_ms) {
   timer_enabled_ = enabled;
@@ -89,7 +87,7 @@ void Sequencer::rnidshow_assign(int idshow) {
     if (music.exists) {
       // A show without "AFileName" has no music; the folder alone is not a file.
       if (!music.file.empty()) {
-        rcbgrsound = rcsourcepath.empty() ? music.file : rcsourcepath + BareName(music.file);
+        rcbgrsound = frames_->ResolveMedia(rcsourcepath, music.file).path;
       }
       rnbgrsoundvolume = music.volume;
     } else {
@@ -143,6 +141,8 @@ void Sequencer::mstep2() {
   }
   in_step_ = true;
   ++steps_run_;
+  // The picture of the step before never reached the screen.
+  FlushPendingTrace(false);
 
   // 1. Nothing from before this step goes on.
   stage_->DiscardTypeAhead();
@@ -168,7 +168,7 @@ void Sequencer::mstep2() {
     const PositionMove move =
         MovePosition(rnshowpointer, rncountimages, rlreverce, rlloopon, pending_start);
     rnshowpointer = move.position;
-    bool image_presented = false;
+    bool image_asked = false;
     uint32_t recno = 0;
     if (rnshowpointer < 1 || rnshowpointer > rncountimages) {
       // Only an empty frame list gets here; there is no frame to load.
@@ -208,8 +208,8 @@ void Sequencer::mstep2() {
           rlpreview = false;
           break;
         case Dispatch::kVideo:
+          // The picture is moved away at once: the film takes its place.
           stage_->rcimagefile_assign(frame_.rcimgfile);
-          image_presented = true;
           rnpainteffect = 1000;
           stage_->MoveImageOutOfSight();
           stage_->mplayvideo2();
@@ -222,7 +222,7 @@ void Sequencer::mstep2() {
             stage_->mhidewm();
             stage_->HideTextAndOle();
             stage_->rcimagefile_assign(frame_.rcimgfile);
-            image_presented = true;
+            image_asked = true;
           }
           break;
       }
@@ -239,7 +239,7 @@ void Sequencer::mstep2() {
     // 19.
     rlresizeon = true;
     stage_->FocusFocusButton();
-    TraceStep(recno, image_presented);
+    TraceStep(recno, image_asked);
   }
 
   in_step_ = false;
@@ -249,19 +249,35 @@ void Sequencer::mstep2() {
   }
 }
 
-void Sequencer::TraceStep(uint32_t recno, bool image_presented) {
+void Sequencer::TraceStep(uint32_t recno, bool image_asked) {
   if (!trace_.on()) return;
   StepRecord r;
   r.mode = rnmodeshow;
   r.position = rnshowpointer;
   r.recno = recno;
   r.rcattribute = recno != 0 ? frame_.rcattribute : "";
-  r.image_presented = image_presented;
   r.rndelayshow = rndelayshow;
   r.timer_enabled = timer_enabled_;
   r.timer_interval = timer_interval_;
   r.rlstop = rlstop;
+  const PictureState picture = image_asked ? stage_->PictureOnScreen() : PictureState::kNotShown;
+  if (picture == PictureState::kPending) {
+    pending_trace_ = r;
+    pending_trace_t_ = trace_.Elapsed();
+    return;
+  }
+  r.image_presented = picture == PictureState::kShown;
   trace_.Step(r);
 }
+
+void Sequencer::FlushPendingTrace(bool image_presented) {
+  if (!pending_trace_) return;
+  StepRecord r = *pending_trace_;
+  pending_trace_.reset();
+  r.image_presented = image_presented;
+  trace_.Step(r, pending_trace_t_);
+}
+
+void Sequencer::PictureSettled(bool shown) { FlushPendingTrace(shown); }
 
 }  // namespace orv::player

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,13 +110,18 @@ class Sequencer : public QObject {
   // Number of steps run so far (for diagnostics and tests).
   int steps_run() const { return steps_run_; }
 
+  // The stage reports a picture it was decoding: now on screen or not. The
+  // step's trace line, held back until then, is written with the outcome.
+  void PictureSettled(bool shown);
+
  private:
   void OnStepTimer();
   void StepIn(int ms) { ArmStepTimer(true, ms); }
   void Info(const std::string& word);
   // Full-screen switch of the keys F and Ctrl+F.
   void ToggleFullScreen(bool on);
-  void TraceStep(uint32_t recno, bool image_presented);
+  void TraceStep(uint32_t recno, bool image_asked);
+  void FlushPendingTrace(bool image_presented);
 
   Stage* stage_;
   FrameSource* frames_;
@@ -128,6 +134,9 @@ class Sequencer : public QObject {
   bool step_requested_ = false;  // a step asked for while one was running
   int steps_run_ = 0;
   Trace trace_;
+  // A step's trace line waiting for its picture's decoding, with its time.
+  std::optional<StepRecord> pending_trace_;
+  long long pending_trace_t_ = 0;
 };
 
 }  // namespace orv::player

@@ -48,6 +48,8 @@ void Sequencer::ToggleFullScreen(bool on) {
 }
 
 void Sequencer::KeyPress(int code, int mod) {
+  // The step before the key is told as it stands now, so the lines keep their order.
+  if (pending_trace_) FlushPendingTrace(stage_->PictureOnScreen() == PictureState::kShown);
   trace_.Key(code, mod);
   stage_->DiscardTypeAhead();
 

@@ -34,12 +34,17 @@ class ShowSetAccess : public FrameSource {
   // else the check's error text.
   virtual std::string CheckShowSet(const std::string& folder) = 0;
   // Opens the show set of `folder` (the application object's mopendatashow).
-  virtual void OpenShowSet(const std::string& folder) = 0;
+  // Empty when it opened, else the engine's message.
+  virtual std::string OpenShowSet(const std::string& folder) = 0;
+  // Why no usable show set is open, as the user reads it; empty when one is.
+  virtual std::string UnusableReason() = 0;
   // Deleted records are hidden from now on.
   virtual void HideDeleted() = 0;
   // The holder's default colours (rn_backcolor, rn_forecolor).
   virtual void SetDefaultColors(int back, int fore) = 0;
-  virtual bool FileExists(const std::string& path) = 0;
+  // The media folder of the show-set folder `folder` (any letter case,
+  // ending in a separator); empty when it has none.
+  virtual std::string MediaFolderOf(const std::string& folder) = 0;
 };
 
 }  // namespace orv::player

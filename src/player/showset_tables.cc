@@ -218,13 +218,27 @@ std::string ShowSetTables::CheckShowSet(const std::string& folder) {
   return holder_.rcerror;
 }
 
-void ShowSetTables::OpenShowSet(const std::string& folder) {
+std::string ShowSetTables::OpenShowSet(const std::string& folder) {
+  media_.reset();
+  std::string error;
   if (app::goapp) {
-    app::goapp->mopendatashow(folder);
-  } else {
-    std::string error;
-    show::OpenShowSet(session_, os_, folder, &error);
+    if (app::goapp->mopendatashow(folder) != show::kShowSetOpened) error = app::goapp->rcerror;
+  } else if (show::OpenShowSet(session_, os_, folder, &error) == show::kShowSetOpened) {
+    error.clear();
   }
+  open_error_ = error;
+  return error;
+}
+
+std::string ShowSetTables::UnusableReason() {
+  const int state = holder_.mgetshowset();
+  if (state == show::kOpenSetUsable) return {};
+  if (state == show::kOpenSetNotOpen) {
+    // Opened at start-up by the application object: its message is the reason.
+    if (!open_error_.empty()) return open_error_;
+    if (app::goapp && !app::goapp->rcerror.empty()) return app::goapp->rcerror;
+  }
+  return std::string(show::OpenShowSetStateText(state));
 }
 
 void ShowSetTables::HideDeleted() { session_.set_hide_deleted(true); }
@@ -234,6 +248,15 @@ void ShowSetTables::SetDefaultColors(int back, int fore) {
   holder_.rn_forecolor = fore;
 }
 
-bool ShowSetTables::FileExists(const std::string& path) { return os_.FileExists(path); }
+std::string ShowSetTables::MediaFolderOf(const std::string& folder) {
+  return show::FindMediaFolder(folder, os_);
+}
+
+show::ResolvedMedia ShowSetTables::ResolveMedia(const std::string& media_folder,
+                                                const std::string& stored) {
+  if (!media_ || media_->folder() != os::WithSeparator(media_folder))
+    media_ = std::make_unique<show::MediaFolder>(media_folder, os_);
+  return media_->Resolve(stored);
+}
 
 }  // namespace orv::player

@@ -9,6 +9,7 @@
 #include "platform/table/table.h"
 #include "player/showset_access.h"
 #include "show/cusprop.h"
+#include "show/media_names.h"
 
 namespace orv::player {
 
@@ -36,10 +37,13 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
   bool CurrentShow(ShowEntry* out) override;
   bool FirstShow(ShowEntry* out) override;
   std::string CheckShowSet(const std::string& folder) override;
-  void OpenShowSet(const std::string& folder) override;
+  std::string OpenShowSet(const std::string& folder) override;
+  std::string UnusableReason() override;
   void HideDeleted() override;
   void SetDefaultColors(int back, int fore) override;
-  bool FileExists(const std::string& path) override;
+  std::string MediaFolderOf(const std::string& folder) override;
+  show::ResolvedMedia ResolveMedia(const std::string& media_folder,
+                                   const std::string& stored) override;
 
  private:
   bool rluseforall() const override;
@@ -51,6 +55,10 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
   show::cusprop holder_;
   show::cusprop lookahead_;  // the look-ahead's holder: CusUtil's state stays untouched
   const Sequencer* seq_ = nullptr;
+  // The media folder last resolved in, with its listing; read again when
+  // another folder is asked for or a show set is opened.
+  std::unique_ptr<show::MediaFolder> media_;
+  std::string open_error_;  // the engine's message of the last failed opening
 };
 
 }  // namespace orv::player

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "show/media_names.h"
+
 namespace orv::player {
 
 // The values of one frame that the sequencer reads from the frame property holder.
@@ -74,6 +76,18 @@ class FrameSource {
   virtual bool PeekFrame(uint32_t recno, LoadedFrame* out) { return false; }
   // Makes the show current in the shows table and reads its music keys.
   virtual ShowMusic SelectShow(int idshow) = 0;
+  // A stored media name as a file of `media_folder`, through the show
+  // layer's resolver: any letter case, never outside that folder. The
+  // player builds no media path of its own.
+  virtual show::ResolvedMedia ResolveMedia(const std::string& media_folder,
+                                           const std::string& stored) = 0;
+};
+
+// Where the picture of the last rcimagefile_assign is.
+enum class PictureState {
+  kNotShown,  // missing, unreadable or moved away: the screen does not show it
+  kPending,   // being decoded; the stage reports the outcome to the sequencer
+  kShown,     // decoded and on screen
 };
 
 class Stage {
@@ -92,6 +106,7 @@ class Stage {
   virtual void msetsize() {}
   virtual void mresizelbl() {}
   virtual void rcimagefile_assign(const std::string& file) {}
+  virtual PictureState PictureOnScreen() { return PictureState::kNotShown; }
   virtual void mviewtext() {}
   virtual void mplayaudio2() {}
   virtual void mplayvideo2() {}

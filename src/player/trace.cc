@@ -87,6 +87,10 @@ void Trace::Step(const StepRecord& r) {
   if (on()) Write(StepLine(Elapsed(), r));
 }
 
+void Trace::Step(const StepRecord& r, long long t_ms) {
+  if (on()) Write(StepLine(t_ms, r));
+}
+
 void Trace::Key(int code, int modifier) {
   if (on()) Write(KeyLine(Elapsed(), code, modifier));
 }

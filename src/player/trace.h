@@ -39,6 +39,10 @@ class Trace {
   // Closes the present file and appends to `path` from now on (empty: off).
   void Reopen(const std::string& path);
   void Step(const StepRecord& r);
+  // A step line stamped with `t_ms`, a time taken earlier by Elapsed().
+  void Step(const StepRecord& r, long long t_ms);
+  // Milliseconds since the trace started.
+  long long Elapsed() const;
   void Key(int code, int modifier);
 
   // The JSON lines, without their line feed (exposed for tests).
@@ -48,7 +52,6 @@ class Trace {
  private:
   void Open(const std::string& path);
   void Write(const std::string& line);
-  long long Elapsed() const;
 
   std::FILE* file_ = nullptr;
   std::chrono::steady_clock::time_point start_;

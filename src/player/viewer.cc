@@ -33,7 +33,7 @@ int RunViewer() {
   window.seq().rngrain = app::ApplyDefaultGrain();
 
   // 16. The media folder of the show set.
-  const std::string media = app::gcpathshowset + "SOURCE" + os::kSeparator;
+  const std::string media = tables.MediaFolderOf(app::gcpathshowset);
   window.seq().rcsourcepath = media;
   tables.CusUtil().rcimagedirectory = media;
   app::gcpathgraphics = media;

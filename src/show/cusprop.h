@@ -181,6 +181,8 @@ class cusprop {
  private:
   bool AddExhibit(bool variant, const Value& show, int64_t position);
   std::string ExportMediaFolder();
+  // Copies the exported show's background music ("AFileName") into `media`.
+  void ExportShowMusic(table::Cursor& exported_show, const std::string& media);
   int Message(const std::string& text, const std::string& title, int type);
 
   std::string_view SourceAlias() const;

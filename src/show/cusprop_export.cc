@@ -678,6 +678,7 @@ int cusprop::mexportshow22(const Value& show) {
   const uint32_t existing = FindShow(exp_sht->file(), idshow);
   if (existing == 0) {
     if (!CopyRecord(sst->file(), show_recno, *exp_sht).ok()) return 0;
+    (void)exp_sht->GoTo(exp_sht->record_count());  // the record just appended
   } else {
     const int answer = Message(export_env.I("The slideshow already exists") + "\r" +
                                    export_env.I("Do you want to overwrite existing slideshow?"),
@@ -719,6 +720,7 @@ int cusprop::mexportshow22(const Value& show) {
       export_env.progress(static_cast<int>(100.0 / static_cast<double>(frames.size()) * counter));
     }
   }
+  ExportShowMusic(*exp_sht, media);
   restore();
 
   // 6. The marker.
@@ -727,6 +729,26 @@ int cusprop::mexportshow22(const Value& show) {
     (void)os::WriteWholeFile(marker, std::string(kMarkerContent));
   }
   return counter;
+}
+
+void cusprop::ExportShowMusic(Cursor& exported_show, const std::string& media) {
+  // The set must hold every file it names: the show's background music goes
+  // into the media folder like the frames' media, and the show record names
+  // the copy by its bare name.
+  std::string property = Field(exported_show, "property");
+  const std::string stored(TrimBlanks(GetPrExh("AFileName", property)));
+  if (stored.empty()) return;
+  std::string source = stored;
+  if (!os_->FileExists(source)) {
+    const ResolvedMedia found = MediaFolder(rcpathsourcessm, *os_).Resolve(stored);
+    if (!found.exists) return;  // nothing to copy: the name stays as it was
+    source = found.path;
+  }
+  const std::string name = FileNamePart(source);
+  std::string written;
+  if (name.empty() || !mcopyfile(source, media + name, &written)) return;
+  property = SetPrExh("AFileName", FileNamePart(written), "", property);
+  (void)exported_show.Replace("property", Value::text(SortProp(Value::text(property))));
 }
 
 void cusprop::mexport() {

@@ -115,27 +115,29 @@ class Playability {
  public:
   explicit Playability(const MediaProbe& probe) : probe_(probe) {}
   bool on() const { return static_cast<bool>(probe_); }
-  // The verdict for an existing file: empty when playable.
-  const std::optional<std::string>& Ask(std::string_view kind, const std::string& path) {
+  const ProbeVerdict& Ask(std::string_view kind, const std::string& path) {
     auto it = verdicts_.find(path);
     if (it == verdicts_.end()) {
       it = verdicts_.emplace(path, probe_(kind, path)).first;
-      if (it->second) failed_.push_back({std::string(kind), path, *it->second});
+      if (it->second.error) {
+        std::vector<Failure>& list = Playable(kind) ? unplayable_ : unreadable_;
+        list.push_back({std::string(kind), path, *it->second.error});
+      }
     }
     return it->second;
   }
   struct Failure {
     std::string kind, path, error;
   };
-  const std::vector<Failure>& failed() const { return failed_; }
+  const std::vector<Failure>& unplayable() const { return unplayable_; }
+  const std::vector<Failure>& unreadable() const { return unreadable_; }
+  static bool Playable(std::string_view kind) { return kind == "audio" || kind == "video"; }
 
  private:
   const MediaProbe& probe_;
-  std::map<std::string, std::optional<std::string>> verdicts_;
-  std::vector<Failure> failed_;
+  std::map<std::string, ProbeVerdict> verdicts_;
+  std::vector<Failure> unplayable_, unreadable_;
 };
-
-bool Playable(std::string_view kind) { return kind == "audio" || kind == "video"; }
 
 void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string& stored,
            int* missing, Playability& playability) {
@@ -147,12 +149,29 @@ void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string
   j.Field("stored", stored);
   j.Field("path", r.path);
   j.Field("exists", r.exists);
-  if (playability.on() && r.exists && Playable(kind)) {
-    const std::optional<std::string>& verdict = playability.Ask(kind, r.path);
-    j.Field("playable", !verdict.has_value());
-    if (verdict) j.Field("probe_error", *verdict);
+  if (playability.on() && r.exists) {
+    const ProbeVerdict& verdict = playability.Ask(kind, r.path);
+    j.Field(Playability::Playable(kind) ? "playable" : "readable", !verdict.error.has_value());
+    if (kind == "image" && !verdict.error) {
+      j.Field("width", verdict.width);
+      j.Field("height", verdict.height);
+    }
+    if (verdict.error) j.Field("probe_error", *verdict.error);
   }
   j.EndObject();
+}
+
+void FailureList(Json& j, std::string_view key, const std::vector<Playability::Failure>& list) {
+  j.Key(key);
+  j.BeginArray();
+  for (const Playability::Failure& f : list) {
+    j.BeginObject();
+    j.Field("kind", f.kind);
+    j.Field("path", f.path);
+    j.Field("error", f.error);
+    j.EndObject();
+  }
+  j.EndArray();
 }
 
 // The values of a show-set-mode load that the player reads.
@@ -211,10 +230,15 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   j.Field("opened", opened);
   if (!opened) j.Field("open_error", open_error);
 
+  // A table that does not open or cannot be read makes the set unusable.
+  bool readable = opened;
   std::vector<ShowEntry> shows;
   if (opened) {
     table::Status s = ListShows(session, &shows);
-    if (!s.ok()) j.Field("error", s.ToString());
+    if (!s.ok()) {
+      j.Field("error", s.ToString());
+      readable = false;
+    }
   }
   bool asked_found = !idshow.has_value();
   int missing = 0;
@@ -242,15 +266,18 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     j.Field("bgrsound_exists", sound.exists);
     if (!background.empty() && !sound.exists) ++missing;
     if (playability.on() && !background.empty() && sound.exists) {
-      const std::optional<std::string>& verdict = playability.Ask("audio", sound.path);
-      j.Field("bgrsound_playable", !verdict.has_value());
-      if (verdict) j.Field("bgrsound_probe_error", *verdict);
+      const ProbeVerdict& verdict = playability.Ask("audio", sound.path);
+      j.Field("bgrsound_playable", !verdict.error.has_value());
+      if (verdict.error) j.Field("bgrsound_probe_error", *verdict.error);
     }
     j.Field("bgrsound_volume", TRangeSound(Value::text(GetPrExh("AVolume", show.property))));
 
     std::vector<uint32_t> order;
     table::Status s = FramesInPlayingOrder(session, show.idshow, &order);
-    if (!s.ok()) j.Field("error", s.ToString());
+    if (!s.ok()) {
+      j.Field("error", s.ToString());
+      readable = false;
+    }
     j.Key("frames");
     j.BeginArray();
     int position = 0;
@@ -284,20 +311,18 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   j.EndArray();
   j.Field("missing", missing);
   if (playability.on()) {
-    j.Key("unplayable");
-    j.BeginArray();
-    for (const Playability::Failure& f : playability.failed()) {
-      j.BeginObject();
-      j.Field("kind", f.kind);
-      j.Field("path", f.path);
-      j.Field("error", f.error);
-      j.EndObject();
-    }
-    j.EndArray();
+    FailureList(j, "unplayable", playability.unplayable());
+    FailureList(j, "unreadable", playability.unreadable());
   }
   j.EndObject();
   *json = j.take();
   *json += '\n';
+  // A set whose tables do not open has no shows to look for.
+  if (!readable) {
+    *error = opened ? "a table of the show set cannot be read"
+                    : "the show set does not open: " + (open_error.empty() ? holder.rcerror : open_error);
+    return kInspectFailsCheck;
+  }
   if (!asked_found) {
     *error = "no show with idshow " + std::to_string(*idshow);
     return kInspectUsage;

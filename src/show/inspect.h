@@ -15,22 +15,40 @@
 
 namespace orv::show {
 
-// Exit statuses of the tool.
+// Exit statuses of the tool: 0 a usable set; 1 a set that is not usable
+// (it fails the check, or a table of it does not open or cannot be read);
+// 2 a usage error or an asked-for show that does not exist.
 enum InspectResult { kInspectUsable = 0, kInspectFailsCheck = 1, kInspectUsage = 2 };
 
-// Asks whether an existing audio or video file (`kind` "audio" or "video",
-// full path) can be played: empty when it can, else why not. The tool
-// supplies one over the media backend; the report has no playback of its own.
-using MediaProbe = std::function<std::optional<std::string>(std::string_view kind,
-                                                             const std::string& path)>;
+// What a probe learnt of one existing file: no `error` when it can be
+// played (audio, video) or shown (image, text); else why not. For a picture
+// also its stored size, from its header.
+struct ProbeVerdict {
+  ProbeVerdict() = default;
+  ProbeVerdict(std::nullopt_t) {}
+  ProbeVerdict(std::string why) : error(std::move(why)) {}
+  ProbeVerdict(std::optional<std::string> why) : error(std::move(why)) {}
+  std::optional<std::string> error;
+  int width = 0;
+  int height = 0;
+};
+
+// Asks about an existing file (`kind` "audio", "video", "image" or "text",
+// full path). The tool supplies one over the media backend, the image
+// decoder and the text reader; the report has no media code of its own.
+using MediaProbe =
+    std::function<ProbeVerdict(std::string_view kind, const std::string& path)>;
 
 // Writes the report of `folder` (only the show `idshow` when given) to
-// *json. Returns 0 for a usable set, 1 for a set that fails the check (the
-// report is still written), 2 when the asked-for show does not exist.
-// With a `probe`, every existing audio and video file (the frames' and the
-// shows' background music) is asked once; its media entry gets "playable"
-// and, when it cannot be played, "probe_error"; the report ends with the
-// list "unplayable" of those files.
+// *json. Returns 0 for a usable set, 1 for a set that fails the check or
+// whose tables do not open or cannot be read (the report is still written),
+// 2 when the asked-for show does not exist.
+// With a `probe`, every existing file is asked once: audio and video (the
+// frames' and the shows' background music) get "playable", pictures and
+// text exhibits "readable" (pictures also "width" and "height"), and
+// "probe_error" when they fail; the report ends with the lists
+// "unplayable" (audio, video) and "unreadable" (pictures, texts) of the
+// files that failed.
 int InspectShowSet(table::Session& session, os::Os& os, const std::string& folder,
                    std::optional<int64_t> idshow, std::string* json, std::string* error,
                    const MediaProbe& probe = {});

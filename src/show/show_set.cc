@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
+#include "app/globals.h"
+#include "app/log.h"
 #include "platform/os/hidden_file.h"
+#include "platform/table/index.h"
 #include "show/media_names.h"
 #include "show/text_util.h"
 
@@ -44,12 +47,19 @@ int OpenShowSet(table::Session& session, os::Os& os, const std::string& folder_i
   CloseIfOpen(session, kCheckAlias);
   const std::string frames = folder + std::string(kFramesTableFile);
   const std::string shows = folder + std::string(kShowsTableFile);
-  // The open errors themselves are not reported: an alias that is not open
-  // afterwards is the failure.
-  if (os.FileExists(frames)) (void)session.Use(frames, std::string(kFramesAlias), SharedReadOnly());
-  if (os.FileExists(shows)) (void)session.Use(shows, std::string(kShowsAlias), SharedReadOnly());
+  // An alias that is not open afterwards is the failure; the engine's
+  // reason goes with it.
+  std::string reasons;
+  auto open = [&](const std::string& path, std::string_view alias) {
+    table::Status s = os.FileExists(path) ? session.Use(path, std::string(alias), SharedReadOnly())
+                                          : Status::NotFound(path + ": file not found");
+    if (!s.ok() && !session.Used(alias)) reasons += (reasons.empty() ? "" : "; ") + s.ToString();
+  };
+  open(frames, kFramesAlias);
+  open(shows, kShowsAlias);
   if (!session.Used(kFramesAlias) || !session.Used(kShowsAlias)) {
     *rcerror = "Show not open";
+    if (!reasons.empty()) *rcerror += ": " + reasons;
     return kShowSetNotOpen;
   }
   if (Cursor* c = session.Find(kShowsAlias)) (void)c->GoTop();
@@ -146,6 +156,16 @@ int CheckOpenShowSet(table::Session& session, os::Os& os) {
   return kOpenSetUsable;
 }
 
+std::string_view OpenShowSetStateText(int state) {
+  switch (state) {
+    case kOpenSetUsable: return "";
+    case kOpenSetNoShows: return CheckShowSetText(kCheckTableEmpty);
+    case kOpenSetNoMediaFolder: return CheckShowSetText(kCheckNoMediaFolder);
+    case kOpenSetMediaFolderEmpty: return CheckShowSetText(kCheckMediaFolderEmpty);
+    default: return "Show not open";
+  }
+}
+
 Status ListShows(table::Session& session, std::vector<ShowEntry>* out) {
   out->clear();
   Cursor* shows = session.Find(kShowsAlias);
@@ -189,30 +209,29 @@ Status FramesInPlayingOrder(table::Session& session, int64_t idshow, std::vector
     return static_cast<int64_t>(v.to_double());
   };
 
-  const std::string saved_order = frames->order();
-  const uint32_t saved_recno = frames->recno();
-  const bool saved_eof = frames->eof();
-  if (frames->SetOrder(kPlayingOrderTag).ok()) {
-    // Walk the tag; the session may or may not hide deleted records, so the
-    // mark is tested here as well.
-    Status s = frames->GoTop();
-    while (s.ok() && !frames->eof()) {
-      const uint32_t recno = frames->recno();
+  table::TableFile& table = frames->file();
+  std::vector<uint32_t> ordered;
+  bool stale = false;
+  // A tag that cannot be read at all gives way to the order from the fields.
+  if (table::HasTag(table, kPlayingOrderTag) &&
+      table::TagOrderRecords(table, kPlayingOrderTag, &ordered, &stale).ok()) {
+    // The tag's order, checked against the records as it is walked; a tag
+    // that another program left behind is replaced by the same order built
+    // in memory, and the log says so.
+    if (stale) {
+      (void)app::SLog(app::gclogfile, app::kLogFailure,
+                      std::string_view(file.path() + ": the index tag \"" + std::string(kPlayingOrderTag) +
+                                       "\" is stale (it does not hold the records as they are);"
+                                       " the frames are ordered in memory"));
+    }
+    // The session may or may not hide deleted records, so the mark is tested here.
+    for (uint32_t recno : ordered) {
       bool deleted = false;
-      if (file.IsDeleted(recno, &deleted).ok() && !deleted &&
-          read_int(recno, idshow_field) == idshow) {
+      if (file.IsDeleted(recno, &deleted).ok() && !deleted && read_int(recno, idshow_field) == idshow) {
         out->push_back(recno);
       }
-      s = frames->Skip(1);
     }
-    (void)frames->SetOrder(saved_order);
-    if (saved_eof || saved_recno < 1 || saved_recno > file.record_count()) {
-      (void)frames->GoBottom();
-      (void)frames->Skip(1);
-    } else {
-      (void)frames->GoTo(saved_recno);
-    }
-    return s;
+    return Status::Ok();
   }
 
   // No tag `id`: the same order from the fields.

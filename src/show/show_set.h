@@ -32,7 +32,8 @@ enum OpenShowSetResult { kShowSetOpened = 0, kShowSetDirNotFound = 1, kShowSetNo
 // Opens the show set in `folder` under `file_shw` and `file_sht`, closing
 // those aliases and `tmpAlias` first. 1 with "Dir not found" when the folder
 // does not exist; 2 with "Show not open" when either table did not open (an
-// alias that did open stays open); 0 otherwise. `rcerror` is left alone on
+// alias that did open stays open), followed by ": " and the engine's reason
+// for each table that failed; 0 otherwise. `rcerror` is left alone on
 // success.
 int OpenShowSet(table::Session& session, os::Os& os, const std::string& folder,
                 std::string* rcerror);
@@ -68,6 +69,8 @@ enum OpenShowSetState {
 // Checks the open show set. The current record of `file_sht` is kept when
 // it is a record of the table, else moved to the first record.
 int CheckOpenShowSet(table::Session& session, os::Os& os);
+// Why the open show set is not usable, for a code of CheckOpenShowSet ("" for 0).
+std::string_view OpenShowSetStateText(int state);
 
 // Folder of the open shows table with a separator at its end; empty when
 // `file_sht` is not open.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -218,12 +219,48 @@ TEST_F(FrmShowTest, OpeningAGoodFolderSelectsItsFirstShow) {
   AddTwoShows();
   Open();
   Panel().ChooseShow(1);
-  presenter.file_answers.push_back("/other/set/slideshow.ssv");
+  // Made on Windows: the media folder is "Source".
+  QTemporaryDir other;
+  ASSERT_TRUE(QDir(other.path()).mkpath("Source"));
+  const std::string folder = other.path().toStdString();
+  presenter.file_answers.push_back(folder + "/slideshow.ssv");
   Panel().cmdOpen->click();
-  EXPECT_EQ(set.opened, (std::vector<std::string>{"/other/set"}));
-  EXPECT_EQ(window->seq().rcsourcepath, "/other/set/SOURCE/");
+  EXPECT_EQ(set.opened, (std::vector<std::string>{folder}));
+  EXPECT_EQ(window->seq().rcsourcepath, folder + "/Source/");
   EXPECT_EQ(window->seq().rnidshow(), 1);
   EXPECT_TRUE(presenter.messages.empty());
+}
+
+// A folder that passes the check but whose tables do not open: the panel
+// shows the engine's message, offers no show and leaves Open as the way on.
+TEST_F(FrmShowTest, ASetThatDoesNotOpenIsToldInThePanel) {
+  AddTwoShows();
+  Open();
+  set.open_error = "Show not open: exp_shw.dbf: header is corrupt at byte 8";
+  presenter.file_answers.push_back("/broken/set/slideshow.ssv");
+  Panel().cmdOpen->click();
+  EXPECT_EQ(Panel().edtDescription->toPlainText().toStdString(), set.open_error);
+  EXPECT_EQ(Panel().cboNameShow->count(), 0);
+  EXPECT_FALSE(Panel().cmdStart->isEnabled());
+  EXPECT_TRUE(Panel().cmdOpen->isEnabled());
+
+  // The next good set takes the panel back.
+  set.open_error.clear();
+  presenter.file_answers.push_back("/good/set/slideshow.ssv");
+  Panel().cmdOpen->click();
+  EXPECT_EQ(Panel().cboNameShow->count(), 2);
+  EXPECT_EQ(Panel().edtDescription->toPlainText(), "Holidays by the sea");
+  EXPECT_TRUE(Panel().cmdStart->isEnabled());
+}
+
+TEST_F(FrmShowTest, TheShowDescriptionIsShownWithoutItsMarkup) {
+  set.AddShow({1, "Album", "[BOLD:]album[:BOLD] of [ITAL:]1950[:ITAL]", ""}, Frames(1, {40}));
+  set.AddShow({2, "Other", "[BOLD:]second[:BOLD]", ""}, Frames(1, {40}));
+  Open();
+  // The cleaner leaves a blank where a code stood, as in the frames' texts.
+  EXPECT_EQ(Panel().edtDescription->toPlainText().simplified(), "album of 1950");
+  Panel().ChooseShow(1);
+  EXPECT_EQ(Panel().edtDescription->toPlainText().simplified(), "second");
 }
 
 TEST_F(FrmShowTest, ColourButtonsUseTheColourDialog) {

@@ -5,12 +5,15 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/os/os.h"
 #include "player/sequencer.h"
 #include "player/stage.h"
+#include "show/media_names.h"
 
 namespace orv::player::testing {
 
@@ -77,6 +80,11 @@ class FakeShows : public FrameSource {
     if (it != music_.end()) return it->second;
     return ShowMusic{shows_.count(idshow) != 0, "", -2500};
   }
+  // The show layer's resolver on the real file system, as the program uses it.
+  show::ResolvedMedia ResolveMedia(const std::string& media_folder,
+                                   const std::string& stored) override {
+    return show::MediaFolder(media_folder, os::SystemOs()).Resolve(stored);
+  }
 
   int loads = 0;
   std::vector<int> selected;
@@ -105,7 +113,16 @@ class RecordingStage : public Stage {
   void mresizelbl() override { ++layouts; }
   void rcimagefile_assign(const std::string& file) override {
     shown.push_back({seq->rnshowpointer, file, clock.elapsed()});
+    if (on_picture) on_picture(file);
   }
+  // The picture asked for last is on screen unless `pictures` says otherwise.
+  PictureState PictureOnScreen() override {
+    if (shown.empty()) return PictureState::kNotShown;
+    auto it = pictures.find(shown.back().file);
+    return it == pictures.end() ? PictureState::kShown : it->second;
+  }
+  std::map<std::string, PictureState> pictures;
+  std::function<void(const std::string&)> on_picture;
   void mviewtext() override { events.push_back("text"); }
   void mplayaudio2() override { events.push_back("audio"); }
   void mplayvideo2() override {
@@ -225,16 +242,28 @@ class FakeShowSet : public ShowSetAccess {
     checked.push_back(folder);
     return check_error;
   }
-  void OpenShowSet(const std::string& folder) override { opened.push_back(folder); }
+  std::string OpenShowSet(const std::string& folder) override {
+    opened.push_back(folder);
+    usable = open_error.empty();
+    return open_error;
+  }
+  std::string UnusableReason() override { return Usable() ? std::string() : open_error; }
+  std::string MediaFolderOf(const std::string& folder) override {
+    return show::FindMediaFolder(folder, os::SystemOs());
+  }
+  show::ResolvedMedia ResolveMedia(const std::string& media_folder,
+                                   const std::string& stored) override {
+    return frames_.ResolveMedia(media_folder, stored);
+  }
   void HideDeleted() override { hide_deleted = true; }
   void SetDefaultColors(int back, int fore) override {
     default_back = back;
     default_fore = fore;
   }
-  bool FileExists(const std::string& path) override { return QFile::exists(QString::fromStdString(path)); }
 
   bool usable = true;
   std::string check_error;
+  std::string open_error;  // the engine's message of a failed opening
   std::vector<std::string> checked, opened;
   bool hide_deleted = false;
   int default_back = 0, default_fore = 65535;

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <map>
+#include <vector>
 
 #include "platform/os/os.h"
 #include "platform/table/table.h"
@@ -122,60 +123,82 @@ TEST_F(RenderToolTest, WindowedSizedAndFullScreenPictures) {
 #endif
 
 // The inspector's report with a probe supplied by the caller: every
-// existing audio and video file is asked once, the others never.
-TEST(InspectProbeTest, ExistingSoundAndFilmAreProbedOnceAndFailuresListed) {
+// existing file is asked once (audio and video whether they play, pictures
+// and texts whether they can be shown), missing files never; failures are
+// listed apart for playing and for showing.
+TEST(InspectProbeTest, ExistingMediaAreProbedOnceAndFailuresListed) {
   RenderTestSet set;
   set.AddMedia("good.wav", "RIFF");
   set.AddMedia("bad.avi", "junk");
   set.AddMedia("p.png", PictureBytes(10, 10, kRed));
+  set.AddMedia("q.png", "not a picture");
+  set.AddMedia("t.rtf", "{\\rtf1 text}");
   const std::string folder = set.Write({
-      {"IFileName=p.png\r\nAFileName=good.wav\r\nSoundOn=Yes", ""},
-      {"IFileName=p.png\r\nVFileName=bad.avi", ""},
-      {"IFileName=p.png\r\nVFileName=bad.avi\r\nAFileName=gone.wav", ""},
+      {"IFileName=p.png\r\nAFileName=good.wav\r\nSoundOn=Yes", "", ""},
+      {"IFileName=p.png\r\nVFileName=bad.avi", "", ""},
+      {"IFileName=q.png\r\nVFileName=bad.avi\r\nAFileName=gone.wav\r\nTFileName=t.rtf", "", ""},
   });
   std::map<std::string, int> asked;
-  show::MediaProbe probe = [&](std::string_view kind, const std::string& path) -> std::optional<std::string> {
+  show::MediaProbe probe = [&](std::string_view kind, const std::string& path) -> show::ProbeVerdict {
     ++asked[std::string(kind) + ":" + path.substr(path.find_last_of('/') + 1)];
     if (path.ends_with("bad.avi")) return std::string("no decoder");
-    return std::nullopt;
+    if (path.ends_with("q.png")) return std::string("unknown picture format");
+    show::ProbeVerdict fine;
+    if (kind == "image") fine.width = fine.height = 10;
+    return fine;
   };
   table::Session session;
   std::string json, error;
   EXPECT_EQ(show::InspectShowSet(session, os::SystemOs(), folder, std::nullopt, &json, &error, probe), 0)
       << error;
-  EXPECT_EQ(asked, (std::map<std::string, int>{{"audio:good.wav", 1}, {"video:bad.avi", 1}}));
+  EXPECT_EQ(asked, (std::map<std::string, int>{{"audio:good.wav", 1},
+                                               {"video:bad.avi", 1},
+                                               {"image:p.png", 1},
+                                               {"image:q.png", 1},
+                                               {"text:t.rtf", 1}}));
 
   const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
   const QJsonArray frames = report["shows"].toArray()[0].toObject()["frames"].toArray();
   ASSERT_EQ(frames.size(), 3);
-  std::map<std::string, std::string> verdicts;  // "frame kind" -> playable / error / unasked
+  std::map<std::string, std::string> verdicts;  // "frame kind" -> verdict / error / unasked
   for (const QJsonValue& f : frames)
     for (const QJsonValue& m : f.toObject()["media"].toArray()) {
       const QJsonObject o = m.toObject();
       const std::string key = std::to_string(f.toObject()["position"].toInt()) + " " +
                               o["kind"].toString().toStdString();
-      verdicts[key] = !o.contains("playable") ? "unasked"
-                      : o["playable"].toBool() ? "playable"
-                                               : o["probe_error"].toString().toStdString();
+      const char* word = o.contains("playable") ? "playable" : "readable";
+      std::string verdict = !o.contains(word)     ? "unasked"
+                            : o[word].toBool()    ? std::string(word)
+                                                  : o["probe_error"].toString().toStdString();
+      if (o.contains("width")) {
+        verdict += " " + std::to_string(o["width"].toInt()) + "x" + std::to_string(o["height"].toInt());
+      }
+      verdicts[key] = verdict;
     }
-  EXPECT_EQ(verdicts, (std::map<std::string, std::string>{{"1 image", "unasked"},
+  EXPECT_EQ(verdicts, (std::map<std::string, std::string>{{"1 image", "readable 10x10"},
                                                            {"1 audio", "playable"},
-                                                           {"2 image", "unasked"},
+                                                           {"2 image", "readable 10x10"},
                                                            {"2 video", "no decoder"},
-                                                           {"3 image", "unasked"},
+                                                           {"3 image", "unknown picture format"},
                                                            {"3 audio", "unasked"},  // missing
-                                                           {"3 video", "no decoder"}}));
+                                                           {"3 video", "no decoder"},
+                                                           {"3 text", "readable"}}));
   const QJsonArray unplayable = report["unplayable"].toArray();
   ASSERT_EQ(unplayable.size(), 1);
   EXPECT_EQ(unplayable[0].toObject()["kind"].toString(), "video");
   EXPECT_TRUE(unplayable[0].toObject()["path"].toString().endsWith("/bad.avi"));
   EXPECT_EQ(unplayable[0].toObject()["error"].toString(), "no decoder");
+  const QJsonArray unreadable = report["unreadable"].toArray();
+  ASSERT_EQ(unreadable.size(), 1);
+  EXPECT_EQ(unreadable[0].toObject()["kind"].toString(), "image");
+  EXPECT_TRUE(unreadable[0].toObject()["path"].toString().endsWith("/q.png"));
 
-  // Without a probe the report says nothing about playing.
+  // Without a probe the report says nothing about playing or showing.
   json.clear();
   table::Session plain;
   show::InspectShowSet(plain, os::SystemOs(), folder, std::nullopt, &json, &error);
   EXPECT_EQ(json.find("playable"), std::string::npos);
+  EXPECT_EQ(json.find("readable"), std::string::npos);
 }
 
 #ifdef ORV_INSPECT_TOOL
@@ -199,6 +222,52 @@ TEST(InspectProbeTest, ToolReportsWhatTheBackendCannotPlay) {
   ASSERT_EQ(unplayable.size(), 1) << QJsonDocument(report).toJson().toStdString();
   EXPECT_TRUE(unplayable[0].toObject()["path"].toString().endsWith("garbage.avi"));
   EXPECT_FALSE(unplayable[0].toObject()["error"].toString().isEmpty());
+}
+
+// The tool reads each picture's header as the viewer does and each text
+// exhibit with the viewer's reader; a set whose table does not open is a
+// failure (status 1), not a usable report.
+TEST(InspectProbeTest, ToolChecksPicturesAndTextsAndFailsOnATableThatDoesNotOpen) {
+  RenderTestSet set;
+  set.AddMedia("p.png", PictureBytes(12, 7, kRed));
+  set.AddMedia("broken.jpg", "\xff\xd8 cut short");
+  set.AddMedia("note.txt", "plain words");
+  set.AddMedia("empty.rtf", "");
+  const std::string folder = set.Write({{"IFileName=p.png\r\nTFileName=note.txt", "", ""},
+                                        {"IFileName=broken.jpg\r\nTFileName=empty.rtf", "", ""}});
+  QProcess p;
+  p.start(ORV_INSPECT_TOOL, {QString::fromStdString(folder), "--probe"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QJsonObject report = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  const QJsonArray frames = report["shows"].toArray()[0].toObject()["frames"].toArray();
+  ASSERT_EQ(frames.size(), 2);
+  const QJsonObject picture = frames[0].toObject()["media"].toArray()[0].toObject();
+  EXPECT_TRUE(picture["readable"].toBool());
+  EXPECT_EQ(picture["width"].toInt(), 12);
+  EXPECT_EQ(picture["height"].toInt(), 7);
+  std::vector<std::string> unreadable;
+  for (const QJsonValue& v : report["unreadable"].toArray()) {
+    const QJsonObject o = v.toObject();
+    EXPECT_FALSE(o["error"].toString().isEmpty());
+    const QString path = o["path"].toString();
+    unreadable.push_back(o["kind"].toString().toStdString() + " " +
+                         path.mid(path.lastIndexOf('/') + 1).toStdString());
+  }
+  EXPECT_EQ(unreadable, (std::vector<std::string>{"image broken.jpg", "text empty.rtf"}));
+
+  // The frames table cut short: the report says why, the status is 1.
+  QFile frames_table(QString::fromStdString(folder) + "/exp_shw.dbf");
+  ASSERT_TRUE(frames_table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  frames_table.write("\x30\x01");
+  frames_table.close();
+  QProcess broken;
+  broken.start(ORV_INSPECT_TOOL, {QString::fromStdString(folder)});
+  ASSERT_TRUE(broken.waitForFinished(60000));
+  EXPECT_EQ(broken.exitCode(), 1);
+  const QJsonObject failed = QJsonDocument::fromJson(broken.readAllStandardOutput()).object();
+  EXPECT_FALSE(failed["opened"].toBool());
+  EXPECT_TRUE(failed["open_error"].toString().contains("exp_shw.dbf")) << failed["open_error"].toString().toStdString();
 }
 #endif
 

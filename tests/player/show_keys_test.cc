@@ -2,7 +2,9 @@
 // in sequencer_test.cc).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include "player/sequencer.h"
@@ -173,6 +175,49 @@ TEST_F(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
   EXPECT_EQ(strip_time(lines[2]).substr(0, 33), "\"mode\":0,\"position\":2,\"recno\":20,");
   EXPECT_EQ(strip_time(lines[3]), "\"key\":27,\"modifier\":0}\n");
   EXPECT_EQ(lines[0].substr(0, 5), "{\"t\":");
+}
+
+// A step's line tells whether its picture reached the screen: at once when
+// it did or could not; once decoded when it was still decoding; false when
+// the next step or a key came first.
+TEST_F(ShowKeysTest, TraceTellsWhetherEachPictureReachedTheScreen) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("trace.jsonl").toStdString();
+  seq.set_trace_file(path);
+  stage.pictures = {{"f20.jpg", PictureState::kPending},
+                    {"f30.jpg", PictureState::kPending},
+                    {"f40.jpg", PictureState::kNotShown},
+                    {"f50.jpg", PictureState::kPending}};
+  stage.on_picture = [&](const std::string& file) {
+    if (file != "f20.jpg") return;
+    // Decoded a little later, while the frame is on screen.
+    QTimer::singleShot(5, [&] {
+      stage.pictures["f20.jpg"] = PictureState::kShown;
+      seq.PictureSettled(true);
+    });
+  };
+  StartManual(Frames(5, {40}));
+  for (int step = 2; step <= 5; ++step) {
+    QTest::qWait(step == 3 ? 30 : 0);  // frame 2's picture arrives first
+    seq.KeyPress(4, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seq.steps_run() == step; }, 2000));
+  }
+  seq.KeyPress(27, 0);  // frame 5 is still decoding
+  seq.set_trace_file("");
+
+  std::vector<std::string> steps;
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.contains("\"position\"")) steps.push_back(line.toStdString());
+  ASSERT_EQ(steps.size(), 5u);
+  const bool expected[] = {true, true, false, false, false};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_NE(steps[i].find("\"position\":" + std::to_string(i + 1)), std::string::npos) << steps[i];
+    EXPECT_NE(steps[i].find(std::string("\"image_presented\":") + (expected[i] ? "true" : "false")),
+              std::string::npos)
+        << steps[i];
+  }
 }
 
 TEST(TraceTest, TheEnvironmentVariableNamesTheFileAndWithoutItNothingIsWritten) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,32 @@ TEST_F(ShowSetTablesTest, FrameListSkipsHiddenAndDeletedFramesInPlayingOrder) {
   // Records: 1 = frame 4, 2 = frame 1, 3 = hidden, 4 = deleted, 5 = frame 5.
   EXPECT_EQ(seq.rashow, (std::vector<uint32_t>{2, 1, 5}));
   EXPECT_EQ(seq.rncountimages, 3);
+}
+
+// Stored names from Windows find their file in any letter case, and only
+// inside the media folder; the folder itself is found in any case too.
+TEST_F(ShowSetTablesTest, MediaResolveThroughTheShowLayerInAnyLetterCase) {
+  const std::string media = folder + "/SOURCE/";
+  EXPECT_EQ(tables.MediaFolderOf(folder), media);
+  const struct {
+    const char* stored;
+    bool exists;
+    const char* path;
+  } cases[] = {
+      {"a.jpg", true, "a.jpg"},
+      {"C:\\Photos\\A.JPG", true, "a.jpg"},
+      {"A.Jpg  ", true, "a.jpg"},
+      {"..\\exp_sht.dbf", false, "exp_sht.dbf"},
+      {"gone.jpg", false, "gone.jpg"},
+  };
+  for (const auto& c : cases) {
+    const show::ResolvedMedia r = tables.ResolveMedia(media, c.stored);
+    EXPECT_EQ(r.exists, c.exists) << c.stored;
+    EXPECT_EQ(r.path, media + c.path) << c.stored;
+  }
+  EXPECT_FALSE(tables.ResolveMedia("", "a.jpg").exists);
+  ASSERT_TRUE(QDir(QString::fromStdString(folder)).rename("SOURCE", "Source"));
+  EXPECT_EQ(tables.MediaFolderOf(folder), folder + "/Source/");
 }
 
 TEST_F(ShowSetTablesTest, PreviewIncludesHiddenAndDeletedFrames) {

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -200,6 +202,107 @@ TEST_F(ViewerEndToEndTest, StartPlaysTheFirstShowToItsEndAndEscInThePanelQuits) 
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(Has(lines.back(), "\"key\":27")) << lines.back();
 }
+
+#ifdef ORV_GRAB_SCREEN
+// A show set as Windows makes them: the media folder is "Source", the frame
+// stores "C:\Photos\Grandma.BMP" and the file is "grandma.bmp". Frame 1's
+// picture is on the screen (by its pixels) and the trace says so; the
+// frames whose picture is missing or cannot be decoded say it is not, and
+// the log names each of those files once.
+TEST_F(ViewerEndToEndTest, WindowsNamesInAnyCaseShowTheirPictureAndFailuresAreTold) {
+  QDir(home).removeRecursively();
+  show::ShowSetWriter w;
+  ASSERT_TRUE(w.Create(home.toStdString()).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Windows", .descript = "", .property = ""}).ok());
+  const char* stored[] = {"C:\\Photos\\Grandma.BMP", "D:\\gone.png", "broken.PNG"};
+  const int delays[] = {4000, 60, 60};
+  for (int i = 0; i < 3; ++i) {
+    show::FrameRecord r;
+    r.idshow = 1;
+    r.frame = i + 1;
+    r.property = std::string("IFileName=") + stored[i] + "\r\nDelayShow=" + std::to_string(delays[i]);
+    ASSERT_TRUE(w.AddFrame(r).ok());
+  }
+  const QColor plum(170, 40, 150);
+  QImage picture(320, 240, QImage::Format_RGB32);
+  picture.fill(plum);
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "BMP"));
+  ASSERT_TRUE(w.AddMediaFile("grandma.bmp", bmp.toStdString()).ok());
+  ASSERT_TRUE(w.AddMediaFile("broken.png", "\x89PNG\r\n\x1a\n not a picture").ok());
+  ASSERT_TRUE(w.Finish().ok());
+  ASSERT_TRUE(QDir(home).rename("SOURCE", "Source"));
+  {
+    std::ofstream ini((home + "orvShow.ini").toStdString(), std::ios::binary);
+    ini << "[SlideShow]\r\nLoop=No\r\nAutorepeat=Yes\r\nEffect=No\r\nFullScreen=No\r\n";
+  }
+
+  QProcessEnvironment viewer_env = env;
+  viewer_env.insert("ORVSHOW_TRACE", trace);
+  viewer_env.insert("TMPDIR", dir.path());  // the diagnostic log goes there
+  viewer.setProcessEnvironment(viewer_env);
+  viewer.setWorkingDirectory(home);
+  viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+  viewer.start(QString::fromUtf8(ORV_VIEWER_BINARY), {});
+  ASSERT_TRUE(viewer.waitForStarted(5000));
+  QString window;
+  ASSERT_TRUE(XDo({"search", "--sync", "--onlyvisible", "--name", "Slideshow Viewer"}, &window))
+      << "the panel did not appear";
+  window = window.split('\n').first();
+  QThread::msleep(300);
+  ASSERT_TRUE(XDo({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(XDo({"key", "--clearmodifiers", "space"}));
+
+  // Frame 1 is told once its picture is on screen; it stays there 4 s.
+  ASSERT_TRUE(WaitUntil([&] { return !Lines(trace).empty(); }, 10000)) << "no step was traced";
+  const std::string first = Lines(trace)[0];
+  EXPECT_TRUE(Has(first, "\"position\":1")) << first;
+  EXPECT_TRUE(Has(first, "\"image_presented\":true")) << first;
+  QThread::msleep(300);
+  const QString shot = dir.path() + "/screen.png";
+  QProcess grab;
+  grab.setProcessEnvironment(env);
+  grab.start(QString::fromUtf8(ORV_GRAB_SCREEN), {shot});
+  ASSERT_TRUE(grab.waitForFinished(10000));
+  ASSERT_EQ(grab.exitCode(), 0);
+  const QImage screen(shot);
+  ASSERT_FALSE(screen.isNull());
+  int plum_pixels = 0;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x) {
+      const QColor c = screen.pixelColor(x, y);
+      if (std::abs(c.red() - plum.red()) <= 8 && std::abs(c.green() - plum.green()) <= 8 &&
+          std::abs(c.blue() - plum.blue()) <= 8)
+        ++plum_pixels;
+    }
+  // The picture fills at least a quarter of its own size on the screen.
+  EXPECT_GE(plum_pixels, 320 * 240 / 4) << "frame 1's picture is not on the screen";
+
+  // The missing and the broken picture are not presented; then the panel.
+  auto played_to_end = [&] {
+    const std::vector<std::string> lines = Lines(trace);
+    return lines.size() >= 4 && Has(lines.back(), "\"mode\":1");
+  };
+  ASSERT_TRUE(WaitUntil(played_to_end, 15000)) << "the show did not come back to the panel";
+  const std::vector<std::string> lines = Lines(trace);
+  EXPECT_TRUE(Has(lines[1], "\"position\":2") && Has(lines[1], "\"image_presented\":false"))
+      << lines[1];
+  EXPECT_TRUE(Has(lines[2], "\"position\":3") && Has(lines[2], "\"image_presented\":false"))
+      << lines[2];
+
+  ASSERT_TRUE(XDo({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(XDo({"key", "--clearmodifiers", "Escape"}));
+  ASSERT_TRUE(viewer.waitForFinished(10000)) << "Esc did not end the viewer";
+  QFile log(dir.path() + "/OrvSS.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no diagnostic log";
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_EQ(text.count("gone.png"), 1) << text.toStdString();
+  EXPECT_EQ(text.count("broken.png"), 1) << text.toStdString();
+  EXPECT_FALSE(text.contains("grandma.bmp")) << text.toStdString();
+}
+#endif  // ORV_GRAB_SCREEN
 
 #endif  // ORV_VIEWER_BINARY
 

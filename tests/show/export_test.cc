@@ -319,6 +319,27 @@ TEST_F(Export, ExportedSetPlaysInTheViewer) {
   EXPECT_TRUE(table::HasTag(viewer.Find(kShowsAlias)->file(), "idshow"));
 }
 
+// The show's background music goes into the set with the frames' media,
+// found in the manager's folder in any letter case; the show names the copy.
+TEST_F(Export, TheShowsMusicIsCopiedIntoTheSet) {
+  WriteWorkingTables();
+  WriteFile(ssm_ + "Theme.MP3", "ID3 theme");
+  ASSERT_TRUE(holder_.mcreatedirexport(target_)) << holder_.rcerror;
+  ASSERT_EQ(holder_.mexportshow22(N(1)), 5);
+  EXPECT_EQ(Media("Theme.MP3"), "ID3 theme");
+
+  table::Session viewer;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(viewer, os::SystemOs(), target_, &error), 0) << error;
+  std::vector<ShowEntry> shows;
+  ASSERT_TRUE(ListShows(viewer, &shows).ok());
+  ASSERT_EQ(shows.size(), 1u);
+  EXPECT_EQ(GetPrExh("AFileName", shows[0].property), "Theme.MP3");
+  // The viewer's lookup finds it where the set says it is.
+  MediaFolder media(FindMediaFolder(target_, os::SystemOs()), os::SystemOs());
+  EXPECT_TRUE(media.Resolve(GetPrExh("AFileName", shows[0].property)).exists);
+}
+
 TEST_F(Export, SecondExportAsksBeforeReplacing) {
   WriteWorkingTables();
   ASSERT_TRUE(holder_.mcreatedirexport(target_));

@@ -4,8 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
+#include <iterator>
+#include <fstream>
 
+#include "app/globals.h"
 #include "show/cusprop.h"
+#include "show/show_set_writer.h"
 #include "show/inspect.h"
 #include "show/text_util.h"
 #include "show/media_names.h"
@@ -52,9 +57,61 @@ TEST(OpenShowSet, OpensBothTablesAndReportsFailures) {
   std::filesystem::copy_file(tmp.path() / "exp_shw.fpt", half.path() / "exp_shw.fpt");
   std::filesystem::copy_file(tmp.path() / "exp_shw.cdx", half.path() / "exp_shw.cdx");
   EXPECT_EQ(OpenShowSet(session, os, half.str(), &error), kShowSetNotOpen);
-  EXPECT_EQ(error, "Show not open");
+  EXPECT_EQ(error.rfind("Show not open: ", 0), 0u) << error;
+  EXPECT_NE(error.find("exp_sht.dbf"), std::string::npos) << error;
   EXPECT_TRUE(session.Used(kFramesAlias));
   EXPECT_FALSE(session.Used(kShowsAlias));
+}
+
+// The engine's own reason reaches the caller, not just "Show not open".
+TEST(OpenShowSet, ATableThatDoesNotOpenGivesTheEnginesReason) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  testing::WriteFile(tmp.Sub("exp_shw.dbf"), std::string("\x30\x01\x02", 3));  // cut short
+  table::Session session;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), kShowSetNotOpen);
+  ASSERT_GT(error.size(), std::string("Show not open: ").size()) << error;
+  EXPECT_EQ(error.rfind("Show not open: ", 0), 0u) << error;
+  EXPECT_NE(error.find("exp_shw.dbf"), std::string::npos) << error;
+}
+
+// python3-dbf renumbers the frames of a set with a ".cdx" and appends a new
+// one without touching the index: the frames still play by show and frame
+// number, the new one in its place, and the log says the index is stale.
+TEST(FramesInPlayingOrder, AStaleIndexIsNotTrusted) {
+  const std::string python = ORV_SYSTEM_PYTHON;
+  if (python.empty() ||
+      std::system((python + " -c 'import dbf' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "python3-dbf is not installed";
+  }
+  TempFolder tmp;
+  ShowSetWriter w;
+  ASSERT_TRUE(w.Create(tmp.str()).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Family"}).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "Other"}).ok());
+  for (auto [show, frame, name] : {std::tuple{1, 1, "one"}, {1, 2, "two"}, {2, 1, "other"}, {1, 3, "three"}}) {
+    ASSERT_TRUE(w.AddFrame({.idshow = show, .frame = frame, .xname = name, .property = "IFileName=a.jpg"}).ok());
+  }
+  ASSERT_TRUE(w.AddMediaFile("a.jpg", "picture").ok());
+  ASSERT_TRUE(w.Finish().ok());
+  const std::string script = std::string(ORV_SOURCE_DIR) + "/tests/platform/table/oracle/pydbf_renumber.py";
+  ASSERT_EQ(std::system((python + " '" + script + "' '" + tmp.Sub("exp_shw.dbf") + "' 1 2 new").c_str()), 0);
+
+  const std::string saved_log = app::gclogfile;
+  app::gclogfile = tmp.Sub("OrvSS.log");
+  table::Session session;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), kShowSetOpened) << error;
+  std::vector<uint32_t> order;
+  ASSERT_TRUE(FramesInPlayingOrder(session, 1, &order).ok());
+  app::gclogfile = saved_log;
+  // Records: 1 "one", 2 "two" (now 3), 3 "other", 4 "three" (now 4), 5 "new" (2).
+  EXPECT_EQ(order, (std::vector<uint32_t>{1, 5, 2, 4}));
+  std::ifstream log(tmp.Sub("OrvSS.log"));
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("stale"), std::string::npos) << text;
+  EXPECT_NE(text.find("exp_shw.dbf"), std::string::npos) << text;
 }
 
 TEST(FramesInPlayingOrder, TagOrderWithoutDeletedFrames) {

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   player::frmShow window(&tables);
   tables.set_sequencer(&window.seq());
   window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
-  window.seq().rcsourcepath = folder + "SOURCE/";
+  window.seq().rcsourcepath = tables.MediaFolderOf(folder);
   tables.CusUtil().rcimagedirectory = window.seq().rcsourcepath;
   window.seq().rnmodeshow = 1;
   window.mnewmode();

@@ -1,15 +1,20 @@
 // orvshow-inspect FOLDER [--show ID] [--probe]: checks and describes a show
 // set as JSON, without a window. With --probe it also asks the media backend
-// whether each audio and video file can be played and lists those that
-// cannot. Exit status 0 usable, 1 fails the check, 2 a wrong command line.
-#include <QCoreApplication>
+// whether each audio and video file can be played, reads each picture's
+// header and each text exhibit as the viewer does, and lists the files that
+// fail. Exit status 0 usable, 1 not usable (fails the check, or a table does
+// not open), 2 usage or an unknown show.
+#include <QGuiApplication>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "platform/imaging/image_decoder.h"
 #include "platform/media/media_probe.h"
+#include "platform/richtext/text_exhibit.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "show/inspect.h"
@@ -36,13 +41,14 @@ int main(int argc, char** argv) {
   QCommandLineParser& parser = command_line.parser();
   const QCommandLineOption show_option("show", "report only the show with this id", "ID");
   const QCommandLineOption probe_option(
-      "probe", "also ask the media backend whether each sound and video plays");
+      "probe", "also check that each sound and video plays, each picture's header\n"
+               "reads and each text exhibit parses, as the viewer does");
   parser.addOption(show_option);
   parser.addOption(probe_option);
   parser.addPositionalArgument("FOLDER", "the show set's folder");
   command_line.AddParagraph(
-      "Status 1 means the show set fails the check: its tables cannot be opened\n"
-      "or a show's frames cannot be read; the report says why.\n");
+      "Status 1 means the show set fails the check: a table does not open, or\n"
+      "a show's frames cannot be read; the report says why.\n");
   if (const std::optional<int> end = command_line.Parse(argc, argv)) return *end;
   const QStringList positional = parser.positionalArguments();
   if (positional.size() != 1)
@@ -57,15 +63,41 @@ int main(int argc, char** argv) {
   }
   const bool probe = parser.isSet(probe_option);
 
-  // The media backend needs an application object; no window is opened.
-  std::optional<QCoreApplication> app;
+  // The media backend and the text reader's fonts need an application
+  // object; no window is opened, so no display is needed either.
+  std::optional<QGuiApplication> app;
   orv::show::MediaProbe probe_media;
   if (probe) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app.emplace(argc, argv);
-    probe_media = [](std::string_view, const std::string& path) -> std::optional<std::string> {
-      const orv::media::ProbeResult r = orv::media::ProbeMedia(QString::fromStdString(path));
+    probe_media = [](std::string_view kind, const std::string& name) -> orv::show::ProbeVerdict {
+      const QString path = QString::fromStdString(name);
+      if (kind == "image") {
+        // The header, as the viewer reads it before it lays a picture out.
+        const orv::imaging::ImageFileInfo info = orv::imaging::ReadImageFileInfo(path, false);
+        if (!info.ok || info.size.isEmpty()) {
+          return std::string(info.error.isEmpty() ? "no picture size in its header"
+                                                  : info.error.toStdString());
+        }
+        orv::show::ProbeVerdict verdict;
+        verdict.width = info.size.width();
+        verdict.height = info.size.height();
+        return verdict;
+      }
+      if (kind == "text") {
+        QTextDocument doc;
+        const orv::richtext::TextLoadResult r = orv::richtext::LoadTextFile(path, &doc);
+        if (r.empty) return std::string("the file is empty");
+        if (!r.ok) return std::string(r.error.isEmpty() ? "cannot be read" : r.error.toStdString());
+        if (r.kind == orv::richtext::TextKind::kRtf && !r.rtf.complete) {
+          return std::string("the document is cut short") +
+                 (r.rtf.error.isEmpty() ? "" : ": " + r.rtf.error.toStdString());
+        }
+        return std::nullopt;
+      }
+      const orv::media::ProbeResult r = orv::media::ProbeMedia(path);
       if (r.playable) return std::nullopt;
-      return r.error.isEmpty() ? std::string("cannot be played") : r.error.toStdString();
+      return std::string(r.error.isEmpty() ? "cannot be played" : r.error.toStdString());
     };
   }
 

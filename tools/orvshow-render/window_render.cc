@@ -72,8 +72,8 @@ int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen
   window_ = std::make_unique<player::frmShow>(tables_.get());
   player::frmShow& w = *window_;
   tables_->set_sequencer(&w.seq());
-  std::string media = show::FindMediaFolder(folder, os);
-  if (media.empty()) media = folder + "SOURCE" + os::kSeparator;
+  // The check above found the media folder, in whatever letter case.
+  const std::string media = tables_->MediaFolderOf(folder);
   tables_->CusUtil().rntypearr = 1;
   tables_->CusUtil().rcimagedirectory = media;
   tables_->CusUtil().rlshow = true;

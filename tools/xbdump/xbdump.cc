@@ -148,19 +148,17 @@ void AppendValue(const Value& v, std::string* out) {
   }
 }
 
-// Writes every record of `cursor` in its current order, one line each.
-Status DumpRecords(Cursor& cursor, std::FILE* to) {
-  Status s = cursor.GoTop();
-  if (!s.ok()) return s;
-  const auto& fields = cursor.file().fields();
+// Writes one record as a line.
+Status DumpRecord(TableFile& file, uint32_t recno, std::FILE* to) {
+  const auto& fields = file.fields();
   std::string line;
   std::vector<Value> row;
-  while (!cursor.eof()) {
+  {
     bool deleted = false;
-    s = cursor.file().ReadRecord(cursor.recno(), &row, &deleted);
+    Status s = file.ReadRecord(recno, &row, &deleted);
     if (!s.ok()) return s;
     line.clear();
-    line.append("{\"recno\": ").append(std::to_string(cursor.recno()));
+    line.append("{\"recno\": ").append(std::to_string(recno));
     line.append(", \"deleted\": ").append(deleted ? "true" : "false");
     line.append(", \"fields\": {");
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -171,7 +169,28 @@ Status DumpRecords(Cursor& cursor, std::FILE* to) {
     }
     line.append("}}\n");
     std::fwrite(line.data(), 1, line.size(), to);
-    s = cursor.Skip(1);
+  }
+  return Status::Ok();
+}
+
+// Writes every record in record order, or in the order of `tag`. A tag that
+// does not hold the records as they are is not followed blindly: the same
+// order is built from the records, and standard error says the index is stale.
+Status DumpRecords(TableFile& file, const std::string& tag, std::FILE* to) {
+  std::vector<uint32_t> order;
+  if (tag.empty()) {
+    for (uint32_t r = 1; r <= file.record_count(); ++r) order.push_back(r);
+  } else {
+    bool stale = false;
+    Status s = orv::table::TagOrderRecords(file, tag, &order, &stale);
+    if (!s.ok()) return s;
+    if (stale) {
+      std::fprintf(stderr, "xbdump: %s: the index tag %s is stale; records ordered by its key in memory\n",
+                   file.path().c_str(), tag.c_str());
+    }
+  }
+  for (uint32_t recno : order) {
+    Status s = DumpRecord(file, recno, to);
     if (!s.ok()) return s;
   }
   return Status::Ok();
@@ -306,7 +325,7 @@ int main(int argc, char** argv) {
     if (!s.ok()) return Fail(s);
   } else {
     if (!options.order.empty() && !(s = cursor->SetOrder(options.order)).ok()) return Fail(s);
-    s = DumpRecords(*cursor, stdout);
+    s = DumpRecords(cursor->file(), options.order, stdout);
     if (!s.ok()) {
       std::fflush(stdout);
       return Fail(s);

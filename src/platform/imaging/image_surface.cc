@@ -178,6 +178,7 @@ void ImageSurface::Present(const QImage& picture) {
   shown_picture_ = picture;
   from_frame_ = from;
   to_frame_ = ComposeFrame(picture);
+  emit PicturePresented();
 
   effect_ = ParseEffect(paint_effect_);
   steps_ = TransitionStepCount(effect_, device, effect_grain_);

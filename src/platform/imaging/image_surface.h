@@ -106,6 +106,10 @@ class ImageSurface : public QWidget {
   void FinishTransition();
   // True while a requested picture is still being decoded.
   bool WaitingForPicture() const { return waiting_; }
+  // True when the decoded picture of `file` is what the surface shows.
+  bool Shows(const QString& file) const {
+    return !shown_picture_.isNull() && shown_key_.file == file;
+  }
 
   // The whole frame as the screen shows it once the transition is over
   // (background plus picture, device pixels).
@@ -120,6 +124,8 @@ class ImageSurface : public QWidget {
   void Painted();
   // The transition of a new picture has ended (or it was painted plainly).
   void PresentationFinished();
+  // A decoded picture replaced the one shown (its transition begins).
+  void PicturePresented();
   // The picture could not be decoded; the screen keeps what it showed.
   // `first_report` is true the first time this file fails.
   void LoadFailed(const QString& file, const QString& error, bool first_report);

@@ -129,6 +129,27 @@ bool WriteTempBeside(const std::string& target, const std::string& bytes, std::s
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
+// The file a settings path stands for: a symbolic link is followed (to the
+// end of a chain) so that the link stays and its target is updated. A path
+// that is no link, or whose target cannot be resolved, stands for itself.
+std::string ThroughLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<size_t>(n));
+    if (target[0] != '/') {
+      const size_t slash = current.rfind('/');
+      if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+    }
+    current = target;
+  }
+  return path;  // a loop: the write fails on the link as it would anyway
+}
+
 #endif
 
 }  // namespace
@@ -182,9 +203,15 @@ bool oldinireg::WriteIniEntry(std::string_view value, std::string_view section,
   }
   ProfileDocument doc = ProfileDocument::Parse(bytes);
   doc.Set(section, key, value);
+#ifdef _WIN32
+  const std::string& target = file;
+#else
+  // A settings file that is a link is updated where it points.
+  const std::string target = ThroughLinks(file);
+#endif
   std::string temp;
-  if (!WriteTempBeside(file, doc.Serialize(), &temp)) return false;
-  if (!replace_(temp, file)) {
+  if (!WriteTempBeside(target, doc.Serialize(), &temp)) return false;
+  if (!replace_(temp, target)) {
     RemoveFile(temp);
     return false;
   }

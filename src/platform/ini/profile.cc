@@ -28,6 +28,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
   ProfileDocument doc;
+  // A UTF-8 byte-order mark (editors on Windows write one) is no part of
+  // the first line; it is written back as it was.
+  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    doc.bom_ = true;
+    bytes.remove_prefix(kUtf8Bom.size());
+  }
   size_t start = 0;
   while (start < bytes.size()) {
     size_t brk = bytes.find_first_of("\r\n", start);
@@ -44,7 +50,7 @@ ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
 }
 
 std::string ProfileDocument::Serialize() const {
-  std::string out;
+  std::string out(bom_ ? kUtf8Bom : std::string_view());
   for (const Line& line : lines_) {
     out += line.text;
     out += line.end;

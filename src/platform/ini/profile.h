@@ -23,6 +23,7 @@
 namespace orv::ini {
 
 inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 class ProfileDocument {
  public:
@@ -60,6 +61,7 @@ class ProfileDocument {
   int FindSection(std::string_view section) const;
 
   std::vector<Line> lines_;
+  bool bom_ = false;  // the bytes began with a UTF-8 byte-order mark
 };
 
 // ASCII case-insensitive equality.

@@ -136,22 +136,23 @@ size_t TrailCount(const std::string& key, char fill) {
   return key.size() - n;
 }
 
-size_t SharedCount(const std::string& a, const std::string& b) {
-  const size_t m = std::min(a.size(), b.size());
-  const char* pa = a.data();
-  const char* pb = b.data();
-  return static_cast<size_t>(std::mismatch(pa, pa + m, pb).first - pa);
-}
-
 // Bytes of a key kept in the leaf after compression against `prev`.
 void Compress(const std::string* prev, const std::string& key, char fill, size_t* dup,
               size_t* trail) {
   *trail = TrailCount(key, fill);
-  *dup = prev ? SharedCount(*prev, key) : 0;
-  *dup = std::min(*dup, key.size() - *trail);
+  *dup = prev && prev->size() == key.size() ? LeafSharedPrefix(key.data(), prev->data(), key.size(), fill)
+                                             : 0;
 }
 
 }  // namespace
+
+size_t LeafSharedPrefix(const char* key, const char* prev, size_t key_length, char fill) {
+  size_t keep = key_length, prev_keep = key_length;
+  while (keep > 0 && key[keep - 1] == fill) --keep;
+  while (prev_keep > 0 && prev[prev_keep - 1] == fill) --prev_keep;
+  const size_t limit = std::min(keep, prev_keep);
+  return static_cast<size_t>(std::mismatch(key, key + limit, prev).first - key);
+}
 
 size_t EncodedSize(const Node& node, int key_length, char fill) {
   if (!node.leaf()) return node.entries.size() * (static_cast<size_t>(key_length) + 8);
@@ -214,8 +215,7 @@ bool EncodeLeaf(const KeyView* keys, size_t n, int key_length, char fill, uint16
     max_recno = std::max(max_recno, keys[i].recno);
     size_t keep = klen;
     while (keep > 0 && k[keep - 1] == fill) --keep;
-    size_t dup = 0;
-    if (i > 0) dup = static_cast<size_t>(std::mismatch(k, k + keep, keys[i - 1].key).first - k);
+    const size_t dup = i > 0 ? LeafSharedPrefix(k, keys[i - 1].key, klen, fill) : 0;
     dups[i] = static_cast<uint16_t>(dup);
     trails[i] = static_cast<uint16_t>(klen - keep);
     stored_total += keep - dup;

@@ -129,6 +129,11 @@ struct KeyView {
   uint32_t recno;
 };
 
+// The leading bytes `key` takes from `prev` in a leaf: the bytes they share,
+// but never one that is a trailing fill byte of either key (readers rebuild
+// the previous key without its fill, and FoxPro writes leaves this way).
+size_t LeafSharedPrefix(const char* key, const char* prev, size_t key_length, char fill);
+
 // Writes a leaf of `n` keys; false when they do not fit.
 bool EncodeLeaf(const KeyView* keys, size_t n, int key_length, char fill, uint16_t attributes,
                 uint32_t left, uint32_t right, char* out);

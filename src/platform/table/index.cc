@@ -173,6 +173,74 @@ bool HasTag(TableFile& table, std::string_view name) {
   return a && a->file() && a->file()->FindTag(name) != nullptr;
 }
 
+namespace {
+
+// The order of `tag` built from the records alone: keys compared as bytes,
+// ties by record number, the first of each key for a unique tag, reversed
+// for a descending one.
+Status OrderInMemory(IndexFile& file, const Tag& tag, uint32_t count, std::vector<uint32_t>* out) {
+  std::vector<std::pair<std::string, uint32_t>> keyed;
+  keyed.reserve(count);
+  for (uint32_t r = 1; r <= count; ++r) {
+    std::string key;
+    bool indexed = false;
+    Status s = file.KeyOf(tag, r, &key, &indexed);
+    if (!s.ok()) return s;
+    if (indexed) keyed.emplace_back(std::move(key), r);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  if (tag.unique()) {
+    keyed.erase(std::unique(keyed.begin(), keyed.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                keyed.end());
+  }
+  if (tag.descending()) std::reverse(keyed.begin(), keyed.end());
+  out->clear();
+  for (const auto& [key, recno] : keyed) out->push_back(recno);
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status TagOrderRecords(TableFile& table, std::string_view name, std::vector<uint32_t>* out,
+                       bool* stale) {
+  out->clear();
+  *stale = false;
+  cdx::CdxIndex* a = Attached(table);
+  IndexFile* file = a ? a->file() : nullptr;
+  Tag* tag = file ? file->FindTag(name) : nullptr;
+  if (tag == nullptr) return Status::NotFound(table.path() + ": no tag " + std::string(name));
+  const uint32_t count = table.record_count();
+  std::unique_ptr<RecordOrder> order;
+  Status s = a->OpenOrder(name, &order);
+  if (!s.ok()) return s;
+  // The walk, checked as it goes: every record once, and each record's own
+  // key in the tag's order.
+  bool trusted = true;
+  std::vector<bool> seen(size_t{count} + 1, false);
+  std::string previous, key;
+  uint32_t recno = 0;
+  for (s = order->First(&recno); s.ok() && recno != 0 && trusted; s = order->Next(&recno)) {
+    bool indexed = false;
+    if (recno > count || seen[recno] || !file->KeyOf(*tag, recno, &key, &indexed).ok() || !indexed) {
+      trusted = false;
+      break;
+    }
+    if (!out->empty() && (tag->descending() ? key > previous : key < previous)) trusted = false;
+    seen[recno] = true;
+    out->push_back(recno);
+    previous.swap(key);
+  }
+  // A tag of every record holds each one; with a FOR clause or unique keys
+  // the count cannot tell, the keys still can.
+  if (!s.ok() || (trusted && tag->filter.empty() && !tag->unique() && out->size() != count)) {
+    trusted = false;
+  }
+  if (trusted) return Status::Ok();
+  *stale = true;
+  return OrderInMemory(*file, *tag, count, out);
+}
+
 std::string LookupKeyExpression(std::string_view column, int width) {
   const std::string c(column);
   return "PADR(CHRTRAN(STRTRAN(STRTRAN(STRTRAN(" + c + ",\"\\<\",\"\"),\"\\!\",\"\"),\"\\?\",\"\"),\":=\",\"\")," +

@@ -67,6 +67,16 @@ Status ListTags(TableFile& table, std::vector<TagInfo>* out);
 // case).
 bool HasTag(TableFile& table, std::string_view name);
 
+// Every record of `table` in the order of the tag `name` (deleted ones too,
+// as the tag holds them), for a walk from start to end. The tag is not
+// trusted blindly: while it is walked, each record's key is computed from
+// the record itself and the records are counted. When the tag does not
+// hold what the records say (another program appended or changed records
+// without updating the index), the order is built in memory from the tag's
+// own key and FOR expressions instead, and *stale is set.
+Status TagOrderRecords(TableFile& table, std::string_view name, std::vector<uint32_t>* out,
+                       bool* stale);
+
 // The key expression of the translation table's lookup-key tags: the text of
 // `column` without the marks "\<", "\!" and "\?", then without ":" and "=",
 // padded with blanks or cut to `width` characters (240 or 119).

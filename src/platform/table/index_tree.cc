@@ -589,7 +589,7 @@ bool BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, std::
     const char* k = keys[i].key;
     size_t keep = klen;
     while (keep > 0 && k[keep - 1] == fill) --keep;
-    const size_t dup = i > begin ? static_cast<size_t>(std::mismatch(k, k + keep, keys[i - 1].key).first - k) : 0;
+    const size_t dup = i > begin ? LeafSharedPrefix(k, keys[i - 1].key, klen, fill) : 0;
     const uint32_t mr = std::max(max_recno, keys[i].recno);
     const size_t bytes = static_cast<size_t>((std::max(1, width(mr)) + 2 * count_bits + 7) / 8);
     if (i > begin && stored + (keep - dup) + (i - begin + 1) * bytes > kLeafSpace) {

@@ -185,5 +185,47 @@ TEST_F(IniFileTest, WriteKeepsPermissionsOfTheOldFile) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// Notepad on Windows starts a UTF-8 file with a byte-order mark: the first
+// section is still found, written into (no second one appended), and the
+// mark stays.
+TEST_F(IniFileTest, AByteOrderMarkIsNoPartOfTheFirstSection) {
+  WriteBytes("\xEF\xBB\xBF[SlideShow]\r\nLoop=No\r\n");
+  std::string value;
+  ASSERT_TRUE(ini_.GetIniEntry(value, "SlideShow", "Loop", file_));
+  EXPECT_EQ(value, "No");
+  ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_));
+  ASSERT_TRUE(ini_.WriteIniEntry("No", "SlideShow", "Effect", file_));
+  EXPECT_EQ(ReadBytes(), "\xEF\xBB\xBF[SlideShow]\r\nLoop=Yes\r\nEffect=No\r\n");
+}
+
+#ifndef _WIN32
+// A settings file kept elsewhere behind a link (relative, and a chain of
+// two) is updated where it lies; the links stay links.
+TEST_F(IniFileTest, ASettingsFileThatIsALinkIsUpdatedThroughIt) {
+  fs::create_directory(dir_ / "real");
+  const fs::path real = dir_ / "real" / "settings.ini";
+  {
+    std::ofstream out(real, std::ios::binary);
+    out << "[A]\r\nk=1\r\n";
+  }
+  fs::create_symlink("real/settings.ini", dir_ / "middle.ini");
+  fs::create_symlink("middle.ini", file_);
+  ASSERT_TRUE(ini_.WriteIniEntry("2", "A", "k", file_));
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "middle.ini"));
+  std::ifstream in(real, std::ios::binary);
+  std::ostringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), "[A]\r\nk=2\r\n");
+  std::string value;
+  ASSERT_TRUE(ini_.GetIniEntry(value, "A", "k", file_));
+  EXPECT_EQ(value, "2");
+  // No temporary file is left beside the target.
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir_ / "real"),
+                                              fs::directory_iterator())),
+            1u);
+}
+#endif
+
 }  // namespace
 }  // namespace orv::ini

@@ -459,6 +459,70 @@ TEST(IndexTest, AMissingIndexOpensInRecordOrder) {
   EXPECT_TRUE(t->Append({{0, Value::integer(2)}}, &r).ok());
 }
 
+// Keys that share a prefix ending in blanks ("Be" then "Be a") are written
+// so that a reader rebuilding the previous key without its blanks decodes
+// them: an independent reader, written from the documented leaf layout,
+// reads back every key of the tag in order.
+TEST(IndexTest, LeavesReadRightByAReaderThatDropsTheFillOfThePreviousKey) {
+  const std::string python = testing::SystemPython();
+  if (python.empty()) GTEST_SKIP() << "no python for the independent reader";
+  ScratchDir dir;
+  const std::string path = dir.file("beach.dbf");
+  TableSpec spec;
+  spec.fields = {F("NAME", FieldType::kCharacter, 12)};
+  auto t = Create(path, spec);
+  ASSERT_TRUE(CreateIndex(*t, {{"NAME", "name", "", false, false}}).ok());
+  const std::vector<std::string> names = {"Beach again", "Beach", "Be a", "Be", "Beachy",
+                                          "Beach  x",    "Be",    "B",    "Beach again!"};
+  for (const std::string& n : names) {
+    uint32_t r = 0;
+    ASSERT_TRUE(t->Append({{0, Value::text(n)}}, &r).ok());
+  }
+  t.reset();
+  int status = -1;
+  const std::string out =
+      testing::RunCommand(python + " " + testing::Quote(testing::OracleScript("cdx_naive_reader.py")) + " " +
+                              testing::Quote(dir.file("beach.cdx")) + " NAME",
+                          &status);
+  ASSERT_EQ(status, 0) << out;
+  std::vector<std::pair<std::string, uint32_t>> expected;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string key = names[i];
+    key.resize(12, ' ');
+    expected.emplace_back(key, static_cast<uint32_t>(i + 1));
+  }
+  std::sort(expected.begin(), expected.end());
+  std::string want;
+  for (const auto& [key, recno] : expected) want += std::to_string(recno) + "\t" + key + "\n";
+  EXPECT_EQ(out, want);
+}
+
+// A leaf whose duplicate count reaches into the previous key's blanks (as
+// older writers made them) still reads right.
+TEST(IndexTest, LeavesWhoseSharedPrefixReachesIntoTheFillStillRead) {
+  char block[cdx::kNodeSize] = {};
+  block[0] = 3;  // root and leaf
+  block[2] = 2;  // two keys
+  std::memset(block + 4, 0xFF, 8);
+  block[14] = 3;                     // record number mask
+  block[18] = 7;                     // duplicate count mask
+  block[19] = 7;                     // trailing count mask
+  block[20] = 2;                     // record number bits
+  block[21] = 3;                     // duplicate count bits
+  block[22] = 3;                     // trailing count bits
+  block[23] = 1;                     // bytes per entry
+  block[24] = static_cast<char>(1 | (0 << 2) | (4 << 5));  // "Be    ": 2 bytes kept
+  block[25] = static_cast<char>(2 | (3 << 2) | (2 << 5));  // "Be a  ": shares "Be "
+  std::memcpy(block + cdx::kNodeSize - 2, "Be", 2);
+  block[cdx::kNodeSize - 3] = 'a';
+  cdx::Node node;
+  ASSERT_TRUE(cdx::DecodeNode(block, 6, ' ', "test leaf", &node).ok());
+  ASSERT_EQ(node.entries.size(), 2u);
+  EXPECT_EQ(node.entries[0].key, "Be    ");
+  EXPECT_EQ(node.entries[1].key, "Be a  ");
+  EXPECT_EQ(node.entries[1].recno, 2u);
+}
+
 TEST(IndexTest, StructuralIndexPathFindsAnyLetterCase) {
   ScratchDir dir;
   std::ofstream(dir.file("A.CDX")).put('x');

@@ -1,0 +1,44 @@
+// Media that cannot be shown reach the diagnostic log once per file, with
+// the reason always and the details only in debug mode.
+#include "player/media_failures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+
+namespace orv::player {
+namespace {
+
+class MediaFailureLogTest : public ::testing::Test {
+ protected:
+  void TearDown() override { app::gldebug = false; }
+  std::vector<std::string> lines;
+  MediaFailureLog log{[this](const std::string& line) { lines.push_back(line); }};
+};
+
+TEST_F(MediaFailureLogTest, EachFileIsToldOnceWithItsReason) {
+  EXPECT_TRUE(log.Report("picture", "/set/SOURCE/gone.jpg", "not found in the media folder",
+                         "stored as \"C:\\gone.jpg\""));
+  EXPECT_FALSE(log.Report("picture", "/set/SOURCE/gone.jpg", "not found in the media folder"));
+  EXPECT_TRUE(log.Report("sound", "/set/SOURCE/tune.wav", "cannot be played", "no decoder"));
+  EXPECT_FALSE(log.Report("sound", "", "not found in the media folder"));  // no name: nothing to tell
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Cannot show the picture \"/set/SOURCE/gone.jpg\": not found in the media folder");
+  EXPECT_EQ(lines[1], "Cannot show the sound \"/set/SOURCE/tune.wav\": cannot be played");
+}
+
+TEST_F(MediaFailureLogTest, DebugModeAddsTheDetails) {
+  app::gldebug = true;
+  log.Report("picture", "/set/SOURCE/bad.png", "cannot be decoded", "Unsupported image format");
+  log.Report("text", "/set/SOURCE/t.rtf", "not found in the media folder");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "Cannot show the picture \"/set/SOURCE/bad.png\": cannot be decoded (Unsupported image format)");
+  EXPECT_EQ(lines[1], "Cannot show the text \"/set/SOURCE/t.rtf\": not found in the media folder");
+}
+
+}  // namespace
+}  // namespace orv::player
