@@ -64,7 +64,9 @@ TEST(CommandLineParser, OptionsValuesArgumentsAndErrors) {
       EXPECT_EQ(o.order, c.order);
       EXPECT_EQ(parser.arguments(), c.rest);
     }
-    if (!c.error.empty()) EXPECT_NE(parser.error().find(c.error), std::string::npos) << parser.error();
+    if (!c.error.empty()) {
+      EXPECT_NE(parser.error().find(c.error), std::string::npos) << parser.error();
+    }
   }
 }
 
@@ -155,7 +157,9 @@ TEST(ViewerCommandLine, ArgumentForms) {
       EXPECT_EQ(command_line.arguments().debug_argument, c.debug ? c.args.front() : "");
       EXPECT_EQ(command_line.arguments().home_folder, c.home);
     }
-    if (c.outcome == Outcome::kError) EXPECT_FALSE(command_line.error().empty());
+    if (c.outcome == Outcome::kError) {
+      EXPECT_FALSE(command_line.error().empty());
+    }
   }
   os.SetCurrentFolder(cwd);
 }

@@ -168,7 +168,9 @@ TEST(Orvshow, AFolderOrAMarkerFileBecomesTheHomeFolder) {
     const std::filesystem::path cwd =
         std::filesystem::read_symlink("/proc/" + std::to_string(program.pid()) + "/cwd", ec);
     ASSERT_EQ(program.Terminate(), 0);
-    if (!ec) EXPECT_EQ(cwd.string(), canonical);
+    if (!ec) {
+      EXPECT_EQ(cwd.string(), canonical);
+    }
     if (debug) {
       EXPECT_EQ(LoggedHome(log), canonical + "/");
     } else {
