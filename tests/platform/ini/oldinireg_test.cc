@@ -178,6 +178,9 @@ TEST_F(IniFileTest, UnreadableFileIsNotReplaced) {
 }
 
 TEST_F(IniFileTest, WriteKeepsPermissionsOfTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permission bits; Windows files have none of their own";
+#endif
   WriteBytes("[A]\r\nk=1\r\n");
   fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(ini_.WriteIniEntry("2", "A", "k", file_));
