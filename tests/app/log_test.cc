@@ -196,6 +196,12 @@ TEST(SLogProcesses, ConcurrentWritersLoseNoLineAndWriteOnlyWholeLines) {
   for (int p = 0; p < kProcesses; ++p) EXPECT_EQ(next[p], kLines);
 }
 
+#else
+
+TEST(SLogAcrossProcesses, PosixOnly) {
+  GTEST_SKIP() << "the two-process log tests fork, which Windows has not";
+}
+
 #endif  // _WIN32
 
 }  // namespace

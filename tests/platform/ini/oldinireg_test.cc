@@ -9,6 +9,10 @@
 #include <sstream>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace orv::ini {
 namespace {
 
@@ -187,6 +191,35 @@ TEST_F(IniFileTest, WriteKeepsPermissionsOfTheOldFile) {
   EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
+
+#ifdef _WIN32
+// The atomic replace (MoveFileEx) cannot go over a file that another program
+// holds open, whatever sharing that program allows: the write then fails
+// with the old file untouched and no temporary file left, and goes through
+// once the file is closed.
+TEST_F(IniFileTest, WindowsReplaceRefusedWhileAnotherHandleIsOpen) {
+  const std::string old = "[SlideShow]\r\nLoop=No\r\nSpeed=3\r\n";
+  WriteBytes(old);
+  const std::wstring wide = fs::path(file_).wstring();
+  for (DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    HANDLE reader = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const bool written = ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_);
+    CloseHandle(reader);
+    if (written) {  // a system with POSIX rename semantics lets it through
+      EXPECT_EQ(ReadBytes(), "[SlideShow]\r\nLoop=Yes\r\nSpeed=3\r\n") << share;
+      WriteBytes(old);
+    } else {
+      EXPECT_EQ(ReadBytes(), old) << share;
+    }
+    EXPECT_EQ(FilesInDir(), 1u) << share;  // no temporary file left behind
+  }
+  ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_));
+  EXPECT_EQ(ReadBytes(), "[SlideShow]\r\nLoop=Yes\r\nSpeed=3\r\n");
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+#endif
 
 }  // namespace
 }  // namespace orv::ini
