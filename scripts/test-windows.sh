@@ -33,7 +33,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Cross build: only Qt-free targets exist in it.
+# -O1 with assertions on: a third less compile time than -O3, and the tests
+# want the checks more than the speed.
 cmake -S . -B "$WIN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$WIN_BUILD_DIR" -j "$jobs"
 stage "cross build done"
@@ -44,15 +47,17 @@ export WINEPREFIX=${WINEPREFIX:-$win_build/wineprefix}
 export WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko installer prompts: the tests need neither.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  boot_start=$(date +%s)
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-  echo "test-windows: wineboot took $(( $(date +%s) - boot_start )) s"
-fi
-# One wine server for every test process, ended when we are done.
+# One wine server for every test process, ended when we are done. wineboot
+# starts the prefix's services under it now, with no pipe of ours: a service
+# started by the first test process would inherit that process's output pipe
+# and keep CTest waiting for its end.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+boot_start=$(date +%s)
+fresh=$([ -f "$WINEPREFIX/system.reg" ] && echo "" || echo " (new prefix)")
+wineboot </dev/null >/dev/null 2>&1 || true
+echo "test-windows: wineboot took $(( $(date +%s) - boot_start )) s$fresh"
 stage "wine ready"
 
 # 1. The test programs.
