@@ -22,14 +22,6 @@
 namespace orv::show {
 namespace {
 
-// Creates `path` (UTF-8) through the engine's file layer, which takes the
-// wide-character API on Windows.
-void Touch(const std::string& path) {
-  std::unique_ptr<table::File> f;
-  ASSERT_TRUE(table::File::Open(path, table::File::Mode::kCreateNew, &f).ok()) << path;
-  ASSERT_TRUE(f->WriteAt(0, "x", 1).ok());
-}
-
 TEST(StoredWindowsNames, EveryFormFindsTheFileInTheMediaFolder) {
   testing::TempFolder tmp;
   testing::WriteFile(tmp.path() / "SOURCE" / "grandma.jpg", "x");
@@ -64,6 +56,14 @@ TEST(StoredWindowsNames, EveryFormFindsTheFileInTheMediaFolder) {
 }
 
 #ifdef _WIN32
+
+// Creates `path` (UTF-8) through the engine's file layer, which takes the
+// wide-character API on Windows.
+void Touch(const std::string& path) {
+  std::unique_ptr<table::File> f;
+  ASSERT_TRUE(table::File::Open(path, table::File::Mode::kCreateNew, &f).ok()) << path;
+  ASSERT_TRUE(f->WriteAt(0, "x", 1).ok());
+}
 
 // A media folder deeper than MAX_PATH, reached through the \\?\ prefix: the
 // lookup, the listing and the engine's opens take the wide API's long form.
