@@ -1,7 +1,7 @@
 // Locks between processes on Windows (LockFileEx): exclusive opens, the
 // whole-table lock and a record's byte-range lock, held by a second process.
-// The second process is this test program again, started with a filter that
-// runs one of the disabled ChildRole tests; it answers through its exit code.
+// The second process is this test program again, running one of the
+// disabled ChildRole tests (tests/support/windows_child.h).
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../../support/windows_child.h"
 #include "platform/table/file.h"
 #include "platform/table/table.h"
 #include "test_support.h"
@@ -56,39 +57,11 @@ bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
 }
 
 // Another process: this program running ChildRole.DISABLED_<role> on `table`.
-class Child {
+class Child : public orv::testing::ChildProcess {
  public:
-  Child(const std::string& role, const std::string& table, bool exclusive = false) {
-    SetEnvironmentVariableA(kPathVariable, table.c_str());
-    SetEnvironmentVariableA(kExclusiveVariable, exclusive ? "1" : "0");
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring wrole(role.begin(), role.end());
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests" +
-                           L" --gtest_filter=ChildRole.DISABLED_" + wrole;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &si, &info_) != 0;
-  }
-  ~Child() {
-    if (!started_) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
-    CloseHandle(info_.hProcess);
-    CloseHandle(info_.hThread);
-  }
-  bool started() const { return started_; }
-  // The child's exit code; 100 when it did not end within a minute.
-  int Wait() {
-    if (!started_ || WaitForSingleObject(info_.hProcess, 60000) != WAIT_OBJECT_0) return 100;
-    DWORD code = 100;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-
- private:
-  PROCESS_INFORMATION info_ = {};
-  bool started_ = false;
+  Child(const std::string& role, const std::string& table, bool exclusive = false)
+      : ChildProcess("ChildRole.DISABLED_" + role,
+                     {{kPathVariable, table}, {kExclusiveVariable, exclusive ? "1" : "0"}}) {}
 };
 
 // --- the roles the second process plays -----------------------------------
