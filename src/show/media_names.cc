@@ -29,10 +29,13 @@ ResolvedMedia MediaFolder::Resolve(std::string_view stored) {
   const std::string name = FileNamePart(stored);
   if (name.empty() || folder_.empty()) return out;
   out.path = folder_ + name;
+#ifndef _WIN32
+  // Windows finds any spelling here; the listing below gives the file's own.
   if (os_->FileExists(out.path)) {
     out.exists = true;
     return out;
   }
+#endif
   // Windows also ignores blanks at the end of a name.
   const std::string_view wanted = TrimRightBlanks(name);
   if (!listing_) listing_ = os_->ListFiles(folder_);

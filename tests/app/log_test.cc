@@ -43,7 +43,9 @@ TEST(SLog, NewFileStartsWithOneBlankThenDatedLines) {
   std::smatch m;
   ASSERT_TRUE(std::regex_match(lines[1], m, kDatedLine)) << lines[1];
   EXPECT_EQ(m[5].str(), " >first");
-  if (TodayDayMonthYear() == today) EXPECT_EQ(lines[1].substr(0, 8), today);  // day-month-year
+  if (TodayDayMonthYear() == today) {
+    EXPECT_EQ(lines[1].substr(0, 8), today);  // day-month-year
+  }
   ASSERT_TRUE(std::regex_match(lines[2], m, kDatedLine)) << lines[2];
   EXPECT_EQ(m[5].str(), "!>second");
   EXPECT_EQ(ReadFile(log).substr(ReadFile(log).size() - 2), "\r\n");
@@ -192,6 +194,12 @@ TEST(SLogProcesses, ConcurrentWritersLoseNoLineAndWriteOnlyWholeLines) {
     next[p] = std::stoi(m[2]) + 1;
   }
   for (int p = 0; p < kProcesses; ++p) EXPECT_EQ(next[p], kLines);
+}
+
+#else
+
+TEST(SLogAcrossProcesses, PosixOnly) {
+  GTEST_SKIP() << "the two-process log tests fork, which Windows has not";
 }
 
 #endif  // _WIN32

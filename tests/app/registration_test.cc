@@ -6,6 +6,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "test_support.h"
+#include "../support/native_path.h"
 
 namespace orv::app {
 namespace {
@@ -46,6 +47,12 @@ class RegistrationTest : public ::testing::Test {
   std::unique_ptr<cusForgeryApp> app_;
 };
 
+// The log names the folders as they were put together; Windows takes both slashes.
+std::vector<std::string> Slashed(std::vector<std::string> lines) {
+  for (std::string& line : lines) line = orv::testing::Slashed(line);
+  return lines;
+}
+
 TEST_F(RegistrationTest, MissingFilesAreCopiedAndLibrariesLoggedInOrder) {
   for (const char* name : {"msdxm.ocx", "RICHTX32.ocx", "iccvid.dll", "msrle32.DLL", "present.dll",
                            "broken.dll"}) {
@@ -63,7 +70,7 @@ TEST_F(RegistrationTest, MissingFilesAreCopiedAndLibrariesLoggedInOrder) {
   EXPECT_EQ(ReadFile(system_ + "present.dll"), "old present.dll");  // never overwritten
   EXPECT_FALSE(std::filesystem::exists(system_ + "broken.dll"));
   EXPECT_FALSE(std::filesystem::exists(system_ + "subfolder"));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{
+  EXPECT_EQ(Slashed(Entries()), Slashed(std::vector<std::string>{
                            "1>Destination - " + system_,
                            "!>Error Copy to " + system_ + "broken.dll",
                            "!>NOT COPY " + ocx_ + "broken.dll to " + system_ + "broken.dll",

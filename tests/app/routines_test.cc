@@ -5,6 +5,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "test_support.h"
+#include "../support/native_path.h"
 
 namespace orv::app {
 namespace {
@@ -34,11 +35,14 @@ TEST(FindFileIgnoringCase, ExactSpellingFirstThenAnyCase) {
   TempDir dir;
   testing::FakeOs os;
   WriteFile(dir / "Strings.DBF", "");
-  EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "strings.dbf", os), "Strings.DBF");
+  const std::string at = dir.folder();
+  EXPECT_TRUE(orv::testing::NamesFile(at + FindFileIgnoringCase(at, "strings.dbf", os), at + "Strings.DBF"));
   EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "Strings.DBF", os), "Strings.DBF");
   EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "strings.fpt", os), "");
-  WriteFile(dir / "strings.dbf", "");  // both spellings on a case-sensitive system
+#ifndef _WIN32  // both spellings can only be there on a case-sensitive system
+  WriteFile(dir / "strings.dbf", "");
   EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "strings.dbf", os), "strings.dbf");
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/presenter.h"
 #include "test_support.h"
+#include "../support/native_path.h"
 
 namespace orv::app {
 namespace {
@@ -109,8 +110,8 @@ TEST_F(StartupTest, SetsTheGlobalsAndOpensTheShowSetOfTheHomeFolder) {
   ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
   EXPECT_FALSE(gldebug);
   EXPECT_EQ(gchomepath, home_);  // real case kept
-  EXPECT_EQ(startup.ocx_folder(), home_ + "OCX/");
-  EXPECT_EQ(startup.media_folder(), home_ + "SOURCE/");
+  EXPECT_EQ(orv::testing::Slashed(startup.ocx_folder()), orv::testing::Slashed(home_ + "OCX/"));
+  EXPECT_EQ(orv::testing::Slashed(startup.media_folder()), orv::testing::Slashed(home_ + "SOURCE/"));
   EXPECT_EQ(gclogfile, temp_ + "OrvSS.log");
   EXPECT_EQ(gcpathshowset, home_);
   EXPECT_TRUE(ErrorHandlerInstalled());
@@ -133,17 +134,17 @@ TEST_F(StartupTest, OpensTheTranslationTableExclusivelyAndFindsTheIcon) {
   ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
   ASSERT_EQ(tables_.size(), 1u);
   EXPECT_EQ(tables_[0].first, home_);
-  EXPECT_EQ(tables_[0].second.table, "STRINGS.DBF");
+  EXPECT_TRUE(orv::testing::NamesFile(home_ + tables_[0].second.table, home_ + "STRINGS.DBF"));
   EXPECT_EQ(tables_[0].second.alias, "strings");
   EXPECT_TRUE(tables_[0].second.exclusive);
   EXPECT_EQ(tables_[0].second.work_area, 0);
-  EXPECT_EQ(goapp->cicon, home_ + "ORV7.ICO");
+  EXPECT_TRUE(orv::testing::NamesFile(goapp->cicon, home_ + "ORV7.ICO"));
 
   std::filesystem::remove(home_ + "ORV7.ICO");
   WriteFile(home_ + "orv7.ico", "");
   Startup lower_case(Options());
   ASSERT_EQ(lower_case.RunUntilShowWindow(), Startup::Result::kContinue);
-  EXPECT_EQ(goapp->cicon, home_ + "orv7.ico");
+  EXPECT_TRUE(orv::testing::NamesFile(goapp->cicon, home_ + "orv7.ico"));
 }
 
 TEST_F(StartupTest, DebugModeWritesTheSixLines) {
@@ -163,7 +164,7 @@ TEST_F(StartupTest, DebugModeWritesTheSixLines) {
   const std::regex stamp(R"(\d\d-\d\d-\d\d, \d\d:\d\d:\d\d )");
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[3 + i].substr(0, 19), stamp)) << lines[3 + i];
-    EXPECT_EQ(lines[3 + i].substr(19), expected[i]);
+    EXPECT_EQ(orv::testing::Slashed(lines[3 + i].substr(19)), orv::testing::Slashed(expected[i]));
   }
 }
 

@@ -98,6 +98,9 @@ TEST_F(UseTable3Test, FailuresGiveTheirErrorNumbersAndTheFolderComesBack) {
 }
 
 TEST_F(UseTable3Test, StaysInTheFolderWhenTheOldOneIsGone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not remove a folder that a process has as its current folder";
+#endif
   TempDir doomed;
   ASSERT_TRUE(os::SystemOs().SetCurrentFolder(doomed.folder()));
   std::filesystem::remove_all(doomed.path());

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "paths_fixture.h"
+#include "../support/native_path.h"
 #include "platform/ini/oldinireg.h"
 #include "platform/table/table.h"
 
@@ -66,7 +67,7 @@ TEST_F(RelocationTest, FirstRunCopiesEveryGroupAndResetsTheSettings) {
   // The sample project came along and knows its folders.
   const std::string sample = paths_.gcPathSample + "/sample.pjc";
   EXPECT_TRUE(Exists(paths_.gcPathSample + "/sample.dbf"));
-  EXPECT_EQ(Ini(app_ini, "Startup", "SampleLocation"), sample);
+  EXPECT_EQ(orv::testing::Slashed(Ini(app_ini, "Startup", "SampleLocation")), orv::testing::Slashed(sample));
   EXPECT_EQ(Ini(sample, "Advanced", "ImageDirectory"), paths_.gcPathExhibits);
   EXPECT_EQ(Ini(sample, "Advanced", "BackupsDirectory"), paths_.gcPathBackups);
 
@@ -81,12 +82,13 @@ TEST_F(RelocationTest, FirstRunCopiesEveryGroupAndResetsTheSettings) {
   ASSERT_FALSE(progress_.bars.empty());
   EXPECT_NEAR(progress_.bars.front(), 100.0 / 37, 1e-9);
 
-  const std::string reloc = ReadFile(D + "/Logs/Relocation.log");
+  const std::string reloc = orv::testing::Slashed(ReadFile(D + "/Logs/Relocation.log"));
   EXPECT_NE(reloc.find(" >***  RELOCATION \"Localization table\""), std::string::npos);
-  EXPECT_NE(reloc.find("+ strings.dbf has been copied  to " + S + "/"), std::string::npos);
-  EXPECT_NE(reloc.find("!> SOURCE FILES DOES NOT EXIST... " + home_ + "/colornames.xls"),
+  EXPECT_NE(reloc.find(orv::testing::Slashed("+ strings.dbf has been copied  to " + S + "/")), std::string::npos);
+  EXPECT_NE(reloc.find(orv::testing::Slashed("!> SOURCE FILES DOES NOT EXIST... " + home_ + "/colornames.xls")),
             std::string::npos);
-  EXPECT_NE(ReadFile(paths_.gcStartLog).find(" > created " + D + "/Logs/Relocation.log"),
+  EXPECT_NE(orv::testing::Slashed(ReadFile(paths_.gcStartLog))
+                .find(orv::testing::Slashed(" > created " + D + "/Logs/Relocation.log")),
             std::string::npos);
 }
 
@@ -151,10 +153,10 @@ TEST_F(RelocationTest, CopyFVRules) {
   EXPECT_EQ(copy.CopyFV(tree_.Sub("none"), "*.*", dst), 0);
   WriteFile(tree_.Sub("afile"), "x");
   EXPECT_EQ(copy.CopyFV(src, "*.*", tree_.Sub("afile/sub")), 0);
-  const std::string log = ReadFile(paths_.gcPathLogs + "/Relocation.log");
+  const std::string log = orv::testing::Slashed(ReadFile(paths_.gcPathLogs + "/Relocation.log"));
   EXPECT_NE(log.find(" MISSED (same destination)... "), std::string::npos);
   EXPECT_NE(log.find(" DESTINATION FOLDER DOES NOT EXIST!"), std::string::npos);
-  EXPECT_NE(log.find(" copied 2 files to \"" + dst + "/\""), std::string::npos);
+  EXPECT_NE(log.find(orv::testing::Slashed(" copied 2 files to \"" + dst + "/\"")), std::string::npos);
   // With overwriting on, existing files are replaced.
   copy.glOWSF = true;
   EXPECT_EQ(copy.CopyFV(src, "keep.txt", dst), 1);

@@ -8,6 +8,7 @@
 #include "platform/table/index.h"
 #include "show/show_set.h"
 #include "show/text_util.h"
+#include "../support/native_path.h"
 #include "show_set_fixture.h"
 
 namespace orv::show {
@@ -396,7 +397,7 @@ TEST_F(ExhibitMode, ImageRules) {
 
   holder_.mgetprop(2);
   EXPECT_EQ(holder_.rcattribute, "x");
-  EXPECT_EQ(holder_.rcimgfile, media_ + "moved.jpg");
+  EXPECT_TRUE(orv::testing::NamesFile(holder_.rcimgfile, media_ + "moved.jpg"));
 
   holder_.mgetprop(3);
   EXPECT_EQ(holder_.rcattribute, "VE");

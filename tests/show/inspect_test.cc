@@ -18,6 +18,16 @@ namespace {
 using testing::TempFolder;
 using testing::WriteSmallSet;
 
+// A path as the report spells it in a JSON string (Windows paths have backslashes).
+std::string InJson(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 size_t At(const std::string& json, const std::string& part) {
   const size_t pos = json.find(part);
   EXPECT_NE(pos, std::string::npos) << part;
@@ -31,7 +41,7 @@ TEST(InspectShowSet, FramesInPlayingOrderWithResolvedMedia) {
   std::string json, error;
   ASSERT_EQ(InspectShowSet(session, os::SystemOs(), tmp.str(), 3, &json, &error), kInspectUsable)
       << error;
-  const std::string media = tmp.str() + "SOURCE" + os::kSeparator;
+  const std::string media = InJson(tmp.str() + "SOURCE" + os::kSeparator);
   // Show 3 only; frames 1, 2, 10 in that order.
   EXPECT_EQ(json.find("\"idshow\":7"), std::string::npos);
   const size_t one = At(json, "\"frame\":1,\"xname\":\"one\"");
@@ -61,7 +71,7 @@ TEST(InspectShowSet, ClimbingNameStaysInMediaFolder) {
   table::Session session;
   std::string json, error;
   ASSERT_EQ(InspectShowSet(session, os::SystemOs(), tmp.str(), 7, &json, &error), kInspectUsable);
-  const std::string media = tmp.str() + "SOURCE" + os::kSeparator;
+  const std::string media = InJson(tmp.str() + "SOURCE" + os::kSeparator);
   At(json, "\"path\":\"" + media + "passwd\",\"exists\":false");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/native_path.h"
 #include "show_set_fixture.h"
 
 namespace orv::show {
@@ -47,11 +48,11 @@ TEST(MediaFolder, ResolvesInsideFolderIgnoringCase) {
 
   ResolvedMedia r = folder.Resolve("C:\\Photos\\Grandma.JPG");
   EXPECT_TRUE(r.exists);
-  EXPECT_EQ(r.path, media + "grandma.jpg");
+  EXPECT_TRUE(orv::testing::NamesFile(r.path, media + "grandma.jpg"));
 
   r = folder.Resolve("grandma.JPG  ");
   EXPECT_TRUE(r.exists);
-  EXPECT_EQ(r.path, media + "grandma.jpg");
+  EXPECT_TRUE(orv::testing::NamesFile(r.path, media + "grandma.jpg"));
 
   r = folder.Resolve("Exact.png");
   EXPECT_TRUE(r.exists);
@@ -74,7 +75,8 @@ TEST(MediaFolder, FolderFoundInOtherSpellings) {
   for (const char* name : {"Source", "source"}) {
     testing::TempFolder tmp;
     testing::WriteFile(tmp.path() / name / "a.jpg", "x");
-    EXPECT_EQ(FindMediaFolder(tmp.str(), os::SystemOs()), tmp.str() + name + os::kSeparator);
+    EXPECT_TRUE(orv::testing::NamesFile(FindMediaFolder(tmp.str(), os::SystemOs()),
+                                        tmp.str() + name + os::kSeparator));
   }
   testing::TempFolder empty;
   EXPECT_EQ(FindMediaFolder(empty.str(), os::SystemOs()), "");

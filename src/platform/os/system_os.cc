@@ -58,7 +58,9 @@ bool KernelVersion(DWORD* major, DWORD* minor, DWORD* build) {
   using RtlGetVersionFn = LONG(WINAPI*)(PRTL_OSVERSIONINFOW);
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   if (!ntdll) return false;
-  auto fn = reinterpret_cast<RtlGetVersionFn>(GetProcAddress(ntdll, "RtlGetVersion"));
+  // Through void*: FARPROC has no arguments, the casts between function types warn.
+  auto fn = reinterpret_cast<RtlGetVersionFn>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
   if (!fn) return false;
   RTL_OSVERSIONINFOW info = {};
   info.dwOSVersionInfoSize = sizeof(info);
@@ -164,7 +166,8 @@ class WindowsOs final : public Os {
     HMODULE lib = LoadLibraryW(Widen(library_path).c_str());
     if (!lib) return result;
     using EntryFn = HRESULT(STDAPICALLTYPE*)();
-    auto entry = reinterpret_cast<EntryFn>(GetProcAddress(lib, "DllRegisterServer"));
+    auto entry = reinterpret_cast<EntryFn>(
+        reinterpret_cast<void*>(GetProcAddress(lib, "DllRegisterServer")));
     if (entry) {
       result.loaded = true;
       result.code = static_cast<int32_t>(entry());

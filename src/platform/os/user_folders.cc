@@ -5,9 +5,12 @@
 #include <fstream>
 
 #ifdef _WIN32
+// windows.h first: lm.h and shlobj.h use its types without including it.
+// clang-format off
+#include <windows.h>
 #include <lm.h>
 #include <shlobj.h>
-#include <windows.h>
+// clang-format on
 
 #include "platform/os/wide.h"
 #else

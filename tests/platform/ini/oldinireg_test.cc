@@ -9,6 +9,10 @@
 #include <sstream>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace orv::ini {
 namespace {
 
@@ -178,6 +182,9 @@ TEST_F(IniFileTest, UnreadableFileIsNotReplaced) {
 }
 
 TEST_F(IniFileTest, WriteKeepsPermissionsOfTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permission bits; Windows files have none of their own";
+#endif
   WriteBytes("[A]\r\nk=1\r\n");
   fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(ini_.WriteIniEntry("2", "A", "k", file_));
@@ -224,6 +231,35 @@ TEST_F(IniFileTest, ASettingsFileThatIsALinkIsUpdatedThroughIt) {
   EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir_ / "real"),
                                               fs::directory_iterator())),
             1u);
+}
+#endif
+
+#ifdef _WIN32
+// The atomic replace (MoveFileEx) cannot go over a file that another program
+// holds open, whatever sharing that program allows: the write then fails
+// with the old file untouched and no temporary file left, and goes through
+// once the file is closed.
+TEST_F(IniFileTest, WindowsReplaceRefusedWhileAnotherHandleIsOpen) {
+  const std::string old = "[SlideShow]\r\nLoop=No\r\nSpeed=3\r\n";
+  WriteBytes(old);
+  const std::wstring wide = fs::path(file_).wstring();
+  for (DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    HANDLE reader = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const bool written = ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_);
+    CloseHandle(reader);
+    if (written) {  // a system with POSIX rename semantics lets it through
+      EXPECT_EQ(ReadBytes(), "[SlideShow]\r\nLoop=Yes\r\nSpeed=3\r\n") << share;
+      WriteBytes(old);
+    } else {
+      EXPECT_EQ(ReadBytes(), old) << share;
+    }
+    EXPECT_EQ(FilesInDir(), 1u) << share;  // no temporary file left behind
+  }
+  ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_));
+  EXPECT_EQ(ReadBytes(), "[SlideShow]\r\nLoop=Yes\r\nSpeed=3\r\n");
+  EXPECT_EQ(FilesInDir(), 1u);
 }
 #endif
 

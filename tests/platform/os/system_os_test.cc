@@ -162,8 +162,17 @@ TEST(LockedFile, ExcludesASecondOpenEvenInTheSameProcess) {
 
 TEST(Paths, SeparatorAtTheEnd) {
   EXPECT_EQ(WithSeparator(""), "");
-  EXPECT_EQ(WithSeparator("/a"), "/a/");
   EXPECT_EQ(WithSeparator("/a/"), "/a/");
+#ifdef _WIN32
+  // The system's own separator is added; either slash already there counts.
+  EXPECT_EQ(WithSeparator("C:\\a"), "C:\\a\\");
+  EXPECT_EQ(WithSeparator("C:\\a\\"), "C:\\a\\");
+  EXPECT_EQ(WithSeparator("\\\\server\\share"), "\\\\server\\share\\");
+  EXPECT_EQ(WithSeparator("/a"), "/a\\");
+#else
+  EXPECT_EQ(WithSeparator("/a"), "/a/");
+  EXPECT_EQ(WithSeparator("a\\"), "a\\/");  // a backslash is a letter of the name
+#endif
 }
 
 }  // namespace

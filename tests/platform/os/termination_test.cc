@@ -30,4 +30,10 @@ TEST(TerminationRequests, ASignalWakesTheDescriptorInsteadOfEndingTheProcess) {
 }  // namespace
 }  // namespace orv::os
 
+#else
+
+TEST(TerminationRequests, PosixOnly) {
+  GTEST_SKIP() << "termination requests by signal (SIGTERM, SIGHUP, SIGINT): POSIX only";
+}
+
 #endif  // _WIN32

@@ -1,6 +1,10 @@
 // Every fixture table dumps with the values python3-dbfread reads from it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 #include "platform/table/table.h"
 #include "test_support.h"
 
@@ -108,9 +112,13 @@ TEST(FixtureTables, UnreadableStructuralIndexLeavesTheTableInRecordOrder) {
   // ".cdx" of garbage.
   ScratchDir dir;
   const std::string path = dir.file("orders.dbf");
-  RunCommand("cp " + Quote(FixturesDir() + "/nw-orders/orders.dbf") + " " + Quote(path) + " && chmod u+w " +
-             Quote(path));
-  RunCommand("head -c 5000 /dev/urandom > " + Quote(dir.file("orders.cdx")));
+  std::filesystem::copy_file(FixturesDir() + "/nw-orders/orders.dbf", path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  {
+    std::mt19937 random(20240);
+    std::ofstream garbage(dir.file("orders.cdx"), std::ios::binary);
+    for (int i = 0; i < 5000; ++i) garbage.put(static_cast<char>(random()));
+  }
   std::unique_ptr<TableFile> t;
   Status s = TableFile::Open(path, OpenOptions{}, &t);
   ASSERT_TRUE(s.ok()) << s.ToString();

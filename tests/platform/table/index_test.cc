@@ -13,6 +13,7 @@
 #include "platform/table/cdx_format.h"
 #include "platform/table/expr.h"
 #include "platform/table/key.h"
+#include "../../support/native_path.h"
 #include "test_support.h"
 
 namespace orv::table {
@@ -528,9 +529,9 @@ TEST(IndexTest, StructuralIndexPathFindsAnyLetterCase) {
   std::ofstream(dir.file("A.CDX")).put('x');
   std::ofstream(dir.file("b.Cdx")).put('x');
   std::ofstream(dir.file("c.dcx")).put('x');
-  EXPECT_EQ(StructuralIndexPath(dir.file("a.dbf")), dir.file("A.CDX"));
-  EXPECT_EQ(StructuralIndexPath(dir.file("A.DBF")), dir.file("A.CDX"));
-  EXPECT_EQ(StructuralIndexPath(dir.file("b.dbf")), dir.file("b.Cdx"));
+  EXPECT_TRUE(orv::testing::NamesFile(StructuralIndexPath(dir.file("a.dbf")), dir.file("A.CDX")));
+  EXPECT_TRUE(orv::testing::NamesFile(StructuralIndexPath(dir.file("A.DBF")), dir.file("A.CDX")));
+  EXPECT_TRUE(orv::testing::NamesFile(StructuralIndexPath(dir.file("b.dbf")), dir.file("b.Cdx")));
   EXPECT_EQ(StructuralIndexPath(dir.file("c.dbc")), dir.file("c.dcx"));
   EXPECT_EQ(StructuralIndexPath(dir.file("new.dbf")), dir.file("new.cdx"));
   EXPECT_EQ(StructuralIndexPath(dir.file("NEW.DBF")), dir.file("NEW.CDX"));

@@ -400,4 +400,10 @@ TEST(SharedAppends, OpensDuringAnotherProcesssAppendsAlwaysSucceed) {
 }  // namespace
 }  // namespace orv::table::testing
 
+#else
+
+TEST(LockAcrossProcesses, PosixOnly) {
+  GTEST_SKIP() << "the POSIX lock tests fork; windows_lock_test.cc starts a second process instead";
+}
+
 #endif  // _WIN32

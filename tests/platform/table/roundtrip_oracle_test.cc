@@ -264,6 +264,9 @@ TEST(WrittenTables, TableWrittenByPythonDbfReadsInOurs) {
 }
 
 TEST(HandMadeTables, DBase3WithDbtReadsAsDbfreadReadsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the table is made by a Python script run with Linux's Python";
+#endif
   ScratchDir dir;
   const std::string path = dir.file("d3.dbf");
   int status = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/table/codepage.h"
 #include "platform/table/table.h"
@@ -226,7 +227,12 @@ TEST(CodePages, TableTextIsStoredInItsCodePage) {
   EXPECT_EQ(t->code_page(), 866);
   t.reset();
   // On disk: one byte per letter, in cp866.
-  std::string raw = RunCommand("head -c 2000 " + Quote(path));
+  std::string raw(2000, '\0');
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+    raw.resize(static_cast<size_t>(in.gcount()));
+  }
   EXPECT_NE(raw.find("\x88\xA2\xA0\xAD  "), std::string::npos);
   ASSERT_TRUE(TableFile::Open(path, OpenOptions{}, &t).ok());
   Value v;

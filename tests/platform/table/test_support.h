@@ -51,6 +51,15 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+#ifdef _WIN32
+// cmd.exe quoting; test paths hold no double quotes.
+// A backslash before the closing quote is doubled, or it would escape it.
+inline std::string Quote(const std::string& s) {
+  std::string q = "\"" + s;
+  for (size_t i = s.size(); i > 0 && s[i - 1] == '\\'; --i) q.push_back('\\');
+  return q + "\"";
+}
+#else
 inline std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
@@ -59,11 +68,20 @@ inline std::string Quote(const std::string& s) {
   }
   return q + "'";
 }
+#endif
 
 // Runs a shell command; returns its standard output, *status its exit code.
 inline std::string RunCommand(const std::string& command, int* status = nullptr) {
   std::string out;
+#ifdef _WIN32
+  // cmd.exe /c drops the first and last quote of a line that starts with one;
+  // the extra pair keeps the command's own quotes. Its null device is NUL.
+  std::string line = command;
+  for (size_t at; (at = line.find("/dev/null")) != std::string::npos;) line.replace(at, 9, "NUL");
+  FILE* p = popen(("\"" + line + "\"").c_str(), "r");
+#else
   FILE* p = popen(command.c_str(), "r");
+#endif
   if (!p) {
     if (status) *status = -1;
     return out;
@@ -78,6 +96,9 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
 
 inline bool PythonHas(const std::string& module) {
   int status = 0;
+#ifdef _WIN32
+  return false;  // the oracles are Debian's Python packages, on Linux only
+#endif
   RunCommand(Quote(SystemPython()) + " -c 'import " + module + "' 2>/dev/null", &status);
   return status == 0;
 }
