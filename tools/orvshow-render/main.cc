@@ -19,6 +19,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "platform/ini/oldinireg.h"
+#include "platform/os/termination.h"
 #include "window_render.h"
 
 namespace {
@@ -62,6 +63,9 @@ std::optional<QSize> ParseSize(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread exists: an interrupted rendering still removes its
+  // temporary screen set-up and settings folder.
+  orv::os::CleanUpOnTerminationSignals();
   orv::render::RenderRequest request;
   std::optional<long> show, frame;
   std::optional<QSize> size, fullscreen;
@@ -113,12 +117,15 @@ int main(int argc, char** argv) {
   if (size) screen = screen.expandedTo(*size + QSize(100, 100));
   if (!orv::render::UseOffscreenScreen(screen, &screen_config))
     return Fail(kRenderFailed, "cannot write the screen set-up");
+  if (!screen_config.fileName().isEmpty())
+    orv::os::RemoveOnTermination(screen_config.fileName().toStdString());
   QApplication app(argc, argv);
 
   // The options and colours of a fresh settings file, as a new user has
   // them; the user's own settings are neither read nor written.
   QTemporaryDir settings_dir;
   if (!settings_dir.isValid()) return Fail(kRenderFailed, "cannot make a settings folder");
+  orv::os::RemoveOnTermination(settings_dir.path().toStdString());
   orv::app::goini = std::make_unique<orv::ini::oldinireg>();
   orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
   orv::app::goapp->rcini = (settings_dir.path() + "/orvShow.ini").toStdString();

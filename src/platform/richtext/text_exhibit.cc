@@ -6,6 +6,11 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
+
+#include "platform/table/file.h"
+
 namespace orv::richtext {
 
 TextKind DetectTextKind(const QString& path, const QByteArray& head) {
@@ -58,16 +63,30 @@ TextLoadResult LoadTextBytes(const QString& path, const QByteArray& bytes, QText
 
 TextLoadResult LoadTextFile(const QString& path, QTextDocument* doc, const RtfLimits& limits) {
   TextLoadResult result;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    result.error = file.errorString();
+  // Through the engine's routine: a FIFO or device named like a text
+  // exhibit is refused at once instead of blocking the show.
+  std::unique_ptr<table::File> file;
+  table::Status s = table::File::Open(path.toStdString(), table::OpenMode::kRead, &file);
+  if (!s.ok()) {
+    result.error = QString::fromStdString(s.text());
     return result;
   }
-  const QByteArray bytes = file.read(limits.max_input);
-  if (bytes.isEmpty() && file.error() != QFileDevice::NoError) {
-    result.error = file.errorString();
+  uint64_t size = 0;
+  s = file->Size(&size);
+  if (!s.ok()) {
+    result.error = QString::fromStdString(s.text());
     return result;
   }
+  // At most one byte over the limit, so the reader sees that it was cut.
+  const uint64_t wanted = std::min<uint64_t>(size, static_cast<uint64_t>(limits.max_input) + 1);
+  QByteArray bytes(static_cast<qsizetype>(wanted), Qt::Uninitialized);
+  size_t got = 0;
+  s = file->ReadAt(0, bytes.data(), bytes.size(), &got);
+  if (!s.ok()) {
+    result.error = QString::fromStdString(s.text());
+    return result;
+  }
+  bytes.truncate(static_cast<qsizetype>(got));
   return LoadTextBytes(path, bytes, doc, limits);
 }
 
