@@ -147,6 +147,7 @@ void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string
   j.Field("stored", stored);
   j.Field("path", r.path);
   j.Field("exists", r.exists);
+  if (!r.exists && !r.reason.empty()) j.Field("missing_reason", r.reason);
   if (playability.on() && r.exists && Playable(kind)) {
     const std::optional<std::string>& verdict = playability.Ask(kind, r.path);
     j.Field("playable", !verdict.has_value());
