@@ -9,12 +9,30 @@
 #include "app/settings.h"
 #include "player/frmshow.h"
 #include "player/show_settings.h"
+#include "app/log.h"
+#include "show/markup.h"
 #include "show/property_string.h"
 #include "locale/lookup.h"
 #include "ui/file_picker.h"
 #include "ui/pause.h"
 
 namespace orv::player {
+namespace {
+
+// The description box lays out what a box can show, never megabytes: the
+// panel must answer keys at once whatever a show set holds.
+QString DescriptionForBox(const std::string& descript) {
+  bool cut = false;
+  const std::string shown = show::BoundForLayout(descript, show::kMaxLaidOutBytes, &cut);
+  if (cut)
+    app::SLog(app::gclogfile, app::kLogInfo,
+              "show description of " + std::to_string(descript.size()) + " bytes cut to " +
+                  std::to_string(show::kMaxLaidOutBytes) + " for the panel");
+  return QString::fromStdString(shown);
+}
+
+}  // namespace
+
 namespace {
 
 std::string FolderOf(const std::string& file) {
@@ -127,7 +145,7 @@ void consetshow::msetname(const std::string& rcstr) {
     ShowEntry current;
     const bool has_current = showset_->CurrentShow(&current);
     FillShowList(has_current ? current.idshow : 0);
-    edtDescription->setPlainText(has_current ? QString::fromStdString(current.descript) : QString());
+    edtDescription->setPlainText(has_current ? DescriptionForBox(current.descript) : QString());
     cboNameShow->setEnabled(true);
     edtDescription->setEnabled(true);
     cmdStart->setEnabled(true);
@@ -164,7 +182,7 @@ void consetshow::ChooseShow(int index) {
   seq.rnidshow_assign(row_ids_[index]);  // makes it the current show, takes its music, "on"
   ShowEntry show;
   if (!showset_->CurrentShow(&show)) return;
-  edtDescription->setPlainText(QString::fromStdString(show.descript));
+  edtDescription->setPlainText(DescriptionForBox(show.descript));
   TakeBgrSound(show);
 }
 

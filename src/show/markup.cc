@@ -199,4 +199,32 @@ std::string ClearText(std::string_view input) {
   return std::string(TrimBlanks(ReplaceAll(pieces, "  ", " ")));
 }
 
+std::string BoundForLayout(std::string_view text, size_t max_bytes, bool* cut) {
+  constexpr size_t kLongestRun = 128;
+  constexpr std::string_view kBreak = "\xE2\x80\x8B";  // U+200B ZERO WIDTH SPACE
+  const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  size_t end = text.size();
+  const bool cutting = end > max_bytes;
+  if (cutting) {
+    end = max_bytes;
+    while (end > 0 && continuation(text[end])) --end;
+  }
+  if (cut) *cut = cutting;
+  std::string out;
+  out.reserve(end + end / kLongestRun * kBreak.size() + 8);
+  size_t run = 0;
+  for (size_t i = 0; i < end; ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      run = 0;
+    } else if (++run > kLongestRun && !continuation(c)) {
+      out.append(kBreak);
+      run = 1;
+    }
+    out.push_back(c);
+  }
+  if (cutting) out.append(" \xE2\x80\xA6");  // " …"
+  return out;
+}
+
 }  // namespace orv::show

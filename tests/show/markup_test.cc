@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace orv::show {
@@ -151,6 +153,43 @@ TEST(Nc, LongTextsOfBlocks) {
   std::string unclosed;
   for (int i = 0; i < 100000; ++i) unclosed += "[CIT:]x";
   EXPECT_EQ(nc(unclosed), unclosed);
+}
+
+
+// What a window lays out of a description: cut on a character boundary,
+// marked, and breakable in every long run.
+TEST(BoundForLayout, CutsAndBreaksLongRuns) {
+  bool cut = true;
+  EXPECT_EQ(BoundForLayout("short words", 100, &cut), "short words");
+  EXPECT_FALSE(cut);
+
+  // "é" is two bytes: a cut never splits it.
+  const std::string accents = "aé" + std::string(20, 'b');
+  EXPECT_EQ(BoundForLayout(accents, 2, &cut), "a \xE2\x80\xA6");
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(BoundForLayout(accents, 3, &cut), "aé \xE2\x80\xA6");
+
+  const std::string unbroken(1000, 'x');
+  const std::string shown = BoundForLayout(unbroken, 1 << 20, &cut);
+  EXPECT_FALSE(cut);
+  std::string without;
+  size_t run = 0, longest = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown.compare(i, 3, "\xE2\x80\x8B") == 0) {
+      run = 0;
+      i += 2;
+      continue;
+    }
+    without.push_back(shown[i]);
+    longest = std::max(longest, ++run);
+  }
+  EXPECT_EQ(without, unbroken);
+  EXPECT_LE(longest, 128u);
+  // Words keep their own breaks: nothing is added.
+  std::string words;
+  for (int i = 0; i < 1000; ++i) words += "word ";
+  EXPECT_EQ(BoundForLayout(words, 1 << 20), words);
+  EXPECT_LE(BoundForLayout(std::string(10 << 20, 'x')).size(), kMaxLaidOutBytes + kMaxLaidOutBytes / 32);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/table/file.h"
 
@@ -36,6 +39,62 @@ QString DecodePlainText(const QByteArray& bytes) {
   return DecodeCodePage(1252, body);
 }
 
+namespace {
+
+constexpr int kLongestRun = 128;
+constexpr QChar kZeroWidthSpace(0x200B);
+
+// Cuts `doc` after kMaxTextExhibitCharacters and breaks the long runs of
+// what stays; true when it was cut.
+bool BoundForLayout(QTextDocument* doc) {
+  bool cut = false;
+  if (doc->characterCount() > kMaxTextExhibitCharacters + 1) {
+    QTextCursor tail(doc);
+    tail.setPosition(kMaxTextExhibitCharacters);
+    tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    tail.removeSelectedText();
+    tail.insertText(QStringLiteral(" \u2026"));
+    cut = true;
+  }
+  // Break positions first, inserted from the back so earlier ones stay valid.
+  std::vector<int> breaks;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (block.length() <= kLongestRun) continue;
+    const QString text = block.text();
+    int run = 0;
+    for (int i = 0; i < text.size(); ++i) {
+      const QChar c = text[i];
+      if (c.isSpace() || c == kZeroWidthSpace) {
+        run = 0;
+      } else if (++run > kLongestRun && !c.isLowSurrogate()) {
+        breaks.push_back(block.position() + i);
+        run = 1;
+      }
+    }
+  }
+  QTextCursor at(doc);
+  for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+    at.setPosition(*it);
+    at.insertText(QString(kZeroWidthSpace));
+  }
+  return cut;
+}
+
+// The part of plain-text bytes that can hold what is shown (at most four
+// bytes a character), cut where a character starts.
+QByteArray ShownPart(const QByteArray& bytes) {
+  qsizetype n = qsizetype{kMaxTextExhibitCharacters} * 4 + 8;
+  if (bytes.size() <= n) return bytes;
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    n &= ~qsizetype{1};
+  } else {
+    while (n > 0 && (static_cast<uchar>(bytes[n]) & 0xC0) == 0x80) --n;
+  }
+  return bytes.left(n);
+}
+
+}  // namespace
+
 TextLoadResult LoadTextBytes(const QString& path, const QByteArray& bytes, QTextDocument* doc,
                              const RtfLimits& limits) {
   TextLoadResult result;
@@ -45,18 +104,25 @@ TextLoadResult LoadTextBytes(const QString& path, const QByteArray& bytes, QText
     return result;
   }
   switch (result.kind) {
-    case TextKind::kRtf:
-      result.rtf = ReadRtf(bytes, doc, limits);
+    case TextKind::kRtf: {
+      // The reader stops adding text just past what is shown: building a
+      // document of megabytes only to cut it would hold the show as long.
+      RtfLimits bounded = limits;
+      if (bounded.max_characters <= 0 || bounded.max_characters > kMaxTextExhibitCharacters + 2)
+        bounded.max_characters = kMaxTextExhibitCharacters + 2;
+      result.rtf = ReadRtf(bytes, doc, bounded);
       break;
+    }
     case TextKind::kHtml:
       // Pictures named by the page are looked up beside it.
       doc->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + "/"));
       doc->setHtml(DecodePlainText(bytes));
       break;
     case TextKind::kPlain:
-      doc->setPlainText(DecodePlainText(bytes));
+      doc->setPlainText(DecodePlainText(ShownPart(bytes)));
       break;
   }
+  result.cut = BoundForLayout(doc);
   result.ok = true;
   return result;
 }
