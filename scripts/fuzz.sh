@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz program of a fuzz build for a bounded time each: scripts/fuzz.sh BUILD_DIR SECONDS
+# An input that takes more than 30 s fails: the *_big targets blow their
+# inputs up to megabytes, where a superlinear path takes minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
@@ -12,7 +14,7 @@ for exe in "$build"/fuzz/*_fuzz; do
   args=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
   echo "fuzzing $name for ${seconds}s"
-  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 "${args[@]}" >"$corpus.log" 2>&1 || {
+  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=30 "${args[@]}" >"$corpus.log" 2>&1 || {
     tail -50 "$corpus.log"; exit 1; }
   tail -1 "$corpus.log"
   rm -rf "$corpus" "$corpus.log"

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "player/frmshow.h"
 #include "player/show_settings.h"
+#include "app/log.h"
 #include "show/markup.h"
 #include "show/property_string.h"
 #include "locale/lookup.h"
@@ -16,6 +17,23 @@
 #include "ui/pause.h"
 
 namespace orv::player {
+namespace {
+
+// The description without its markup. The box lays out what a box can show,
+// never megabytes: the panel must answer keys at once whatever a set holds.
+QString DescriptionForBox(const std::string& descript) {
+  bool cut = false;
+  const std::string shown =
+      show::BoundForLayout(show::ClearText(descript), show::kMaxLaidOutBytes, &cut);
+  if (cut)
+    app::SLog(app::gclogfile, app::kLogInfo,
+              "show description of " + std::to_string(descript.size()) + " bytes cut to " +
+                  std::to_string(show::kMaxLaidOutBytes) + " for the panel");
+  return QString::fromStdString(shown);
+}
+
+}  // namespace
+
 namespace {
 
 std::string FolderOf(const std::string& file) {
@@ -129,8 +147,7 @@ void consetshow::msetname(const std::string& rcstr) {
     ShowEntry current;
     const bool has_current = showset_->CurrentShow(&current);
     FillShowList(has_current ? current.idshow : 0);
-    edtDescription->setPlainText(
-        has_current ? QString::fromStdString(show::ClearText(current.descript)) : QString());
+    edtDescription->setPlainText(has_current ? DescriptionForBox(current.descript) : QString());
     cboNameShow->setEnabled(true);
     edtDescription->setEnabled(true);
     cmdStart->setEnabled(true);
@@ -168,7 +185,7 @@ void consetshow::ChooseShow(int index) {
   seq.rnidshow_assign(row_ids_[index]);  // makes it the current show, takes its music, "on"
   ShowEntry show;
   if (!showset_->CurrentShow(&show)) return;
-  edtDescription->setPlainText(QString::fromStdString(show::ClearText(show.descript)));
+  edtDescription->setPlainText(DescriptionForBox(show.descript));
   TakeBgrSound(show);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
+#include "app/log.h"
 #include "app/presenter.h"
 #include "app/settings.h"
 #include "platform/imaging/image_surface.h"
@@ -301,7 +302,9 @@ void frmShow::msetsize() {
   info_font.setPointSize(app::goapp ? app::goapp->rnsystemfontsize : 8);
   LblInfo->setFont(info_font);
   if (seq_.rldescriptionon) {
-    lblDescription->setText(QString::fromStdString(show::ClearText(seq_.rcdescription)));
+    // A frame's description is laid out only as far as the band can show.
+    lblDescription->setText(
+        QString::fromStdString(show::BoundForLayout(show::ClearText(seq_.rcdescription))));
     const int allowed = AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo,
                                     seq_.rnheightdescription).height();
     shpAllow.setHeight(allowed);
@@ -337,7 +340,11 @@ void frmShow::mviewtext() {
   mhidewm();
   MoveOutOfSight(OLE);
   OleRich->SetFontSize(app::goapp ? app::goapp->rnsystemfontsize : 8);
-  OleRich->SetFileName(path);
+  const richtext::TextLoadResult loaded = OleRich->SetFileName(path);
+  if (loaded.cut)
+    app::SLog(app::gclogfile, app::kLogInfo,
+              file + ": text cut to " + std::to_string(richtext::kMaxTextExhibitCharacters) +
+                  " characters for the show");
   OleRich->show();
   cmdForgery->setFocus();
   seq_.rcpreviousimagefile.clear();

@@ -1,5 +1,7 @@
 #include "show/cusprop.h"
 
+#include "app/globals.h"
+#include "app/log.h"
 #include "platform/os/file_store.h"
 #include "show/media_names.h"
 #include "show/property_string.h"
@@ -12,6 +14,15 @@ namespace {
 
 using table::Cursor;
 
+// A frame whose record cannot be read (its table or memo file shrank or
+// is damaged) loads as empty and is skipped; the reason goes to the log.
+bool Readable(const table::Status& s) {
+  if (s.ok()) return true;
+  if (s.code() == table::Code::kIoError || s.code() == table::Code::kCorrupt)
+    app::SLog(app::gclogfile, app::kLogFailure, s.ToString());
+  return false;
+}
+
 bool OnRecord(const Cursor& c) {
   return !c.eof() && !c.bof() && c.recno() >= 1 && c.recno() <= c.record_count();
 }
@@ -20,13 +31,13 @@ bool OnRecord(const Cursor& c) {
 // no such field.
 std::string Field(const Cursor& c, std::string_view name) {
   Value v;
-  if (!c.Get(name, &v).ok()) return {};
+  if (!Readable(c.Get(name, &v))) return {};
   return v.text_or_bytes();
 }
 
 bool FieldEmpty(const Cursor& c, std::string_view name) {
   Value v;
-  if (!c.Get(name, &v).ok()) return true;
+  if (!Readable(c.Get(name, &v))) return true;
   if (v.is_numeric()) return v.to_double() == 0;
   if (v.kind() == Value::Kind::Logical) return !v.as_logical();
   return TrimBlanks(v.text_or_bytes()).empty();
@@ -34,7 +45,7 @@ bool FieldEmpty(const Cursor& c, std::string_view name) {
 
 int64_t IntField(const Cursor& c, std::string_view name) {
   Value v;
-  if (!c.Get(name, &v).ok()) return 0;
+  if (!Readable(c.Get(name, &v))) return 0;
   if (v.kind() == Value::Kind::Integer) return v.as_integer();
   if (v.is_numeric()) return static_cast<int64_t>(v.to_double());
   if (v.is_text()) return ReadInteger(v.as_text());

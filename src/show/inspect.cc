@@ -149,6 +149,7 @@ void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string
   j.Field("stored", stored);
   j.Field("path", r.path);
   j.Field("exists", r.exists);
+  if (!r.exists && !r.reason.empty()) j.Field("missing_reason", r.reason);
   if (playability.on() && r.exists) {
     const ProbeVerdict& verdict = playability.Ask(kind, r.path);
     j.Field(Playability::Playable(kind) ? "playable" : "readable", !verdict.error.has_value());

@@ -27,4 +27,16 @@ std::string dels1(std::string_view text, std::string_view name);
 // "Caption:" markers (any case), only the pieces after them, joined.
 std::string ClearText(std::string_view text);
 
+// The most bytes of a description a window lays out: a box on screen shows
+// a few hundred words, and laying out megabytes would hold the window for
+// minutes.
+inline constexpr size_t kMaxLaidOutBytes = 64 * 1024;
+
+// `text` (UTF-8) made cheap to lay out: cut after `max_bytes` (on a
+// character boundary, with "…" after it; *cut tells), and a zero-width
+// space put into every run of more than 128 bytes without a blank, since
+// text layout grows with the square of a run it cannot break.
+std::string BoundForLayout(std::string_view text, size_t max_bytes = kMaxLaidOutBytes,
+                           bool* cut = nullptr);
+
 }  // namespace orv::show

@@ -51,12 +51,14 @@ TEST(InspectShowSet, FramesInPlayingOrderWithResolvedMedia) {
   EXPECT_LT(two, ten);
   EXPECT_EQ(json.find("\"xname\":\"gone\""), std::string::npos);
   EXPECT_NE(json.find("\"position\":1,\"recno\":4"), std::string::npos);
-  // The full Windows path finds SOURCE/grandma.jpg; missing.jpg is marked.
+  // The full Windows path finds SOURCE/grandma.jpg; missing.jpg is marked,
+  // with the reason.
   At(json, "{\"kind\":\"image\",\"stored\":\"C:\\\\Photos\\\\Grandma.JPG\",\"path\":\"" + media +
                "grandma.jpg\",\"exists\":true}");
   At(json, "{\"kind\":\"image\",\"stored\":\"missing.jpg\",\"path\":\"" + media +
-               "missing.jpg\",\"exists\":false}");
-  At(json, "\"stored\":\"song.wav\",\"path\":\"" + media + "song.wav\",\"exists\":false}");
+               "missing.jpg\",\"exists\":false,\"missing_reason\":\"missing.jpg is not in the "
+               "media folder " + media + "\"}");
+  At(json, "\"stored\":\"song.wav\",\"path\":\"" + media + "song.wav\",\"exists\":false,");
   At(json, "\"missing\":2}");
   // The background sound by its bare name, and the cleaned description.
   At(json, "\"bgrsound_path\":\"" + media + "theme.mp3\",\"bgrsound_exists\":true");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace orv::show {
@@ -97,6 +99,97 @@ TEST(ClearText, WithCaptionMarkers) {
   EXPECT_EQ(ClearText("Caption:a    b"), "a  b");
   EXPECT_EQ(ClearText("head Caption:[HID:]no[:HID] [BOLD:]kept[:BOLD]"), "kept");
   EXPECT_EQ(ClearText("Caption:"), "");
+}
+
+
+// The cleaner copies the text once instead of erasing block by block; these
+// are the places where that can go wrong: a tag that forms where the text
+// closes up over a removed block, a size value that swallows later opening
+// tags, closing tags before opening ones, and codes made by an empty spacer.
+TEST(Nc, ClosingUpAndPairingAsRoundByRound) {
+  const struct {
+    const char* in;
+    const char* spacer;
+    const char* out;
+  } cases[] = {
+      // "[HI" + block + "D:]" closes up into an opening tag, whose block goes too.
+      {"a[HI[HID:]x[:HID]D:]y[:HID]b", "", "ab"},
+      // Only one blank before the opening tag goes.
+      {"a  [HID:]x[:HID]b", "", "a b"},
+      {"[HID:]x[:HID] [HID:]y[:HID]", "", ""},
+      // The n-th opening size tag pairs with the n-th closing one.
+      {"[SIZE:]1;a[SIZE:]2;b[:SIZE]c[:SIZE]", "", "abc"},
+      // The value through the first semicolon swallows the opening tag in it.
+      {"[SIZE:]1[SIZE:]2;x[:SIZE][:SIZE]", "", "x[:SIZE]"},
+      // A closing tag first: both tags go, the text between stays.
+      {"[:SIZE]a;[SIZE:]b", "", "a;b"},
+      // No semicolon before the closing tag: only the tags go.
+      {"[SIZE:]ab[:SIZE]c;", "", "abc;"},
+      // An empty spacer closes "[:B" + code + "OLD]" up into a code.
+      {"[:B[BOLD:]OLD]x", "", "x"},
+      {"[:B[BOLD:]OLD]x", "-", "[:B-OLD]x"},
+      // An unclosed block keeps everything from its tag on.
+      {"a[CIT:]b[HID:]c[:HID]", "", "a[CIT:]b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nc(c.in, c.spacer), c.out) << c.in;
+}
+
+// Megabytes of blocks come out right (the cleaner is linear; its speed is
+// measured by bench_markup).
+TEST(Nc, LongTextsOfBlocks) {
+  std::string pairs, expected;
+  for (int i = 0; i < 100000; ++i) {
+    pairs += "w" + std::to_string(i % 10) + " [HID:]hidden[:HID]";
+    expected += "w" + std::to_string(i % 10);
+  }
+  EXPECT_EQ(nc(pairs), expected);
+
+  std::string nested = std::string(300000, 'a');
+  std::string opens, closes;
+  for (int i = 0; i < 50000; ++i) opens += "[SIZE:]";
+  for (int i = 0; i < 50000; ++i) closes += "[:SIZE]";
+  EXPECT_EQ(nc(opens + nested + closes), nested);
+
+  std::string unclosed;
+  for (int i = 0; i < 100000; ++i) unclosed += "[CIT:]x";
+  EXPECT_EQ(nc(unclosed), unclosed);
+}
+
+
+// What a window lays out of a description: cut on a character boundary,
+// marked, and breakable in every long run.
+TEST(BoundForLayout, CutsAndBreaksLongRuns) {
+  bool cut = true;
+  EXPECT_EQ(BoundForLayout("short words", 100, &cut), "short words");
+  EXPECT_FALSE(cut);
+
+  // "é" is two bytes: a cut never splits it.
+  const std::string accents = "aé" + std::string(20, 'b');
+  EXPECT_EQ(BoundForLayout(accents, 2, &cut), "a \xE2\x80\xA6");
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(BoundForLayout(accents, 3, &cut), "aé \xE2\x80\xA6");
+
+  const std::string unbroken(1000, 'x');
+  const std::string shown = BoundForLayout(unbroken, 1 << 20, &cut);
+  EXPECT_FALSE(cut);
+  std::string without;
+  size_t run = 0, longest = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown.compare(i, 3, "\xE2\x80\x8B") == 0) {
+      run = 0;
+      i += 2;
+      continue;
+    }
+    without.push_back(shown[i]);
+    longest = std::max(longest, ++run);
+  }
+  EXPECT_EQ(without, unbroken);
+  EXPECT_LE(longest, 128u);
+  // Words keep their own breaks: nothing is added.
+  std::string words;
+  for (int i = 0; i < 1000; ++i) words += "word ";
+  EXPECT_EQ(BoundForLayout(words, 1 << 20), words);
+  EXPECT_LE(BoundForLayout(std::string(10 << 20, 'x')).size(), kMaxLaidOutBytes + kMaxLaidOutBytes / 32);
 }
 
 }  // namespace

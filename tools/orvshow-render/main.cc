@@ -20,6 +20,7 @@
 #include "app/globals.h"
 #include "platform/ini/oldinireg.h"
 #include "tools/common/tool_command_line.h"
+#include "platform/os/termination.h"
 #include "window_render.h"
 
 namespace {
@@ -56,6 +57,10 @@ std::optional<QSize> ParseSize(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread exists: an interrupted rendering still removes its
+  // temporary screen set-up and settings folder.
+  orv::os::CleanUpOnTerminationSignals();
+
   orv::tools::ToolCommandLine command_line(
       "orvshow-render", "FOLDER --show ID --frame N [--size WxH | --fullscreen WxH] --out FILE.png",
       "Renders, offscreen, the show window as it looks once frame N of a show (in\n"
@@ -115,12 +120,15 @@ int main(int argc, char** argv) {
   if (size) screen = screen.expandedTo(*size + QSize(100, 100));
   if (!orv::render::UseOffscreenScreen(screen, &screen_config))
     return Fail(kRenderFailed, "cannot write the screen set-up");
+  if (!screen_config.fileName().isEmpty())
+    orv::os::RemoveOnTermination(screen_config.fileName().toStdString());
   QApplication app(argc, argv);
 
   // The options and colours of a fresh settings file, as a new user has
   // them; the user's own settings are neither read nor written.
   QTemporaryDir settings_dir;
   if (!settings_dir.isValid()) return Fail(kRenderFailed, "cannot make a settings folder");
+  orv::os::RemoveOnTermination(settings_dir.path().toStdString());
   orv::app::goini = std::make_unique<orv::ini::oldinireg>();
   orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
   orv::app::goapp->rcini = (settings_dir.path() + "/orvShow.ini").toStdString();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QMetaObject>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/table/file.h"
 
 namespace orv::imaging {
 namespace {
@@ -62,6 +65,43 @@ QSize JpegDecodeSize(const QByteArray& format, const QSize& content, const QSize
   return target;
 }
 
+// Opens `path` through the engine's routine (a FIFO or device is refused
+// without blocking) and hands the descriptor to *file, which closes it.
+bool OpenPicture(const QString& path, QFile* file, QString* error) {
+  intptr_t handle = 0;
+  const table::Status s =
+      table::OpenRegularFile(path.toStdString(), table::OpenMode::kRead, &handle);
+  if (!s.ok()) {
+    *error = QString::fromStdString(s.text());
+    return false;
+  }
+#ifdef _WIN32
+  // QFile takes a C runtime descriptor on Windows; the check above was the
+  // point, so the reader opens the path itself.
+  table::CloseRegularFile(handle);
+  file->setFileName(path);
+  if (file->open(QIODevice::ReadOnly)) return true;
+#else
+  if (file->open(static_cast<int>(handle), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    return true;
+  table::CloseRegularFile(handle);
+#endif
+  *error = file->errorString();
+  return false;
+}
+
+QString TooManyPixels(const QString& path, const QSize& size) {
+  return QStringLiteral("%1: %2 x %3 pixels, more than the %4 pixels a picture may have")
+      .arg(path)
+      .arg(size.width())
+      .arg(size.height())
+      .arg(kMaxPicturePixels);
+}
+
+bool OverCeiling(const QSize& size) {
+  return qint64{size.width()} * size.height() > kMaxPicturePixels;
+}
+
 }  // namespace
 
 QSize DecodeKey::DeviceSize() const {
@@ -77,7 +117,9 @@ size_t qHash(const DecodeKey& key, size_t seed) {
 
 ImageFileInfo ReadImageFileInfo(const QString& file, bool upright) {
   ImageFileInfo info;
-  QImageReader reader(file);
+  QFile device;
+  if (!OpenPicture(file, &device, &info.error)) return info;
+  QImageReader reader(&device);
   reader.setAutoTransform(false);
   const QSize size = reader.size();
   if (!size.isValid() || size.isEmpty()) {
@@ -91,11 +133,21 @@ ImageFileInfo ReadImageFileInfo(const QString& file, bool upright) {
 }
 
 QImage DecodeForDisplay(const DecodeKey& key, QString* error) {
-  QImageReader reader(key.file);
+  QFile device;
+  QString open_error;
+  if (!OpenPicture(key.file, &device, &open_error)) {
+    if (error) *error = open_error;
+    return {};
+  }
+  QImageReader reader(&device);
   reader.setAutoTransform(false);
   const QSize stored = reader.size();
   if (!stored.isValid() || stored.isEmpty()) {
     if (error) *error = reader.errorString();
+    return {};
+  }
+  if (OverCeiling(stored)) {
+    if (error) *error = TooManyPixels(key.file, stored);
     return {};
   }
   const QSize box = key.DeviceSize();

@@ -41,6 +41,13 @@ struct DecodeKey {
 };
 size_t qHash(const DecodeKey& key, size_t seed = 0);
 
+// The most pixels a stored picture may have. Its size is read from the
+// header and a larger one is refused before any decoding: a 30000 x 30000
+// PNG of a few kilobytes would take seconds and gigabytes to decode, only
+// to be shown at screen size. 2^27 pixels leave room for any camera's and
+// most panoramas' pictures.
+inline constexpr qint64 kMaxPicturePixels = qint64{1} << 27;
+
 // Size of a picture without decoding it (the imaging control's GetFileInfo).
 struct ImageFileInfo {
   bool ok = false;
@@ -54,7 +61,9 @@ ImageFileInfo ReadImageFileInfo(const QString& file, bool upright);
 // entry point). The result is the content (region or whole picture) fitted into
 // key.DeviceSize() keeping its aspect ratio (a fit within one percent of the
 // box fills it), in device pixels with ratio 1. A null image with `error` set
-// on failure.
+// on failure (also for a picture over kMaxPicturePixels, and for anything that
+// is not a regular file: every picture is opened through the engine's file
+// routine, so a FIFO in the media folder never blocks a worker).
 QImage DecodeForDisplay(const DecodeKey& key, QString* error);
 
 class ImageDecoder : public QObject {

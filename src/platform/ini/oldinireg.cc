@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ini/profile.h"
+#include "platform/table/file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -31,14 +32,11 @@ std::wstring Widen(const std::string& s) {
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string* out) {
-  HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    DWORD err = GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? ReadResult::kMissing
-                                                                      : ReadResult::kFailed;
-  }
+  intptr_t handle = 0;
+  const table::Status opened = table::OpenRegularFile(path, table::OpenMode::kRead, &handle);
+  if (!opened.ok())
+    return opened.code() == table::Code::kNotFound ? ReadResult::kMissing : ReadResult::kFailed;
+  HANDLE h = reinterpret_cast<HANDLE>(handle);
   LARGE_INTEGER size;
   ReadResult result = ReadResult::kFailed;
   if (GetFileSizeEx(h, &size) && static_cast<uint64_t>(size.QuadPart) <= kMaxSettingsFileBytes) {
@@ -74,11 +72,12 @@ void RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
 #else  // POSIX
 
 ReadResult ReadWholeFile(const std::string& path, std::string* out) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  // Never blocks on a FIFO or device left where the settings file belongs.
+  intptr_t handle = -1;
+  const table::Status opened = table::OpenRegularFile(path, table::OpenMode::kRead, &handle);
+  if (!opened.ok())
+    return opened.code() == table::Code::kNotFound ? ReadResult::kMissing : ReadResult::kFailed;
+  const int fd = static_cast<int>(handle);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<uint64_t>(st.st_size) > kMaxSettingsFileBytes) {

@@ -1,5 +1,7 @@
 #include "platform/media/media_probe.h"
 
+#include "platform/table/file.h"
+
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -11,8 +13,9 @@ namespace orv::media {
 ProbeResult ProbeMedia(const QString& path, int timeout_ms) {
   ProbeResult result;
   const QFileInfo info(path);
-  // Only regular files: opening a pipe or a device would block in the backend.
-  if (!info.isFile()) {
+  // Only regular files, checked by the engine's open routine (which never
+  // blocks): opening a pipe or a device would block in the backend.
+  if (!table::IsRegularFile(path.toStdString())) {
     result.error = info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("file not found");
     return result;
   }

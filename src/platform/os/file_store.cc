@@ -1,5 +1,7 @@
 #include "platform/os/file_store.h"
 
+#include "platform/table/file.h"
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -46,10 +48,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 }
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream in(fs::u8path(path), std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  // Through the engine's routine: never blocks on a FIFO or device, and a
+  // file claiming more than a whole-file read may hold is refused unread.
+  constexpr uint64_t kMaxWholeFileBytes = uint64_t{256} << 20;
+  std::string data;
+  if (!table::ReadRegularFile(path, kMaxWholeFileBytes, &data).ok()) return false;
   *bytes = std::move(data);
   return true;
 }

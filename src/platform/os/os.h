@@ -72,6 +72,10 @@ class Os {
   // Names (not paths) of the ordinary files of `folder`, sorted; hidden
   // files are included, folders are not.
   virtual std::vector<std::string> ListFiles(const std::string& folder) = 0;
+  // `path` with every symbolic link, "." and ".." resolved, as the system
+  // finds it now; empty when it does not exist. Not pure: fakes that pass
+  // the file calls to the real system get the real answer too.
+  virtual std::string RealPath(const std::string& path);
   // Copies `from` to `to`; never replaces an existing `to`.
   virtual CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) = 0;
 

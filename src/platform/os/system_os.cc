@@ -2,9 +2,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/os/os.h"
+#include "platform/table/file.h"
 
 #ifdef _WIN32
 #include <objbase.h>
@@ -247,12 +250,18 @@ class PosixOs final : public Os {
     return names;
   }
   CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno == ENOENT ? CopyResult::kSourceMissing : CopyResult::kFailed;
+    // A FIFO or device in place of the source never blocks the copy.
+    intptr_t handle = -1;
+    const table::Status opened = table::OpenRegularFile(from, table::OpenMode::kRead, &handle);
+    if (!opened.ok())
+      return opened.code() == table::Code::kNotFound || opened.code() == table::Code::kInvalidArgument
+                 ? CopyResult::kSourceMissing
+                 : CopyResult::kFailed;
+    const int in = static_cast<int>(handle);
     struct stat st;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(in, &st) != 0) {
       ::close(in);
-      return CopyResult::kSourceMissing;
+      return CopyResult::kFailed;
     }
     // O_EXCL: an existing destination, even one created a moment ago by
     // someone else, is never replaced.
@@ -298,6 +307,15 @@ class PosixOs final : public Os {
 #endif
 
 }  // namespace
+
+std::string Os::RealPath(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(std::filesystem::u8path(path), ec);
+  if (ec) return {};
+  const auto text = real.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 Os& SystemOs() {
 #ifdef _WIN32

@@ -1,6 +1,14 @@
 #include "platform/os/termination.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #ifndef _WIN32
+#include <pthread.h>
+#include <thread>
+#include <filesystem>
+#include <system_error>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -14,6 +22,8 @@ namespace orv::os {
 
 int TerminationRequestDescriptor() { return -1; }
 void DrainTerminationRequests(int) {}
+void CleanUpOnTerminationSignals() {}
+void RemoveOnTermination(const std::string&, bool) {}
 
 #else
 
@@ -60,6 +70,49 @@ void DrainTerminationRequests(int descriptor) {
   }
 }
 
+namespace {
+
+std::mutex g_cleanup_mutex;
+std::vector<std::string>& CleanupPaths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+}  // namespace
+
+void CleanUpOnTerminationSignals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&set, signal);
+    // Threads started later inherit the mask: only the waiter takes them.
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+      int signal = 0;
+      while (sigwait(&set, &signal) != 0) {
+      }
+      {
+        std::lock_guard<std::mutex> lock(g_cleanup_mutex);
+        for (const std::string& path : CleanupPaths()) {
+          std::error_code ec;
+          std::filesystem::remove_all(std::filesystem::u8path(path), ec);
+        }
+      }
+      ::_exit(128 + signal);
+    }).detach();
+  });
+}
+
+void RemoveOnTermination(const std::string& path, bool remove) {
+  std::lock_guard<std::mutex> lock(g_cleanup_mutex);
+  auto& paths = CleanupPaths();
+  const auto it = std::find(paths.begin(), paths.end(), path);
+  if (remove && it == paths.end()) paths.push_back(path);
+  if (!remove && it != paths.end()) paths.erase(it);
+}
+
 #endif
+
 
 }  // namespace orv::os

@@ -5,7 +5,20 @@
 // instead, and there is no descriptor.
 #pragma once
 
+#include <string>
+
 namespace orv::os {
+
+// For tools that leave temporary files: from this call on, SIGTERM, SIGHUP
+// and SIGINT no longer end the program at once. A thread of its own waits
+// for them, removes every path registered with RemoveOnTermination (files,
+// or folders with all they hold), and ends the process with status
+// 128 + the signal, as the default action would have. Call it first in
+// main, before any other thread exists, so that the signals reach only that
+// thread. Not combinable with TerminationRequestDescriptor. No-op on Windows.
+void CleanUpOnTerminationSignals();
+// Adds (or with `remove` false, forgets again) a path to remove.
+void RemoveOnTermination(const std::string& path, bool remove = true);
 
 // Installs the handlers (once) and returns the descriptor to watch; -1 where
 // there is none. Read and discard its bytes after each wake-up.

@@ -714,6 +714,20 @@ class Reader {
     }
   }
 
+  // How many of `more` characters still fit under the caller's limit;
+  // counts them as put in.
+  qsizetype Room(qsizetype more) {
+    if (limits_.max_characters <= 0) return more;
+    const qsizetype room = std::max<qsizetype>(0, limits_.max_characters - inserted_);
+    if (more > room) {
+      if (!text_cut_) Problem("text cut at the character limit", false);
+      text_cut_ = true;
+      more = room;
+    }
+    inserted_ += more;
+    return more;
+  }
+
   void FlushText() {
     FlushBytes();
     if (run_.isEmpty() || stack_.empty()) return;
@@ -721,6 +735,8 @@ class Reader {
       run_.clear();
       return;
     }
+    run_.truncate(Room(run_.size()));
+    if (run_.isEmpty()) return;
     BeginContent();
     cursor_.insertText(run_, CharFormat());
     run_.clear();
@@ -730,6 +746,7 @@ class Reader {
   void Paragraph() {
     if (State().dest != Destination::kText) return;
     FlushText();
+    if (Room(1) == 0) return;
     BeginContent();
     cursor_.insertBlock(BlockFormat(), CharFormat());
     // The next paragraph's own properties (set after this \par) apply at its
@@ -946,6 +963,8 @@ class Reader {
   int skip_chars_ = 0;
 
   CodePageText text_;
+  qsizetype inserted_ = 0;  // characters put into the document
+  bool text_cut_ = false;
   int code_page_ = 1252;
   int default_font_ = -1;
   std::map<int, FontEntry> fonts_;

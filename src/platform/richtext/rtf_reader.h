@@ -25,6 +25,9 @@ struct RtfLimits {
   qsizetype max_picture_bytes = 32 << 20;     // one embedded picture
   qsizetype max_total_picture_bytes = 96 << 20;
   int max_table_columns = 64;
+  // Characters put into the document at most (0: no limit); the rest of
+  // the input is still read, for its structure, but adds no text.
+  int max_characters = 0;
 };
 
 struct RtfResult {

@@ -3,8 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/table/file.h"
 
 namespace orv::richtext {
 
@@ -31,6 +39,62 @@ QString DecodePlainText(const QByteArray& bytes) {
   return DecodeCodePage(1252, body);
 }
 
+namespace {
+
+constexpr int kLongestRun = 128;
+constexpr QChar kZeroWidthSpace(0x200B);
+
+// Cuts `doc` after kMaxTextExhibitCharacters and breaks the long runs of
+// what stays; true when it was cut.
+bool BoundForLayout(QTextDocument* doc) {
+  bool cut = false;
+  if (doc->characterCount() > kMaxTextExhibitCharacters + 1) {
+    QTextCursor tail(doc);
+    tail.setPosition(kMaxTextExhibitCharacters);
+    tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    tail.removeSelectedText();
+    tail.insertText(QStringLiteral(" \u2026"));
+    cut = true;
+  }
+  // Break positions first, inserted from the back so earlier ones stay valid.
+  std::vector<int> breaks;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (block.length() <= kLongestRun) continue;
+    const QString text = block.text();
+    int run = 0;
+    for (int i = 0; i < text.size(); ++i) {
+      const QChar c = text[i];
+      if (c.isSpace() || c == kZeroWidthSpace) {
+        run = 0;
+      } else if (++run > kLongestRun && !c.isLowSurrogate()) {
+        breaks.push_back(block.position() + i);
+        run = 1;
+      }
+    }
+  }
+  QTextCursor at(doc);
+  for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+    at.setPosition(*it);
+    at.insertText(QString(kZeroWidthSpace));
+  }
+  return cut;
+}
+
+// The part of plain-text bytes that can hold what is shown (at most four
+// bytes a character), cut where a character starts.
+QByteArray ShownPart(const QByteArray& bytes) {
+  qsizetype n = qsizetype{kMaxTextExhibitCharacters} * 4 + 8;
+  if (bytes.size() <= n) return bytes;
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    n &= ~qsizetype{1};
+  } else {
+    while (n > 0 && (static_cast<uchar>(bytes[n]) & 0xC0) == 0x80) --n;
+  }
+  return bytes.left(n);
+}
+
+}  // namespace
+
 TextLoadResult LoadTextBytes(const QString& path, const QByteArray& bytes, QTextDocument* doc,
                              const RtfLimits& limits) {
   TextLoadResult result;
@@ -40,34 +104,55 @@ TextLoadResult LoadTextBytes(const QString& path, const QByteArray& bytes, QText
     return result;
   }
   switch (result.kind) {
-    case TextKind::kRtf:
-      result.rtf = ReadRtf(bytes, doc, limits);
+    case TextKind::kRtf: {
+      // The reader stops adding text just past what is shown: building a
+      // document of megabytes only to cut it would hold the show as long.
+      RtfLimits bounded = limits;
+      if (bounded.max_characters <= 0 || bounded.max_characters > kMaxTextExhibitCharacters + 2)
+        bounded.max_characters = kMaxTextExhibitCharacters + 2;
+      result.rtf = ReadRtf(bytes, doc, bounded);
       break;
+    }
     case TextKind::kHtml:
       // Pictures named by the page are looked up beside it.
       doc->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + "/"));
       doc->setHtml(DecodePlainText(bytes));
       break;
     case TextKind::kPlain:
-      doc->setPlainText(DecodePlainText(bytes));
+      doc->setPlainText(DecodePlainText(ShownPart(bytes)));
       break;
   }
+  result.cut = BoundForLayout(doc);
   result.ok = true;
   return result;
 }
 
 TextLoadResult LoadTextFile(const QString& path, QTextDocument* doc, const RtfLimits& limits) {
   TextLoadResult result;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    result.error = file.errorString();
+  // Through the engine's routine: a FIFO or device named like a text
+  // exhibit is refused at once instead of blocking the show.
+  std::unique_ptr<table::File> file;
+  table::Status s = table::File::Open(path.toStdString(), table::OpenMode::kRead, &file);
+  if (!s.ok()) {
+    result.error = QString::fromStdString(s.text());
     return result;
   }
-  const QByteArray bytes = file.read(limits.max_input);
-  if (bytes.isEmpty() && file.error() != QFileDevice::NoError) {
-    result.error = file.errorString();
+  uint64_t size = 0;
+  s = file->Size(&size);
+  if (!s.ok()) {
+    result.error = QString::fromStdString(s.text());
     return result;
   }
+  // At most one byte over the limit, so the reader sees that it was cut.
+  const uint64_t wanted = std::min<uint64_t>(size, static_cast<uint64_t>(limits.max_input) + 1);
+  QByteArray bytes(static_cast<qsizetype>(wanted), Qt::Uninitialized);
+  size_t got = 0;
+  s = file->ReadAt(0, bytes.data(), bytes.size(), &got);
+  if (!s.ok()) {
+    result.error = QString::fromStdString(s.text());
+    return result;
+  }
+  bytes.truncate(static_cast<qsizetype>(got));
   return LoadTextBytes(path, bytes, doc, limits);
 }
 

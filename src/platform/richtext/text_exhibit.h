@@ -20,9 +20,17 @@ TextKind DetectTextKind(const QString& path, const QByteArray& head);
 // are, else Windows-1252, the code page the show sets are written in.
 QString DecodePlainText(const QByteArray& bytes);
 
+// The most characters of a text exhibit that are laid out. Laying out takes
+// about a microsecond a character, and the show must answer keys while a
+// text is on screen: a longer text is cut there (TextLoadResult::cut), and
+// runs without a blank get a break opportunity every 128 characters, since
+// a run that cannot be broken costs the square of its length.
+inline constexpr int kMaxTextExhibitCharacters = 100000;
+
 struct TextLoadResult {
   bool ok = false;          // the file was read and shown
   bool empty = false;       // the file holds no bytes (nothing was loaded)
+  bool cut = false;         // only the first kMaxTextExhibitCharacters are shown
   TextKind kind = TextKind::kPlain;
   RtfResult rtf;            // for RTF files: what the reader met
   QString error;

@@ -37,6 +37,7 @@ class DbtFile final : public MemoFile {
         return Status::Corrupt(path() + ": memo block " + std::to_string(block) +
                                " says " + std::to_string(length) +
                                " bytes, running past the end of the file");
+      if (length > kMaxMemoValueBytes) return Status::Corrupt(MemoTooLong(path(), block, length));
       s = reader_.View(offset + 8, length - 8, &p, &got);
       if (!s.ok()) return s;
       data->assign(reinterpret_cast<const char*>(p), got);
@@ -57,6 +58,11 @@ class DbtFile final : public MemoFile {
       }
       data->append(reinterpret_cast<const char*>(p), got);
       at += got;
+      if (data->size() > kMaxMemoValueBytes) {
+        const uint64_t seen = data->size();
+        data->clear();
+        return Status::Corrupt(MemoTooLong(path(), block, seen));
+      }
     }
     return Status::Ok();
   }

@@ -10,12 +10,20 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace orv::table {
+
+namespace {
+File::FaultHook g_fault_hook = nullptr;
+void Fault(const char* operation, const std::string& path) {
+  if (g_fault_hook) g_fault_hook(operation, path);
+}
+}  // namespace
+
+void File::SetFaultHook(FaultHook hook) { g_fault_hook = hook; }
 
 #ifdef _WIN32
 
@@ -32,10 +40,11 @@ Status Err(const std::string& what, const std::string& path) {
 HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
-Status File::Open(const std::string& path, Mode mode, std::unique_ptr<File>* out) {
-  const bool write = mode != Mode::kRead;
+Status OpenRegularFile(const std::string& path, OpenMode mode, intptr_t* handle) {
+  if (mode == OpenMode::kCreateNew) Fault("create", path);
+  const bool write = mode != OpenMode::kRead;
   DWORD access = GENERIC_READ | (write ? GENERIC_WRITE : 0);
-  DWORD disposition = mode == Mode::kCreateNew ? CREATE_NEW : OPEN_EXISTING;
+  DWORD disposition = mode == OpenMode::kCreateNew ? CREATE_NEW : OPEN_EXISTING;
   HANDLE h = CreateFileW(Wide(path).c_str(), access,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -47,7 +56,21 @@ Status File::Open(const std::string& path, Mode mode, std::unique_ptr<File>* out
     if (e == ERROR_ACCESS_DENIED) return Status::ReadOnly("access denied: " + path);
     return Err("cannot open", path);
   }
-  out->reset(new File(path, reinterpret_cast<intptr_t>(h), write));
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    return Status::InvalidArgument("not a regular file: " + path);
+  }
+  *handle = reinterpret_cast<intptr_t>(h);
+  return Status::Ok();
+}
+
+void CloseRegularFile(intptr_t handle) { ::CloseHandle(H(handle)); }
+
+Status File::Open(const std::string& path, Mode mode, std::unique_ptr<File>* out) {
+  intptr_t h = 0;
+  Status s = OpenRegularFile(path, mode, &h);
+  if (!s.ok()) return s;
+  out->reset(new File(path, h, mode != Mode::kRead));
   return Status::Ok();
 }
 
@@ -56,44 +79,22 @@ bool File::Exists(const std::string& path) {
 }
 
 Status File::Remove(const std::string& path) {
+  Fault("remove", path);
   if (!DeleteFileW(Wide(path).c_str())) return Err("cannot remove", path);
   return Status::Ok();
 }
 
 Status File::Rename(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+  Fault("rename", from);
+  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return Err("cannot rename to " + to + ":", from);
   return Status::Ok();
 }
 
-File::~File() {
-  Unmap();
-  CloseHandle(H(handle_));
-}
+Status File::SyncFolder(const std::string&) { return Status::Ok(); }
 
-const uint8_t* File::Map(uint64_t length) {
-  Unmap();
-  if (length == 0) return nullptr;
-  HANDLE m = CreateFileMappingW(H(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (!m) return nullptr;
-  void* view = MapViewOfFile(m, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(length));
-  if (!view) {
-    CloseHandle(m);
-    return nullptr;
-  }
-  mapping_ = reinterpret_cast<intptr_t>(m);
-  mapped_ = static_cast<const uint8_t*>(view);
-  mapped_length_ = length;
-  return mapped_;
-}
-
-void File::Unmap() {
-  if (mapped_) UnmapViewOfFile(mapped_);
-  if (mapping_) CloseHandle(reinterpret_cast<HANDLE>(mapping_));
-  mapped_ = nullptr;
-  mapping_ = 0;
-  mapped_length_ = 0;
-}
+File::~File() { ::CloseHandle(H(handle_)); }
 
 Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
   *got = 0;
@@ -117,6 +118,7 @@ Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
 
 Status File::WriteAt(uint64_t offset, const void* buf, size_t n) {
   if (!writable_) return Status::ReadOnly("opened for reading only: " + path_);
+  Fault("write", path_);
   const auto* p = static_cast<const char*>(buf);
   size_t done = 0;
   while (done < n) {
@@ -140,6 +142,7 @@ Status File::Size(uint64_t* size) const {
 }
 
 Status File::Truncate(uint64_t size) {
+  Fault("truncate", path_);
   FILE_END_OF_FILE_INFO info;
   info.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
   if (!SetFileInformationByHandle(H(handle_), FileEndOfFileInfo, &info, sizeof info))
@@ -148,6 +151,7 @@ Status File::Truncate(uint64_t size) {
 }
 
 Status File::Sync() {
+  Fault("sync", path_);
   if (!FlushFileBuffers(H(handle_))) return Err("cannot flush", path_);
   return Status::Ok();
 }
@@ -184,12 +188,16 @@ Status Err(const std::string& what, const std::string& path, int err) {
 }
 }  // namespace
 
-Status File::Open(const std::string& path, Mode mode, std::unique_ptr<File>* out) {
-  int flags = O_CLOEXEC;
+Status OpenRegularFile(const std::string& path, OpenMode mode, intptr_t* handle) {
+  if (mode == OpenMode::kCreateNew) Fault("create", path);
+  // O_NONBLOCK: opening a FIFO for reading would wait for a writer, a
+  // device for its carrier; on a regular file it changes nothing and is
+  // cleared again below.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
-    case Mode::kRead: flags |= O_RDONLY; break;
-    case Mode::kReadWrite: flags |= O_RDWR; break;
-    case Mode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case OpenMode::kRead: flags |= O_RDONLY; break;
+    case OpenMode::kReadWrite: flags |= O_RDWR; break;
+    case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
   }
   int fd;
   do {
@@ -201,13 +209,38 @@ Status File::Open(const std::string& path, Mode mode, std::unique_ptr<File>* out
     if (e == EEXIST) return Status::Exists("file exists: " + path);
     if (e == EACCES || e == EROFS || e == EPERM)
       return Status::ReadOnly("no write access: " + path);
+    if (e == EISDIR) return Status::InvalidArgument("a folder, not a file: " + path);
+    if (e == ENXIO) return Status::InvalidArgument("not a regular file: " + path);
     return Err("cannot open", path, e);
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
     ::close(fd);
-    return Status::InvalidArgument("a folder, not a file: " + path);
+    return Err("cannot stat", path, e);
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::InvalidArgument(std::string(S_ISDIR(st.st_mode) ? "a folder, not a file: "
+                                                                    : "not a regular file: ") +
+                                   path);
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return Err("cannot set blocking mode on", path, e);
+  }
+  *handle = fd;
+  return Status::Ok();
+}
+
+void CloseRegularFile(intptr_t handle) { ::close(static_cast<int>(handle)); }
+
+Status File::Open(const std::string& path, Mode mode, std::unique_ptr<File>* out) {
+  intptr_t fd = -1;
+  Status s = OpenRegularFile(path, mode, &fd);
+  if (!s.ok()) return s;
   out->reset(new File(path, fd, mode != Mode::kRead));
   return Status::Ok();
 }
@@ -218,42 +251,30 @@ bool File::Exists(const std::string& path) {
 }
 
 Status File::Remove(const std::string& path) {
+  Fault("remove", path);
   if (::unlink(path.c_str()) != 0) return Err("cannot remove", path, errno);
   return Status::Ok();
 }
 
 Status File::Rename(const std::string& from, const std::string& to) {
+  Fault("rename", from);
   if (::rename(from.c_str(), to.c_str()) != 0) return Err("cannot rename to " + to + ":", from, errno);
   return Status::Ok();
 }
 
-File::~File() {
-  Unmap();
-  ::close(static_cast<int>(handle_));
+Status File::SyncFolder(const std::string& folder) {
+  const std::string path = folder.empty() ? "." : folder;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Err("cannot open folder", path, errno);
+  const int r = ::fsync(fd);
+  const int e = errno;
+  ::close(fd);
+  // Some file systems cannot flush a folder; the renames stand all the same.
+  if (r != 0 && e != EINVAL && e != EROFS) return Err("cannot flush folder", path, e);
+  return Status::Ok();
 }
 
-const uint8_t* File::Map(uint64_t length) {
-  Unmap();
-  if (length == 0 || length > SIZE_MAX) return nullptr;
-#ifdef MAP_POPULATE
-  // Fault the pages in at once: one batch instead of a fault per page.
-  const int flags = MAP_SHARED | MAP_POPULATE;
-#else
-  const int flags = MAP_SHARED;
-#endif
-  void* p = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, flags,
-                   static_cast<int>(handle_), 0);
-  if (p == MAP_FAILED) return nullptr;
-  mapped_ = static_cast<const uint8_t*>(p);
-  mapped_length_ = length;
-  return mapped_;
-}
-
-void File::Unmap() {
-  if (mapped_) ::munmap(const_cast<uint8_t*>(mapped_), static_cast<size_t>(mapped_length_));
-  mapped_ = nullptr;
-  mapped_length_ = 0;
-}
+File::~File() { ::close(static_cast<int>(handle_)); }
 
 Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
   *got = 0;
@@ -273,6 +294,7 @@ Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
 
 Status File::WriteAt(uint64_t offset, const void* buf, size_t n) {
   if (!writable_) return Status::ReadOnly("opened for reading only: " + path_);
+  Fault("write", path_);
   const auto* p = static_cast<const char*>(buf);
   size_t done = 0;
   while (done < n) {
@@ -295,12 +317,14 @@ Status File::Size(uint64_t* size) const {
 }
 
 Status File::Truncate(uint64_t size) {
+  Fault("truncate", path_);
   if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) != 0)
     return Err("cannot truncate", path_, errno);
   return Status::Ok();
 }
 
 Status File::Sync() {
+  Fault("sync", path_);
   if (::fsync(static_cast<int>(handle_)) != 0) return Err("cannot flush", path_, errno);
   return Status::Ok();
 }
@@ -352,5 +376,49 @@ Status File::LockExclusiveAnyMode(uint64_t) {
 void File::UnlockExclusiveAnyMode(uint64_t) { (void)::flock(static_cast<int>(handle_), LOCK_UN); }
 
 #endif
+
+bool IsRegularFile(const std::string& path, Status* why) {
+  intptr_t h = 0;
+  Status s = OpenRegularFile(path, OpenMode::kRead, &h);
+  if (s.ok()) CloseRegularFile(h);
+  if (why) *why = s;
+  return s.ok();
+}
+
+Status ReadRegularFile(const std::string& path, uint64_t max_bytes, std::string* out) {
+  out->clear();
+  std::unique_ptr<File> f;
+  Status s = File::Open(path, OpenMode::kRead, &f);
+  if (!s.ok()) return s;
+  uint64_t size = 0;
+  s = f->Size(&size);
+  if (!s.ok()) return s;
+  if (size > max_bytes)
+    return Status::Corrupt(path + ": " + std::to_string(size) + " bytes, more than the " +
+                           std::to_string(max_bytes) + " bytes allowed");
+  // Read in pieces up to what is really there: the file may shrink or grow
+  // meanwhile, and the buffer follows what arrives.
+  constexpr size_t kPiece = 1 << 20;
+  uint64_t at = 0;
+  for (;;) {
+    // One byte past the limit is asked for, to notice a file that grew.
+    const uint64_t room = max_bytes - at;
+    const size_t want = room < kPiece ? static_cast<size_t>(room) + 1 : kPiece;
+    const size_t old = out->size();
+    out->resize(old + want);
+    size_t got = 0;
+    s = f->ReadAt(at, out->data() + old, want, &got);
+    out->resize(old + (s.ok() ? got : 0));
+    if (!s.ok()) return s;
+    at += got;
+    if (at > max_bytes) {
+      out->clear();
+      return Status::Corrupt(path + ": more than the " + std::to_string(max_bytes) +
+                             " bytes allowed");
+    }
+    if (got < want) break;
+  }
+  return Status::Ok();
+}
 
 }  // namespace orv::table

@@ -16,9 +16,27 @@
 
 namespace orv::table {
 
+// The one way the program opens a file it did not just create for itself:
+// a FIFO, socket or device named like a table, memo, index, settings file
+// or medium must never block the open, and only a regular file is taken.
+// POSIX: opened with O_NONBLOCK, checked with fstat, then switched back to
+// blocking reads. Windows: opened, then refused unless GetFileType says
+// it is a disk file. *handle receives an fd (POSIX) or a HANDLE (Windows)
+// that the caller closes with CloseRegularFile. kNotFound when absent,
+// kInvalidArgument ("not a regular file") for anything special.
+enum class OpenMode { kRead, kReadWrite, kCreateNew };
+Status OpenRegularFile(const std::string& path, OpenMode mode, intptr_t* handle);
+void CloseRegularFile(intptr_t handle);
+// True when `path` opens as a regular file through OpenRegularFile (for
+// callers that hand the path on to a library that opens it itself).
+bool IsRegularFile(const std::string& path, Status* why = nullptr);
+// Reads a whole regular file of at most `max_bytes` into *out; a larger
+// file is refused with kCorrupt naming both sizes, before anything is read.
+Status ReadRegularFile(const std::string& path, uint64_t max_bytes, std::string* out);
+
 class File {
  public:
-  enum class Mode { kRead, kReadWrite, kCreateNew };
+  using Mode = OpenMode;
 
   // kCreateNew fails with kExists when the file is there.
   static Status Open(const std::string& path, Mode mode, std::unique_ptr<File>* out);
@@ -26,6 +44,17 @@ class File {
   static Status Remove(const std::string& path);
   // Replaces `to` with `from` (atomically where the system allows).
   static Status Rename(const std::string& from, const std::string& to);
+  // Makes the renames and removals done in `folder` (ending in a separator
+  // or empty for the current folder) durable: fsync of the folder on
+  // POSIX; Windows has nothing to flush.
+  static Status SyncFolder(const std::string& folder);
+
+  // Crash tests: when set, called before every change the engine makes to
+  // a file (creation, write, truncation, flush, rename, removal) with the
+  // operation's name and the path. A test's hook may end the process
+  // there. Not for production use; not thread-safe to change.
+  using FaultHook = void (*)(const char* operation, const std::string& path);
+  static void SetFaultHook(FaultHook hook);
 
   ~File();
   File(const File&) = delete;
@@ -40,13 +69,6 @@ class File {
   Status Size(uint64_t* size) const;
   Status Truncate(uint64_t size);
   Status Sync();
-
-  // Maps the first `length` bytes of the file for reading (length > 0).
-  // The view stays valid while the File lives or until Unmap; the bytes
-  // follow writes made through any handle. nullptr when the system says no.
-  const uint8_t* Map(uint64_t length);
-  void Unmap();
-  uint64_t mapped_length() const { return mapped_length_; }
 
   // Takes a lock on [offset, offset + length) without waiting; kLocked when
   // another holder has a conflicting one.
@@ -66,11 +88,6 @@ class File {
   std::string path_;
   intptr_t handle_;  // fd on POSIX, HANDLE on Windows
   bool writable_;
-  const uint8_t* mapped_ = nullptr;
-  uint64_t mapped_length_ = 0;
-#ifdef _WIN32
-  intptr_t mapping_ = 0;  // the file-mapping object
-#endif
 };
 
 }  // namespace orv::table

@@ -68,6 +68,7 @@ class FptFile final : public MemoFile {
       return Status::Corrupt(path() + ": memo block " + std::to_string(block) + " says " +
                              std::to_string(length) + " bytes, running past the end of the file (" +
                              std::to_string(size_) + " bytes)");
+    if (length > kMaxMemoValueBytes) return Status::Corrupt(MemoTooLong(path(), block, length));
     *type = raw_type == 1 ? MemoBlockType::kText
                           : raw_type == 2 ? MemoBlockType::kObject : MemoBlockType::kPicture;
     if (length == 0) return Status::Ok();
@@ -162,6 +163,12 @@ class FptFile final : public MemoFile {
 };
 
 }  // namespace
+
+std::string MemoTooLong(const std::string& path, uint32_t block, uint64_t length) {
+  return path + ": memo block " + std::to_string(block) + " says " + std::to_string(length) +
+         " bytes, more than the " + std::to_string(kMaxMemoValueBytes) +
+         " bytes a memo value may hold";
+}
 
 Status OpenFpt(std::unique_ptr<File> file, std::unique_ptr<MemoFile>* out) {
   uint8_t header[8];

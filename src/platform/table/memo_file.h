@@ -29,11 +29,6 @@ class MemoFile {
   virtual ~MemoFile() = default;
   const std::string& path() const { return file_->path(); }
   virtual uint32_t block_size() const = 0;
-  // For a memo file open for reading only: read through a mapping of it.
-  void MapForReading() {
-    uint64_t size = 0;
-    if (file_->Size(&size).ok()) reader_.UseMapping(file_.get(), size);
-  }
   // Reads the value starting at `block` (not 0) into *data.
   virtual Status Read(uint32_t block, std::string* data, MemoBlockType* type) = 0;
   // The same without a copy: *data points at the value's bytes, valid until
@@ -56,6 +51,13 @@ class MemoFile {
 };
 
 constexpr size_t kFptHeaderSize = 512;
+
+// The longest memo value a read accepts. A block's length comes from the
+// file and a sparse file can back any claim with holes; a frame's names,
+// texts and embedded objects stay far below this, so a longer claim is
+// refused as corrupt before anything is allocated for it.
+constexpr uint64_t kMaxMemoValueBytes = uint64_t{64} << 20;
+std::string MemoTooLong(const std::string& path, uint32_t block, uint64_t length);
 
 // Opens an existing ".fpt".
 Status OpenFpt(std::unique_ptr<File> file, std::unique_ptr<MemoFile>* out);

@@ -1,16 +1,127 @@
 // Creating tables and changing their structure. A structure change writes
 // a new table beside the old one, copies every record (deletion marks and
 // memo values included), then puts the new files in place of the old.
+//
+// Putting them in place takes several renames, and a crash between two of
+// them would pair a table with the other version's memo file. So the new
+// files are flushed first, then a journal naming every rename and removal
+// still to do is written and flushed beside the table (its appearance under
+// its final name is the moment the change counts as made), then the steps
+// are done and the journal removed. Whoever opens the table next and finds
+// a journal does the steps that are left (each one is done at most once:
+// a rename whose source is gone is done already); without a journal, the
+// new files of an unfinished change are only leftovers and go.
 #include <cctype>
+#include <sstream>
 #include <vector>
 
 #include "platform/table/dbf_header.h"
 #include "platform/table/file.h"
+#include "platform/table/index.h"
 #include "platform/table/table.h"
 #include "platform/table/table_paths.h"
 
 namespace orv::table {
 namespace {
+
+constexpr char kJournalHeader[] = "orv structure change 1";
+constexpr char kJournalEnd[] = "end";
+
+std::string NewFilePath(const std::string& path) {
+  return WithExtension(path, "") + "_orvnew" + path.substr(WithExtension(path, "").size());
+}
+
+std::string JournalPath(const std::string& dbf_path) {
+  return WithExtension(dbf_path, "") + "_orvjournal.txt";
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+Status SyncFile(const std::string& path) {
+  std::unique_ptr<File> f;
+  Status s = File::Open(path, File::Mode::kReadWrite, &f);
+  if (s.ok()) s = f->Sync();
+  return s;
+}
+
+// One step of putting a structure change in place; names are in the
+// table's folder.
+struct Step {
+  bool rename = false;  // rename `from` over `to`; else remove `from`
+  std::string from, to;
+};
+
+Status WriteJournal(const std::string& dbf_path, const std::vector<Step>& steps) {
+  std::string text = std::string(kJournalHeader) + "\n";
+  for (const Step& st : steps)
+    text += st.rename ? "rename\t" + NameOf(st.from) + "\t" + NameOf(st.to) + "\n"
+                      : "remove\t" + NameOf(st.from) + "\n";
+  text += std::string(kJournalEnd) + "\n";
+  const std::string journal = JournalPath(dbf_path);
+  const std::string temp = journal + ".part";
+  if (File::Exists(temp)) (void)File::Remove(temp);
+  std::unique_ptr<File> f;
+  Status s = File::Open(temp, File::Mode::kCreateNew, &f);
+  if (!s.ok()) return s;
+  s = f->WriteAt(0, text.data(), text.size());
+  if (s.ok()) s = f->Sync();
+  f.reset();
+  if (s.ok()) s = File::Rename(temp, journal);
+  if (s.ok()) s = File::SyncFolder(FolderOf(dbf_path));
+  if (!s.ok()) (void)File::Remove(temp);
+  return s;
+}
+
+Status ReadJournal(const std::string& dbf_path, std::vector<Step>* steps) {
+  const std::string journal = JournalPath(dbf_path);
+  std::string text;
+  Status s = ReadRegularFile(journal, 1 << 16, &text);
+  if (!s.ok()) return s;
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kJournalHeader)
+    return Status::Corrupt(journal + ": not a structure-change journal");
+  const std::string folder = FolderOf(dbf_path);
+  bool ended = false;
+  while (std::getline(in, line)) {
+    if (line == kJournalEnd) {
+      ended = true;
+      break;
+    }
+    std::istringstream fields(line);
+    std::string verb, from, to;
+    std::getline(fields, verb, '\t');
+    std::getline(fields, from, '\t');
+    std::getline(fields, to, '\t');
+    // Only plain names in the table's own folder.
+    const bool plain = !from.empty() && from.find_first_of("/\\") == std::string::npos &&
+                       to.find_first_of("/\\") == std::string::npos && from != "." &&
+                       from != ".." && to != "." && to != "..";
+    if (!plain || (verb != "rename" && verb != "remove") || (verb == "rename" && to.empty()))
+      return Status::Corrupt(journal + ": unreadable step \"" + line + "\"");
+    steps->push_back({verb == "rename", folder + from, to.empty() ? std::string() : folder + to});
+  }
+  if (!ended) return Status::Corrupt(journal + ": the journal is incomplete");
+  return Status::Ok();
+}
+
+// Does what is left of the steps; each may have been done already.
+Status ApplySteps(const std::vector<Step>& steps) {
+  for (const Step& st : steps) {
+    if (!File::Exists(st.from)) continue;
+    Status s = st.rename ? File::Rename(st.from, st.to) : File::Remove(st.from);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
 
 std::string Upper(std::string_view s) {
   std::string out;
@@ -59,9 +170,11 @@ Status Rewrite(const std::string& path, const std::vector<FieldDef>& fields,
   if (varlength) spec.version = TableVersion::kVisualFoxProVarchar;
   if (spec.version == TableVersion::kDBase3Memo) spec.version = TableVersion::kDBase3;
 
-  const std::string temp = WithExtension(path, "") + "_orvnew" +
-                           path.substr(WithExtension(path, "").size());
+  const std::string temp = NewFilePath(path);
+  // Leftovers of a change that never reached its journal (the open above
+  // finished any that did).
   if (File::Exists(temp)) (void)File::Remove(temp);
+  if (File::Exists(MemoPathFor(temp, false))) (void)File::Remove(MemoPathFor(temp, false));
   std::unique_ptr<TableFile> fresh;
   s = TableFile::Create(temp, spec, &fresh);
   if (!s.ok()) return s;
@@ -114,18 +227,65 @@ Status Rewrite(const std::string& path, const std::vector<FieldDef>& fields,
     cleanup();
     return s;
   }
-  // The memo file first: until the table is replaced, the old table with
-  // its old memo file is still whole on disk.
-  if (new_memo) {
-    s = File::Rename(MemoPathFor(temp, false), old_memo_path);
-    if (!s.ok()) {
-      cleanup();
-      return s;
-    }
+  // Every byte of the new files on disk before the journal says to use them.
+  s = SyncFile(temp);
+  if (s.ok() && new_memo) s = SyncFile(MemoPathFor(temp, false));
+  std::vector<Step> steps;
+  if (new_memo) steps.push_back({true, MemoPathFor(temp, false), old_memo_path});
+  steps.push_back({true, temp, path});
+  if (old_memo && !new_memo) steps.push_back({false, old_memo_path, ""});
+  if (s.ok()) s = WriteJournal(path, steps);
+  if (!s.ok()) {
+    cleanup();
+    return s;
   }
-  s = File::Rename(temp, path);
+  // From here on the change is made: a failure leaves the journal for the
+  // next open to finish with.
+  s = ApplySteps(steps);
   if (!s.ok()) return s;
-  if (old_memo && !new_memo) (void)File::Remove(old_memo_path);
+  s = File::SyncFolder(FolderOf(path));
+  if (!s.ok()) return s;
+  return File::Remove(JournalPath(path));
+}
+
+// True when `expression` names `field` (as a field, not as a function).
+bool UsesField(std::string_view expression, std::string_view field) {
+  const std::string wanted = Upper(field);
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t i = 0; i < expression.size();) {
+    if (!word(expression[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < expression.size() && word(expression[end])) ++end;
+    size_t next = end;
+    while (next < expression.size() && expression[next] == ' ') ++next;
+    const bool call = next < expression.size() && expression[next] == '(';
+    // "alias.field" names the field too; only the part after the dot counts.
+    if (!call && Upper(expression.substr(i, end - i)) == wanted) return true;
+    i = end;
+  }
+  return false;
+}
+
+// Takes away the tags whose key or filter uses `field`, so that the index
+// still opens, with its other tags, once the field is gone.
+Status DropTagsUsing(const std::string& path, std::string_view field) {
+  OpenOptions exclusive;
+  exclusive.exclusive = true;
+  std::unique_ptr<TableFile> t;
+  Status s = TableFile::Open(path, exclusive, &t);
+  if (!s.ok()) return s;
+  if (!t->has_structural_index() || !t->index_status().ok()) return Status::Ok();
+  std::vector<TagInfo> tags;
+  s = ListTags(*t, &tags);
+  if (!s.ok()) return s;
+  for (const TagInfo& tag : tags) {
+    if (!UsesField(tag.expression, field) && !UsesField(tag.for_expression, field)) continue;
+    s = DeleteTag(*t, tag.name);
+    if (!s.ok()) return s;
+  }
   return Status::Ok();
 }
 
@@ -137,6 +297,24 @@ Status CheckClosedTable(const std::string& path, std::unique_ptr<TableFile>* out
 }
 
 }  // namespace
+
+Status FinishStructureChange(const std::string& dbf_path) {
+  const std::string journal = JournalPath(dbf_path);
+  if (!File::Exists(journal)) return Status::Ok();
+  std::vector<Step> steps;
+  Status s = ReadJournal(dbf_path, &steps);
+  if (s.code() == Code::kCorrupt) {
+    // Never completed, so never committed: the old files are the table.
+    return File::Remove(journal);
+  }
+  if (s.ok()) s = ApplySteps(steps);
+  if (s.ok()) s = File::SyncFolder(FolderOf(dbf_path));
+  if (s.ok()) s = File::Remove(journal);
+  if (!s.ok())
+    return Status(s.code(), dbf_path + ": an interrupted structure change cannot be finished: " +
+                                s.text());
+  return Status::Ok();
+}
 
 Status CreateTable(const std::string& dbf_path, const TableSpec& spec) {
   std::unique_ptr<TableFile> t;
@@ -173,7 +351,13 @@ Status DropColumn(const std::string& dbf_path, std::string_view field_name) {
     fields.push_back(t->fields()[i]);
     source_of.push_back(static_cast<int>(i));
   }
+  const bool indexed = t->has_structural_index();
+  const std::string dropped = t->fields()[static_cast<size_t>(drop)].name;
   t.reset();
+  if (indexed) {
+    s = DropTagsUsing(dbf_path, dropped);
+    if (!s.ok()) return s;
+  }
   return Rewrite(dbf_path, fields, source_of);
 }
 

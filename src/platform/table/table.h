@@ -302,5 +302,9 @@ Status CreateTable(const std::string& dbf_path, const TableSpec& spec);
 // and keep every record and memo value.
 Status AddColumn(const std::string& dbf_path, const FieldDef& field);
 Status DropColumn(const std::string& dbf_path, std::string_view field_name);
+// Finishes a structure change that a crash interrupted after it was made
+// (its journal beside the table says what is left to do); every open of
+// the table calls it first. Ok when there is nothing to finish.
+Status FinishStructureChange(const std::string& dbf_path);
 
 }  // namespace orv::table

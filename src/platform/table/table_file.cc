@@ -129,6 +129,8 @@ TableFile::~TableFile() {
 Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
                        std::unique_ptr<TableFile>* out) {
   out->reset();
+  Status finished = FinishStructureChange(dbf_path);
+  if (!finished.ok()) return finished;
   auto t = std::make_unique<Impl>();
   t->path = dbf_path;
   t->options = options;
@@ -200,12 +202,6 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
   s = OpenMemo(*t, t->dbf->writable() && !t->options.read_only);
   if (!s.ok()) return s;
   t->reader = CachedReader(t->dbf.get());
-  if (t->options.read_only) {
-    // Readers only: take the bytes straight from the page cache. Our
-    // writers never shrink a file, so the mapped range stays backed.
-    t->reader.UseMapping(t->dbf.get(), size);
-    if (t->memo) t->memo->MapForReading();
-  }
 
   std::unique_ptr<TableFile> table(new TableFile(std::move(t)));
   if (table->has_structural_index() && !options.skip_structural_index) {

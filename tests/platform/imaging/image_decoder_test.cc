@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "test_images.h"
 
 namespace orv::imaging {
@@ -212,6 +216,70 @@ TEST_F(DecoderTest, UnreadableFilesAreFailuresReportedOncePerFile) {
   EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty());
   EXPECT_EQ(decoder.cached_entries(), 0);
 }
+
+
+// CRC-32 of PNG chunks (type and data).
+quint32 PngCrc(const QByteArray& bytes) {
+  quint32 c = 0xFFFFFFFFu;
+  for (char ch : bytes) {
+    c ^= static_cast<quint8>(ch);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+// A small PNG whose header claims `w` x `h` pixels (a decompression bomb's
+// shape: the header is all a decoder needs to know the cost).
+QByteArray PngClaiming(quint32 w, quint32 h) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+  const int ihdr = png.indexOf("IHDR");
+  for (int i = 0; i < 4; ++i) {
+    png[ihdr + 4 + i] = static_cast<char>(w >> (24 - 8 * i));
+    png[ihdr + 8 + i] = static_cast<char>(h >> (24 - 8 * i));
+  }
+  const quint32 crc = PngCrc(png.mid(ihdr, 4 + 13));
+  for (int i = 0; i < 4; ++i) png[ihdr + 17 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  return png;
+}
+
+TEST_F(DecoderTest, PicturesOverThePixelCeilingAreRefusedFromTheHeader) {
+  const QString bomb = testing::WriteBytes(dir_.path(), "bomb.png", PngClaiming(30000, 30000));
+  ASSERT_EQ(ReadImageFileInfo(bomb, false).size, QSize(30000, 30000));
+  QString error;
+  EXPECT_TRUE(DecodeForDisplay(Key(bomb, QSize(800, 600)), &error).isNull());
+  EXPECT_TRUE(error.contains("30000 x 30000 pixels")) << error.toStdString();
+  EXPECT_TRUE(error.contains(QString::number(kMaxPicturePixels))) << error.toStdString();
+
+  // Through the decoder the refusal is a failure the caller logs once.
+  ImageDecoder decoder;
+  QSignalSpy failed(&decoder, &ImageDecoder::Failed);
+  decoder.Request(Key(bomb, QSize(800, 600)));
+  decoder.WaitForIdle();
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_TRUE(failed[0][1].toString().contains("pixels"));
+  EXPECT_TRUE(failed[0][2].toBool());
+
+  // Just under the ceiling is not refused for its size (it fails later, on
+  // the pixel data this small file does not hold).
+  const QString big = testing::WriteBytes(dir_.path(), "big.png", PngClaiming(8192, 8192));
+  error.clear();
+  (void)DecodeForDisplay(Key(big, QSize(80, 60)), &error);
+  EXPECT_FALSE(error.contains("pixels a picture may have")) << error.toStdString();
+}
+
+#ifndef _WIN32
+TEST_F(DecoderTest, AFifoNamedLikeAPictureNeverBlocksTheDecoder) {
+  const QString pipe = dir_.path() + "/pipe.jpg";
+  ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0644), 0);
+  EXPECT_FALSE(ReadImageFileInfo(pipe, true).ok);
+  QString error;
+  EXPECT_TRUE(DecodeForDisplay(Key(pipe, QSize(80, 60)), &error).isNull());
+  EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
+}
+#endif
 
 }  // namespace
 }  // namespace orv::imaging

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +266,55 @@ TEST_F(IniFileTest, WindowsReplaceRefusedWhileAnotherHandleIsOpen) {
   ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_));
   EXPECT_EQ(ReadBytes(), "[SlideShow]\r\nLoop=Yes\r\nSpeed=3\r\n");
   EXPECT_EQ(FilesInDir(), 1u);
+}
+#endif
+
+#ifndef _WIN32
+// A FIFO (or any special file) in place of the settings file reads as an
+// unreadable file at once, and a write never replaces it.
+TEST_F(IniFileTest, AFifoInPlaceOfTheFileNeverBlocks) {
+  ASSERT_EQ(mkfifo(file_.c_str(), 0644), 0);
+  alarm(30);  // a blocked open ends the test loudly
+  std::string value = "kept";
+  EXPECT_FALSE(ini_.GetIniEntry(value, "Options", "Language", file_));
+  EXPECT_EQ(value, "kept");
+  EXPECT_FALSE(ini_.WriteIniEntry("1", "Options", "Language", file_));
+  alarm(0);
+  EXPECT_TRUE(fs::is_fifo(file_));
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+// A write killed just before or just after it puts the new file in place:
+// the settings read exactly as before or exactly as after, never half.
+TEST_F(IniFileTest, AKilledWriteLeavesTheOldOrTheNewFile) {
+  WriteBytes("[Options]\r\nLanguage=0\r\nColor=7\r\n");
+  for (bool after_rename : {false, true}) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      oldinireg dying([after_rename](const std::string& temp, const std::string& target) {
+        if (after_rename) ReplaceFileAtomically(temp, target);
+        _exit(77);
+        return true;
+      });
+      dying.WriteIniEntry("1", "Options", "Language", file_);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 77);
+    std::string language, color;
+    ASSERT_TRUE(ini_.GetIniEntry(language, "Options", "Language", file_));
+    ASSERT_TRUE(ini_.GetIniEntry(color, "Options", "Color", file_));
+    EXPECT_EQ(language, after_rename ? "1" : "0");
+    EXPECT_EQ(color, "7");
+  }
+  // The next write works beside what the killed ones left.
+  ASSERT_TRUE(ini_.WriteIniEntry("2", "Options", "Language", file_));
+  std::string language;
+  ASSERT_TRUE(ini_.GetIniEntry(language, "Options", "Language", file_));
+  EXPECT_EQ(language, "2");
 }
 #endif
 

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "describe.h"
 #include "platform/richtext/rich_text_surface.h"
 
@@ -141,6 +147,61 @@ TEST(RichTextSurface, ShowsFilesInItsColoursAndKeepsTextWhenAFileFails) {
   EXPECT_EQ(clicked.count(), 1);
   EXPECT_EQ(keyed.count(), 1);
 }
+
+
+// A text exhibit of megabytes in one paragraph (RTF or plain) is cut to
+// what the show can lay out at once, long unbroken runs get break
+// opportunities, and the surface that shows it still answers a key.
+TEST(TextExhibit, HugeOneParagraphTextsAreCutAndBreakable) {
+  QTemporaryDir dir;
+  QByteArray rtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ");
+  rtf.append(QByteArray(10 << 20, 'x'));
+  rtf.append('}');
+  QByteArray words;
+  while (words.size() < (4 << 20)) words.append("family history ");
+  for (const QString& path : {Write(dir, "long.rtf", rtf), Write(dir, "long.txt", words)}) {
+    SCOPED_TRACE(path.toStdString());
+    QTextDocument doc;
+    const TextLoadResult r = LoadTextFile(path, &doc);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.cut);
+    EXPECT_LE(doc.characterCount(), kMaxTextExhibitCharacters + kMaxTextExhibitCharacters / 100);
+    const QString text = doc.toPlainText();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" \u2026")));
+    // No run of more than 128 characters without a place to break.
+    int run = 0, longest = 0;
+    for (QChar c : text) {
+      run = (c.isSpace() || c == QChar(0x200B)) ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 128);
+  }
+  // A short text is left whole.
+  QTextDocument doc;
+  const TextLoadResult r = LoadTextFile(Write(dir, "short.txt", "a few words"), &doc);
+  EXPECT_FALSE(r.cut);
+  EXPECT_EQ(doc.toPlainText(), "a few words");
+
+  RichTextSurface surface;
+  surface.resize(400, 300);
+  surface.show();
+  ASSERT_TRUE(surface.SetFileName(dir.path() + "/long.rtf").cut);
+  QSignalSpy keys(&surface, &RichTextSurface::KeyPressed);
+  QTest::keyClick(&surface, Qt::Key_Escape);
+  EXPECT_EQ(keys.count(), 1);
+}
+
+#ifndef _WIN32
+TEST(TextExhibit, AFifoNamedLikeATextIsRefusedAtOnce) {
+  QTemporaryDir dir;
+  const QString pipe = dir.path() + "/story.rtf";
+  ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0644), 0);
+  QTextDocument doc;
+  const TextLoadResult r = LoadTextFile(pipe, &doc);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains("not a regular file")) << r.error.toStdString();
+}
+#endif
 
 }  // namespace
 }  // namespace orv::richtext

@@ -35,9 +35,10 @@ inline std::string SystemPython() { return ORV_SYSTEM_PYTHON; }
 // A fresh folder, removed with everything in it at the end of the test.
 class ScratchDir {
  public:
-  ScratchDir() {
+  // `parent` empty: the system's temporary folder.
+  explicit ScratchDir(const std::string& parent = "") {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
+    path_ = (parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent)) /
             ("orv_table_" + std::to_string(rd()) + "_" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
