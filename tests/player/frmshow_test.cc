@@ -315,5 +315,37 @@ TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
   EXPECT_EQ(window->shpAllow.size(), QSize(623, 366));  // with the description band
 }
 
+// Real key events, each let through the event loop, faster than the 100 ms
+// of the step: however many switches come, the frame on screen stays the one
+// presented and the show does not fall out of its frame list.
+TEST_F(FrmShowTest, FullScreenSwitchesInQuickSuccessionKeepTheFrameOnScreen) {
+  set.AddShow({1, "Summer", "Holidays by the sea", ""}, Frames(3, {60000}));
+  Open();
+  Panel().chkAutorepeat->setChecked(true);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  ASSERT_EQ(window->seq().rnshowpointer, 1);
+  Press(window->cmdForgery, Qt::Key_Right);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  window->seq().rlautorepeat = true;  // self-running on the second frame
+  const int steps = window->seq().steps_run();
+  for (int k = 0; k < 5; ++k) {
+    if (k % 2 == 0) {
+      Press(window->cmdForgery, Qt::Key_F, Qt::NoModifier, "f");
+    } else {
+      Press(window->cmdForgery, Qt::Key_F, Qt::ControlModifier, QString(QChar(6)));
+    }
+    EXPECT_EQ(window->seq().rlfullscreen, k % 2 == 0) << k;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() > steps; }, 2000));
+  QTest::qWait(300);
+  EXPECT_FALSE(InPanel());
+  EXPECT_EQ(window->seq().rnshowpointer, 2);
+  EXPECT_TRUE(window->seq().rlautorepeat);
+  EXPECT_EQ(window->InfoCaption().rfind("2 / 3  ", 0), 0u) << window->InfoCaption();
+  EXPECT_EQ(window->seq().step_timer_interval(), 60000);
+  EXPECT_EQ(window->geometry().size(), window->screen()->geometry().size());
+}
+
 }  // namespace
 }  // namespace orv::player
