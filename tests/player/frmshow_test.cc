@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/presenter.h"
+#include "ui/qt_presenter.h"
 #include "platform/media/media_player.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
@@ -313,6 +314,38 @@ TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 3; }, 2000));
   EXPECT_EQ(window->seq().rnshowpointer, 1);
   EXPECT_EQ(window->shpAllow.size(), QSize(623, 366));  // with the description band
+}
+
+// U and Q through the real message window: each key closes the message that
+// is up and its own message takes its place.
+TEST_F(FrmShowTest, HelpAndStatusKeysReplaceTheMessageThatIsUp) {
+  ui::QtPresenter messages;
+  app::install_presenter(&messages);
+  AddTwoShows();
+  Open();
+  messages.setMainWindow(window.get());
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  auto text = [&] {
+    auto* label = qobject_cast<QLabel*>(messages.transientWindow());
+    return label != nullptr && label->isVisible() ? label->text().toStdString() : std::string();
+  };
+  const struct {
+    Qt::Key key;
+    const char* text;
+    const char* first_line;
+  } keys[] = {{Qt::Key_U, "u", "R - Restart"}, {Qt::Key_Q, "q", "LOOP"},
+              {Qt::Key_Q, "q", "LOOP"}, {Qt::Key_U, "u", "R - Restart"}};
+  for (const auto& k : keys) {
+    Press(window->cmdForgery, k.key, Qt::NoModifier, k.text);
+    QTest::qWait(30);  // the key's queued work has run
+    EXPECT_EQ(text().rfind(k.first_line, 0), 0u) << k.text << ": " << text();
+  }
+  Press(window->cmdForgery, Qt::Key_L, Qt::NoModifier, "l");  // any other key closes it
+  QTest::qWait(30);
+  EXPECT_EQ(text(), "");
+  app::install_presenter(&presenter);
 }
 
 // Real key events, each let through the event loop, faster than the 100 ms
