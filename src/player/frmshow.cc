@@ -440,9 +440,13 @@ std::string frmShow::Translate(const std::string& text) { return translate_(text
 
 bool frmShow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return false;
+  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::ContextMenu)
+    return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (w == nullptr || w->window() != this || released_) return false;
+  // No surface of a show opens a menu (a text exhibit's Copy / Select All
+  // would take the next key).
+  if (type == QEvent::ContextMenu) return seq_.rnmodeshow != kModePanel;
   if (type == QEvent::MouseButtonPress) {
     if (seq_.rnmodeshow == kModePanel) return false;
     // The mouse has no commands in a show: a click closes the message

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFile>
+#include <QDir>
+#include <QContextMenuEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -314,6 +317,35 @@ TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 3; }, 2000));
   EXPECT_EQ(window->seq().rnshowpointer, 1);
   EXPECT_EQ(window->shpAllow.size(), QSize(623, 366));  // with the description band
+}
+
+// The mouse has no commands in a show: a right click on a text exhibit opens
+// no menu, and the next key is the show's.
+TEST_F(FrmShowTest, RightClickOnATextExhibitOpensNoMenu) {
+  std::vector<testing::TestFrame> frames = Frames(2, {60000});
+  frames[0].attribute = "T";
+  frames[0].text = "note.txt";
+  set.AddShow({1, "Letters", "", ""}, frames);
+  const QString source = QString::fromStdString(settings.folder()) + "/SOURCE/";
+  QDir().mkpath(source);
+  QFile note(source + "note.txt");
+  ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+  note.write("Dear cousin, the photographs of the wedding are on their way.");
+  note.close();
+  Open();
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  ASSERT_TRUE(window->OleRich->isVisible());
+  QWidget* text = window->OleRich->viewport();
+  QTest::mouseClick(text, Qt::RightButton, Qt::NoModifier, text->rect().center());
+  QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)),
+                             Qt::NoModifier);  // the menu key
+  QCoreApplication::sendEvent(text, &menu_key);
+  QTest::qWait(30);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  Press(window->cmdForgery, Qt::Key_N, Qt::NoModifier, "n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
 }
 
 // U and Q through the real message window: each key closes the message that
