@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -101,6 +102,8 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   connect(&tmrBlFrame, &QTimer::timeout, this, &frmShow::OnBlink);
   tmrLauncher.setSingleShot(true);
   connect(&tmrLauncher, &QTimer::timeout, this, &frmShow::OnLauncher);
+  tmrFrameWatch.setInterval(kFrameCheckMs);
+  connect(&tmrFrameWatch, &QTimer::timeout, this, &frmShow::OnFrameWatch);
   tmrLookahead.setSingleShot(true);
   connect(&tmrLookahead, &QTimer::timeout, this, &frmShow::LookAhead);
   // A look ahead that waits for the new picture runs once it is shown (or failed).
@@ -183,8 +186,31 @@ QRect frmShow::ScreenGeometry() const {
 
 void frmShow::CentreOnScreen() {
   if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
-  const QRect s = ScreenGeometry();
-  move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
+  // The frame is centred, caption and borders included. The client
+  // rectangle is set (never a frame position, which Qt reads differently
+  // before and after the window manager has framed the window).
+  centred_margins_ = metrics_->FrameMargins(*this);
+  setGeometry(CentredByFrame(ScreenGeometry(), size(), centred_margins_));
+  // A window manager frames a window some time after it is shown (and again
+  // when a change of its buttons makes a new native window): for a short
+  // while a frame that comes or changes is centred in its turn.
+  frame_checks_left_ = kFrameChecks;
+  tmrFrameWatch.start();
+}
+
+void frmShow::RecentreIfFramed() {
+  if (!tmrFrameWatch.isActive() || !isVisible()) return;
+  if (metrics_->FrameMargins(*this) != centred_margins_) CentreOnScreen();
+}
+
+void frmShow::OnFrameWatch() {
+  RecentreIfFramed();
+  if (--frame_checks_left_ <= 0) tmrFrameWatch.stop();
+}
+
+void frmShow::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  RecentreIfFramed();
 }
 
 void frmShow::LayoutMode(int mode) {

@@ -134,6 +134,8 @@ class frmShow : public ui::myform, public Stage {
   QTimer tmrLauncher;
   // Looks ahead once a frame without a new picture is on screen (100 ms).
   QTimer tmrLookahead;
+  // After a centring, looks for the frame a window manager draws later.
+  QTimer tmrFrameWatch;
 
   // --- Stage ---------------------------------------------------------------
   void LayoutMode(int mode) override;
@@ -195,6 +197,7 @@ class frmShow : public ui::myform, public Stage {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   // Keys reach the controls as in any window: no dialog default button.
   void keyPressEvent(QKeyEvent* event) override { QWidget::keyPressEvent(event); }
@@ -202,6 +205,8 @@ class frmShow : public ui::myform, public Stage {
  private:
   void MoveOutOfSight(QWidget* w, int left = kOutOfSight);
   void CentreOnScreen();
+  void OnFrameWatch();
+  void RecentreIfFramed();
   QRect ScreenGeometry() const;
   void OnLauncher();
   void OnBlink();
@@ -226,6 +231,11 @@ class frmShow : public ui::myform, public Stage {
   int back_color_ = 0;
   bool released_ = false;
   bool discarding_keys_ = false;
+  // The frame margins of the last centring, watched for a second after it.
+  static constexpr int kFrameCheckMs = 50;
+  static constexpr int kFrameChecks = 20;
+  int frame_checks_left_ = 0;
+  QMargins centred_margins_;
 };
 
 }  // namespace orv::player

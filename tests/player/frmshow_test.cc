@@ -118,9 +118,11 @@ TEST_F(FrmShowTest, PanelModeIsAFixed400By300BoxCentredOnItsScreen) {
   EXPECT_EQ(w.maximumSize(), QSize(400, 300));
   EXPECT_EQ(Panel().geometry(), QRect(0, 0, 400, 300));
   EXPECT_TRUE(w.isVisible());
+  // Centred by the frame the platform reports (a thin one offscreen).
   const QRect s = w.screen()->geometry();
-  EXPECT_EQ(w.x(), s.x() + (s.width() - 400) / 2);
-  EXPECT_EQ(w.y(), s.y() + (s.height() - 300) / 2);
+  const QRect frame = w.frameGeometry();
+  EXPECT_EQ(frame.x(), s.x() + (s.width() - frame.width()) / 2);
+  EXPECT_EQ(frame.y(), s.y() + (s.height() - frame.height()) / 2);
   EXPECT_TRUE(Panel().cmdStart->isEnabled());
   EXPECT_EQ(Panel().cboNameShow->count(), 2);
   EXPECT_EQ(Panel().cboNameShow->currentText(), "Summer");
