@@ -160,7 +160,12 @@ void frmShow::mgetini() {
   const std::string fore = ReadShowSetting(kKeyForeColor);
   const int fore_color = app::ColorFromSetting(fore, kYellow);
   showset_->SetDefaultColors(back_color, fore_color);
+  default_back_color_ = back_color;
   SetBackColor(back_color);
+}
+
+int frmShow::HolderBackColor() const {
+  return seq_.steps_run() > 0 ? seq_.current_frame().rnbackcolor : default_back_color_;
 }
 
 void frmShow::SetBackColor(int color) {
@@ -278,6 +283,13 @@ bool frmShow::ShowSetUsable() { return showset_->Usable(); }
 
 void frmShow::mresizelbl() {
   MoveOutOfSight(LEAD, -2 * LEAD->width());
+  const QColor surface_before = LEAD->BackColor();
+  // The picture's surface and the window take the background of the frame
+  // the holder has loaded, in both layouts.
+  const int back = HolderBackColor();
+  const QColor back_colour(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
+  if (LEAD->BackColor() != back_colour) LEAD->SetBackColor(back_colour);
+  if (back_color_ != back) SetBackColor(back);
   if (seq_.rlfullscreen) {
     seq_.rnheightinfo = 30;
     seq_.rnheightdescription = 100;
@@ -301,6 +313,33 @@ void frmShow::mresizelbl() {
     shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10,
                      kShowHeight - seq_.rnheightinfo - 4);
   }
+  if (LEAD->BackColor() != surface_before) LEAD->update();
+}
+
+void frmShow::mshowcontrol(const std::string& tccontrol) {
+  if (tccontrol == "I") {
+    MoveOutOfSight(OleRich);
+    MoveOutOfSight(OLE);
+    mhidewm();
+  } else if (tccontrol == "T") {
+    MoveImageOutOfSight();
+    mhidewm();
+    MoveOutOfSight(OLE);
+    // A surface out of sight comes back into the allowed rectangle.
+    if (OleRich->x() < 0)
+      OleRich->setGeometry((width() - shpAllow.width()) / 2, 5, shpAllow.width(), shpAllow.height());
+    OleRich->show();
+  } else if (tccontrol == "V") {
+    MoveImageOutOfSight();
+    MoveOutOfSight(OleRich);
+    MoveOutOfSight(OLE);
+  } else if (tccontrol == "N") {
+    MoveImageOutOfSight();
+    MoveOutOfSight(OleRich, -2 * OleRich->width());
+    MoveOutOfSight(OLE, -2 * OLE->width());
+    MoveOutOfSight(oleWM, -2 * oleWM->width());
+  }
+  cmdForgery->setFocus();
 }
 
 void frmShow::msetsize() {

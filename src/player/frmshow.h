@@ -145,6 +145,11 @@ class frmShow : public ui::myform, public Stage {
   void mresizelbl() override;
   void rcimagefile_assign(const std::string& file) override;
   void mviewtext() override;
+  // Shows one kind of surface: "I" the picture (text, document and film
+  // hidden), "T" the text, "V" the film's room (picture out of sight, text
+  // and document hidden), "N" none; the focus goes to the focus button. No
+  // screen of the viewer calls it.
+  void mshowcontrol(const std::string& tccontrol);
   void mplayaudio2() override { PlayAudio(); }
   void mplayvideo2() override { PlayVideo(); }
   void mviewole() override;
@@ -218,6 +223,9 @@ class frmShow : public ui::myform, public Stage {
   std::string PositionPart() const;
   void HideGrip();
   void SetFrameBackColor(int color);
+  // The frame holder's present background colour: the last frame's, or the
+  // default colour before a frame was loaded.
+  int HolderBackColor() const;
 
   std::string rcimagefile_;
   bool media_error_ = false;  // the player reported an error during one media call
@@ -229,6 +237,7 @@ class frmShow : public ui::myform, public Stage {
   std::unique_ptr<os::ScreenSaverInhibitor> screensaver_;
   std::unique_ptr<WindowMetricsProvider> metrics_ = CreateQtWindowMetrics();
   int back_color_ = 0;
+  int default_back_color_ = 0;  // from the settings, for the holder before a frame
   bool released_ = false;
   bool discarding_keys_ = false;
   // The frame margins of the last centring, watched for a second after it.

@@ -15,7 +15,9 @@
 
 #include "app/presenter.h"
 #include "ui/qt_presenter.h"
+#include "platform/imaging/image_surface.h"
 #include "platform/media/media_player.h"
+#include "platform/ole/ole_view.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
 #include "player_fakes.h"
@@ -348,6 +350,82 @@ TEST_F(FrmShowTest, RightClickOnATextExhibitOpensNoMenu) {
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   Press(window->cmdForgery, Qt::Key_N, Qt::NoModifier, "n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+}
+
+// The show layout gives the picture's surface and the window the background
+// of the frame the holder has loaded (the settings' colour before a frame),
+// full screen and windowed, and the window shows it.
+TEST_F(FrmShowTest, ShowLayoutTakesTheHoldersBackgroundColour) {
+  const int green = 200 * 256, blue = 200 * 65536;
+  settings.Set("BackColor", std::to_string(green));
+  set.AddShow({1, "Summer", "", ""}, Frames(3, {60000}));
+  Open();
+  auto reset = [&] {
+    window->SetBackColor(0);
+    window->LEAD->SetBackColor(Qt::black);
+  };
+  reset();
+  window->mresizelbl();  // no frame loaded yet
+  EXPECT_EQ(window->back_color(), green);
+  EXPECT_EQ(window->LEAD->BackColor(), QColor(0, 200, 0));
+
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  set.default_back = blue;  // the next frame's own background
+  Press(window->cmdForgery, Qt::Key_N, Qt::NoModifier, "n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  for (bool full_screen : {true, false}) {
+    SCOPED_TRACE(full_screen ? "full screen" : "windowed");
+    reset();
+    window->seq().rlfullscreen = full_screen;
+    window->mresizelbl();
+    EXPECT_EQ(window->back_color(), blue);
+    EXPECT_EQ(window->LEAD->BackColor(), QColor(0, 0, 200));
+    QTest::qWait(20);
+    EXPECT_EQ(window->grab().toImage().pixelColor(1, 1), QColor(0, 0, 200));
+  }
+}
+
+// The surface switch no screen uses: which surfaces each letter leaves on
+// screen, and the focus on the focus button.
+TEST_F(FrmShowTest, SurfaceSwitchShowsOneKindOfSurface) {
+  set.AddShow({1, "Summer", "", ""}, Frames(2, {60000}));
+  Open();
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  QWidget* lead = window->LEAD;
+  QWidget* text = window->OleRich;
+  QWidget* ole = window->OLE;
+  QWidget* film = window->oleWM;
+  const struct {
+    const char* letter;
+    bool lead, text, ole, film;
+  } cases[] = {{"I", true, false, false, false},
+               {"T", false, true, false, false},
+               {"V", false, false, false, true},
+               {"N", false, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    int left = 5;
+    for (QWidget* w : {lead, text, ole, film}) {
+      w->setGeometry(left, 5, 100, 80);
+      w->show();
+      left += 110;
+    }
+    window->OleRich->move(-25000, 5);  // the text out of sight: "T" brings it back
+    window->mshowcontrol(c.letter);
+    auto on_screen = [&](QWidget* w) { return w->isVisible() && w->geometry().intersects(window->rect()); };
+    EXPECT_EQ(on_screen(lead), c.lead);
+    EXPECT_EQ(on_screen(text), c.text);
+    EXPECT_EQ(on_screen(ole), c.ole);
+    EXPECT_EQ(on_screen(film), c.film);
+    EXPECT_EQ(QApplication::focusWidget(), window->cmdForgery);
+    if (std::string(c.letter) == "N") {
+      for (QWidget* w : {lead, text, ole, film}) EXPECT_EQ(w->x(), -2 * w->width());
+    }
+  }
 }
 
 // U and Q through the real message window: each key closes the message that
