@@ -454,6 +454,9 @@ TEST_F(FrmShowTest, HelpAndStatusKeysReplaceTheMessageThatIsUp) {
     QTest::qWait(30);  // the key's queued work has run
     EXPECT_EQ(text().rfind(k.first_line, 0), 0u) << k.text << ": " << text();
   }
+  // ORV_SHOT_DIR=docs/img refreshes the picture of the help in the docs.
+  if (const QString shots = qEnvironmentVariable("ORV_SHOT_DIR"); !shots.isEmpty())
+    messages.transientWindow()->grab().save(shots + "/help_window.png");
   Press(window->cmdForgery, Qt::Key_L, Qt::NoModifier, "l");  // any other key closes it
   QTest::qWait(30);
   EXPECT_EQ(text(), "");

@@ -245,6 +245,9 @@ TEST(SurfacePlacesTest, OldPictureKeepsItsPlaceAndSizeWhileAPictureOfAnotherShap
   ASSERT_GE(surface->TransitionStep(), 10);
   ASSERT_LT(surface->TransitionStep(), 18) << "the machine was too slow to look half-way";
   g = screen();
+  // ORV_SHOT_DIR=docs/img refreshes the picture of this moment in the docs.
+  if (const QString shots = qEnvironmentVariable("ORV_SHOT_DIR"); !shots.isEmpty())
+    g.save(shots + "/transition_landscape_to_portrait.png");
   EXPECT_TRUE(is(g, 20, 150, navy)) << "the old picture left of the new place is wiped away";
   EXPECT_TRUE(is(g, 160, 150, Qt::green));
   EXPECT_TRUE(is(g, 160, 10, Qt::green));
