@@ -11,7 +11,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa timgm6mb-soundfont
   python3-dbfread python3-dbf
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils openbox
   qt6-translations-l10n
   help2man dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db
 )

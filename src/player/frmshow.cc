@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -32,6 +33,18 @@ namespace orv::player {
 namespace {
 
 constexpr int kModePanel = 1;
+
+// A film's place in the allowed rectangle after a change of size: a 4:3
+// picture as high as the rectangle, centred in the window, when the room is
+// that wide; else as wide as the rectangle, centred in its height.
+QRect FilmGeometry(const QRect& allowed, int window_width) {
+  if (allowed.width() * 3 >= allowed.height() * 4) {
+    const int w = static_cast<int>(std::lround(allowed.height() * 4.0 / 3.0));
+    return QRect((window_width - w) / 2, 5, w, allowed.height());
+  }
+  const int h = static_cast<int>(std::lround(allowed.width() * 3.0 / 4.0));
+  return QRect(5, 5 + (allowed.height() - h) / 2, allowed.width(), h);
+}
 
 }  // namespace
 
@@ -90,6 +103,8 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   connect(&tmrBlFrame, &QTimer::timeout, this, &frmShow::OnBlink);
   tmrLauncher.setSingleShot(true);
   connect(&tmrLauncher, &QTimer::timeout, this, &frmShow::OnLauncher);
+  tmrFrameWatch.setInterval(kFrameCheckMs);
+  connect(&tmrFrameWatch, &QTimer::timeout, this, &frmShow::OnFrameWatch);
   tmrLookahead.setSingleShot(true);
   connect(&tmrLookahead, &QTimer::timeout, this, &frmShow::LookAhead);
   // A look ahead that waits for the new picture runs once it is shown (or failed).
@@ -159,7 +174,12 @@ void frmShow::mgetini() {
   const std::string fore = ReadShowSetting(kKeyForeColor);
   const int fore_color = app::ColorFromSetting(fore, kYellow);
   showset_->SetDefaultColors(back_color, fore_color);
+  default_back_color_ = back_color;
   SetBackColor(back_color);
+}
+
+int frmShow::HolderBackColor() const {
+  return seq_.steps_run() > 0 ? seq_.current_frame().rnbackcolor : default_back_color_;
 }
 
 void frmShow::SetBackColor(int color) {
@@ -185,8 +205,31 @@ QRect frmShow::ScreenGeometry() const {
 
 void frmShow::CentreOnScreen() {
   if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
-  const QRect s = ScreenGeometry();
-  move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
+  // The frame is centred, caption and borders included. The client
+  // rectangle is set (never a frame position, which Qt reads differently
+  // before and after the window manager has framed the window).
+  centred_margins_ = metrics_->FrameMargins(*this);
+  setGeometry(CentredByFrame(ScreenGeometry(), size(), centred_margins_));
+  // A window manager frames a window some time after it is shown (and again
+  // when a change of its buttons makes a new native window): for a short
+  // while a frame that comes or changes is centred in its turn.
+  frame_checks_left_ = kFrameChecks;
+  tmrFrameWatch.start();
+}
+
+void frmShow::RecentreIfFramed() {
+  if (!tmrFrameWatch.isActive() || !isVisible()) return;
+  if (metrics_->FrameMargins(*this) != centred_margins_) CentreOnScreen();
+}
+
+void frmShow::OnFrameWatch() {
+  RecentreIfFramed();
+  if (--frame_checks_left_ <= 0) tmrFrameWatch.stop();
+}
+
+void frmShow::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  RecentreIfFramed();
 }
 
 void frmShow::LayoutMode(int mode) {
@@ -254,6 +297,13 @@ bool frmShow::ShowSetUsable() { return showset_->Usable(); }
 
 void frmShow::mresizelbl() {
   MoveOutOfSight(LEAD, -2 * LEAD->width());
+  const QColor surface_before = LEAD->BackColor();
+  // The picture's surface and the window take the background of the frame
+  // the holder has loaded, in both layouts.
+  const int back = HolderBackColor();
+  const QColor back_colour(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
+  if (LEAD->BackColor() != back_colour) LEAD->SetBackColor(back_colour);
+  if (back_color_ != back) SetBackColor(back);
   if (seq_.rlfullscreen) {
     seq_.rnheightinfo = 30;
     seq_.rnheightdescription = 100;
@@ -277,6 +327,33 @@ void frmShow::mresizelbl() {
     shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10,
                      kShowHeight - seq_.rnheightinfo - 4);
   }
+  if (LEAD->BackColor() != surface_before) LEAD->update();
+}
+
+void frmShow::mshowcontrol(const std::string& tccontrol) {
+  if (tccontrol == "I") {
+    MoveOutOfSight(OleRich);
+    MoveOutOfSight(OLE);
+    mhidewm();
+  } else if (tccontrol == "T") {
+    MoveImageOutOfSight();
+    mhidewm();
+    MoveOutOfSight(OLE);
+    // A surface out of sight comes back into the allowed rectangle.
+    if (OleRich->x() < 0)
+      OleRich->setGeometry((width() - shpAllow.width()) / 2, 5, shpAllow.width(), shpAllow.height());
+    OleRich->show();
+  } else if (tccontrol == "V") {
+    MoveImageOutOfSight();
+    MoveOutOfSight(OleRich);
+    MoveOutOfSight(OLE);
+  } else if (tccontrol == "N") {
+    MoveImageOutOfSight();
+    MoveOutOfSight(OleRich, -2 * OleRich->width());
+    MoveOutOfSight(OLE, -2 * OLE->width());
+    MoveOutOfSight(oleWM, -2 * oleWM->width());
+  }
+  cmdForgery->setFocus();
 }
 
 void frmShow::msetsize() {
@@ -448,9 +525,13 @@ std::string frmShow::Translate(const std::string& text) { return translate_(text
 
 bool frmShow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return false;
+  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::ContextMenu)
+    return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (w == nullptr || w->window() != this || released_) return false;
+  // No surface of a show opens a menu (a text exhibit's Copy / Select All
+  // would take the next key).
+  if (type == QEvent::ContextMenu) return seq_.rnmodeshow != kModePanel;
   if (type == QEvent::MouseButtonPress) {
     if (seq_.rnmodeshow == kModePanel) return false;
     // The mouse has no commands in a show: a click closes the message
@@ -501,12 +582,16 @@ void frmShow::Resize() {
   if (!seq_.rlfullscreen && seq_.rlresizeon) {
     shpAllow = QRect(5, 5, width() - 10, height() - seq_.rnheightinfo - 4);
     msetsize();
-    if (seq_.current_frame().rcattribute.find('V') != std::string::npos) {
-      // The video's own sizing belongs to the media presentation; the
-      // picture behind it is laid out again.
+    const bool film_on_screen =
+        seq_.current_frame().rcattribute.find('V') != std::string::npos && !oleWM->isHidden();
+    if (film_on_screen) {
+      // The film takes the new room as a 4:3 picture; the frame's picture
+      // behind it is laid out again for when the film ends, but stays hidden.
+      oleWM->setGeometry(FilmGeometry(shpAllow, width()));
       rlr_ = true;
       rcimagefile_assign(rcimagefile_);
       rlr_ = false;
+      LEAD->hide();
     } else if (OleRich->isVisible() || OLE->isVisible()) {
       QWidget* surface = OleRich->isVisible() ? static_cast<QWidget*>(OleRich) : OLE;
       surface->setGeometry((width() - shpAllow.width()) / 2, 5, shpAllow.width(),

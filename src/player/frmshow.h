@@ -135,6 +135,8 @@ class frmShow : public ui::myform, public Stage {
   QTimer tmrLauncher;
   // Looks ahead once a frame without a new picture is on screen (100 ms).
   QTimer tmrLookahead;
+  // After a centring, looks for the frame a window manager draws later.
+  QTimer tmrFrameWatch;
 
   // --- Stage ---------------------------------------------------------------
   void LayoutMode(int mode) override;
@@ -145,6 +147,11 @@ class frmShow : public ui::myform, public Stage {
   void rcimagefile_assign(const std::string& file) override;
   PictureState PictureOnScreen() override;
   void mviewtext() override;
+  // Shows one kind of surface: "I" the picture (text, document and film
+  // hidden), "T" the text, "V" the film's room (picture out of sight, text
+  // and document hidden), "N" none; the focus goes to the focus button. No
+  // screen of the viewer calls it.
+  void mshowcontrol(const std::string& tccontrol);
   void mplayaudio2() override { PlayAudio(); }
   void mplayvideo2() override { PlayVideo(); }
   void mviewole() override;
@@ -197,6 +204,7 @@ class frmShow : public ui::myform, public Stage {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   // Keys reach the controls as in any window: no dialog default button.
   void keyPressEvent(QKeyEvent* event) override { QWidget::keyPressEvent(event); }
@@ -204,6 +212,8 @@ class frmShow : public ui::myform, public Stage {
  private:
   void MoveOutOfSight(QWidget* w, int left = kOutOfSight);
   void CentreOnScreen();
+  void OnFrameWatch();
+  void RecentreIfFramed();
   QRect ScreenGeometry() const;
   void OnLauncher();
   void OnBlink();
@@ -219,6 +229,9 @@ class frmShow : public ui::myform, public Stage {
   std::string PositionPart() const;
   void HideGrip();
   void SetFrameBackColor(int color);
+  // The frame holder's present background colour: the last frame's, or the
+  // default colour before a frame was loaded.
+  int HolderBackColor() const;
 
   std::string rcimagefile_;
   QString picture_asked_;  // the file the last rcimagefile_assign put on the surface
@@ -232,8 +245,14 @@ class frmShow : public ui::myform, public Stage {
   std::unique_ptr<os::ScreenSaverInhibitor> screensaver_;
   std::unique_ptr<WindowMetricsProvider> metrics_ = CreateQtWindowMetrics();
   int back_color_ = 0;
+  int default_back_color_ = 0;  // from the settings, for the holder before a frame
   bool released_ = false;
   bool discarding_keys_ = false;
+  // The frame margins of the last centring, watched for a second after it.
+  static constexpr int kFrameCheckMs = 50;
+  static constexpr int kFrameChecks = 20;
+  int frame_checks_left_ = 0;
+  QMargins centred_margins_;
 };
 
 }  // namespace orv::player

@@ -132,6 +132,9 @@ class Sequencer : public QObject {
   int timer_interval_ = 0;
   bool in_step_ = false;
   bool step_requested_ = false;  // a step asked for while one was running
+  // A full-screen switch waits for the next step to present the frame on
+  // screen again in the new layout; a key that moves the show clears it.
+  bool represent_pending_ = false;
   int steps_run_ = 0;
   Trace trace_;
   // A step's trace line waiting for its picture's decoding, with its time.

@@ -19,6 +19,19 @@ FullScreenGeometry ComputeFullScreenGeometry(const SystemMetrics& m, int heightd
   return g;
 }
 
+QMargins WindowMetricsProvider::FrameMargins(const QWidget& window) const {
+  const QWindow* native = window.windowHandle();
+  if (native == nullptr || (window.windowFlags() & Qt::FramelessWindowHint)) return {};
+  return native->frameMargins();
+}
+
+QRect CentredByFrame(const QRect& screen, const QSize& client, const QMargins& margins) {
+  const QSize outer = client.grownBy(margins);
+  const QPoint frame(screen.x() + (screen.width() - outer.width()) / 2,
+                     screen.y() + (screen.height() - outer.height()) / 2);
+  return QRect(frame + QPoint(margins.left(), margins.top()), client);
+}
+
 namespace {
 
 class QtWindowMetrics : public WindowMetricsProvider {

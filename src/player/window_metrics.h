@@ -9,6 +9,7 @@
 // rectangle), from metrics a provider reports, so tests can inject them.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -41,7 +42,15 @@ class WindowMetricsProvider {
   virtual ~WindowMetricsProvider() = default;
   // The metrics of `window` as it is in full-screen state.
   virtual SystemMetrics Read(const QWidget& window) const = 0;
+  // The frame the window manager draws around `window` (caption and borders):
+  // Qt's frame margins of its native window, none before the window manager
+  // has framed it or when it is frameless.
+  virtual QMargins FrameMargins(const QWidget& window) const;
 };
+
+// Client rectangle of a window of `client` size whose frame, `margins` wide,
+// is centred on `screen`.
+QRect CentredByFrame(const QRect& screen, const QSize& client, const QMargins& margins);
 
 // Qt's view: the size of the screen that holds the window, the frame margins
 // of its native window (0 when it has none or is frameless; a full-screen

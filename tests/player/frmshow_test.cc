@@ -7,12 +7,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QFile>
+#include <QDir>
+#include <QContextMenuEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/presenter.h"
+#include "ui/qt_presenter.h"
+#include "platform/imaging/image_surface.h"
 #include "platform/media/media_player.h"
+#include "platform/ole/ole_view.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
 #include "player_fakes.h"
@@ -115,9 +121,11 @@ TEST_F(FrmShowTest, PanelModeIsAFixed400By300BoxCentredOnItsScreen) {
   EXPECT_EQ(w.maximumSize(), QSize(400, 300));
   EXPECT_EQ(Panel().geometry(), QRect(0, 0, 400, 300));
   EXPECT_TRUE(w.isVisible());
+  // Centred by the frame the platform reports (a thin one offscreen).
   const QRect s = w.screen()->geometry();
-  EXPECT_EQ(w.x(), s.x() + (s.width() - 400) / 2);
-  EXPECT_EQ(w.y(), s.y() + (s.height() - 300) / 2);
+  const QRect frame = w.frameGeometry();
+  EXPECT_EQ(frame.x(), s.x() + (s.width() - frame.width()) / 2);
+  EXPECT_EQ(frame.y(), s.y() + (s.height() - frame.height()) / 2);
   EXPECT_TRUE(Panel().cmdStart->isEnabled());
   EXPECT_EQ(Panel().cboNameShow->count(), 2);
   EXPECT_EQ(Panel().cboNameShow->currentText(), "Summer");
@@ -350,6 +358,178 @@ TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 3; }, 2000));
   EXPECT_EQ(window->seq().rnshowpointer, 1);
   EXPECT_EQ(window->shpAllow.size(), QSize(623, 366));  // with the description band
+}
+
+// The mouse has no commands in a show: a right click on a text exhibit opens
+// no menu, and the next key is the show's.
+TEST_F(FrmShowTest, RightClickOnATextExhibitOpensNoMenu) {
+  std::vector<testing::TestFrame> frames = Frames(2, {60000});
+  frames[0].attribute = "T";
+  frames[0].text = "note.txt";
+  set.AddShow({1, "Letters", "", ""}, frames);
+  const QString source = QString::fromStdString(settings.folder()) + "/SOURCE/";
+  QDir().mkpath(source);
+  QFile note(source + "note.txt");
+  ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+  note.write("Dear cousin, the photographs of the wedding are on their way.");
+  note.close();
+  Open();
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  ASSERT_TRUE(window->OleRich->isVisible());
+  QWidget* text = window->OleRich->viewport();
+  QTest::mouseClick(text, Qt::RightButton, Qt::NoModifier, text->rect().center());
+  QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)),
+                             Qt::NoModifier);  // the menu key
+  QCoreApplication::sendEvent(text, &menu_key);
+  QTest::qWait(30);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  Press(window->cmdForgery, Qt::Key_N, Qt::NoModifier, "n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+}
+
+// The show layout gives the picture's surface and the window the background
+// of the frame the holder has loaded (the settings' colour before a frame),
+// full screen and windowed, and the window shows it.
+TEST_F(FrmShowTest, ShowLayoutTakesTheHoldersBackgroundColour) {
+  const int green = 200 * 256, blue = 200 * 65536;
+  settings.Set("BackColor", std::to_string(green));
+  set.AddShow({1, "Summer", "", ""}, Frames(3, {60000}));
+  Open();
+  auto reset = [&] {
+    window->SetBackColor(0);
+    window->LEAD->SetBackColor(Qt::black);
+  };
+  reset();
+  window->mresizelbl();  // no frame loaded yet
+  EXPECT_EQ(window->back_color(), green);
+  EXPECT_EQ(window->LEAD->BackColor(), QColor(0, 200, 0));
+
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  set.default_back = blue;  // the next frame's own background
+  Press(window->cmdForgery, Qt::Key_N, Qt::NoModifier, "n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  for (bool full_screen : {true, false}) {
+    SCOPED_TRACE(full_screen ? "full screen" : "windowed");
+    reset();
+    window->seq().rlfullscreen = full_screen;
+    window->mresizelbl();
+    EXPECT_EQ(window->back_color(), blue);
+    EXPECT_EQ(window->LEAD->BackColor(), QColor(0, 0, 200));
+    QTest::qWait(20);
+    EXPECT_EQ(window->grab().toImage().pixelColor(1, 1), QColor(0, 0, 200));
+  }
+}
+
+// The surface switch no screen uses: which surfaces each letter leaves on
+// screen, and the focus on the focus button.
+TEST_F(FrmShowTest, SurfaceSwitchShowsOneKindOfSurface) {
+  set.AddShow({1, "Summer", "", ""}, Frames(2, {60000}));
+  Open();
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  QWidget* lead = window->LEAD;
+  QWidget* text = window->OleRich;
+  QWidget* ole = window->OLE;
+  QWidget* film = window->oleWM;
+  const struct {
+    const char* letter;
+    bool lead, text, ole, film;
+  } cases[] = {{"I", true, false, false, false},
+               {"T", false, true, false, false},
+               {"V", false, false, false, true},
+               {"N", false, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    int left = 5;
+    for (QWidget* w : {lead, text, ole, film}) {
+      w->setGeometry(left, 5, 100, 80);
+      w->show();
+      left += 110;
+    }
+    window->OleRich->move(-25000, 5);  // the text out of sight: "T" brings it back
+    window->mshowcontrol(c.letter);
+    auto on_screen = [&](QWidget* w) { return w->isVisible() && w->geometry().intersects(window->rect()); };
+    EXPECT_EQ(on_screen(lead), c.lead);
+    EXPECT_EQ(on_screen(text), c.text);
+    EXPECT_EQ(on_screen(ole), c.ole);
+    EXPECT_EQ(on_screen(film), c.film);
+    EXPECT_EQ(QApplication::focusWidget(), window->cmdForgery);
+    if (std::string(c.letter) == "N") {
+      for (QWidget* w : {lead, text, ole, film}) EXPECT_EQ(w->x(), -2 * w->width());
+    }
+  }
+}
+
+// U and Q through the real message window: each key closes the message that
+// is up and its own message takes its place.
+TEST_F(FrmShowTest, HelpAndStatusKeysReplaceTheMessageThatIsUp) {
+  ui::QtPresenter messages;
+  app::install_presenter(&messages);
+  AddTwoShows();
+  Open();
+  messages.setMainWindow(window.get());
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  auto text = [&] {
+    auto* label = qobject_cast<QLabel*>(messages.transientWindow());
+    return label != nullptr && label->isVisible() ? label->text().toStdString() : std::string();
+  };
+  const struct {
+    Qt::Key key;
+    const char* text;
+    const char* first_line;
+  } keys[] = {{Qt::Key_U, "u", "R - Restart"}, {Qt::Key_Q, "q", "LOOP"},
+              {Qt::Key_Q, "q", "LOOP"}, {Qt::Key_U, "u", "R - Restart"}};
+  for (const auto& k : keys) {
+    Press(window->cmdForgery, k.key, Qt::NoModifier, k.text);
+    QTest::qWait(30);  // the key's queued work has run
+    EXPECT_EQ(text().rfind(k.first_line, 0), 0u) << k.text << ": " << text();
+  }
+  // ORV_SHOT_DIR=docs/img refreshes the picture of the help in the docs.
+  if (const QString shots = qEnvironmentVariable("ORV_SHOT_DIR"); !shots.isEmpty())
+    messages.transientWindow()->grab().save(shots + "/help_window.png");
+  Press(window->cmdForgery, Qt::Key_L, Qt::NoModifier, "l");  // any other key closes it
+  QTest::qWait(30);
+  EXPECT_EQ(text(), "");
+  app::install_presenter(&presenter);
+}
+
+// Real key events, each let through the event loop, faster than the 100 ms
+// of the step: however many switches come, the frame on screen stays the one
+// presented and the show does not fall out of its frame list.
+TEST_F(FrmShowTest, FullScreenSwitchesInQuickSuccessionKeepTheFrameOnScreen) {
+  set.AddShow({1, "Summer", "Holidays by the sea", ""}, Frames(3, {60000}));
+  Open();
+  Panel().chkAutorepeat->setChecked(true);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  ASSERT_EQ(window->seq().rnshowpointer, 1);
+  Press(window->cmdForgery, Qt::Key_Right);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  window->seq().rlautorepeat = true;  // self-running on the second frame
+  const int steps = window->seq().steps_run();
+  for (int k = 0; k < 5; ++k) {
+    if (k % 2 == 0) {
+      Press(window->cmdForgery, Qt::Key_F, Qt::NoModifier, "f");
+    } else {
+      Press(window->cmdForgery, Qt::Key_F, Qt::ControlModifier, QString(QChar(6)));
+    }
+    EXPECT_EQ(window->seq().rlfullscreen, k % 2 == 0) << k;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() > steps; }, 2000));
+  QTest::qWait(300);
+  EXPECT_FALSE(InPanel());
+  EXPECT_EQ(window->seq().rnshowpointer, 2);
+  EXPECT_TRUE(window->seq().rlautorepeat);
+  EXPECT_EQ(window->InfoCaption().rfind("2 / 3  ", 0), 0u) << window->InfoCaption();
+  EXPECT_EQ(window->seq().step_timer_interval(), 60000);
+  EXPECT_EQ(window->geometry().size(), window->screen()->geometry().size());
 }
 
 }  // namespace

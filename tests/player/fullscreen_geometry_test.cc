@@ -43,11 +43,14 @@ TEST(FullScreenGeometryTest, CaptionAndFrameLieOutsideTheScreen) {
 
 class FixedMetrics : public WindowMetricsProvider {
  public:
-  explicit FixedMetrics(SystemMetrics m) : m_(m) {}
+  explicit FixedMetrics(SystemMetrics m, QMargins frame = {}) : m_(m), frame_(frame) {}
   SystemMetrics Read(const QWidget&) const override { return m_; }
+  QMargins FrameMargins(const QWidget&) const override { return frame_; }
+  void set_frame(QMargins frame) { frame_ = frame; }
 
  private:
   SystemMetrics m_;
+  QMargins frame_;
 };
 
 class FullScreenWindowTest : public ::testing::Test {
@@ -99,6 +102,62 @@ TEST_F(FullScreenWindowTest, RealMetricsOnTheOffscreenScreenGiveTheScreenRectang
   EXPECT_EQ(w.layout_geometry, screen);
   EXPECT_EQ(w.shpAllow, QRect(5, 5, screen.width(), screen.height() - 100));
   EXPECT_EQ(w.geometry().size(), screen.size());
+}
+
+// The panel and the show window are centred by their frame (caption and
+// borders the window manager reports), in every mode and after a show, and
+// again when the window manager frames the window after it was centred.
+TEST(CentringTest, PanelAndShowWindowAreCentredByTheirFrame) {
+  SettingsFixture settings;
+  FakeShowSet set;
+  set.AddShow({1, "Summer", "", ""}, Frames(2, {60000}));
+  const struct {
+    const char* name;
+    QMargins frame;  // left, top (caption and border), right, bottom
+  } cases[] = {{"no window manager", QMargins()},
+               {"caption 20, border 1", QMargins(1, 21, 1, 1)},
+               {"caption 24, border 4", QMargins(4, 28, 4, 4)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frmShow w(&set);
+    w.set_screensaver(std::make_unique<RecordingScreenSaver>());
+    auto metrics = std::make_unique<FixedMetrics>(SystemMetrics{}, c.frame);
+    FixedMetrics* frame = metrics.get();
+    w.set_window_metrics(std::move(metrics));
+    const QRect screen = w.screen()->geometry();
+    auto frame_centre_offset = [&] {
+      const QRect outer = w.geometry().marginsAdded(c.frame);
+      return outer.center() - screen.center();
+    };
+    auto centred = [&] {
+      const QPoint d = frame_centre_offset();
+      return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
+    };
+    w.seq().rnmodeshow = 1;
+    w.mnewmode();
+    EXPECT_EQ(w.size(), QSize(400, 300));
+    EXPECT_TRUE(centred()) << "panel " << frame_centre_offset().y();
+    w.seq().rnidshow_assign(1);
+    w.seq().rlautorepeat = false;
+    w.mnewmode(0);
+    w.mstart();
+    EXPECT_EQ(w.size(), QSize(633, 475));
+    EXPECT_TRUE(centred()) << "show " << frame_centre_offset().y();
+    w.KeyPress(27, 0);
+    EXPECT_EQ(w.seq().rnmodeshow, 1);
+    EXPECT_TRUE(centred()) << "panel after the show " << frame_centre_offset().y();
+
+    // Framed only once shown: the next move re-centres the frame it got.
+    frame->set_frame(QMargins());
+    w.mnewmode(1);
+    frame->set_frame(c.frame);
+    w.move(w.pos() + QPoint(0, 1));  // as the window manager's reparenting moves it
+    EXPECT_TRUE(centred()) << "framed late " << frame_centre_offset().y();
+    // A move of the user's stays where the user put it.
+    const QPoint user = w.pos() + QPoint(30, 40);
+    w.move(user);
+    EXPECT_EQ(w.pos(), user);
+  }
 }
 
 }  // namespace

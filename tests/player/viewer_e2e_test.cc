@@ -10,7 +10,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
+#include <QMargins>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -303,6 +306,125 @@ TEST_F(ViewerEndToEndTest, WindowsNamesInAnyCaseShowTheirPictureAndFailuresAreTo
   EXPECT_FALSE(text.contains("grandma.bmp")) << text.toStdString();
 }
 #endif  // ORV_GRAB_SCREEN
+
+// The panel and the show window centred by their frame on a real X display,
+// without a window manager and with one that draws a caption and borders:
+// the frame (client and the frame extents the manager reports) lies in the
+// middle of the screen in the panel, in the show, and in the panel after it.
+TEST_F(ViewerEndToEndTest, PanelAndShowWindowAreCentredByTheirFrameWithAndWithoutAWindowManager) {
+  const QString xwininfo = QStandardPaths::findExecutable("xwininfo");
+  const QString xprop = QStandardPaths::findExecutable("xprop");
+  const QString openbox = QStandardPaths::findExecutable("openbox");
+  if (xwininfo.isEmpty() || xprop.isEmpty()) GTEST_SKIP() << "xwininfo and xprop are needed";
+  {
+    std::ofstream ini((home + "orvShow.ini").toStdString(), std::ios::binary);
+    ini << "[SlideShow]\r\nLoop=No\r\nAutorepeat=No\r\nEffect=No\r\nFullScreen=No\r\n";
+  }
+  auto run = [&](const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
+      p.kill();
+      p.waitForFinished(1000);
+      return QString();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+  };
+  auto number = [](const QString& text, const QString& label) {
+    const int at = text.indexOf(label);
+    if (at < 0) return -1;
+    return text.mid(at + label.size()).trimmed().section(QRegularExpression("\\s"), 0, 0).toInt();
+  };
+  // The frame of the viewer's visible window on the screen; null when none.
+  auto frame = [&] {
+    QString ids;
+    if (!XDo({"search", "--onlyvisible", "--name", "Slideshow Viewer"}, &ids)) return QRect();
+    const QString id = ids.split('\n').first();
+    const QString info = run(xwininfo, {"-id", id});
+    const QRect client(number(info, "Absolute upper-left X:"), number(info, "Absolute upper-left Y:"),
+                       number(info, "Width:"), number(info, "Height:"));
+    // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom; absent without a manager.
+    const QString extents = run(xprop, {"-id", id, "_NET_FRAME_EXTENTS"});
+    QMargins m;
+    const int eq = extents.indexOf('=');
+    if (eq >= 0) {
+      const QStringList v = extents.mid(eq + 1).split(',');
+      if (v.size() == 4) m = QMargins(v[0].toInt(), v[2].toInt(), v[1].toInt(), v[3].toInt());
+    }
+    return client.marginsAdded(m);
+  };
+  const QPoint centre(512, 384);  // of the 1024 x 768 screen
+  // Waits for a frame around a client of `size` that has stopped moving.
+  auto settled_frame = [&](QSize size, QRect* out) {
+    QRect last;
+    int same = 0;
+    const bool ok = WaitUntil(
+        [&] {
+          const QRect f = frame();
+          same = f == last ? same + 1 : 0;
+          last = f;
+          return f.width() >= size.width() && f.height() >= size.height() && same >= 3;
+        },
+        10000);
+    *out = last;
+    return ok;
+  };
+  auto off_centre = [&](const QRect& f) {
+    return QPoint(f.x() + f.width() / 2, f.y() + f.height() / 2) - centre;
+  };
+
+  QProcess manager;
+  for (bool with_manager : {false, true}) {
+    SCOPED_TRACE(with_manager ? "with a window manager" : "without a window manager");
+    if (with_manager) {
+      if (openbox.isEmpty()) {
+        std::printf("openbox is not installed: centring under a window manager not checked\n");
+        break;
+      }
+      manager.setProcessEnvironment(env);
+      manager.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+      manager.start(openbox, {});
+      ASSERT_TRUE(manager.waitForStarted(5000));
+      QThread::msleep(500);
+    }
+    viewer.setProcessEnvironment(env);
+    viewer.setWorkingDirectory(home);
+    viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer.start(QString::fromUtf8(ORV_VIEWER_BINARY), {});
+    ASSERT_TRUE(viewer.waitForStarted(5000));
+    QRect f;
+    ASSERT_TRUE(settled_frame(QSize(400, 300), &f)) << "the panel did not appear";
+    EXPECT_LE(std::abs(off_centre(f).x()), 1) << "panel";
+    EXPECT_LE(std::abs(off_centre(f).y()), 1) << "panel " << f.y() << " frame " << f.height();
+    const QRect panel = f;
+
+    QString window;
+    ASSERT_TRUE(XDo({"search", "--onlyvisible", "--name", "Slideshow Viewer"}, &window));
+    ASSERT_TRUE(XDo({"windowfocus", "--sync", window.split('\n').first()}));
+    ASSERT_TRUE(XDo({"key", "--clearmodifiers", "space"}));  // Start
+    ASSERT_TRUE(settled_frame(QSize(633, 475), &f)) << "the show did not come";
+    EXPECT_LE(std::abs(off_centre(f).x()), 1) << "show";
+    EXPECT_LE(std::abs(off_centre(f).y()), 1) << "show " << f.y() << " frame " << f.height();
+
+    ASSERT_TRUE(XDo({"search", "--onlyvisible", "--name", "Slideshow Viewer"}, &window));
+    ASSERT_TRUE(XDo({"windowfocus", "--sync", window.split('\n').first()}));
+    ASSERT_TRUE(XDo({"key", "--clearmodifiers", "Escape"}));  // back to the panel
+    ASSERT_TRUE(WaitUntil([&] { return frame().width() < 500; }, 10000));
+    ASSERT_TRUE(settled_frame(QSize(400, 300), &f));
+    EXPECT_EQ(f, panel) << "the panel came back elsewhere";
+
+    ASSERT_TRUE(XDo({"search", "--onlyvisible", "--name", "Slideshow Viewer"}, &window));
+    ASSERT_TRUE(XDo({"windowfocus", "--sync", window.split('\n').first()}));
+    ASSERT_TRUE(XDo({"key", "--clearmodifiers", "Escape"}));
+    ASSERT_TRUE(viewer.waitForFinished(10000)) << "Esc did not end the viewer";
+  }
+  if (manager.state() != QProcess::NotRunning) {
+    manager.terminate();
+    if (!manager.waitForFinished(3000)) manager.kill();
+    manager.waitForFinished(1000);
+  }
+}
 
 #endif  // ORV_VIEWER_BINARY
 
