@@ -3,6 +3,8 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <cstdio>
+
 #include "export/gst_support.h"
 
 namespace orv::video {
@@ -68,6 +70,12 @@ bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options, 
   GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), "sink");
   g_object_set(sink, "location", path.c_str(), nullptr);
   gst_object_unref(sink);
+  // The muxer keeps the streams' data in a file of its own until the end
+  // (to put the index first); beside the target, not in the temp folder.
+  GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline_), "mux");
+  side_file_ = path + ".data";
+  g_object_set(mux, "faststart-file", side_file_.c_str(), nullptr);
+  gst_object_unref(mux);
   video_src_ = gst_bin_get_by_name(GST_BIN(pipeline_), "video");
   audio_src_ = gst_bin_get_by_name(GST_BIN(pipeline_), "audio");
   if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
@@ -150,6 +158,7 @@ bool VideoEncoder::Finish(std::string* error) {
 void VideoEncoder::Abort() {
   if (pipeline_ == nullptr) return;
   gst_element_set_state(pipeline_, GST_STATE_NULL);
+  if (!side_file_.empty()) std::remove(side_file_.c_str());
   gst_object_unref(video_src_);
   gst_object_unref(audio_src_);
   gst_object_unref(pipeline_);

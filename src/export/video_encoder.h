@@ -66,6 +66,7 @@ class VideoEncoder {
   GstElement* video_src_ = nullptr;
   GstElement* audio_src_ = nullptr;
   EncoderOptions options_;
+  std::string side_file_;
   int64_t video_frames_ = 0;
   int64_t audio_frames_ = 0;
 };

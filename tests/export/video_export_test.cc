@@ -259,5 +259,121 @@ TEST_F(VideoExportTest, PicturesWipeAndToneAsTheViewerPlaysThem) {
   EXPECT_LT(Rms(s, start2 + 0.7, start3 - 0.05), 0.005) << "the tone has ended";
 }
 
+// A film fragment: 1 s to 3 s of a film that is green for 2 s, then magenta,
+// with a 1 kHz tone. It appears at the player's place for its 2 s, with its
+// sound, and the next frame follows 100 ms after its end.
+TEST_F(VideoExportTest, FilmFragmentIsDecodedAtItsPlaceAndTime) {
+  const QString film = Out("film.mp4");
+  const ProgramRun made = RunProgram(
+      "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=green:s=320x240:d=2:r=25", "-f", "lavfi",
+                 "-i", "color=c=magenta:s=320x240:d=2:r=25", "-f", "lavfi", "-i",
+                 "sine=frequency=1000:duration=4", "-filter_complex", "[0][1]concat=n=2:v=1[v]", "-map",
+                 "[v]", "-map", "2", "-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", film});
+  ASSERT_EQ(made.status, 0) << made.err.toStdString();
+  QFile f(film);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  set.AddMedia("blue.png", PictureBytes(320, 180, kBlue));
+  set.AddMedia("film.mp4", f.readAll().toStdString());
+  const std::string folder = set.Write({
+      {"IFileName=red.png\r\nDelayShow=1000", "", ""},
+      {"VFileName=film.mp4\r\nVframe=1,3\r\nSoundValue=0", "", ""},
+      {"IFileName=blue.png\r\nDelayShow=1000", "", ""},
+  });
+  const QString video = Out("film_show.mp4");
+  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, {QString::fromStdString(folder), "--show", "1", "--out",
+                                                   video, "--size", QString("%1x%2").arg(kW).arg(kH),
+                                                   "--quiet"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  // Film frame at 1.05 s for 2 s, then 100 ms and the step's pause.
+  const double film_start = 1.050, next_start = film_start + 2.0 + 0.150;
+  EXPECT_NEAR(FfProbe(video).duration, next_start + 1.0, 3 * kFrameS);
+  const QPoint centre(kW / 2, 100);
+  EXPECT_TRUE(Near(FrameAt(video, 0.5, dir.path()).pixelColor(centre), kRed));
+  EXPECT_TRUE(Near(FrameAt(video, film_start + 0.5, dir.path()).pixelColor(centre), QColor(0, 128, 0)));
+  EXPECT_TRUE(Near(FrameAt(video, film_start + 1.5, dir.path()).pixelColor(centre), QColor(255, 0, 255)));
+  EXPECT_TRUE(Near(FrameAt(video, next_start + 0.5, dir.path()).pixelColor(centre), kBlue));
+  // The film is 4:3 as high as the picture area, centred: bars left and right.
+  const QImage mid = FrameAt(video, film_start + 0.5, dir.path());
+  EXPECT_TRUE(Near(mid.pixelColor(10, 100), Qt::black));
+  EXPECT_TRUE(Near(mid.pixelColor(kW - 10, 100), Qt::black));
+
+  const std::vector<float> s = Sound(video, dir.path());
+  EXPECT_LT(Rms(s, 0.1, 0.9), 0.003);
+  // lavfi's sine has amplitude 1/8: RMS 0.088 at full volume.
+  EXPECT_NEAR(Rms(s, film_start + 0.2, film_start + 1.8), 0.125 / std::sqrt(2.0), 0.02);
+  EXPECT_LT(Rms(s, next_start + 0.1, next_start + 0.9), 0.003);
+}
+
+TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  const QString folder = QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=300", "", ""},
+                                                           {"IFileName=gone.png\r\nDelayShow=300", "", ""}}));
+  const ProgramRun help = RunProgram(ORV_VIDEO_TOOL, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.contains("--show")) << help.out.toStdString();
+  struct Case {
+    const char* name;
+    QStringList args;
+    int status;
+  };
+  const QString out = Out("x.mp4");
+  const std::vector<Case> cases = {
+      {"no arguments", {}, 2},
+      {"no show", {folder, "--out", out}, 2},
+      {"unknown show", {folder, "--show", "9", "--out", out}, 2},
+      {"not a show set", {dir.path(), "--show", "1", "--out", out}, 2},
+      {"bad size", {folder, "--show", "1", "--out", out, "--size", "641x360"}, 2},
+      {"bad rate", {folder, "--show", "1", "--out", out, "--fps", "0"}, 2},
+      {"missing folder", {folder, "--show", "1", "--out", Out("none/x.mp4"), "--size", "640x360"}, 1},
+      {"unwritable folder", {folder, "--show", "1", "--out", "/proc/orvshow-video-test.mp4", "--size", "640x360"}, 1},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, c.args);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\norvshow-video: ") || r.err.startsWith("orvshow-video: ")) << c.name;
+    if (c.status == 1) EXPECT_TRUE(r.err.contains("cannot write")) << c.name << ": " << r.err.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(out));
+  EXPECT_FALSE(QFileInfo::exists("/proc/orvshow-video-test.mp4"));
+
+  // A missing picture is a warning; the show is exported as the viewer plays it.
+  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("warning: frame 2: gone.png is missing")) << r.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(out));
+}
+
+// Ctrl+C in the middle leaves neither the video nor its temporary file.
+TEST_F(VideoExportTest, InterruptLeavesNoFile) {
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  const QString folder = QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=600000", "", ""}}));
+  QTemporaryDir target;
+  const QString out = target.path() + "/long.mp4";
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  p.setProcessEnvironment(env);
+  p.start(ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
+  ASSERT_TRUE(p.waitForStarted());
+  // Until the temporary file is there, and a moment more (the export is under way).
+  bool writing = false;
+  for (int i = 0; i < 600 && !writing; ++i) {
+    p.waitForFinished(50);
+    writing = !QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+  }
+  ASSERT_TRUE(writing);
+  p.waitForFinished(1500);
+  ASSERT_EQ(p.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(p.readAllStandardError().contains("cancelled"));
+  EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 }  // namespace
 }  // namespace orv::video
