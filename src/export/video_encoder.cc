@@ -50,7 +50,8 @@ bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options, 
       "appsrc name=video format=time block=true max-bytes=" + std::to_string(int64_t(w) * h * 4 * 3) +
       " caps=video/x-raw,format=BGRx,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
       ",framerate=" + std::to_string(options.fps) + "/1,pixel-aspect-ratio=1/1"
-      " ! videoconvert ! video/x-raw,format=I420 ! x264enc pass=qual quantizer=20 speed-preset=" + options.preset +
+      " ! queue max-size-buffers=3 ! videoconvert n-threads=4 ! video/x-raw,format=I420"
+      " ! queue max-size-buffers=3 ! x264enc pass=qual quantizer=20 speed-preset=" + options.preset +
       " key-int-max=" + std::to_string(options.fps * 2) +
       " ! video/x-h264,profile=high ! h264parse ! " + queue + " ! mux.video_0 "
       "appsrc name=audio format=time block=true max-bytes=1000000"

@@ -334,7 +334,9 @@ TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {
     const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, c.args);
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("\norvshow-video: ") || r.err.startsWith("orvshow-video: ")) << c.name;
-    if (c.status == 1) EXPECT_TRUE(r.err.contains("cannot write")) << c.name << ": " << r.err.toStdString();
+    if (c.status == 1) {
+      EXPECT_TRUE(r.err.contains("cannot write")) << c.name << ": " << r.err.toStdString();
+    }
   }
   EXPECT_FALSE(QFileInfo::exists(out));
   EXPECT_FALSE(QFileInfo::exists("/proc/orvshow-video-test.mp4"));

@@ -37,9 +37,9 @@ TEST(ShowOnVirtualClock, StepsPausesAndTransitionsRunAtTheirVirtualTimes) {
   // Display times 1000, 2000 and the default 3000; the second frame wipes
   // in with 7 ms a step.
   const std::string folder =
-      set.Write({{"IFileName=a.png\r\nDelayShow=1000", ""},
-                 {"IFileName=b.png\r\nDelayShow=2000\r\nShowEffect=2000\r\nEffectDelay=7", ""},
-                 {"IFileName=a.png", ""}});
+      set.Write({{"IFileName=a.png\r\nDelayShow=1000", "", ""},
+                 {"IFileName=b.png\r\nDelayShow=2000\r\nShowEffect=2000\r\nEffectDelay=7", "", ""},
+                 {"IFileName=a.png", "", ""}});
   render::ShowRenderer r;
   std::string error;
   ASSERT_EQ(r.Open(folder, 1, false, &error), render::kRenderOk) << error;

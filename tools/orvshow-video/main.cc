@@ -81,9 +81,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption fps_opt("fps", "Frames per second (default 30).", "N", "30");
   const QCommandLineOption noinfo_opt("no-info", "Without the info line (position and display time).");
   const QCommandLineOption quiet_opt({"q", "quiet"}, "No progress on the terminal.");
+  const QCommandLineOption progress_opt("progress",
+                                        "Progress as lines \"progress PERMILLE SHOW_MS\" on standard output.");
   const QCommandLineOption help_opt({"h", "help"}, "Shows this help.");
   const QCommandLineOption version_opt("version", "Shows the version.");
-  for (const auto& o : {show_opt, out_opt, size_opt, fps_opt, noinfo_opt, quiet_opt, help_opt, version_opt})
+  for (const auto& o : {show_opt, out_opt, size_opt, fps_opt, noinfo_opt, quiet_opt, progress_opt, help_opt, version_opt})
     parser.addOption(o);
   if (!parser.parse(args)) return Fail(kExportUsage, parser.errorText().toStdString());
   if (parser.isSet(help_opt)) {
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
   if (!ok || request.fps < 1 || request.fps > kMaxFps) return Fail(kExportUsage, "bad frame rate '" + parser.value(fps_opt).toStdString() + "'");
   request.info = !parser.isSet(noinfo_opt);
   const bool quiet = parser.isSet(quiet_opt);
+  const bool progress_lines = parser.isSet(progress_opt);
   if (QFileInfo(QString::fromStdString(request.out)).isDir()) return Fail(kExportUsage, request.out + " is a folder");
 
   QTemporaryFile screen_config;
@@ -147,11 +150,18 @@ int main(int argc, char** argv) {
       QElapsedTimer elapsed;
       elapsed.start();
       int last_percent = -1;
+      int last_permille = -1;
       status = exporter.Run(
           [&](const orv::video::ExportProgress& p) {
             if (g_interrupted) return false;
-            if (!bar || p.frames <= 0) return true;
+            if (p.frames <= 0) return true;
             const double done = std::max(0.0, (p.position - 1) / double(p.frames));
+            if (progress_lines && static_cast<int>(done * 1000) != last_permille) {
+              last_permille = static_cast<int>(done * 1000);
+              std::printf("progress %d %lld\n", last_permille, static_cast<long long>(p.show_ms));
+              std::fflush(stdout);
+            }
+            if (!bar) return true;
             const int percent = static_cast<int>(done * 100);
             if (percent == last_percent && elapsed.elapsed() % 500 > 40) return true;
             last_percent = percent;
