@@ -491,9 +491,11 @@ void MediaPlayer::armSelectionTimer() {
   if (recorder_ != nullptr) {
     // Recording: the selection ends on the show clock, the file's end too.
     record_end_.stop();
+    if (state_ != PlayState::Playing || !loaded_) return;
+    // A file whose length the backend does not know ends at once: a
+    // recording must not wait for an end that never comes.
     const double end = effectiveEnd();
-    if (state_ != PlayState::Playing || !loaded_ || end <= 0) return;
-    record_end_.start(std::max(0, static_cast<int>(std::llround((end - currentPosition()) * 1000.0))));
+    record_end_.start(end <= 0 ? 0 : std::max(0, static_cast<int>(std::llround((end - currentPosition()) * 1000.0))));
     return;
   }
   if (state_ != PlayState::Playing || !loaded_) return;
