@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "app/presenter.h"
@@ -66,13 +67,10 @@ TEST_F(PanelExportTest, CtrlEAsksForTheFileAndWritesTheVideoWhileThePanelRuns) {
   presenter.message_answers.push_back(1);
   frmShow& w = renderer.window();
   w.show();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_E, Qt::ControlModifier);
-  QApplication::sendEvent(w.ConSetShow->cboNameShow, &press);
-  QApplication::sendEvent(w.ConSetShow->cboNameShow, &release);
-  // Through the shortcut, or directly if the offscreen platform gave the
-  // panel no keyboard focus: the same handler.
-  if (presenter.file_requests.empty()) w.ConSetShow->ExportVideoClicked();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.ConSetShow->cboNameShow->setFocus();
+  QTest::keyClick(w.ConSetShow->cboNameShow, Qt::Key_E, Qt::ControlModifier);
   ASSERT_EQ(presenter.file_requests.size(), 1u);
   EXPECT_TRUE(presenter.file_requests[0].save);
   const int ticks = RunUntil([&] { return !presenter.messages.empty(); }, 60000);
