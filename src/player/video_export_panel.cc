@@ -81,7 +81,9 @@ void VideoExportJob::OnOutput() {
 
 void VideoExportJob::OnPoll() {
   if (!window_ || !running()) return;
-  if (!window_->Report(out_, permille_)) Cancel();
+  // Report lets events run: the process may end inside it (OnFinished).
+  const bool go_on = window_->Report(out_, permille_);
+  if (!go_on && running()) Cancel();
 }
 
 void VideoExportJob::OnFinished(int code, QProcess::ExitStatus status) {
@@ -92,8 +94,9 @@ void VideoExportJob::OnFinished(int code, QProcess::ExitStatus status) {
   for (const QByteArray& line : process_.readAllStandardError().split('\n'))
     if (line.startsWith("orvshow-video: ")) message = QString::fromUtf8(line.mid(15));
   if (window_) {
+    // This may run inside the window's own Report: it goes once that is over.
     window_->hide();
-    window_.reset();
+    window_.release()->deleteLater();
   }
   const bool ok = !cancelled_ && status == QProcess::NormalExit && code == 0;
   if (cancelled_) message = QString::fromStdString(locale::I("Cancelled"));

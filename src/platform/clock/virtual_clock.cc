@@ -13,10 +13,12 @@ class VirtualClock::Engine : public TimerEngine {
     clock_->engines_.push_back(this);
   }
   ~Engine() override {
+    if (clock_ == nullptr) return;
     auto& all = clock_->engines_;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
   }
   void Start(int ms, bool single_shot, Qt::TimerType) override {
+    if (clock_ == nullptr) return;  // the clock is gone: the timer never fires
     active_ = true;
     single_shot_ = single_shot;
     period_ = std::max(0, ms);
@@ -41,7 +43,13 @@ VirtualClock::VirtualClock()
           QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       }) {}
 
-VirtualClock::~VirtualClock() = default;
+VirtualClock::~VirtualClock() {
+  // Timers may outlive their clock (members of a window destroyed later).
+  for (Engine* e : engines_) {
+    e->clock_ = nullptr;
+    e->active_ = false;
+  }
+}
 
 std::unique_ptr<TimerEngine> VirtualClock::CreateEngine(ShowTimer* owner) {
   return std::make_unique<Engine>(this, owner);

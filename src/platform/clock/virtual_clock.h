@@ -24,6 +24,7 @@
 
 namespace orv::clock {
 
+// Timers may outlive the clock: they stop and never fire again.
 class VirtualClock : public ShowClock {
  public:
   VirtualClock();
