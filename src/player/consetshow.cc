@@ -1,6 +1,7 @@
 #include "player/consetshow.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QStyle>
 
 #include "app/forgery_app.h"
@@ -11,6 +12,7 @@
 #include "player/show_settings.h"
 #include "app/log.h"
 #include "show/markup.h"
+#include "player/video_export_panel.h"
 #include "show/property_string.h"
 #include "locale/lookup.h"
 #include "ui/file_picker.h"
@@ -112,6 +114,47 @@ void consetshow::Build(bool with_colors) {
   connect(CmdCancel, &QPushButton::clicked, this, &consetshow::QuitClicked);
   connect(chkBgrSound, &QCheckBox::toggled, this,
           [this](bool on) { window_->seq().rlbgrsound = on; });
+  // Ctrl+E exports the chosen show as a video; no control is added.
+  auto* export_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+  export_key->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(export_key, &QShortcut::activated, this, [this] { ExportVideoClicked(); });
+}
+
+void consetshow::ExportVideoClicked() {
+  const int idshow = window_->seq().rnidshow();
+  if (idshow == 0 || !showset_->Usable() || window_->seq().rnmodeshow != 1) return;
+  if (findChild<VideoExportJob*>() != nullptr) return;  // one export at a time
+  // The set's folder is the parent of its media folder.
+  std::string media = window_->seq().rcsourcepath;
+  while (!media.empty() && (media.back() == '/' || media.back() == '\\')) media.pop_back();
+  const size_t cut = media.find_last_of("/\\");
+  const std::string folder = cut == std::string::npos ? std::string(".") : media.substr(0, cut);
+  ShowEntry show;
+  std::string name = "show";
+  if (showset_->CurrentShow(&show) && !show.name.empty()) name = show.name;
+  ui::GetFileArgs args;
+  args.extensions = "mp4";
+  args.descriptions = "Video";
+  args.save = true;
+  args.title = locale::I("Export video");
+  args.default_name = name + ".mp4";
+  const std::string out = ui::getfileX(args);
+  if (out.empty()) return;
+  auto* job = new VideoExportJob(this);
+  connect(job, &VideoExportJob::finished, this, [job](bool ok, const QString& message) {
+    app::MessageRequest m;
+    m.title = locale::I("Export video");
+    m.text = ok ? locale::I("The video is written.") : message.toStdString();
+    job->deleteLater();
+    app::presenter().Message(m);
+  });
+  if (!job->Start(window_, folder, idshow, out)) {
+    delete job;
+    app::MessageRequest m;
+    m.title = locale::I("Export video");
+    m.text = locale::I("orvshow-video is not installed.");
+    app::presenter().Message(m);
+  }
 }
 
 void consetshow::ReadOptions() {
@@ -266,7 +309,7 @@ void consetshow::StartClicked() {
   window_->hide();
   move(-2500, y());
   hide();
-  ui::PauseWithEvents(200);
+  window_->show_clock().Pause(clock::Wait::kStartPause, 200);
   window_->FreezeDrawing(true);
   window_->mnewmode(0);
   window_->FocusMediaPlayer();

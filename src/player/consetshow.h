@@ -38,6 +38,8 @@ class consetshow : public QWidget {
   void OpenClicked();
   void StartClicked();
   void QuitClicked();
+  // Ctrl+E: the chosen show as a video file (file picker, then progress).
+  void ExportVideoClicked();
 
   QLabel* Mylabel2;
   QComboBox* cboNameShow;
