@@ -1,6 +1,7 @@
 #include "player/frmshow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -94,6 +95,19 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   // A look ahead that waits for the new picture runs once it is shown (or failed).
   connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, &frmShow::LookAheadIfWaiting);
   connect(LEAD, &imaging::ImageSurface::LoadFailed, this, &frmShow::LookAheadIfWaiting);
+  // A frame's display time starts when its picture is painted or has failed;
+  // a window that is not exposed paints nothing, so the end of the
+  // presentation counts there.
+  connect(LEAD, &imaging::ImageSurface::Painted, this, &frmShow::PictureSettled);
+  connect(LEAD, &imaging::ImageSurface::LoadFailed, this, &frmShow::PictureSettled);
+  connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, [this] {
+    if (windowHandle() == nullptr || !windowHandle()->isExposed()) PictureSettled();
+  });
+  // The first picture is decoded again when the size the show will have changes.
+  connect(ConSetShow->chkFullScreen, &QCheckBox::toggled, this, &frmShow::PrepareFirstPicture);
+  connect(ConSetShow->chkAutorepeat, &QCheckBox::toggled, this, &frmShow::PrepareFirstPicture);
+  for (QScreen* s : QGuiApplication::screens())
+    connect(s, &QScreen::geometryChanged, this, &frmShow::PrepareFirstPicture);
   // A broken medium is skipped; the end of a self-running video moves on.
   connect(oleWM, &media::MediaPlayer::error, this, [this] {
     media_error_ = true;
@@ -232,7 +246,11 @@ void frmShow::LayoutMode(int mode) {
   ConSetShow->update();
 }
 
-void frmShow::PanelSetName(const std::string& on_off) { ConSetShow->msetname(on_off); }
+void frmShow::PanelSetName(const std::string& on_off) {
+  ConSetShow->msetname(on_off);
+  // "on" follows every choice of a show and every return to the panel.
+  if (on_off == "on") PrepareFirstPicture();
+}
 
 bool frmShow::ShowSetUsable() { return showset_->Usable(); }
 
@@ -241,8 +259,8 @@ bool frmShow::ShowSetUsable() { return showset_->Usable(); }
 void frmShow::mresizelbl() {
   MoveOutOfSight(LEAD, -2 * LEAD->width());
   if (seq_.rlfullscreen) {
-    seq_.rnheightinfo = 30;
-    seq_.rnheightdescription = 100;
+    seq_.rnheightinfo = kInfoHeightFullScreen;
+    seq_.rnheightdescription = kDescriptionHeightFullScreen;
     const QRect s = ScreenGeometry();
     if (windowHandle() != nullptr && screen() != nullptr) windowHandle()->setScreen(screen());
     setGeometry(s);
@@ -254,8 +272,8 @@ void frmShow::mresizelbl() {
     layout_geometry = g.window.translated(s.topLeft());
     shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, g.allowed.width(), g.allowed.height());
   } else {
-    seq_.rnheightinfo = 25;
-    seq_.rnheightdescription = 80;
+    seq_.rnheightinfo = kInfoHeightWindowed;
+    seq_.rnheightdescription = kDescriptionHeightWindowed;
     if (windowState() & Qt::WindowFullScreen) setWindowState(Qt::WindowNoState);
     resize(kShowWidth, kShowHeight);
     CentreOnScreen();

@@ -61,6 +61,11 @@ inline constexpr int kPanelWidth = 400;
 inline constexpr int kPanelHeight = 300;
 inline constexpr int kShowWidth = 633;
 inline constexpr int kShowHeight = 475;
+// Heights of the info line and the description band, full screen and windowed.
+inline constexpr int kInfoHeightFullScreen = 30;
+inline constexpr int kDescriptionHeightFullScreen = 100;
+inline constexpr int kInfoHeightWindowed = 25;
+inline constexpr int kDescriptionHeightWindowed = 80;
 
 class frmShow : public ui::myform, public Stage {
   Q_OBJECT
@@ -132,7 +137,8 @@ class frmShow : public ui::myform, public Stage {
   // The step timer tmrNext is the sequencer's.
   QTimer tmrBlFrame;
   QTimer tmrLauncher;
-  // Looks ahead once a frame without a new picture is on screen (100 ms).
+  // Looks ahead 100 ms after a frame without a picture of its own (a text, a
+  // film, an embedded document) is shown.
   QTimer tmrLookahead;
 
   // --- Stage ---------------------------------------------------------------
@@ -166,6 +172,12 @@ class frmShow : public ui::myform, public Stage {
   void FocusMediaPlayer() override;
   void mhidewm() override;
   void PrefetchNeighbours() override;
+  bool PictureWaiting() override;
+  // Decodes the picture of the chosen show's first frame at the size the show
+  // window will have, while the panel waits for Start: run when a show is
+  // chosen, when the panel comes back and when the options or the screen
+  // change that size. Only in panel mode.
+  void PrepareFirstPicture();
   void MoveImageOutOfSight() override;
   void HideTextAndOle() override;
   void StopBlink() override;
@@ -208,6 +220,8 @@ class frmShow : public ui::myform, public Stage {
   // Decodes the next and the previous frame's pictures in the background.
   void LookAhead();
   void LookAheadIfWaiting();
+  // The picture of the step is painted (or failed): its display time starts.
+  void PictureSettled();
   void OnEndOfStream();
   std::string MediaPath(const std::string& name) const;
   std::string PositionPart() const;

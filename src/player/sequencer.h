@@ -48,6 +48,9 @@ class Sequencer : public QObject {
   void MediaError();
   // A self-running video ended: the next step follows in 100 ms.
   void StepIn100ms();
+  // The picture of the step is on screen (painted, or it failed): a display
+  // time held back for it starts now.
+  void PictureOnScreen();
 
   // The help and status texts of the keys U and Q.
   std::string HelpText();
@@ -108,6 +111,8 @@ class Sequencer : public QObject {
 
   // Number of steps run so far (for diagnostics and tests).
   int steps_run() const { return steps_run_; }
+  // True while the step timer counts down (an armed display time or a deferral).
+  bool step_timer_running() const { return tmr_next_.isActive(); }
 
  private:
   void OnStepTimer();
@@ -126,6 +131,7 @@ class Sequencer : public QObject {
   int timer_interval_ = 0;
   bool in_step_ = false;
   bool step_requested_ = false;  // a step asked for while one was running
+  bool awaiting_picture_ = false;  // the armed display time waits for the picture
   int steps_run_ = 0;
   Trace trace_;
 };

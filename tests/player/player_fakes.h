@@ -132,7 +132,11 @@ class RecordingStage : public Stage {
   std::string InfoCaption() override { return info; }
   void SetInfoVisible(bool v) override { info_visible = v; }
   bool InfoVisible() override { return info_visible; }
-  void Pause(int ms) override { QTest::qWait(ms); }
+  void Pause(int ms) override {
+    pauses.push_back(ms);
+    QTest::qWait(ms);
+  }
+  bool PictureWaiting() override { return picture_waiting; }
   void ShowMessage(const std::string& t) override { messages.push_back(t); }
 
   std::vector<int> ShownPositions() const {
@@ -155,6 +159,8 @@ class RecordingStage : public Stage {
   bool bgr_playing = false;
   int image_effect = 0;
   int layouts = 0;
+  std::vector<int> pauses;        // the pauses the steps asked for, ms
+  bool picture_waiting = false;   // the picture presented is still being decoded
 };
 
 // Frames numbered 1..n with the given display times (cycled).

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "player_fakes.h"
@@ -391,6 +393,34 @@ TEST_F(SequencerTest, ShowSelectionTakesTheMusicOfTheShow) {
   EXPECT_EQ(seq.rcbgrsound, "");
   EXPECT_EQ(seq.rnbgrsoundvolume, -2500);
   EXPECT_EQ(seq.rnidshow(), 99);
+}
+
+TEST_F(SequencerTest, DisplayTimeCountsFromWhenThePictureIsOnScreen) {
+  shows.AddShow(1, Frames(3, {40}));
+  stage.picture_waiting = true;  // every picture is still being decoded after its step
+  Start(1, false, true);
+  EXPECT_TRUE(seq.step_timer_enabled());
+  EXPECT_EQ(seq.step_timer_interval(), 40);
+  EXPECT_FALSE(seq.step_timer_running());
+  QTest::qWait(200);
+  EXPECT_EQ(seq.steps_run(), 1);  // no display time runs down while the picture is not there
+
+  QElapsedTimer since_shown;
+  since_shown.start();
+  seq.PictureOnScreen();
+  EXPECT_TRUE(seq.step_timer_running());
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 2; }));
+  EXPECT_GE(since_shown.elapsed(), 40);
+
+  // Frame 2 waits for its picture too; a step key does not wait for it.
+  EXPECT_FALSE(seq.step_timer_running());
+  seq.KeyPress(4, 0);
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 3; }));
+  EXPECT_EQ(seq.rnshowpointer, 3);
+  // Esc ends the show: a late report of the picture starts no step behind the panel.
+  seq.KeyPress(kEsc, 0);
+  seq.PictureOnScreen();
+  EXPECT_FALSE(seq.step_timer_running());
 }
 
 }  // namespace
