@@ -33,6 +33,18 @@ namespace {
 
 constexpr int kModePanel = 1;
 
+// A film's place in the allowed rectangle after a change of size: a 4:3
+// picture as high as the rectangle, centred in the window, when the room is
+// that wide; else as wide as the rectangle, centred in its height.
+QRect FilmGeometry(const QRect& allowed, int window_width) {
+  if (allowed.width() * 3 >= allowed.height() * 4) {
+    const int w = static_cast<int>(std::lround(allowed.height() * 4.0 / 3.0));
+    return QRect((window_width - w) / 2, 5, w, allowed.height());
+  }
+  const int h = static_cast<int>(std::lround(allowed.width() * 3.0 / 4.0));
+  return QRect(5, 5 + (allowed.height() - h) / 2, allowed.width(), h);
+}
+
 }  // namespace
 
 frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
@@ -446,9 +458,13 @@ std::string frmShow::Translate(const std::string& text) { return translate_(text
 
 bool frmShow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return false;
+  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::ContextMenu)
+    return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (w == nullptr || w->window() != this || released_) return false;
+  // No surface of a show opens a menu (a text exhibit's Copy / Select All
+  // would take the next key).
+  if (type == QEvent::ContextMenu) return seq_.rnmodeshow != kModePanel;
   if (type == QEvent::MouseButtonPress) {
     if (seq_.rnmodeshow == kModePanel) return false;
     // The mouse has no commands in a show: a click closes the message
@@ -499,12 +515,16 @@ void frmShow::Resize() {
   if (!seq_.rlfullscreen && seq_.rlresizeon) {
     shpAllow = QRect(5, 5, width() - 10, height() - seq_.rnheightinfo - 4);
     msetsize();
-    if (seq_.current_frame().rcattribute.find('V') != std::string::npos) {
-      // The video's own sizing belongs to the media presentation; the
-      // picture behind it is laid out again.
+    const bool film_on_screen =
+        seq_.current_frame().rcattribute.find('V') != std::string::npos && !oleWM->isHidden();
+    if (film_on_screen) {
+      // The film takes the new room as a 4:3 picture; the frame's picture
+      // behind it is laid out again for when the film ends, but stays hidden.
+      oleWM->setGeometry(FilmGeometry(shpAllow, width()));
       rlr_ = true;
       rcimagefile_assign(rcimagefile_);
       rlr_ = false;
+      LEAD->hide();
     } else if (OleRich->isVisible() || OLE->isVisible()) {
       QWidget* surface = OleRich->isVisible() ? static_cast<QWidget*>(OleRich) : OLE;
       surface->setGeometry((width() - shpAllow.width()) / 2, 5, shpAllow.width(),

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/presenter.h"
 #include "platform/imaging/image_surface.h"
 #include "player/frame_lookahead.h"
 #include "player/consetshow.h"
@@ -74,7 +75,9 @@ void frmShow::rcimagefile_assign(const std::string& value) {
       SetBackColor(f.rnbackcolor);
     }
     LEAD->SetPaintSizeMode(crop ? imaging::kPaintSizeStretch : imaging::kPaintSizeFit);
-    // 8.4, 8.5. The allowed box, the enlargement limit and the fit.
+    // 8.4, 8.5. The allowed box, the enlargement limit and the fit. A
+    // picture fitted without a limit takes the help or status message away.
+    if (f.rntypesize != 2) app::presenter().ClearTransient();
     const ImageLayout layout =
         LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()), shpAllow.size(),
                     seq_.rnwborder, seq_.rnhborder);

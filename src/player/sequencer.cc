@@ -129,6 +129,7 @@ void Sequencer::mstart(int start) {
   rlresizeon = false;
   stage_->mresizelbl();
   rnshowpointer = 0;
+  represent_pending_ = false;
   stage_->DiscardTypeAhead();
   stage_->FocusMediaPlayer();
   rcpreviousimagefile.clear();
@@ -157,8 +158,13 @@ void Sequencer::mstep2() {
   stage_->StopBlink();
   stage_->ParkFocusButton();
   // 2.
-  const int pending_start = rnstartposition;
+  int pending_start = rnstartposition;
   rnstartposition = 0;
+  // After a full-screen switch (one or several) the frame on screen comes again.
+  if (pending_start == 0 && represent_pending_ && rnshowpointer >= 1 &&
+      rnshowpointer <= rncountimages)
+    pending_start = rnshowpointer;
+  represent_pending_ = false;
   // 3. Audio ends here unless it may play into later frames.
   if (!rlallowplayintolaterframes) rlloopaudio = false;
   if (stage_->MediaPlaying() && !rlallowplayintolaterframes) stage_->StopMedia();

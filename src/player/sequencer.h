@@ -132,6 +132,9 @@ class Sequencer : public QObject {
   bool in_step_ = false;
   bool step_requested_ = false;  // a step asked for while one was running
   bool awaiting_picture_ = false;  // the armed display time waits for the picture
+  // A full-screen switch waits for the next step to present the frame on
+  // screen again in the new layout; a key that moves the show clears it.
+  bool represent_pending_ = false;
   int steps_run_ = 0;
   Trace trace_;
 };

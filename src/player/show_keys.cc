@@ -42,8 +42,9 @@ void Sequencer::ToggleFullScreen(bool on) {
   }
   stage_->mresizelbl();
   rlautorepeat = self_running;
-  // The next step, going forward, presents this frame again in the new layout.
-  rnshowpointer -= 1;
+  // The next step presents this frame again in the new layout, in either
+  // direction and however many switches come before it: the position stays.
+  represent_pending_ = true;
   StepIn(100);
 }
 
@@ -60,6 +61,7 @@ void Sequencer::KeyPress(int code, int mod) {
     if (stage_->MediaPlaying()) stage_->StopMedia();
     if (stage_->BgrSoundPlaying()) stage_->StopBgrSound();
     rlautorepeat = false;
+    represent_pending_ = false;
     ArmStepTimer(step_timer_enabled(), 0);
     mnewmode(1);
   } else if (code == kSpace) {  // 2
@@ -75,6 +77,7 @@ void Sequencer::KeyPress(int code, int mod) {
       if (stage_->MediaPlaying() && !rlnotstop) stage_->StopMedia();
       stage_->mhidewm();
       stage_->SetImageEffect(1000);
+      represent_pending_ = false;  // a skip moves on
       StepIn(100);
     }
   } else if (Letter(code, 'U') || code == kSlash || code == kF1) {  // 4
@@ -86,6 +89,7 @@ void Sequencer::KeyPress(int code, int mod) {
     stage_->mhidewm();
     rlautorepeat = false;
     rlreverce = code == kLeft || Letter(code, 'P');
+    represent_pending_ = false;
     StepIn(100);
   } else if (Letter(code, 'A') && !rlautorepeat) {  // 8
     stage_->PlayAudioByKey();
@@ -101,6 +105,7 @@ void Sequencer::KeyPress(int code, int mod) {
     Info("START AGAIN REVERSE");
     rlautorepeat = true;
     rlreverce = true;
+    represent_pending_ = false;
     StepIn(100);
   } else if (Letter(code, 'I')) {  // 12
     stage_->SetInfoVisible(true);
@@ -109,6 +114,7 @@ void Sequencer::KeyPress(int code, int mod) {
   } else if (Letter(code, 'R')) {  // 14
     Info("RESTART");
     rnshowpointer = 0;
+    represent_pending_ = false;
     rlreverce = false;
     rlautorepeat = true;
     StepIn(100);

@@ -92,6 +92,24 @@ TransientSize MeasureTransient(const QString& text) {
   return size;
 }
 
+QSize TransientWindowSize(const QLabel& label) {
+  // Every line as wide as the font draws it (never an average character
+  // width times a count: capitals and wide letters would be cut).
+  QString s = label.text();
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QStringList lines = s.split(QLatin1Char('\n'));
+  const QFontMetrics fm(label.font());
+  int widest = 0;
+  for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+  const int frame = 2 * label.frameWidth();
+  const int margins = 2 * label.margin();
+  const QMargins contents = label.contentsMargins();
+  const int w = widest + frame + margins + contents.left() + contents.right() + 2 * fm.averageCharWidth();
+  const int h = fm.lineSpacing() * static_cast<int>(lines.size()) + frame + margins +
+                contents.top() + contents.bottom() + fm.descent();
+  return QSize(w, h).expandedTo(label.sizeHint());
+}
+
 QtPresenter::QtPresenter(QObject* parent) : QObject(parent) {
   transient_timer_.setSingleShot(true);
   connect(&transient_timer_, &QTimer::timeout, this, &QtPresenter::ClearTransient);
@@ -166,10 +184,7 @@ void QtPresenter::ShowTransient(const std::string& text, int timeout_ms) {
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setAutoFillBackground(true);
   label->setPalette(QApplication::palette("QToolTip"));
-  const TransientSize size = MeasureTransient(label->text());
-  const QFontMetrics fm(label->font());
-  label->resize(fm.averageCharWidth() * size.columns + 2 * label->margin() + 8,
-                fm.lineSpacing() * size.lines + 2 * label->margin() + 4);
+  label->resize(TransientWindowSize(*label));
   const QRect area = anchor ? anchor->frameGeometry()
                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                                 : QRect(0, 0, 640, 480));
@@ -202,8 +217,15 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-      // The key or click that closes the message still goes on its way.
-      if (transient_) QTimer::singleShot(0, this, &QtPresenter::ClearTransient);
+      // The key or click that closes the message still goes on its way. It
+      // closes the message that was up when it came, never one that its own
+      // command shows (U while the help is up shows the help again).
+      if (transient_) {
+        QPointer<QLabel> up = transient_;
+        QTimer::singleShot(0, this, [this, up] {
+          if (up && up == transient_) ClearTransient();
+        });
+      }
       break;
     default:
       break;

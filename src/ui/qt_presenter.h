@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -26,6 +27,10 @@ struct TransientSize {
   int lines = 0;
 };
 TransientSize MeasureTransient(const QString& text);
+
+// Size of the transient window `label` that shows each of its lines whole,
+// from the widths its font gives those lines, plus frame and margins.
+QSize TransientWindowSize(const QLabel& label);
 
 class QtPresenter : public QObject, public app::Presenter {
   Q_OBJECT

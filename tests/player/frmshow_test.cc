@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFile>
+#include <QDir>
+#include <QContextMenuEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/presenter.h"
+#include "ui/qt_presenter.h"
 #include "platform/media/media_player.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
@@ -313,6 +317,99 @@ TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 3; }, 2000));
   EXPECT_EQ(window->seq().rnshowpointer, 1);
   EXPECT_EQ(window->shpAllow.size(), QSize(623, 366));  // with the description band
+}
+
+// The mouse has no commands in a show: a right click on a text exhibit opens
+// no menu, and the next key is the show's.
+TEST_F(FrmShowTest, RightClickOnATextExhibitOpensNoMenu) {
+  std::vector<testing::TestFrame> frames = Frames(2, {60000});
+  frames[0].attribute = "T";
+  frames[0].text = "note.txt";
+  set.AddShow({1, "Letters", "", ""}, frames);
+  const QString source = QString::fromStdString(settings.folder()) + "/SOURCE/";
+  QDir().mkpath(source);
+  QFile note(source + "note.txt");
+  ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+  note.write("Dear cousin, the photographs of the wedding are on their way.");
+  note.close();
+  Open();
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  ASSERT_TRUE(window->OleRich->isVisible());
+  QWidget* text = window->OleRich->viewport();
+  QTest::mouseClick(text, Qt::RightButton, Qt::NoModifier, text->rect().center());
+  QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)),
+                             Qt::NoModifier);  // the menu key
+  QCoreApplication::sendEvent(text, &menu_key);
+  QTest::qWait(30);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  Press(window->cmdForgery, Qt::Key_N, Qt::NoModifier, "n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+}
+
+// U and Q through the real message window: each key closes the message that
+// is up and its own message takes its place.
+TEST_F(FrmShowTest, HelpAndStatusKeysReplaceTheMessageThatIsUp) {
+  ui::QtPresenter messages;
+  app::install_presenter(&messages);
+  AddTwoShows();
+  Open();
+  messages.setMainWindow(window.get());
+  Panel().chkAutorepeat->setChecked(false);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  auto text = [&] {
+    auto* label = qobject_cast<QLabel*>(messages.transientWindow());
+    return label != nullptr && label->isVisible() ? label->text().toStdString() : std::string();
+  };
+  const struct {
+    Qt::Key key;
+    const char* text;
+    const char* first_line;
+  } keys[] = {{Qt::Key_U, "u", "R - Restart"}, {Qt::Key_Q, "q", "LOOP"},
+              {Qt::Key_Q, "q", "LOOP"}, {Qt::Key_U, "u", "R - Restart"}};
+  for (const auto& k : keys) {
+    Press(window->cmdForgery, k.key, Qt::NoModifier, k.text);
+    QTest::qWait(30);  // the key's queued work has run
+    EXPECT_EQ(text().rfind(k.first_line, 0), 0u) << k.text << ": " << text();
+  }
+  Press(window->cmdForgery, Qt::Key_L, Qt::NoModifier, "l");  // any other key closes it
+  QTest::qWait(30);
+  EXPECT_EQ(text(), "");
+  app::install_presenter(&presenter);
+}
+
+// Real key events, each let through the event loop, faster than the 100 ms
+// of the step: however many switches come, the frame on screen stays the one
+// presented and the show does not fall out of its frame list.
+TEST_F(FrmShowTest, FullScreenSwitchesInQuickSuccessionKeepTheFrameOnScreen) {
+  set.AddShow({1, "Summer", "Holidays by the sea", ""}, Frames(3, {60000}));
+  Open();
+  Panel().chkAutorepeat->setChecked(true);
+  Panel().cmdStart->click();
+  ASSERT_FALSE(InPanel());
+  ASSERT_EQ(window->seq().rnshowpointer, 1);
+  Press(window->cmdForgery, Qt::Key_Right);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  window->seq().rlautorepeat = true;  // self-running on the second frame
+  const int steps = window->seq().steps_run();
+  for (int k = 0; k < 5; ++k) {
+    if (k % 2 == 0) {
+      Press(window->cmdForgery, Qt::Key_F, Qt::NoModifier, "f");
+    } else {
+      Press(window->cmdForgery, Qt::Key_F, Qt::ControlModifier, QString(QChar(6)));
+    }
+    EXPECT_EQ(window->seq().rlfullscreen, k % 2 == 0) << k;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() > steps; }, 2000));
+  QTest::qWait(300);
+  EXPECT_FALSE(InPanel());
+  EXPECT_EQ(window->seq().rnshowpointer, 2);
+  EXPECT_TRUE(window->seq().rlautorepeat);
+  EXPECT_EQ(window->InfoCaption().rfind("2 / 3  ", 0), 0u) << window->InfoCaption();
+  EXPECT_EQ(window->seq().step_timer_interval(), 60000);
+  EXPECT_EQ(window->geometry().size(), window->screen()->geometry().size());
 }
 
 }  // namespace

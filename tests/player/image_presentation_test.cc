@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "app/presenter.h"
 #include "platform/imaging/image_surface.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/frmshow.h"
@@ -50,6 +51,45 @@ TEST_F(ImagePresentationTest, PictureIsFittedIntoTheAllowedRectangleAndCentred) 
   EXPECT_EQ(w.rcimagefile(), "c:\\photos\\p400.png");
   EXPECT_EQ(w.seq().rcpreviousimagefile, source + "p400.png");
   EXPECT_TRUE(w.LEAD->isVisible());
+}
+
+// The help or status message goes when the next picture is laid out to fit
+// the allowed rectangle; a picture held to its enlargement limit leaves it.
+TEST_F(ImagePresentationTest, TheNextPictureRemovesTheHelpOrStatusMessage) {
+  QImage(300, 400, QImage::Format_RGB32).save(QString::fromStdString(source + "p300.png"));
+  for (int type_size : {1, 2}) {
+    SCOPED_TRACE(type_size);
+    app::ScriptedPresenter presenter;
+    app::Presenter* previous = app::install_presenter(&presenter);
+    set = testing::FakeShowSet();
+    testing::TestFrame a, b;
+    a.recno = 1;
+    a.image = "p400.png";
+    b.recno = 2;
+    b.image = "p300.png";
+    b.type_size = type_size;
+    set.AddShow({1, "A", "", ""}, {a, b});
+    window = std::make_unique<frmShow>(&set);
+    window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
+    window->seq().rcsourcepath = source;
+    window->seq().rnidshow_assign(1);
+    window->seq().rlautorepeat = false;
+    window->mnewmode(0);
+    window->mstart();
+    for (int key : {int{'u'}, int{'q'}}) {
+      window->seq().rnshowpointer = 0;
+      window->seq().rcpreviousimagefile.clear();
+      window->seq().mstep2();  // frame 1 on screen
+      window->seq().KeyPress(key, 0);
+      ASSERT_EQ(presenter.transients.size(), key == 'u' ? 1u : 2u);
+      const int clears = presenter.transient_clears;
+      window->seq().mstep2();  // frame 2, as the step timer would run it
+      ASSERT_EQ(window->rcimagefile(), "p300.png");
+      EXPECT_EQ(presenter.transient_clears, clears + (type_size == 1 ? 1 : 0)) << key;
+    }
+    window.reset();
+    app::install_presenter(previous);
+  }
 }
 
 TEST_F(ImagePresentationTest, EnlargementLimitCropAndMarkGiveTheirGeometry) {

@@ -2,6 +2,7 @@
 // from a general field, through the real show window.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "../platform/ole/ole_test_util.h"
+#include "platform/imaging/image_surface.h"
 #include "platform/media/media_player.h"
 #include "platform/ole/ole_view.h"
 #include "player/frmshow.h"
@@ -21,6 +23,7 @@ namespace orv::player {
 namespace {
 
 using testing::AllOf;
+using testing::NoneOf;
 using testing::TestFrame;
 
 std::vector<QJsonObject> TraceSteps(const QString& path) {
@@ -99,6 +102,59 @@ TEST(MediaFramesTest, FragmentOf12To20PlaysItsEightSecondsAndTheNextStepFollows1
   const qint64 after_end = steps[1]["t"].toInteger() - end_on_trace;
   EXPECT_GE(after_end, 140);
   EXPECT_LE(after_end, 500);
+}
+
+// A change of the window's size while a film plays: the film takes the new
+// room as a 4:3 picture (as high as the allowed rectangle when that is wide
+// enough, else as wide), and the frame's picture is not drawn over the window.
+TEST(MediaFramesTest, ResizingWhileAFilmPlaysResizesTheFilmAndKeepsThePictureHidden) {
+  const QString film_file = QString(ORV_SOURCE_DIR) + "/tests/platform/media/data/long.avi";
+  if (!QFile::exists(film_file)) GTEST_SKIP() << "the media samples are not there";
+  testing::SettingsFixture settings;
+  const QString media = QString::fromStdString(settings.folder()) + "/SOURCE/";
+  QDir().mkpath(media);
+  ASSERT_TRUE(QFile::copy(film_file, media + "long.avi"));
+  const QColor red(220, 30, 30);
+  QImage picture(400, 300, QImage::Format_RGB32);
+  picture.fill(red);
+  ASSERT_TRUE(picture.save(media + "picture.png"));
+  testing::FakeShowSet set;
+  TestFrame film;
+  film.recno = 1;
+  film.attribute = "VI";
+  film.video = "long.avi";
+  film.image = "picture.png";
+  set.AddShow({1, "A", "", ""}, {film});
+  frmShow w(&set);
+  w.set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
+  w.seq().rcsourcepath = media.toStdString();
+  w.seq().rnidshow_assign(1);
+  w.seq().rlautorepeat = true;
+  w.mnewmode(0);
+  w.mstart();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.MediaPlaying(); }, 3000));
+  EXPECT_EQ(w.oleWM->geometry(), QRect((633 - 488) / 2, 5, 488, 366));
+
+  struct Case {
+    QSize window;
+    QRect film;  // from the allowed rectangle (window less 10 wide, less the bands high)
+  };
+  // 890 x 491 is wider than 4:3: 655 x 491 centred in the window. 490 x 491
+  // is narrower: 490 x 368, centred in the allowed height.
+  const Case cases[] = {{QSize(900, 600), QRect((900 - 655) / 2, 5, 655, 491)},
+                        {QSize(500, 600), QRect(5, 5 + (491 - 368) / 2, 490, 368)}};
+  for (const Case& c : cases) {
+    w.resize(c.window);
+    QTest::qWait(150);  // the re-layout and the launcher's second look have run
+    ASSERT_EQ(w.size(), c.window);
+    EXPECT_EQ(w.shpAllow.size(), QSize(c.window.width() - 10, 491));
+    EXPECT_EQ(w.oleWM->geometry(), c.film) << c.window.width();
+    EXPECT_TRUE(w.oleWM->isVisible());
+    EXPECT_FALSE(w.LEAD->isVisible());
+    EXPECT_TRUE(NoneOf(w.grab().toImage(), w.rect(), red)) << "no picture over the film";
+    EXPECT_TRUE(w.MediaPlaying());
+  }
+  w.StopMedia();
 }
 
 // Embedded documents from a frame's general field, read back through the

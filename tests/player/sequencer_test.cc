@@ -315,6 +315,80 @@ TEST_F(SequencerTest, FullScreenKeysRelayOutAndPresentTheSameFrameAgain) {
   EXPECT_EQ(stage.layouts, layouts + 2);
 }
 
+// Several switches before the step runs (F, Ctrl+F, F, ... within 100 ms):
+// the one step that follows presents the frame on screen again, in either
+// direction, at either end of the show, and self-running stays as it was.
+TEST_F(SequencerTest, FullScreenSwitchesInQuickSuccessionPresentTheSameFrameOnce) {
+  struct Case {
+    int position;  // frame on screen when the keys come
+    bool reverse, loop, self_running;
+    int switches;
+  };
+  const Case cases[] = {
+      {1, false, false, false, 1}, {1, false, true, false, 4}, {4, false, false, true, 3},
+      {2, true, false, false, 2},  {1, true, false, true, 5},  {4, true, true, false, 6},
+      {1, true, true, true, 1},
+  };
+  std::vector<TestFrame> frames = Frames(4, {60000});  // nothing moves on by itself
+  shows.AddShow(1, frames);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "position " << c.position << " reverse " << c.reverse
+                                    << " loop " << c.loop << " self-running " << c.self_running
+                                    << " switches " << c.switches);
+    Start(1, /*loop=*/true, /*self_running=*/false);
+    ASSERT_EQ(seq.rnshowpointer, 1);
+    for (int k = 1; k < c.position; ++k) {
+      const int steps = seq.steps_run();
+      seq.KeyPress('n', 0);
+      ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 1; }));
+    }
+    ASSERT_EQ(seq.rnshowpointer, c.position);
+    seq.rlreverce = c.reverse;
+    seq.rlloopon = c.loop;
+    seq.rlautorepeat = c.self_running;
+    const int steps = seq.steps_run();
+    const size_t shown = stage.shown.size();
+    const int layouts = stage.layouts;
+    for (int k = 0; k < c.switches; ++k) seq.KeyPress(k % 2 == 0 ? 'f' : 6, k % 2 == 0 ? 0 : 2);
+    EXPECT_EQ(stage.layouts, layouts + c.switches);
+    EXPECT_EQ(seq.rlfullscreen, c.switches % 2 == 1);
+    ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 1; }));
+    QTest::qWait(250);  // no second step follows the switches
+    EXPECT_EQ(seq.steps_run(), steps + 1);
+    EXPECT_EQ(seq.rnshowpointer, c.position);
+    ASSERT_EQ(stage.shown.size(), shown + 1);  // the picture is presented again
+    EXPECT_EQ(stage.shown.back().position, c.position);
+    EXPECT_EQ(seq.rlautorepeat, c.self_running);
+    EXPECT_EQ(seq.step_timer_enabled(), c.self_running);
+    seq.KeyPress(kEsc, 0);
+    ASSERT_TRUE(InPanel());
+    seq.rlfullscreen = false;
+  }
+}
+
+// A key that moves the show after a switch chooses the frame itself.
+TEST_F(SequencerTest, AMoveAfterAFullScreenSwitchGoesWhereTheMoveSays) {
+  shows.AddShow(1, Frames(4, {60000}));
+  struct Case {
+    int code, mod;
+    int want;  // position after the step, from frame 2
+  };
+  const Case cases[] = {{'n', 0, 3}, {'p', 0, 1}, {'r', 0, 1}, {52, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Start(1, true, false);
+    seq.KeyPress('n', 0);
+    ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+    const int steps = seq.steps_run();
+    seq.KeyPress('f', 0);
+    seq.KeyPress(c.code, c.mod);
+    ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 1; }));
+    EXPECT_EQ(seq.rnshowpointer, c.want);
+    seq.KeyPress(kEsc, 0);
+    seq.rlfullscreen = false;
+  }
+}
+
 TEST_F(SequencerTest, SelfRunningVideoWaitsForItsEndThenStepsIn100ms) {
   std::vector<TestFrame> f = Frames(3);
   f[1].attribute = "VI";

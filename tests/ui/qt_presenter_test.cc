@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -165,6 +167,69 @@ TEST(TransientMessage, CentredReplacedAndClosedByAKey) {
   clock.start();
   waitw2("Wait", 0.05);
   EXPECT_GE(clock.elapsed(), 45);
+  EXPECT_EQ(p.transientWindow(), nullptr);
+  app::install_presenter(previous);
+}
+
+// The lines of the show's help and status, as the font draws them: every one
+// whole inside the window's frame and margins, capitals and all.
+TEST(TransientMessage, ShowsEveryLineWhole) {
+  QtPresenter p;
+  const QStringList lines = {"R - Restart", "SHIFT Left ARROW - Reverse", "SELF-RUNNING",
+                             "EFFECT OFF", "WWWWWWWWWWWWWWWWWWWWWWWW", "Ctrl+F - Full-screen off"};
+  for (QFont font : {QFont(), QFont(QFont().family(), 16, QFont::Bold)}) {
+    QApplication::setFont(font);
+    p.ShowTransient(lines.join('\r').toStdString(), 0);
+    auto* label = qobject_cast<QLabel*>(p.transientWindow());
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics fm(label->font());
+    const QRect inside = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                         -label->margin(), -label->margin());
+    for (const QString& line : lines)
+      EXPECT_LE(fm.horizontalAdvance(line), inside.width()) << line.toStdString();
+    EXPECT_LE(fm.lineSpacing() * lines.size(), inside.height());
+    // Nothing is drawn on the frame's last columns but the frame itself.
+    const QImage image = label->grab().toImage();
+    const QRgb frame_colour = image.pixel(image.width() - 1, image.height() / 2);
+    const QRgb ground = image.pixel(image.width() - 3, 2);
+    for (int y = 1; y < image.height() - 1; ++y) {
+      EXPECT_EQ(image.pixel(image.width() - 1, y), frame_colour) << y;
+      EXPECT_EQ(image.pixel(image.width() - 2, y), ground) << y;
+    }
+    p.ClearTransient();
+  }
+  QApplication::setFont(QFont());
+}
+
+// A key that closes a message and whose own command shows one (U while the
+// help is up, Q while it is): the new message stays, the old one goes.
+TEST(TransientMessage, TheMessageAKeyShowsReplacesTheOneItCloses) {
+  QtPresenter p;
+  app::Presenter* previous = app::install_presenter(&p);
+  struct Window : QWidget {
+    QtPresenter* presenter = nullptr;
+    int shown = 0;
+    void keyPressEvent(QKeyEvent*) override {
+      presenter->ShowTransient("Message " + std::to_string(++shown), 0);
+    }
+  } main;
+  main.presenter = &p;
+  main.resize(300, 200);
+  main.show();
+  p.setMainWindow(&main);
+  p.ShowTransient("First", 0);
+  QPointer<QWidget> first = p.transientWindow();
+  for (int k = 1; k <= 3; ++k) {
+    QTest::keyClick(&main, Qt::Key_U);
+    QTest::qWait(20);  // the queued work of the key has run
+    auto* label = qobject_cast<QLabel*>(p.transientWindow());
+    ASSERT_NE(label, nullptr) << k;
+    EXPECT_EQ(label->text().toStdString(), "Message " + std::to_string(k));
+    EXPECT_TRUE(label->isVisible());
+  }
+  EXPECT_TRUE(first.isNull());
+  QTest::mouseClick(&main, Qt::LeftButton);  // a click only closes
+  QTest::qWait(20);
   EXPECT_EQ(p.transientWindow(), nullptr);
   app::install_presenter(previous);
 }

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/imaging/transitions.h"
 
@@ -31,7 +32,56 @@ void DrawFitted(QPainter& painter, const QRect& target, const QImage& picture, c
   }
 }
 
+QSize DeviceSizeOf(const QSize& logical, qreal dpr) {
+  return QSize(static_cast<int>(std::lround(logical.width() * dpr)),
+               static_cast<int>(std::lround(logical.height() * dpr)));
+}
+
+QPoint DevicePointOf(const QPoint& logical, qreal dpr) {
+  return QPoint(static_cast<int>(std::lround(logical.x() * dpr)),
+                static_cast<int>(std::lround(logical.y() * dpr)));
+}
+
+// `frame` (a whole frame of the place `inner`) on the background of `outer`.
+QImage Embed(const QImage& frame, const QRect& inner, const QRect& outer, qreal dpr,
+             const QColor& background) {
+  QImage out(DeviceSizeOf(outer.size(), dpr), QImage::Format_RGB32);
+  out.fill(background);
+  if (!frame.isNull()) {
+    QPainter painter(&out);
+    const QRect place(DevicePointOf(inner.topLeft() - outer.topLeft(), dpr),
+                      DeviceSizeOf(inner.size(), dpr));
+    if (place.size() == frame.size()) {
+      painter.drawImage(place.topLeft(), frame);
+    } else {
+      painter.drawImage(place, frame);
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+// The part of the old place that the surface no longer covers, painted from
+// the surface's frames so that both show one transition.
+class ImageSurface::Backdrop : public QWidget {
+ public:
+  Backdrop(ImageSurface* surface, QWidget* parent) : QWidget(parent), surface_(surface) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName("ImageSurfaceBackdrop");
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    surface_->PaintArea(painter, pos(), false);
+  }
+
+ private:
+  ImageSurface* surface_;
+};
 
 ImageSurface::ImageSurface(QWidget* parent, ImageDecoder* decoder)
     : QWidget(parent), decoder_(decoder ? decoder : new ImageDecoder(this)) {
@@ -43,7 +93,7 @@ ImageSurface::ImageSurface(QWidget* parent, ImageDecoder* decoder)
   connect(decoder_, &ImageDecoder::Failed, this, &ImageSurface::OnFailed);
 }
 
-ImageSurface::~ImageSurface() = default;
+ImageSurface::~ImageSurface() { delete backdrop_.data(); }
 
 bool ImageSurface::GetFileInfo(const QString& file, bool upright) {
   const ImageFileInfo info = ReadImageFileInfo(file, upright);
@@ -61,6 +111,7 @@ void ImageSurface::SetEnablePaint(bool enable) { enable_paint_ = enable; }
 
 void ImageSurface::SetBackColor(const QColor& color) {
   if (color == back_color_) return;
+  ReleaseOldPlace();
   back_color_ = color;
   // The frame carries the background around the picture; rebuild it.
   if (!shown_picture_.isNull() || !to_frame_.isNull()) to_frame_ = ComposeFrame(shown_picture_);
@@ -118,11 +169,13 @@ void ImageSurface::ForceRepaint() {
   if (key == shown_key_ && !shown_picture_.isNull()) {
     // The same picture at the same size: repaint, no transition.
     waiting_ = false;
+    ReleaseOldPlace();
     if (to_frame_.size() != key.DeviceSize()) to_frame_ = ComposeFrame(shown_picture_);
     update();
     return;
   }
   if (waiting_ && key == pending_key_) return;
+  HoldOldPlace(key);
   pending_key_ = key;
   const QImage cached = decoder_->Request(key);
   if (!cached.isNull()) {
@@ -160,7 +213,80 @@ QImage ImageSurface::ComposeFrame(const QImage& picture) const {
   return frame;
 }
 
+QSize ImageSurface::FrameDeviceSize() const {
+  if (canvas_.isNull()) return KeyForLoaded().DeviceSize();
+  return DeviceSizeOf(canvas_.size(), devicePixelRatioF());
+}
+
+void ImageSurface::HoldOldPlace(const DecodeKey& next) {
+  // Only a different picture at a different place of a shown surface; the
+  // same picture at a new size (the window was resized) is re-framed.
+  if (parentWidget() == nullptr || !isVisible() || to_frame_.isNull() || shown_place_.isNull())
+    return;
+  if (next.file == shown_key_.file && next.region == shown_key_.region) return;
+  const QRect old_area = canvas_.isNull() ? shown_place_ : canvas_;
+  if (old_area == geometry()) return;
+  const QRect area = old_area.united(geometry());
+  // A transition still running ends here: its last frame is what stays.
+  step_timer_.stop();
+  from_frame_ = QImage();
+  step_ = steps_;
+  to_frame_ = Embed(to_frame_, old_area, area, devicePixelRatioF(), back_color_);
+  canvas_ = area;
+  if (!backdrop_) backdrop_ = new Backdrop(this, parentWidget());
+  backdrop_->setGeometry(area);
+  backdrop_->stackUnder(this);
+  backdrop_->show();
+  backdrop_->update();
+  update();
+}
+
+void ImageSurface::ReleaseOldPlace() {
+  if (canvas_.isNull()) return;
+  canvas_ = QRect();
+  to_frame_ = ComposeFrame(shown_picture_);
+  if (backdrop_) backdrop_->hide();
+  update();
+}
+
+void ImageSurface::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // What a hidden surface showed is no longer on screen; nothing is kept.
+  ReleaseOldPlace();
+  shown_place_ = QRect();
+}
+
 void ImageSurface::Present(const QImage& picture) {
+  if (!canvas_.isNull()) {
+    // The old picture is kept at its place: the transition runs over both
+    // places, the new picture at the surface's own.
+    const qreal dpr = devicePixelRatioF();
+    const QRect area = canvas_.united(geometry());
+    if (area != canvas_) to_frame_ = Embed(to_frame_, canvas_, area, dpr, back_color_);
+    step_timer_.stop();
+    shown_key_ = pending_key_;
+    shown_picture_ = picture;
+    shown_place_ = geometry();
+    from_frame_ = to_frame_;
+    to_frame_ = Embed(ComposeFrame(picture), geometry(), area, dpr, back_color_);
+    canvas_ = area;
+    if (backdrop_) backdrop_->setGeometry(area);
+    effect_ = ParseEffect(paint_effect_);
+    steps_ = TransitionStepCount(effect_, FrameDeviceSize(), effect_grain_);
+    seed_ = QRandomGenerator::global()->generate();
+    if (effect_.family == EffectFamily::kNone || steps_ <= 1) {
+      step_ = steps_;
+      from_frame_ = QImage();
+      ReleaseOldPlace();
+      emit PresentationFinished();
+      return;
+    }
+    step_ = 0;
+    step_timer_.start(std::max(1, effect_delay_));
+    update();
+    if (backdrop_) backdrop_->update();
+    return;
+  }
   const QSize device = KeyForLoaded().DeviceSize();
   // The transition starts from what the screen shows now: the running step,
   // or the old picture re-framed at the new size (never the bare background
@@ -176,6 +302,7 @@ void ImageSurface::Present(const QImage& picture) {
   step_timer_.stop();
   shown_key_ = pending_key_;
   shown_picture_ = picture;
+  shown_place_ = geometry();
   from_frame_ = from;
   to_frame_ = ComposeFrame(picture);
 
@@ -200,11 +327,13 @@ void ImageSurface::Step() {
     step_ = steps_;
     step_timer_.stop();
     from_frame_ = QImage();
+    ReleaseOldPlace();
     update();
     emit PresentationFinished();
     return;
   }
   update();
+  if (!canvas_.isNull() && backdrop_) backdrop_->update();
 }
 
 void ImageSurface::FinishTransition() {
@@ -215,13 +344,16 @@ void ImageSurface::FinishTransition() {
 
 namespace {
 
-// The frame and the mark, painted with `painter` in logical coordinates.
-void PaintSurface(QPainter& painter, const QSize& logical, qreal dpr, const QImage& from,
-                  const QImage& to, const QColor& background, const EffectSpec& effect,
-                  int step, int steps, quint32 seed, bool band_visible, const QRect& band) {
-  const QSize device(qRound(logical.width() * dpr), qRound(logical.height() * dpr));
+// The frame and the mark, painted with `painter` in logical coordinates. The
+// frames are of `device` size; the painter's origin lies `shift` device
+// pixels into them.
+void PaintSurface(QPainter& painter, const QSize& device, const QPoint& shift, qreal dpr,
+                  const QImage& from, const QImage& to, const QColor& background,
+                  const EffectSpec& effect, int step, int steps, quint32 seed, bool band_visible,
+                  const QRect& band) {
   painter.save();
   painter.scale(1.0 / dpr, 1.0 / dpr);
+  painter.translate(-shift);
   const QRect target(QPoint(0, 0), device);
   if (to.isNull()) {
     painter.fillRect(target, background);
@@ -249,6 +381,13 @@ void PaintSurface(QPainter& painter, const QSize& logical, qreal dpr, const QIma
 
 QImage ImageSurface::RenderCurrent() const { return RenderFrame(true); }
 
+void ImageSurface::PaintArea(QPainter& painter, const QPoint& origin, bool band) const {
+  const qreal dpr = devicePixelRatioF();
+  const QPoint shift = DevicePointOf(origin - TransitionArea().topLeft(), dpr);
+  PaintSurface(painter, FrameDeviceSize(), shift, dpr, from_frame_, to_frame_, back_color_, effect_,
+               step_, steps_, seed_, band && rubber_band_visible_, rubber_band_);
+}
+
 QImage ImageSurface::RenderFrame(bool with_band) const {
   const qreal dpr = devicePixelRatioF();
   const QSize device = KeyForLoaded().DeviceSize();
@@ -256,8 +395,7 @@ QImage ImageSurface::RenderFrame(bool with_band) const {
   QImage image(device, QImage::Format_RGB32);
   image.setDevicePixelRatio(dpr);
   QPainter painter(&image);
-  PaintSurface(painter, size(), dpr, from_frame_, to_frame_, back_color_, effect_, step_, steps_,
-               seed_, with_band && rubber_band_visible_, rubber_band_);
+  PaintArea(painter, geometry().topLeft(), with_band);
   painter.end();
   image.setDevicePixelRatio(1.0);
   return image;
@@ -265,8 +403,7 @@ QImage ImageSurface::RenderFrame(bool with_band) const {
 
 void ImageSurface::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  PaintSurface(painter, size(), devicePixelRatioF(), from_frame_, to_frame_, back_color_, effect_,
-               step_, steps_, seed_, rubber_band_visible_, rubber_band_);
+  PaintArea(painter, geometry().topLeft(), true);
   painter.end();
   emit Painted();
 }

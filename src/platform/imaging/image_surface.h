@@ -18,11 +18,18 @@
 // new one is ready (no flash of background in between). A picture that cannot
 // be decoded leaves the screen as it was and is reported by LoadFailed.
 // Transitions are animated by a member timer, one step per EffectDelay ms.
+//
+// When the window gives the surface a new place for a different picture (a
+// portrait after a landscape), the old picture stays where and as large as
+// it was until the new one has come in: the transition then runs over both
+// places, and a backdrop beside the surface (a sibling under it, in the same
+// parent) shows the part of the old place that the surface no longer covers.
 #pragma once
 
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -115,6 +122,11 @@ class ImageSurface : public QWidget {
 
   ImageDecoder* decoder() const { return decoder_; }
 
+  // The rectangle of the parent that the transition covers: the surface's own
+  // geometry, or while an old picture is kept at its old place, the union of
+  // both places.
+  QRect TransitionArea() const { return canvas_.isNull() ? geometry() : canvas_; }
+
  signals:
   // After each paint of the surface (the window gives its focus back).
   void Painted();
@@ -126,8 +138,20 @@ class ImageSurface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  class Backdrop;
+  // Keeps the picture on screen at its old place while a different one is
+  // asked for at a new place (see the header comment).
+  void HoldOldPlace(const DecodeKey& next);
+  // Back to a frame of the surface's own size; the backdrop goes.
+  void ReleaseOldPlace();
+  // Device size of the frames: the transition area's.
+  QSize FrameDeviceSize() const;
+  // Paints the frames into `painter`, whose origin lies at `origin` of the
+  // parent (the surface's or the backdrop's top left corner).
+  void PaintArea(QPainter& painter, const QPoint& origin, bool band) const;
   DecodeKey KeyForLoaded() const;
   void OnDecoded(const DecodeKey& key, const QImage& image);
   void OnFailed(const DecodeKey& key, const QString& error, bool first_report);
@@ -163,6 +187,10 @@ class ImageSurface : public QWidget {
   int step_ = 0;
   int steps_ = 0;
   quint32 seed_ = 0;
+
+  QRect shown_place_;          // where the picture on screen lies in the parent
+  QRect canvas_;               // transition area while the old place is kept; null otherwise
+  QPointer<QWidget> backdrop_; // paints the old place beside the surface
 };
 
 }  // namespace orv::imaging

@@ -179,6 +179,101 @@ TEST_F(SurfaceTest, OldPictureStaysUntilTheNewOneIsReadyThenTransitionRuns) {
   EXPECT_EQ(At(5, 20), QColor(0, 0, 128).rgb()) << "2:1 in 4:1: background at the sides";
 }
 
+// A portrait picture after a landscape one, in a parent as the show window
+// places them: the old picture stays where and as large as it was, on the
+// parent's pixels, until the new one has come in; then only the new place
+// shows a picture.
+TEST(SurfacePlacesTest, OldPictureKeepsItsPlaceAndSizeWhileAPictureOfAnotherShapeComesIn) {
+  QTemporaryDir dir;
+  const QColor navy(0, 0, 128);
+  QImage landscape(400, 200, QImage::Format_RGB32);
+  landscape.fill(Qt::red);
+  QImage portrait(100, 300, QImage::Format_RGB32);
+  portrait.fill(Qt::green);
+  const QString red = Save(dir.path(), "landscape.png", landscape, "PNG");
+  const QString green = Save(dir.path(), "portrait.png", portrait, "PNG");
+  ImageDecoder decoder;
+  QWidget window;
+  window.resize(400, 300);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, navy);
+  window.setPalette(palette);
+  window.setAutoFillBackground(true);
+  auto* surface = new ImageSurface(&window, &decoder);
+  surface->SetBackColor(navy);
+  surface->SetPaintEffect(kEffectNone);
+  window.show();
+  auto show = [&](const QString& file, QRect geometry) {
+    surface->SetEnablePaint(false);
+    surface->GetFileInfo(file);
+    surface->setGeometry(geometry);
+    surface->show();
+    surface->Load(file);
+    surface->SetEnablePaint(true);
+    surface->ForceRepaint();
+  };
+  auto screen = [&] { return window.grab().toImage(); };
+  auto is = [](const QImage& image, int x, int y, QColor c) { return Near(image.pixel(x, y), c, 0); };
+  const QRect wide(0, 50, 400, 200), tall(150, 0, 100, 300);
+  show(red, wide);
+  decoder.WaitForIdle();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(is(screen(), 5, 55, Qt::red));
+
+  surface->SetPaintEffect(2000);  // wipe left to right, over both places
+  surface->SetEffectGrain(20);
+  surface->SetEffectDelay(40);
+  show(green, tall);
+  EXPECT_EQ(surface->geometry(), tall);  // the window's layout stands
+  QImage g = screen();
+  // Decoding: the whole old picture, not a thumbnail inside the new place.
+  for (QPoint p : {QPoint(2, 52), QPoint(397, 247), QPoint(200, 150), QPoint(100, 60)})
+    EXPECT_TRUE(is(g, p.x(), p.y(), Qt::red)) << p.x() << "," << p.y();
+  EXPECT_TRUE(is(g, 200, 10, navy));  // the new place above the old picture
+
+  decoder.WaitForIdle();
+  ASSERT_TRUE(surface->TransitionRunning());
+  EXPECT_EQ(surface->TransitionArea(), wide.united(tall));
+  EXPECT_EQ(surface->TransitionSteps(), 20);  // 400 px of the area / 20 px
+  g = screen();
+  EXPECT_TRUE(is(g, 2, 52, Qt::red) && is(g, 397, 247, Qt::red)) << "step 0 is the old screen";
+
+  // Half-way the new frame has come in on the left, the old one stays on the right.
+  QElapsedTimer clock;
+  clock.start();
+  while (surface->TransitionStep() < 10 && clock.elapsed() < 5000) QTest::qWait(1);
+  ASSERT_GE(surface->TransitionStep(), 10);
+  ASSERT_LT(surface->TransitionStep(), 18) << "the machine was too slow to look half-way";
+  g = screen();
+  EXPECT_TRUE(is(g, 20, 150, navy)) << "the old picture left of the new place is wiped away";
+  EXPECT_TRUE(is(g, 160, 150, Qt::green));
+  EXPECT_TRUE(is(g, 160, 10, Qt::green));
+  EXPECT_TRUE(is(g, 390, 150, Qt::red)) << "the rest of the old picture as large as it was";
+  EXPECT_TRUE(is(g, 390, 245, Qt::red));
+
+  surface->FinishTransition();
+  QCoreApplication::processEvents();
+  g = screen();
+  EXPECT_TRUE(is(g, 2, 52, navy));
+  EXPECT_TRUE(is(g, 397, 247, navy));
+  EXPECT_TRUE(is(g, 200, 150, Qt::green));
+  EXPECT_TRUE(is(g, 200, 2, Qt::green));
+  EXPECT_EQ(surface->TransitionArea(), tall);
+  EXPECT_EQ(surface->PresentedFrame().size(), tall.size());
+
+  // A surface that was hidden (a text or a film came between) keeps nothing:
+  // the next picture does not bring back the one it showed before.
+  surface->hide();
+  show(red, wide);
+  g = screen();
+  EXPECT_FALSE(is(g, 200, 10, Qt::green));
+  decoder.WaitForIdle();
+  surface->FinishTransition();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(is(screen(), 5, 55, Qt::red));
+  EXPECT_TRUE(is(screen(), 200, 10, navy));
+}
+
 TEST_F(SurfaceTest, FirstPictureTransitionStartsFromTheBackground) {
   surface_.SetPaintEffect(5000);  // circle from the centre
   surface_.SetEffectGrain(10);
