@@ -10,6 +10,7 @@ packages=(
   libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa timgm6mb-soundfont
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev ffmpeg
   python3-dbfread python3-dbf
   xvfb xauth xdotool
 )

@@ -240,7 +240,7 @@ void consetshow::StartClicked() {
   window_->hide();
   move(-2500, y());
   hide();
-  ui::PauseWithEvents(200);
+  window_->show_clock().Pause(clock::Wait::kStartPause, 200);
   window_->FreezeDrawing(true);
   window_->mnewmode(0);
   window_->FocusMediaPlayer();

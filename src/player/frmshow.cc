@@ -99,11 +99,11 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   lblDescription->move(kOutOfSight, 0);
 
   tmrBlFrame.setInterval(100);
-  connect(&tmrBlFrame, &QTimer::timeout, this, &frmShow::OnBlink);
+  connect(&tmrBlFrame, &clock::ShowTimer::timeout, this, &frmShow::OnBlink);
   tmrLauncher.setSingleShot(true);
-  connect(&tmrLauncher, &QTimer::timeout, this, &frmShow::OnLauncher);
+  connect(&tmrLauncher, &clock::ShowTimer::timeout, this, &frmShow::OnLauncher);
   tmrLookahead.setSingleShot(true);
-  connect(&tmrLookahead, &QTimer::timeout, this, &frmShow::LookAhead);
+  connect(&tmrLookahead, &clock::ShowTimer::timeout, this, &frmShow::LookAhead);
   // A look ahead that waits for the new picture runs once it is shown (or failed).
   connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, &frmShow::LookAheadIfWaiting);
   connect(LEAD, &imaging::ImageSurface::LoadFailed, this, &frmShow::LookAheadIfWaiting);
@@ -141,6 +141,13 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
 
   // The window sees every key before its controls.
   qApp->installEventFilter(this);
+}
+
+void frmShow::set_clock(clock::ShowClock* c) {
+  seq_.set_clock(c);
+  LEAD->SetClock(c);
+  LEAD2->SetClock(c);
+  for (clock::ShowTimer* t : {&tmrBlFrame, &tmrLauncher, &tmrLookahead}) t->SetClock(c);
 }
 
 void frmShow::HideGrip() {
@@ -448,7 +455,7 @@ void frmShow::DiscardTypeAhead() {
   QTimer::singleShot(0, this, [this] { discarding_keys_ = false; });
 }
 
-void frmShow::Pause(int ms) { ui::PauseWithEvents(ms); }
+void frmShow::Pause(int ms) { show_clock().Pause(clock::Wait::kStepPause, ms); }
 
 void frmShow::ShowMessage(const std::string& text) { app::presenter().ShowTransient(text, 0); }
 
@@ -510,7 +517,7 @@ void frmShow::changeEvent(QEvent* event) {
 }
 
 void frmShow::Resize() {
-  if (windowState() & Qt::WindowMaximized) ui::PauseWithEvents(200);
+  if (windowState() & Qt::WindowMaximized) show_clock().Pause(clock::Wait::kRelayoutPause, 200);
   if (seq_.rnmodeshow == kModePanel) return;
   if (!seq_.rlfullscreen && seq_.rlresizeon) {
     shpAllow = QRect(5, 5, width() - 10, height() - seq_.rnheightinfo - 4);

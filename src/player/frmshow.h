@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock/show_clock.h"
 #include "platform/os/screensaver.h"
 #include "player/sequencer.h"
 #include "player/show_dialogs.h"
@@ -135,11 +136,18 @@ class frmShow : public ui::myform, public Stage {
   QPushButton* cmdForgery = nullptr;
   QLabel* Image1 = nullptr;
   // The step timer tmrNext is the sequencer's.
-  QTimer tmrBlFrame;
-  QTimer tmrLauncher;
+  clock::ShowTimer tmrBlFrame{clock::Wait::kBlink};
+  clock::ShowTimer tmrLauncher{clock::Wait::kLauncher};
   // Looks ahead 100 ms after a frame without a picture of its own (a text, a
   // film, an embedded document) is shown.
-  QTimer tmrLookahead;
+  clock::ShowTimer tmrLookahead{clock::Wait::kLookahead};
+
+  // The clock of every timer and pause of the show (the step timer, the
+  // transitions of both image surfaces, the blink, the launcher, the look
+  // ahead, the pauses of a step, of Start and of re-layout). nullptr: the
+  // system clock. Set it before a show starts.
+  void set_clock(clock::ShowClock* c);
+  clock::ShowClock& show_clock() const { return seq_.clock(); }
 
   // --- Stage ---------------------------------------------------------------
   void LayoutMode(int mode) override;

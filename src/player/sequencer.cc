@@ -1,5 +1,7 @@
 #include "player/sequencer.h"
 
+#include <QTimer>
+
 #include <cstdio>
 
 #include "player/playback_rules.h"
@@ -30,17 +32,23 @@ Sequencer::Sequencer(Stage* stage, FrameSource* frames, bool preview, QObject* p
     : QObject(parent), rlpreview(preview), stage_(stage), frames_(frames) {
   tmr_next_.setSingleShot(true);
   tmr_next_.setTimerType(Qt::PreciseTimer);
-  connect(&tmr_next_, &QTimer::timeout, this, &Sequencer::OnStepTimer);
+  connect(&tmr_next_, &clock::ShowTimer::timeout, this, &Sequencer::OnStepTimer);
 }
 
 Sequencer::~Sequencer() = default;
 
-void Sequencer::ArmStepTimer(bool enabled, int interval_ms) {
+void Sequencer::set_clock(clock::ShowClock* c) {
+  const bool armed = tmr_next_.isActive();
+  tmr_next_.SetClock(c);
+  if (armed) tmr_next_.start(timer_interval_);
+}
+
+void Sequencer::ArmStepTimer(bool enabled, int interval_ms, clock::Wait kind) {
   awaiting_picture_ = false;
   timer_enabled_ = enabled;
   timer_interval_ = interval_ms < 0 ? 0 : interval_ms;
   if (timer_enabled_ && timer_interval_ > 0) {
-    tmr_next_.start(timer_interval_);
+    tmr_next_.start(timer_interval_, kind);
   } else {
     tmr_next_.stop();
   }

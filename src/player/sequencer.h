@@ -9,13 +9,13 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/clock/show_clock.h"
 #include "player/stage.h"
 #include "player/trace.h"
 
@@ -102,9 +102,17 @@ class Sequencer : public QObject {
 
   // The step timer tmrNext: enabled flag and interval as the window sets them.
   // An enabled timer with interval 0 never fires.
-  void ArmStepTimer(bool enabled, int interval_ms);
+  // `kind` says what the wait is for: a display time, or the short deferral
+  // of a key or a film's end (the clock may time them differently).
+  void ArmStepTimer(bool enabled, int interval_ms,
+                    clock::Wait kind = clock::Wait::kStepTimer);
   bool step_timer_enabled() const { return timer_enabled_; }
   int step_timer_interval() const { return timer_interval_; }
+
+  // The clock of the show (nullptr: the system clock). The window sets it
+  // for all its timers through frmShow::set_clock.
+  void set_clock(clock::ShowClock* c);
+  clock::ShowClock& clock() const { return *tmr_next_.clock(); }
 
   // Appends the trace to `path` instead of the file ORVSHOW_TRACE names.
   void set_trace_file(const std::string& path) { trace_.Reopen(path); }
@@ -116,7 +124,7 @@ class Sequencer : public QObject {
 
  private:
   void OnStepTimer();
-  void StepIn(int ms) { ArmStepTimer(true, ms); }
+  void StepIn(int ms) { ArmStepTimer(true, ms, clock::Wait::kKeyDeferral); }
   void Info(const std::string& word);
   // Full-screen switch of the keys F and Ctrl+F.
   void ToggleFullScreen(bool on);
@@ -126,7 +134,7 @@ class Sequencer : public QObject {
   FrameSource* frames_;
   int rnidshow_ = 0;
   LoadedFrame frame_;
-  QTimer tmr_next_;
+  clock::ShowTimer tmr_next_{clock::Wait::kStepTimer};
   bool timer_enabled_ = false;
   int timer_interval_ = 0;
   bool in_step_ = false;

@@ -88,7 +88,7 @@ ImageSurface::ImageSurface(QWidget* parent, ImageDecoder* decoder)
   // Every pixel is painted by paintEvent; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   step_timer_.setTimerType(Qt::PreciseTimer);
-  connect(&step_timer_, &QTimer::timeout, this, &ImageSurface::Step);
+  connect(&step_timer_, &clock::ShowTimer::timeout, this, &ImageSurface::Step);
   connect(decoder_, &ImageDecoder::Decoded, this, &ImageSurface::OnDecoded);
   connect(decoder_, &ImageDecoder::Failed, this, &ImageSurface::OnFailed);
 }

@@ -17,7 +17,8 @@
 // otherwise the worker decodes it and the old picture stays on screen until the
 // new one is ready (no flash of background in between). A picture that cannot
 // be decoded leaves the screen as it was and is reported by LoadFailed.
-// Transitions are animated by a member timer, one step per EffectDelay ms.
+// Transitions are animated by a member timer, one step per EffectDelay ms of
+// the surface's clock.
 //
 // When the window gives the surface a new place for a different picture (a
 // portrait after a landscape), the old picture stays where and as large as
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/clock/show_clock.h"
 #include "platform/imaging/effects.h"
 #include "platform/imaging/image_decoder.h"
 
@@ -126,6 +128,8 @@ class ImageSurface : public QWidget {
   // geometry, or while an old picture is kept at its old place, the union of
   // both places.
   QRect TransitionArea() const { return canvas_.isNull() ? geometry() : canvas_; }
+  // The clock that times the transition's steps (nullptr: the system clock).
+  void SetClock(clock::ShowClock* clock) { step_timer_.SetClock(clock); }
 
  signals:
   // After each paint of the surface (the window gives its focus back).
@@ -161,7 +165,7 @@ class ImageSurface : public QWidget {
   void Step();
 
   ImageDecoder* decoder_;
-  QTimer step_timer_;
+  clock::ShowTimer step_timer_{clock::Wait::kEffectStep};
 
   QString file_;
   bool upright_ = true;

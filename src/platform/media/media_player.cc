@@ -137,6 +137,8 @@ MediaPlayer::MediaPlayer(QWidget* parent)
   selection_timer_.setSingleShot(true);
   selection_timer_.setTimerType(Qt::PreciseTimer);
   connect(&selection_timer_, &QTimer::timeout, this, &MediaPlayer::onSelectionTimer);
+  record_end_.setSingleShot(true);
+  connect(&record_end_, &clock::ShowTimer::timeout, this, &MediaPlayer::reachedSelectionEnd);
   connect(qApp, &QApplication::focusChanged, this, &MediaPlayer::onFocusChanged);
   // Sound follows the system's default output when it changes (headphones plugged in).
   connect(&devices_, &QMediaDevices::audioOutputsChanged, this,
@@ -187,8 +189,28 @@ void MediaPlayer::createBackend() {
 }
 
 
+void MediaPlayer::setRecorder(PlaybackRecorder* recorder, clock::ShowClock* clock) {
+  if (recorder_ != nullptr && state_ == PlayState::Playing) recordStop();
+  recorder_ = recorder;
+  record_clock_ = clock;
+  record_end_.SetClock(clock);
+}
+
+void MediaPlayer::recordStart() {
+  record_since_ = record_clock_->NowMs();
+  recorder_->Started(this, record_position_);
+}
+
+void MediaPlayer::recordStop() {
+  record_position_ = currentPosition();
+  record_end_.stop();
+  recorder_->Stopped(this);
+}
+
 bool MediaPlayer::setFileName(const QString& path) {
   const quint64 generation = ++load_generation_;
+  if (recorder_ != nullptr && state_ == PlayState::Playing) recordStop();
+  record_position_ = 0;
   selection_timer_.stop();
   load_watchdog_.stop();
   quiesceBackend();
@@ -368,6 +390,13 @@ void MediaPlayer::setCurrentPosition(double seconds) {
 }
 
 void MediaPlayer::seekTo(double seconds) {
+  if (recorder_ != nullptr) {
+    const bool playing = state_ == PlayState::Playing && loaded_;
+    if (playing) recordStop();
+    record_position_ = seconds;
+    if (playing) recordStart();
+    return;
+  }
   if (!loaded_) {
     pending_position_ = seconds;
     return;
@@ -377,6 +406,10 @@ void MediaPlayer::seekTo(double seconds) {
 }
 
 double MediaPlayer::currentPosition() const {
+  if (recorder_ != nullptr) {
+    if (state_ != PlayState::Playing) return record_position_;
+    return record_position_ + (record_clock_->NowMs() - record_since_) / 1000.0;
+  }
   if (!loaded_) return pending_position_ >= 0 ? pending_position_ : 0.0;
   return player_->position() / 1000.0;
 }
@@ -397,19 +430,25 @@ void MediaPlayer::play() {
   }
   reached_end_ = false;
   setState(PlayState::Playing);
-  player_->play();
+  if (recorder_ != nullptr) {
+    recordStart();
+  } else {
+    player_->play();
+  }
   armSelectionTimer();
 }
 
 void MediaPlayer::pause() {
   if (state_ != PlayState::Playing) return;
   selection_timer_.stop();
+  if (recorder_ != nullptr) recordStop();
   pauseBackend();
   setState(PlayState::Paused);
 }
 
 void MediaPlayer::stop() {
   selection_timer_.stop();
+  if (recorder_ != nullptr && state_ == PlayState::Playing) recordStop();
   if (loaded_) pauseBackend();
   setState(PlayState::Stopped);
 }
@@ -449,6 +488,14 @@ void MediaPlayer::setPlayCount(int count) {
 
 void MediaPlayer::armSelectionTimer() {
   selection_timer_.stop();
+  if (recorder_ != nullptr) {
+    // Recording: the selection ends on the show clock, the file's end too.
+    record_end_.stop();
+    const double end = effectiveEnd();
+    if (state_ != PlayState::Playing || !loaded_ || end <= 0) return;
+    record_end_.start(std::max(0, static_cast<int>(std::llround((end - currentPosition()) * 1000.0))));
+    return;
+  }
   if (state_ != PlayState::Playing || !loaded_) return;
   const double length = duration();
   // An end at the file's end is the backend's end of media, which is exact.
@@ -471,12 +518,19 @@ void MediaPlayer::reachedSelectionEnd() {
   if (state_ != PlayState::Playing) return;
   if (plays_left_ > 1) {
     --plays_left_;
-    seekTo(selection_start_);
-    player_->play();
+    if (recorder_ != nullptr) {
+      recordStop();
+      record_position_ = selection_start_;
+      recordStart();
+    } else {
+      seekTo(selection_start_);
+      player_->play();
+    }
     armSelectionTimer();
     return;
   }
   selection_timer_.stop();
+  if (recorder_ != nullptr) recordStop();
   pauseBackend();
   reached_end_ = true;
   setState(PlayState::Stopped);

@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "platform/clock/show_clock.h"
+
 class QAudioOutput;
 class QEventLoop;
 class QKeyEvent;
@@ -33,6 +35,21 @@ class QToolButton;
 namespace orv::media {
 
 class VideoSurface;
+class MediaPlayer;
+
+// What a player that records instead of playing reports (video export): it
+// loads its files as usual, but plays nothing itself; its position, the end
+// of its selection and its end of stream follow a show clock.
+class PlaybackRecorder {
+ public:
+  virtual ~PlaybackRecorder() = default;
+  // `player` starts playing its file at `media_seconds`, at its volume(),
+  // at the clock's present time. Repetitions of the play count come as new
+  // starts.
+  virtual void Started(MediaPlayer* player, double media_seconds) = 0;
+  // `player` stopped playing at the clock's present time.
+  virtual void Stopped(MediaPlayer* player) = 0;
+};
 
 // Volume of the control: hundredths of a decibel, 0 is full volume.
 inline constexpr int kMinVolume = -10000;
@@ -124,6 +141,11 @@ class MediaPlayer : public QWidget {
   bool clickToPlay() const { return click_to_play_; }
   // Enabled state is QWidget's: a disabled player takes no mouse or key input.
 
+  // Records instead of playing, on `clock` (both must outlive the player);
+  // nullptr plays again. Switch before a file is loaded.
+  void setRecorder(PlaybackRecorder* recorder, clock::ShowClock* clock);
+  bool recording() const { return recorder_ != nullptr; }
+
   // The video surface inside the control (fills the area above the bar).
   VideoSurface* videoSurface() const { return video_; }
 
@@ -171,6 +193,8 @@ class MediaPlayer : public QWidget {
   void quiesceBackend();
   void seekTo(double seconds);
   bool owns(const QWidget* widget) const;
+  void recordStart();
+  void recordStop();
 
   QMediaPlayer* player_ = nullptr;      // owned through QObject parent
   QAudioOutput* audio_ = nullptr;       // owned through QObject parent
@@ -215,6 +239,13 @@ class MediaPlayer : public QWidget {
   bool timed_out_ = false;               // the watchdog ended the wait
   bool backend_spoiled_ = false;         // the backend failed: replace it before the next load
   qint64 frames_at_pause_ = 0;           // frames the surface had received when the backend paused
+
+  // Recording
+  PlaybackRecorder* recorder_ = nullptr;
+  clock::ShowClock* record_clock_ = nullptr;
+  clock::ShowTimer record_end_{clock::Wait::kMediaEnd};  // the selection's end on the show clock
+  double record_position_ = 0;   // media position at record_since_ (or while stopped)
+  int64_t record_since_ = 0;     // clock time of the last start
 };
 
 }  // namespace orv::media

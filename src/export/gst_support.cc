@@ -1,0 +1,68 @@
+#include "export/gst_support.h"
+
+#include <gst/gst.h>
+
+namespace orv::video {
+
+void EnsureGstreamer() {
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+}
+
+bool HasElement(const char* name) {
+  EnsureGstreamer();
+  GstElementFactory* f = gst_element_factory_find(name);
+  if (f == nullptr) return false;
+  gst_object_unref(f);
+  return true;
+}
+
+namespace {
+
+std::string ErrorText(GstMessage* msg) {
+  GError* err = nullptr;
+  gchar* debug = nullptr;
+  gst_message_parse_error(msg, &err, &debug);
+  std::string text = err != nullptr ? err->message : "unknown GStreamer error";
+  if (debug != nullptr && *debug != '\0') {
+    // The first line of the debug text names the element and the cause.
+    std::string d = debug;
+    const size_t nl = d.find('\n');
+    if (nl != std::string::npos) d.resize(nl);
+    if (d.size() < 300) text += " (" + d + ")";
+  }
+  if (err != nullptr) g_error_free(err);
+  g_free(debug);
+  return text;
+}
+
+}  // namespace
+
+std::string PendingError(GstElement* pipeline) {
+  GstBus* bus = gst_element_get_bus(pipeline);
+  std::string text;
+  if (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+    text = ErrorText(msg);
+    gst_message_unref(msg);
+  }
+  gst_object_unref(bus);
+  return text;
+}
+
+std::string WaitForEnd(GstElement* pipeline, int timeout_ms, bool* timed_out) {
+  GstBus* bus = gst_element_get_bus(pipeline);
+  const GstClockTime wait = timeout_ms < 0 ? GST_CLOCK_TIME_NONE : GstClockTime(timeout_ms) * GST_MSECOND;
+  GstMessage* msg = gst_bus_timed_pop_filtered(
+      bus, wait, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  std::string text;
+  if (timed_out != nullptr) *timed_out = msg == nullptr;
+  if (msg == nullptr) {
+    text = "timed out";
+  } else if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR) {
+    text = ErrorText(msg);
+  }
+  if (msg != nullptr) gst_message_unref(msg);
+  gst_object_unref(bus);
+  return text;
+}
+
+}  // namespace orv::video

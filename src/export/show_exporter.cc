@@ -1,0 +1,317 @@
+#include "export/show_exporter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "app/settings.h"
+#include "export/media_decoder.h"
+#include "export/sound_mix.h"
+#include "export/video_encoder.h"
+#include "platform/clock/virtual_clock.h"
+#include "platform/imaging/image_surface.h"
+#include "platform/media/media_player.h"
+#include "platform/os/os.h"
+#include "platform/table/table.h"
+#include "player/consetshow.h"
+#include "player/frmshow.h"
+#include "player/showset_tables.h"
+#include "show/media_names.h"
+#include "show/show_set.h"
+
+namespace orv::video {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr int kModePanel = 1;
+// Longest wait for a picture's decode; a real one takes milliseconds.
+constexpr int kDecodeTimeoutMs = 20000;
+// A show that runs longer than this is not exported (a broken set that never ends).
+constexpr int64_t kMaxShowMs = 24LL * 3600 * 1000;
+
+std::string BareName(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string TemporaryNameFor(const std::string& target) {
+  const fs::path p(target);
+  return (p.parent_path() / ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".part"))
+      .string();
+}
+
+// The window, its clock, and the media players' recordings.
+class ShowExporter::Impl : public media::PlaybackRecorder {
+ public:
+  table::Session session;
+  std::unique_ptr<player::ShowSetTables> tables;
+  std::unique_ptr<player::frmShow> window;
+  clock::VirtualClock clock;
+  std::string media_folder;
+
+  // Time line: sample 0 is the first picture's moment.
+  int64_t t0 = 0;
+  bool started = false;
+  SoundMix mix;
+  std::map<std::string, std::shared_ptr<const Samples>> sounds;
+  std::map<media::MediaPlayer*, int> playing;  // player -> stretch
+  std::vector<std::string>* warnings = nullptr;
+
+  // The film on screen.
+  media::MediaPlayer* film_player = nullptr;
+  FilmDecoder film;
+  bool film_on = false;
+
+  int64_t SampleAt(int64_t ms) const { return (ms - t0) * kAudioRate / 1000; }
+
+  std::shared_ptr<const Samples> Sound(const std::string& path) {
+    auto it = sounds.find(path);
+    if (it != sounds.end()) return it->second;
+    auto samples = std::make_shared<Samples>();
+    std::string error;
+    if (!DecodeSound(path, samples.get(), &error)) {
+      samples.reset();
+      // A film without a sound track is silent, not a fault.
+      if (error != "no sound") warnings->push_back(BareName(path) + ": no sound decoded (" + error + ")");
+    }
+    sounds[path] = samples;
+    return samples;
+  }
+
+  void Started(media::MediaPlayer* player, double media_seconds) override {
+    const std::string path = player->fileName().toStdString();
+    const int64_t at = std::max<int64_t>(0, SampleAt(clock.NowMs()));
+    if (auto sound = Sound(path)) playing[player] = mix.Begin(sound, media_seconds, player->volume(), at);
+    if (player == window->oleWM && player->hasVideo()) {
+      std::string error;
+      film_on = film.Open(path, media_seconds, &error);
+      film_player = film_on ? player : nullptr;
+      if (!film_on) warnings->push_back(BareName(path) + ": film not decoded (" + error + ")");
+    }
+  }
+
+  void Stopped(media::MediaPlayer* player) override {
+    auto it = playing.find(player);
+    if (it != playing.end()) {
+      mix.End(it->second, std::max<int64_t>(0, SampleAt(clock.NowMs())));
+      playing.erase(it);
+    }
+    if (player == film_player) {
+      film.Close();
+      film_on = false;
+      film_player = nullptr;
+    }
+  }
+
+  // Draws the film's present picture where the window shows its player,
+  // as the player's surface does: aspect kept, black bars.
+  void DrawFilm(QImage* frame) {
+    if (!film_on || film_player == nullptr) return;
+    const QImage picture = film.FrameAt(film_player->currentPosition());
+    const QRect place = film_player->geometry();
+    if (place.width() < 2 || place.height() < 2) return;
+    QPainter p(frame);
+    p.fillRect(place, Qt::black);
+    if (picture.isNull()) return;
+    QSizeF size = picture.size();
+    size.scale(place.size(), Qt::KeepAspectRatio);
+    const QRectF target(place.x() + (place.width() - size.width()) / 2.0,
+                        place.y() + (place.height() - size.height()) / 2.0, size.width(), size.height());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, picture);
+  }
+
+  void Settle() {
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } while (window->LEAD->WaitingForPicture() && waited.elapsed() < kDecodeTimeoutMs);
+  }
+};
+
+ShowExporter::ShowExporter() : impl_(std::make_unique<Impl>()) {}
+
+ShowExporter::~ShowExporter() {
+  if (impl_->window) {
+    impl_->window->oleWM->setRecorder(nullptr, nullptr);
+    impl_->window->oleBgrSound->setRecorder(nullptr, nullptr);
+  }
+  impl_->window.reset();
+  impl_->tables.reset();
+}
+
+int ShowExporter::Open(const ExportRequest& request, std::string* error) {
+  request_ = request;
+  Impl& m = *impl_;
+  m.warnings = &warnings_;
+  os::Os& os = os::SystemOs();
+  const std::string folder = os::WithSeparator(request.folder);
+  m.tables = std::make_unique<player::ShowSetTables>(m.session, os);
+  const std::string check = m.tables->CheckShowSet(folder);
+  if (!check.empty()) {
+    *error = request.folder + ": " + check;
+    return kExportUsage;
+  }
+  std::string open_error;
+  if (show::OpenShowSet(m.session, os, folder, &open_error) != 0) {
+    *error = request.folder + ": " + open_error;
+    return kExportUsage;
+  }
+  bool found = false;
+  for (const player::ShowEntry& s : m.tables->Shows()) found = found || s.idshow == request.idshow;
+  if (!found) {
+    *error = "no show with idshow " + std::to_string(request.idshow);
+    return kExportUsage;
+  }
+  const std::vector<uint32_t> records = m.tables->FrameRecords(request.idshow, false);
+  frame_count_ = static_cast<int>(records.size());
+  if (frame_count_ == 0) {
+    *error = "show " + std::to_string(request.idshow) + " has no frame to play";
+    return kExportUsage;
+  }
+
+  m.window = std::make_unique<player::frmShow>(m.tables.get());
+  player::frmShow& w = *m.window;
+  m.tables->set_sequencer(&w.seq());
+  m.media_folder = show::FindMediaFolder(folder, os);
+  if (m.media_folder.empty()) m.media_folder = folder + "SOURCE" + os::kSeparator;
+  m.tables->CusUtil().rntypearr = 1;
+  m.tables->CusUtil().rcimagedirectory = m.media_folder;
+  m.tables->CusUtil().rlshow = true;
+  w.seq().rcsourcepath = m.media_folder;
+  w.seq().rngrain = app::ApplyDefaultGrain();
+  w.seq().rnmodeshow = kModePanel;
+  w.mnewmode();
+  w.seq().rnidshow_assign(request.idshow);
+
+  // Every medium the show names that is not there: the show plays on
+  // without it, as in the viewer.
+  int position = 0;
+  for (uint32_t recno : records) {
+    ++position;
+    player::LoadedFrame f;
+    if (!m.tables->PeekFrame(recno, &f)) continue;
+    for (const std::string* name : {&f.rcimgfile, &f.rcaudiofile, &f.rcvideofile, &f.rctextfile}) {
+      if (name->empty()) continue;
+      const std::string path = m.media_folder + BareName(*name);
+      if (!m.tables->FileExists(path))
+        warnings_.push_back("frame " + std::to_string(position) + ": " + BareName(*name) + " is missing");
+    }
+  }
+  if (!w.seq().rcbgrsound.empty() && !m.tables->FileExists(w.seq().rcbgrsound))
+    warnings_.push_back("background music " + BareName(w.seq().rcbgrsound) + " is missing");
+  return kExportOk;
+}
+
+void ShowExporter::set_effects(bool on) {
+  if (impl_->window) impl_->window->ConSetShow->chkEffectOn->setChecked(on);
+}
+
+int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress, std::string* error) {
+  Impl& m = *impl_;
+  if (!m.window) {
+    *error = "no show set open";
+    return kExportUsage;
+  }
+  player::frmShow& w = *m.window;
+  const std::string temp = TemporaryNameFor(request_.out);
+  {
+    // A folder that cannot be written is told before any work.
+    std::ofstream probe(temp, std::ios::binary);
+    if (!probe) {
+      *error = "cannot write " + request_.out + ": " + std::strerror(errno);
+      return kExportFailed;
+    }
+  }
+  auto fail = [&](const std::string& why) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    *error = why;
+    return kExportFailed;
+  };
+
+  VideoEncoder encoder;
+  EncoderOptions options;
+  options.size = request_.size;
+  options.fps = request_.fps;
+  options.preset = request_.preset;
+  std::string why;
+  if (!encoder.Open(temp, options, &why)) return fail("cannot write " + request_.out + ": " + why);
+
+  // The window's time and media on the virtual clock.
+  m.clock.set_settle([&m] { m.Settle(); });
+  w.set_clock(&m.clock);
+  w.oleWM->setRecorder(&m, &m.clock);
+  w.oleBgrSound->setRecorder(&m, &m.clock);
+  if (!request_.info) w.SetInfoVisible(false);
+
+  player::consetshow& panel = *w.ConSetShow;
+  panel.chkAutorepeat->setChecked(true);
+  panel.chkLoopOn->setChecked(false);
+  panel.chkFullScreen->setChecked(true);
+  panel.StartClicked();  // Start's pause, then the first step
+  // The video begins with the first picture; the show's music with it.
+  m.t0 = m.clock.NowMs();
+  w.mbgrsound();
+  m.clock.AdvanceTo(m.t0);
+
+  QImage frame;
+  int64_t fired_at_grab = -1;
+  int64_t audio_done = 0;
+  int64_t n = 0;
+  int64_t end_ms = -1;
+  std::vector<float> samples;
+  while (true) {
+    const int64_t t = m.t0 + n * 1000 / request_.fps;
+    // Timer by timer, so that the end of the show is known to the millisecond.
+    for (int64_t due = m.clock.NextDue(); due >= 0 && due <= t && w.seq().rnmodeshow != kModePanel;
+         due = m.clock.NextDue())
+      m.clock.AdvanceTo(due);
+    if (w.seq().rnmodeshow == kModePanel && end_ms < 0) end_ms = m.clock.NowMs();
+    m.clock.AdvanceTo(t);
+    // Sound up to this moment is final.
+    const int64_t audio_to = n * kAudioRate / request_.fps;
+    m.mix.Mix(audio_done, audio_to, &samples);
+    if (!encoder.PushAudio(samples, &why)) return fail("cannot write " + request_.out + ": " + why);
+    audio_done = audio_to;
+    m.mix.Drop(audio_done);
+    if (w.seq().rnmodeshow == kModePanel || w.released()) break;
+    if (t - m.t0 > kMaxShowMs) return fail("the show runs longer than 24 hours");
+    // The window is grabbed again only when something may have changed.
+    if (frame.isNull() || m.clock.fired() != fired_at_grab || w.LEAD->TransitionRunning()) {
+      frame = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      fired_at_grab = m.clock.fired();
+    }
+    QImage out = frame;
+    if (m.film_on) m.DrawFilm(&out);
+    if (!encoder.PushVideo(out, &why)) return fail("cannot write " + request_.out + ": " + why);
+    ++n;
+    ExportProgress p;
+    p.show_ms = t - m.t0;
+    p.position = w.seq().rnshowpointer;
+    p.frames = frame_count_;
+    if (progress && !progress(p)) {
+      encoder.Abort();
+      return fail("cancelled");
+    }
+  }
+  played_ms_ = (end_ms >= 0 ? end_ms : m.clock.NowMs()) - m.t0;
+  video_frames_ = n;
+  if (!encoder.Finish(&why)) return fail("cannot write " + request_.out + ": " + why);
+  std::error_code ec;
+  fs::rename(temp, request_.out, ec);
+  if (ec) return fail("cannot write " + request_.out + ": " + ec.message());
+  return kExportOk;
+}
+
+}  // namespace orv::video

@@ -1,0 +1,379 @@
+// orvshow-video on small sets made here: pictures of known colours, a tone
+// as a frame's sound, a short film as a fragment. The output is checked
+// with ffprobe and by decoding it with ffmpeg; the pictures are compared
+// with orvshow-render of the same frame at the same size.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "render_test_set.h"
+
+namespace orv::video {
+namespace {
+
+using player::testing::PictureBytes;
+using player::testing::RenderTestSet;
+
+constexpr int kW = 640;
+constexpr int kH = 360;
+constexpr int kFps = 30;
+constexpr double kFrameS = 1.0 / kFps;
+
+const QColor kRed(220, 30, 30);
+const QColor kBlue(30, 30, 220);
+const QColor kGreen(30, 200, 30);
+
+struct ProgramRun {
+  int status = -1;
+  QByteArray out, err;
+};
+
+ProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env =
+                                                                    QProcessEnvironment::systemEnvironment()) {
+  QProcess p;
+  QProcessEnvironment e = env;
+  e.remove("QT_QPA_PLATFORM");  // the tools choose their own offscreen screen
+  p.setProcessEnvironment(e);
+  p.start(program, args);
+  ProgramRun r;
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    r.err = "timed out";
+    return r;
+  }
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+bool HaveFfmpeg() {
+  return !QStandardPaths::findExecutable("ffprobe").isEmpty() &&
+         !QStandardPaths::findExecutable("ffmpeg").isEmpty();
+}
+
+// A 16-bit mono WAV of a sine tone.
+std::string ToneWav(double seconds, double hz, double amplitude) {
+  const int rate = 48000;
+  const int n = static_cast<int>(seconds * rate);
+  std::string data;
+  for (int i = 0; i < n; ++i) {
+    const auto v = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / rate)));
+    data.push_back(static_cast<char>(v & 0xFF));
+    data.push_back(static_cast<char>((v >> 8) & 0xFF));
+  }
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  return "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+         u32(rate * 2) + u16(2) + u16(16) + "data" + u32(data.size()) + data;
+}
+
+struct Probe {
+  std::vector<QJsonObject> streams;
+  double duration = 0;
+};
+
+Probe FfProbe(const QString& file) {
+  const ProgramRun r = RunProgram("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", file});
+  Probe p;
+  const QJsonObject root = QJsonDocument::fromJson(r.out).object();
+  for (const QJsonValue& s : root["streams"].toArray()) p.streams.push_back(s.toObject());
+  p.duration = root["format"].toObject()["duration"].toString().toDouble();
+  return p;
+}
+
+// The video's picture at `seconds`, decoded by ffmpeg.
+QImage FrameAt(const QString& video, double seconds, const QString& dir) {
+  const QString png = dir + QString("/at_%1.png").arg(std::lround(seconds * 1000));
+  RunProgram("ffmpeg", {"-v", "error", "-y", "-ss", QString::number(seconds, 'f', 3), "-i", video,
+                        "-frames:v", "1", png});
+  return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+// The sound track's left channel as floats at 48 kHz.
+std::vector<float> Sound(const QString& video, const QString& dir) {
+  const QString raw = dir + "/sound.f32";
+  RunProgram("ffmpeg", {"-v", "error", "-y", "-i", video, "-af", "pan=mono|c0=c0", "-ar", "48000", "-f", "f32le", raw});
+  QFile f(raw);
+  std::vector<float> s;
+  if (!f.open(QIODevice::ReadOnly)) return s;
+  const QByteArray bytes = f.readAll();
+  s.resize(bytes.size() / sizeof(float));
+  std::memcpy(s.data(), bytes.constData(), s.size() * sizeof(float));
+  return s;
+}
+
+double Rms(const std::vector<float>& s, double from, double to) {
+  const size_t a = static_cast<size_t>(from * 48000), b = std::min(s.size(), static_cast<size_t>(to * 48000));
+  double sum = 0;
+  for (size_t i = a; i < b; ++i) sum += double(s[i]) * s[i];
+  return b > a ? std::sqrt(sum / double(b - a)) : 0;
+}
+
+// PSNR of the luma (BT.601), the measure video encoders are judged by: the
+// colour planes of H.264 for common players are stored at half resolution.
+double Psnr(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 0;
+  auto luma = [](QRgb p) { return 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p); };
+  double se = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      const double d = luma(pa[x]) - luma(pb[x]);
+      se += d * d;
+    }
+  }
+  const double mse = se / (double(a.width()) * a.height());
+  return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+bool Near(QColor p, QColor c, int tol = 40) {
+  return std::abs(p.red() - c.red()) <= tol && std::abs(p.green() - c.green()) <= tol &&
+         std::abs(p.blue() - c.blue()) <= tol;
+}
+
+class VideoExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    ASSERT_TRUE(dir.isValid());
+  }
+  QString Out(const char* name) const { return dir.path() + "/" + name; }
+
+  QTemporaryDir dir;
+  void TearDown() override { if (qEnvironmentVariableIsSet("ORV_KEEP_TEST_DIR")) dir.setAutoRemove(false); }
+};
+
+// Three pictures; the second wipes in from the left and has a tone at full
+// volume, the third the same tone at -1250 (10^(-1250/2000) = 0.237).
+TEST_F(VideoExportTest, PicturesWipeAndToneAsTheViewerPlaysThem) {
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  set.AddMedia("blue.png", PictureBytes(320, 180, kBlue));
+  set.AddMedia("green.png", PictureBytes(320, 180, kGreen));
+  set.AddMedia("tone.wav", ToneWav(0.6, 440, 0.5));
+  const std::string folder = set.Write({
+      {"IFileName=red.png\r\nDelayShow=1000", "Red", ""},
+      {"IFileName=blue.png\r\nDelayShow=1500\r\nShowEffect=2000\r\nEffectDelay=5\r\n"
+       "SoundOn=Yes\r\nAFileName=tone.wav\r\nSoundValue=0", "Blue", ""},
+      {"IFileName=green.png\r\nDelayShow=1200\r\nSoundOn=Yes\r\nAFileName=tone.wav\r\nSoundValue=-1250",
+       "Green", ""},
+  });
+  const QString video = Out("show.mp4");
+  const QString trace = Out("trace.jsonl");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ORVSHOW_TRACE", trace);
+  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, {QString::fromStdString(folder), "--show", "1", "--out", video,
+                                            "--size", QString("%1x%2").arg(kW).arg(kH), "--fps",
+                                            QString::number(kFps), "--quiet"},
+                           env);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("warning")) << r.err.toStdString();
+
+  // Streams, size, frame rate.
+  const Probe p = FfProbe(video);
+  ASSERT_EQ(p.streams.size(), 2u);
+  EXPECT_EQ(p.streams[0]["codec_name"].toString(), "h264");
+  EXPECT_EQ(p.streams[0]["width"].toInt(), kW);
+  EXPECT_EQ(p.streams[0]["height"].toInt(), kH);
+  EXPECT_EQ(p.streams[0]["r_frame_rate"].toString(), "30/1");
+  EXPECT_EQ(p.streams[1]["codec_name"].toString(), "aac");
+
+  // The playing time the viewer's trace gives: from the first picture to
+  // the return to the panel, each frame's display time plus the pause of
+  // the step after it.
+  QFile tf(trace);
+  ASSERT_TRUE(tf.open(QIODevice::ReadOnly));
+  std::vector<int> delays;
+  for (const QByteArray& line : tf.readAll().split('\n')) {
+    const QJsonObject o = QJsonDocument::fromJson(line).object();
+    if (o.contains("key") || !o.contains("mode") || o["mode"].toInt() != 0) continue;
+    delays.push_back(o["rndelayshow"].toInt());
+  }
+  ASSERT_EQ(delays, (std::vector<int>{1000, 1500, 1200}));
+  const double playing = (1000 + 1500 + 1200 + 2 * 50) / 1000.0;
+  EXPECT_NEAR(p.duration, playing, 3 * kFrameS);
+  const double start2 = 1.050, start3 = 2.600;
+
+  // The middle of each frame's time is orvshow-render's picture of it.
+  const double mids[] = {0.5, start2 + 0.75, start3 + 0.6};
+  for (int k = 1; k <= 3; ++k) {
+    const QString ref = Out(qPrintable(QString("ref%1.png").arg(k)));
+    const ProgramRun rr = RunProgram(ORV_RENDER_TOOL, {QString::fromStdString(folder), "--show", "1", "--frame",
+                                                QString::number(k), "--fullscreen",
+                                                QString("%1x%2").arg(kW).arg(kH), "--out", ref});
+    ASSERT_EQ(rr.status, 0) << rr.err.toStdString();
+    const QImage got = FrameAt(video, mids[k - 1], dir.path());
+    const QImage want = QImage(ref).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GE(Psnr(got, want), 35.0) << "frame " << k;
+  }
+
+  // In the middle of the wipe (some 60 steps of 5 ms) the blue picture has
+  // come in from the left only.
+  const QImage wipe = FrameAt(video, start2 + 0.15, dir.path());
+  ASSERT_FALSE(wipe.isNull());
+  const QImage ref1(Out("ref1.png"));
+  // The picture's box on screen, from the first frame's rendering.
+  const QRect box = player::testing::BoxOf(ref1, kRed, 30);
+  ASSERT_FALSE(box.isEmpty());
+  const int y = box.center().y();
+  EXPECT_TRUE(Near(wipe.pixelColor(box.left() + 4, y), kBlue)) << "left edge";
+  EXPECT_TRUE(Near(wipe.pixelColor(box.right() - 4, y), kRed)) << "right edge";
+  int boundary = -1;
+  for (int x = box.left() + 4; x <= box.right(); ++x)
+    if (!Near(wipe.pixelColor(x, y), kBlue)) { boundary = x; break; }
+  // A wipe's edge is straight: the same column at the top and the bottom.
+  ASSERT_GT(boundary, box.left() + 4);
+  EXPECT_LT(boundary, box.right());
+  EXPECT_TRUE(Near(wipe.pixelColor(boundary - 6, box.top() + 4), kBlue));
+  EXPECT_TRUE(Near(wipe.pixelColor(boundary + 6, box.bottom() - 4), kRed));
+
+  // The tone starts with its frame and is as loud as the frame says.
+  const std::vector<float> s = Sound(video, dir.path());
+  ASSERT_GT(s.size(), 48000u * 3);
+  size_t first = 0;
+  while (first < s.size() && std::abs(s[first]) < 0.05f) ++first;
+  EXPECT_NEAR(first / 48000.0, start2, 0.040);
+  EXPECT_LT(Rms(s, 0.1, 0.9), 0.005) << "silence before the tone";
+  const double loud = Rms(s, start2 + 0.1, start2 + 0.5);
+  const double soft = Rms(s, start3 + 0.1, start3 + 0.5);
+  EXPECT_NEAR(loud, 0.5 / std::sqrt(2.0), 0.05);
+  EXPECT_NEAR(soft / loud, std::pow(10.0, -1250 / 2000.0), 0.03);
+  EXPECT_LT(Rms(s, start2 + 0.7, start3 - 0.05), 0.005) << "the tone has ended";
+}
+
+// A film fragment: 1 s to 3 s of a film that is green for 2 s, then magenta,
+// with a 1 kHz tone. It appears at the player's place for its 2 s, with its
+// sound, and the next frame follows 100 ms after its end.
+TEST_F(VideoExportTest, FilmFragmentIsDecodedAtItsPlaceAndTime) {
+  const QString film = Out("film.mp4");
+  const ProgramRun made = RunProgram(
+      "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=green:s=320x240:d=2:r=25", "-f", "lavfi",
+                 "-i", "color=c=magenta:s=320x240:d=2:r=25", "-f", "lavfi", "-i",
+                 "sine=frequency=1000:duration=4", "-filter_complex", "[0][1]concat=n=2:v=1[v]", "-map",
+                 "[v]", "-map", "2", "-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", film});
+  ASSERT_EQ(made.status, 0) << made.err.toStdString();
+  QFile f(film);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  set.AddMedia("blue.png", PictureBytes(320, 180, kBlue));
+  set.AddMedia("film.mp4", f.readAll().toStdString());
+  const std::string folder = set.Write({
+      {"IFileName=red.png\r\nDelayShow=1000", "", ""},
+      {"VFileName=film.mp4\r\nVframe=1,3\r\nSoundValue=0", "", ""},
+      {"IFileName=blue.png\r\nDelayShow=1000", "", ""},
+  });
+  const QString video = Out("film_show.mp4");
+  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, {QString::fromStdString(folder), "--show", "1", "--out",
+                                                   video, "--size", QString("%1x%2").arg(kW).arg(kH),
+                                                   "--quiet"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  // Film frame at 1.05 s for 2 s, then 100 ms and the step's pause.
+  const double film_start = 1.050, next_start = film_start + 2.0 + 0.150;
+  EXPECT_NEAR(FfProbe(video).duration, next_start + 1.0, 3 * kFrameS);
+  const QPoint centre(kW / 2, 100);
+  EXPECT_TRUE(Near(FrameAt(video, 0.5, dir.path()).pixelColor(centre), kRed));
+  EXPECT_TRUE(Near(FrameAt(video, film_start + 0.5, dir.path()).pixelColor(centre), QColor(0, 128, 0)));
+  EXPECT_TRUE(Near(FrameAt(video, film_start + 1.5, dir.path()).pixelColor(centre), QColor(255, 0, 255)));
+  EXPECT_TRUE(Near(FrameAt(video, next_start + 0.5, dir.path()).pixelColor(centre), kBlue));
+  // The film is 4:3 as high as the picture area, centred: bars left and right.
+  const QImage mid = FrameAt(video, film_start + 0.5, dir.path());
+  EXPECT_TRUE(Near(mid.pixelColor(10, 100), Qt::black));
+  EXPECT_TRUE(Near(mid.pixelColor(kW - 10, 100), Qt::black));
+
+  const std::vector<float> s = Sound(video, dir.path());
+  EXPECT_LT(Rms(s, 0.1, 0.9), 0.003);
+  // lavfi's sine has amplitude 1/8: RMS 0.088 at full volume.
+  EXPECT_NEAR(Rms(s, film_start + 0.2, film_start + 1.8), 0.125 / std::sqrt(2.0), 0.02);
+  EXPECT_LT(Rms(s, next_start + 0.1, next_start + 0.9), 0.003);
+}
+
+TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  const QString folder = QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=300", "", ""},
+                                                           {"IFileName=gone.png\r\nDelayShow=300", "", ""}}));
+  const ProgramRun help = RunProgram(ORV_VIDEO_TOOL, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.contains("--show")) << help.out.toStdString();
+  struct Case {
+    const char* name;
+    QStringList args;
+    int status;
+  };
+  const QString out = Out("x.mp4");
+  const std::vector<Case> cases = {
+      {"no arguments", {}, 2},
+      {"no show", {folder, "--out", out}, 2},
+      {"unknown show", {folder, "--show", "9", "--out", out}, 2},
+      {"not a show set", {dir.path(), "--show", "1", "--out", out}, 2},
+      {"bad size", {folder, "--show", "1", "--out", out, "--size", "641x360"}, 2},
+      {"bad rate", {folder, "--show", "1", "--out", out, "--fps", "0"}, 2},
+      {"missing folder", {folder, "--show", "1", "--out", Out("none/x.mp4"), "--size", "640x360"}, 1},
+      {"unwritable folder", {folder, "--show", "1", "--out", "/proc/orvshow-video-test.mp4", "--size", "640x360"}, 1},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, c.args);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\norvshow-video: ") || r.err.startsWith("orvshow-video: ")) << c.name;
+    if (c.status == 1) EXPECT_TRUE(r.err.contains("cannot write")) << c.name << ": " << r.err.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(out));
+  EXPECT_FALSE(QFileInfo::exists("/proc/orvshow-video-test.mp4"));
+
+  // A missing picture is a warning; the show is exported as the viewer plays it.
+  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("warning: frame 2: gone.png is missing")) << r.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(out));
+}
+
+// Ctrl+C in the middle leaves neither the video nor its temporary file.
+TEST_F(VideoExportTest, InterruptLeavesNoFile) {
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  const QString folder = QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=600000", "", ""}}));
+  QTemporaryDir target;
+  const QString out = target.path() + "/long.mp4";
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  p.setProcessEnvironment(env);
+  p.start(ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
+  ASSERT_TRUE(p.waitForStarted());
+  // Until the temporary file is there, and a moment more (the export is under way).
+  bool writing = false;
+  for (int i = 0; i < 600 && !writing; ++i) {
+    p.waitForFinished(50);
+    writing = !QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+  }
+  ASSERT_TRUE(writing);
+  p.waitForFinished(1500);
+  ASSERT_EQ(p.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(p.readAllStandardError().contains("cancelled"));
+  EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+}  // namespace
+}  // namespace orv::video

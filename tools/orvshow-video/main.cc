@@ -1,0 +1,177 @@
+// orvshow-video FOLDER --show ID --out FILE.mp4 [--size WxH] [--fps N]
+//               [--no-info] [--quiet]
+// Exports a show of a show set as a video file (H.264 and AAC in MP4): the
+// show as the viewer plays it self-running without loop, full screen on a
+// screen of the video's size. Exit status 0 when the file is written, 1
+// when the export failed or was cancelled (no file is left), 2 for bad
+// usage or a set or show that cannot be exported.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "export/show_exporter.h"
+#include "platform/ini/oldinireg.h"
+#include "window_render.h"
+
+namespace {
+
+using orv::video::kExportFailed;
+using orv::video::kExportOk;
+using orv::video::kExportUsage;
+
+constexpr const char* kName = "orvshow-video";
+constexpr int kMaxFps = 120;
+
+std::atomic<bool> g_interrupted{false};
+
+void OnSignal(int) { g_interrupted = true; }
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
+  return status;
+}
+
+std::optional<QSize> ParseSize(const QString& text) {
+  const QStringList parts = text.toLower().split('x');
+  if (parts.size() != 2) return std::nullopt;
+  bool ok_w = false, ok_h = false;
+  const int w = parts[0].toInt(&ok_w);
+  const int h = parts[1].toInt(&ok_h);
+  // H.264 in 4:2:0 wants even sizes.
+  if (!ok_w || !ok_h || w < 400 || h < 300 || w > 7680 || h > 4320 || w % 2 || h % 2)
+    return std::nullopt;
+  return QSize(w, h);
+}
+
+std::string Clock(double seconds) {
+  const int s = static_cast<int>(seconds + 0.5);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The arguments are read before the application, which needs a screen
+  // of the video's size.
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Exports a show of a show set as a video file (H.264 and AAC in MP4), as the viewer plays it\n"
+      "self-running without loop, full screen on a screen of the video's size.");
+  parser.addPositionalArgument("FOLDER", "The show set's folder.");
+  const QCommandLineOption show_opt("show", "The show to export (its idshow).", "ID");
+  const QCommandLineOption out_opt("out", "The video file to write.", "FILE.mp4");
+  const QCommandLineOption size_opt("size", "Size of the video (default 1920x1080).", "WxH", "1920x1080");
+  const QCommandLineOption fps_opt("fps", "Frames per second (default 30).", "N", "30");
+  const QCommandLineOption noinfo_opt("no-info", "Without the info line (position and display time).");
+  const QCommandLineOption quiet_opt({"q", "quiet"}, "No progress on the terminal.");
+  const QCommandLineOption help_opt({"h", "help"}, "Shows this help.");
+  const QCommandLineOption version_opt("version", "Shows the version.");
+  for (const auto& o : {show_opt, out_opt, size_opt, fps_opt, noinfo_opt, quiet_opt, help_opt, version_opt})
+    parser.addOption(o);
+  if (!parser.parse(args)) return Fail(kExportUsage, parser.errorText().toStdString());
+  if (parser.isSet(help_opt)) {
+    std::fputs(parser.helpText().replace("<executable_name>", kName).toLocal8Bit().constData(), stdout);
+    return kExportOk;
+  }
+  if (parser.isSet(version_opt)) {
+    std::printf("%s 1.0\n", kName);
+    return kExportOk;
+  }
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1) return Fail(kExportUsage, positional.isEmpty() ? "no folder" : "more than one folder");
+  if (!parser.isSet(show_opt)) return Fail(kExportUsage, "no --show");
+  if (!parser.isSet(out_opt)) return Fail(kExportUsage, "no --out");
+  orv::video::ExportRequest request;
+  request.folder = positional[0].toStdString();
+  bool ok = false;
+  request.idshow = parser.value(show_opt).toInt(&ok);
+  if (!ok || request.idshow <= 0) return Fail(kExportUsage, "bad show id '" + parser.value(show_opt).toStdString() + "'");
+  request.out = parser.value(out_opt).toStdString();
+  const auto size = ParseSize(parser.value(size_opt));
+  if (!size) return Fail(kExportUsage, "bad size '" + parser.value(size_opt).toStdString() + "' (even, at least 400x300)");
+  request.size = *size;
+  request.fps = parser.value(fps_opt).toInt(&ok);
+  if (!ok || request.fps < 1 || request.fps > kMaxFps) return Fail(kExportUsage, "bad frame rate '" + parser.value(fps_opt).toStdString() + "'");
+  request.info = !parser.isSet(noinfo_opt);
+  const bool quiet = parser.isSet(quiet_opt);
+  if (QFileInfo(QString::fromStdString(request.out)).isDir()) return Fail(kExportUsage, request.out + " is a folder");
+
+  QTemporaryFile screen_config;
+  if (!orv::render::UseOffscreenScreen(request.size, &screen_config))
+    return Fail(kExportFailed, "cannot write the screen set-up");
+  QApplication app(argc, argv);
+
+  // The set's own settings file, when it has one, gives the options
+  // (effects, colours); it is read from a copy and never written.
+  QTemporaryDir settings_dir;
+  if (!settings_dir.isValid()) return Fail(kExportFailed, "cannot make a settings folder");
+  const QString settings = settings_dir.path() + "/orvShow.ini";
+  const QString own = QDir(QString::fromStdString(request.folder)).filePath("orvShow.ini");
+  const bool has_settings = QFileInfo(own).isFile() && QFile::copy(own, settings);
+  orv::app::goini = std::make_unique<orv::ini::oldinireg>();
+  orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
+  orv::app::goapp->rcini = settings.toStdString();
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  int status;
+  std::string error;
+  {
+    orv::video::ShowExporter exporter;
+    request.preset = "veryfast";
+    status = exporter.Open(request, &error);
+    if (status == kExportOk && !has_settings) {
+      // A fresh settings file: effects on, as a show's author meant them.
+      exporter.set_effects(true);
+    }
+    for (const std::string& w : exporter.warnings()) std::fprintf(stderr, "%s: warning: %s\n", kName, w.c_str());
+    if (status == kExportOk) {
+      const bool bar = !quiet && isatty(STDERR_FILENO);
+      QElapsedTimer elapsed;
+      elapsed.start();
+      int last_percent = -1;
+      status = exporter.Run(
+          [&](const orv::video::ExportProgress& p) {
+            if (g_interrupted) return false;
+            if (!bar || p.frames <= 0) return true;
+            const double done = std::max(0.0, (p.position - 1) / double(p.frames));
+            const int percent = static_cast<int>(done * 100);
+            if (percent == last_percent && elapsed.elapsed() % 500 > 40) return true;
+            last_percent = percent;
+            const double secs = elapsed.elapsed() / 1000.0;
+            const std::string left = done > 0.02 ? Clock(secs * (1 - done) / done) + " left" : "";
+            std::string filled(static_cast<size_t>(done * 30), '#');
+            filled.resize(30, '.');
+            std::fprintf(stderr, "\r[%s] %3d%%  frame %d/%d  show %s  %s   ", filled.c_str(), percent,
+                         p.position, p.frames, Clock(p.show_ms / 1000.0).c_str(), left.c_str());
+            return true;
+          },
+          &error);
+      if (bar) std::fputc('\n', stderr);
+      if (status == kExportOk && !quiet)
+        std::fprintf(stderr, "%s: %s: %.2f s of show in %.2f s (%lld frames)\n", kName, request.out.c_str(),
+                     exporter.played_ms() / 1000.0, elapsed.elapsed() / 1000.0,
+                     static_cast<long long>(exporter.video_frames()));
+    }
+  }
+  orv::app::ResetGlobals();
+  if (status != kExportOk) return Fail(status, error);
+  return kExportOk;
+}
