@@ -21,6 +21,7 @@
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
 #include "player/image_layout.h"
+#include "player/quick_response.h"
 #include "player/show_dialogs.h"
 #include "player/show_settings.h"
 #include "locale/lookup.h"
@@ -133,6 +134,8 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   seq_.rnshowpointer = 0;
   ConSetShow->move(-20000, 0);
   mgetini();
+  // The timing of keys, Start and steps: the wall clock, or quick response.
+  if (QuickResponseSetting()) set_clock(&QuickResponse());
   // The base form's creation; its layout resizer is not used by this window,
   // which lays out its surfaces itself.
   rl7 = true;

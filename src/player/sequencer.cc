@@ -45,6 +45,7 @@ void Sequencer::set_clock(clock::ShowClock* c) {
 
 void Sequencer::ArmStepTimer(bool enabled, int interval_ms, clock::Wait kind) {
   awaiting_picture_ = false;
+  key_step_pending_ = false;
   timer_enabled_ = enabled;
   timer_interval_ = interval_ms < 0 ? 0 : interval_ms;
   if (timer_enabled_ && timer_interval_ > 0) {

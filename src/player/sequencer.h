@@ -125,6 +125,11 @@ class Sequencer : public QObject {
  private:
   void OnStepTimer();
   void StepIn(int ms) { ArmStepTimer(true, ms, clock::Wait::kKeyDeferral); }
+  // The step of a key command, 100 ms on. A key's step already pending is
+  // left to run: held keys (auto-repeat) and keys faster than the deferral
+  // move the show at the pace of its steps instead of postponing the step
+  // until they stop, and nothing is queued behind the last key.
+  void KeyStep();
   void Info(const std::string& word);
   // Full-screen switch of the keys F and Ctrl+F.
   void ToggleFullScreen(bool on);
@@ -140,6 +145,7 @@ class Sequencer : public QObject {
   bool in_step_ = false;
   bool step_requested_ = false;  // a step asked for while one was running
   bool awaiting_picture_ = false;  // the armed display time waits for the picture
+  bool key_step_pending_ = false;  // the step timer carries a key's deferred step
   // A full-screen switch waits for the next step to present the frame on
   // screen again in the new layout; a key that moves the show clears it.
   bool represent_pending_ = false;

@@ -15,10 +15,12 @@ using testing::FakeShows;
 using testing::Frames;
 using testing::RecordingStage;
 
-class ShowKeysTest : public ::testing::Test {
+// Every case runs in both timings: the default one and quick response.
+class ShowKeysTest : public ::testing::TestWithParam<testing::Timing> {
  protected:
   void StartManual(std::vector<testing::TestFrame> frames) {
     stage.seq = &seq;
+    seq.set_clock(testing::ClockOf(GetParam()));
     shows.AddShow(1, std::move(frames));
     seq.rnidshow_assign(1);
     seq.rlautorepeat = false;
@@ -41,7 +43,7 @@ class ShowKeysTest : public ::testing::Test {
   Sequencer seq{&stage, &shows};
 };
 
-TEST_F(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
+TEST_P(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
   StartManual(Frames(2));
   seq.rlautorepeat = true;
   seq.rlfullscreen = true;
@@ -58,7 +60,7 @@ TEST_F(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
   }
 }
 
-TEST_F(ShowKeysTest, HelpAtAManualVideoFrameOffersVideoAndAudio) {
+TEST_P(ShowKeysTest, HelpAtAManualVideoFrameOffersVideoAndAudio) {
   std::vector<testing::TestFrame> f = Frames(1);
   f[0].attribute = "AVI";
   StartManual(f);
@@ -69,7 +71,7 @@ TEST_F(ShowKeysTest, HelpAtAManualVideoFrameOffersVideoAndAudio) {
                                       "SHIFT Left ARROW - Reverse"}));
 }
 
-TEST_F(ShowKeysTest, StatusNamesEveryFlag) {
+TEST_P(ShowKeysTest, StatusNamesEveryFlag) {
   StartManual(Frames(2));
   struct Case {
     bool loop, self_running, effect, reverse, info;
@@ -95,7 +97,7 @@ TEST_F(ShowKeysTest, StatusNamesEveryFlag) {
   seq.rlautorepeat = false;
 }
 
-TEST_F(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
+TEST_P(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
   StartManual(Frames(3));
   struct Case {
     int code, mod;
@@ -122,7 +124,7 @@ TEST_F(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
   EXPECT_EQ(seq.steps_run(), 1);  // none of them steps
 }
 
-TEST_F(ShowKeysTest, AudioAndVideoKeysOnlyInAManualShow) {
+TEST_P(ShowKeysTest, AudioAndVideoKeysOnlyInAManualShow) {
   StartManual(Frames(2));
   seq.KeyPress('a', 0);
   seq.KeyPress('V', 0);
@@ -135,7 +137,7 @@ TEST_F(ShowKeysTest, AudioAndVideoKeysOnlyInAManualShow) {
   seq.KeyPress(27, 0);
 }
 
-TEST_F(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
+TEST_P(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
   StartManual(Frames(3));
   seq.KeyPress('6', 0);  // 54 without Shift
   seq.KeyPress('4', 0);  // 52 without Shift
@@ -143,7 +145,7 @@ TEST_F(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
   EXPECT_FALSE(seq.step_timer_enabled());
 }
 
-TEST_F(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
+TEST_P(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
   QTemporaryDir dir;  // one of our own: suites may run side by side
   const std::string path = dir.filePath("trace.jsonl").toStdString();
   std::remove(path.c_str());
@@ -174,6 +176,8 @@ TEST_F(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
   EXPECT_EQ(strip_time(lines[3]), "\"key\":27,\"modifier\":0}\n");
   EXPECT_EQ(lines[0].substr(0, 5), "{\"t\":");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothTimings, ShowKeysTest, testing::kBothTimings, testing::TimingName);
 
 TEST(TraceTest, TheEnvironmentVariableNamesTheFileAndWithoutItNothingIsWritten) {
   QTemporaryDir dir;
