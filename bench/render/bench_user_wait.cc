@@ -3,7 +3,10 @@
 // full-screen window (1920 x 1080 unless --size says otherwise):
 //
 //   launch to the panel painted (from the start of the process);
-//   Start (a Space key on the Start button) to the first picture painted;
+//   launch to the first picture painted, Start pressed as soon as the panel
+//     is painted;
+//   Start (a Space key on the Start button, the panel on screen a moment) to
+//     the first picture painted;
 //   a step key (Right arrow) to the next picture painted, warm (decoded ahead
 //     while the frame before it was on screen) and cold (nothing decoded);
 //   ten step keys 150 ms apart: pictures shown, and the tenth picture after
@@ -19,9 +22,11 @@
 // decoded alone at the size the window shows it. Medians of --runs runs.
 //
 // The picture counts as painted when the image surface has painted it (its
-// Painted signal with the new picture on it). Offscreen Qt platform by
-// default; --xvfb runs the children on a virtual X server of their own
-// (Xvfb -displayfd), with the X server's own key and paint delivery.
+// Painted signal with the new picture on it). Keys enter Qt's window-system
+// input queue, where the platform's keys arrive (held back while a pause
+// runs, as real keys are); a key's time is when it was queued. Offscreen Qt
+// platform by default; --xvfb runs the children on a virtual X server of
+// their own (Xvfb -displayfd), which paints through X.
 //
 //   bench_user_wait [--size WxH] [--runs N] [--photos N] [--xvfb]
 #include <QApplication>
@@ -147,7 +152,7 @@ void Quiet(frmShow& w) {
   RunFor(100);
 }
 
-int Child(const QString& set_folder, bool quick, double launched_at) {
+int Child(const QString& set_folder, bool quick, bool start_at_once, double launched_at) {
   QTextStream out(stdout);
   const double main_at = NowMs();
   // The settings file of this run, as a user's orvShow.ini would hold it.
@@ -210,17 +215,26 @@ int Child(const QString& set_folder, bool quick, double launched_at) {
   PaintProbe probe;
   probe.Attach(w);
   const int frames = static_cast<int>(tables.FrameRecords(first.idshow, false).size());
-  // Start as soon as the panel is there, by the Start button's key.
-  const int decodes_before_start = w.LEAD->decoder()->decode_count();
+  // Start by the Start button's key: as soon as the panel is there (the
+  // launch figure), or once the panel has been on screen a moment, as a
+  // user who reads it presses Start (every other figure).
+  if (!start_at_once) Quiet(w);
+  const int hits_before_start = w.LEAD->decoder()->hit_count();
   const double start_at = NowMs();
   PostKey(w, Qt::Key_Space);
   if (!RunUntil([&] { return probe.count() >= 1; }, 20000)) {
     out << "error the first picture was never painted\n";
     return 1;
   }
+  if (start_at_once) {
+    out << "launch_to_picture " << (probe.shown[0].at - launched_at) << "\n";
+    window.reset();
+    orv::app::ResetGlobals();
+    return 0;
+  }
   out << "start_to_picture " << (probe.shown[0].at - start_at) << "\n";
-  out << "launch_to_picture " << (probe.shown[0].at - launched_at) << "\n";
-  out << "start_decodes " << (w.LEAD->decoder()->decode_count() - decodes_before_start) << "\n";
+  // The step's request for the first picture was served from the cache.
+  out << "first_picture_ready " << (w.LEAD->decoder()->hit_count() - hits_before_start) << "\n";
   out << "shown_size " << w.LEAD->width() << "x" << w.LEAD->height() << " dpr "
       << w.LEAD->devicePixelRatioF() << " window " << w.width() << "x" << w.height() << "\n";
 
@@ -371,7 +385,7 @@ std::unique_ptr<QProcess> StartXvfb(const QSize& size, QString* display) {
 
 using Figures = QMap<QString, std::vector<double>>;
 
-bool RunChild(const QString& self, const QString& set, bool quick, const QSize& size,
+bool RunChild(const QString& self, const QString& set, bool quick, bool at_once, const QSize& size,
               const QString& display, Figures* figures, QString* shown, QString* error) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -384,7 +398,7 @@ bool RunChild(const QString& self, const QString& set, bool quick, const QSize& 
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   const double at = NowMs();
   p.start(self, {"--child", set, quick ? "quick" : "default", QString::number(at, 'f', 3),
-                 QString("%1x%2").arg(size.width()).arg(size.height())});
+                 QString("%1x%2").arg(size.width()).arg(size.height()), at_once ? "at-once" : "settled"});
   if (!p.waitForFinished(300000) || p.exitCode() != 0) {
     *error = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     if (error->isEmpty()) *error = "the run failed";
@@ -409,15 +423,16 @@ QString Fig(double v, int decimals = 0) { return QString::number(v, 'f', decimal
 
 int main(int argc, char** argv) {
   const double main_at = NowMs();
-  if (argc >= 6 && QByteArray(argv[1]) == "--child") {
+  if (argc >= 7 && QByteArray(argv[1]) == "--child") {
     QTemporaryFile screen;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("QT_QPA_PLATFORM");
     const QList<QByteArray> wh = QByteArray(argv[5]).split('x');
     if (!orv::render::UseOffscreenScreen(QSize(wh.value(0).toInt(), wh.value(1).toInt()), &screen))
       return 1;
     QApplication app(argc, argv);
     (void)main_at;
     return Child(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "quick",
-                 QByteArray(argv[4]).toDouble());
+                 QByteArray(argv[6]) == "at-once", QByteArray(argv[4]).toDouble());
   }
 
   Options o;
@@ -445,6 +460,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   QTemporaryFile screen;
+  // Plain offscreen has an 800 x 600 screen; the children get --size.
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("QT_QPA_PLATFORM");
   if (!orv::render::UseOffscreenScreen(o.size, &screen)) return 1;
   QApplication app(argc, argv);
   QTextStream out(stdout);
@@ -470,11 +487,13 @@ int main(int argc, char** argv) {
   QString shown;
   for (int r = 0; r < o.runs; ++r) {
     for (int t = 0; t < 2; ++t) {
-      QString error;
-      if (!RunChild(QCoreApplication::applicationFilePath(), dir.path() + "/set", t == 1, o.size, display,
-                    &figures[t], &shown, &error)) {
-        out << "run failed: " << error << "\n";
-        return 1;
+      for (const bool at_once : {true, false}) {
+        QString error;
+        if (!RunChild(QCoreApplication::applicationFilePath(), dir.path() + "/set", t == 1, at_once, o.size,
+                      display, &figures[t], &shown, &error)) {
+          out << "run failed: " << error << "\n";
+          return 1;
+        }
       }
     }
   }
@@ -517,9 +536,9 @@ int main(int argc, char** argv) {
                .arg(aim);
   };
   row("launch to panel painted", "launch_to_panel", "");
-  row("Start to first picture painted", "start_to_picture", "aim default <= 260");
-  row("  decodes after Start (0: it was ready)", "start_decodes", "");
   row("launch to first picture (Start at once)", "launch_to_picture", "aim quick < 300");
+  row("Start to first picture painted", "start_to_picture", "aim default <= 260");
+  row("  first picture from the cache (1 = yes)", "first_picture_ready", "");
   row("step key, warm (decoded ahead)", "warm_key", "aim quick < 25");
   row("step key, cold (nothing decoded)", "cold_key",
       "aim quick < " + Fig(1.2 * floor_ms) + " (1.2 x floor)");
