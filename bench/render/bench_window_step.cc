@@ -1,6 +1,9 @@
 // Step latency of the show window: from the step timer's firing to the final
-// paint of a 6000 x 4000 JPEG in a 1920 x 1080 full-screen window, through
-// the real frmShow and sequencer on a real show set.
+// paint of a 6000 x 4000 JPEG in a full-screen window on a 1920 x 1080
+// offscreen screen (the output names the screen, window and picture sizes it
+// really had), through the real frmShow and sequencer on a real show set.
+// It times the step alone: the 100 ms a key defers its step and the pause of
+// Start are outside it (bench_user_wait times those, from the key).
 //
 //   cold: the picture was never decoded (the decoder's cache is empty and
 //         nothing is being decoded ahead);
@@ -13,6 +16,7 @@
 // presents a frame; the figures are also printed without it.
 // Optional argument: repetitions (5).
 #include <QApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImageReader>
@@ -88,6 +92,8 @@ QString Ratio(double a, double b) { return QString::number(100.0 * a / b, 'f', 1
 
 int main(int argc, char** argv) {
   QTemporaryFile screen_config;
+  // Plain offscreen has an 800 x 600 screen: the figures are for 1920 x 1080.
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("QT_QPA_PLATFORM");
   if (!orv::render::UseOffscreenScreen(QSize(1920, 1080), &screen_config)) return 1;
   QApplication app(argc, argv);
   const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -104,16 +110,20 @@ int main(int argc, char** argv) {
   // A looping show of the two photos, plainly painted (effect 1000).
   const std::string folder = (dir.path() + "/set/").toStdString();
   orv::show::ShowSetWriter writer;
-  if (!writer.Create(folder).ok() || !writer.AddShow({.idshow = 1, .name = "Photos"}).ok()) return 1;
+  orv::show::ShowRecord show;
+  show.idshow = 1;
+  show.name = "Photos";
+  if (!writer.Create(folder).ok() || !writer.AddShow(show).ok()) return 1;
   for (int i = 0; i < 2; ++i) {
     QFile f(files[i]);
     if (!f.open(QIODevice::ReadOnly)) return 1;
     const std::string name = QString("p%1.jpg").arg(i).toStdString();
     if (!writer.AddMediaFile(name, f.readAll().toStdString()).ok()) return 1;
-    if (!writer.AddFrame({.idshow = 1, .frame = i + 1,
-                          .property = "IFileName=" + name + "\r\nShowEffect=1000\r\nDelayShow=3000"})
-             .ok())
-      return 1;
+    orv::show::FrameRecord frame;
+    frame.idshow = 1;
+    frame.frame = i + 1;
+    frame.property = "IFileName=" + name + "\r\nShowEffect=1000\r\nDelayShow=3000";
+    if (!writer.AddFrame(frame).ok()) return 1;
   }
   if (!writer.Finish().ok()) return 1;
 
@@ -150,8 +160,11 @@ int main(int argc, char** argv) {
     naive.push_back(Naive(*w.LEAD, files[r % 2]));
   }
   const double c = Median(cold), p = Median(prefetched), h = Median(warm), n = Median(naive);
-  out << "window step latency, 6000x4000 JPEG, full screen 1920x1080, shown at " << w.LEAD->width() << "x"
-      << w.LEAD->height() << " (median of " << reps << ")\n";
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  out << "window step latency from the step timer's firing (no key deferral, no Start pause), "
+      << "6000x4000 JPEG, screen " << screen.width() << "x" << screen.height() << ", window " << w.width()
+      << "x" << w.height() << (w.isFullScreen() ? " full screen" : " windowed") << ", picture shown at "
+      << w.LEAD->width() << "x" << w.LEAD->height() << " (median of " << reps << ")\n";
   out << "  warm cache:                       " << Ms(h) << "   without the step's 50 ms pause: "
       << Ms(h - kStepPauseMs) << "\n";
   out << "  cold cache (display-size decode): " << Ms(c) << "   without the pause: " << Ms(c - kStepPauseMs)

@@ -1,6 +1,7 @@
 #include "player/frmshow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
 #include "player/image_layout.h"
+#include "player/quick_response.h"
 #include "player/show_dialogs.h"
 #include "player/show_settings.h"
 #include "locale/lookup.h"
@@ -121,6 +123,19 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
                                    error.toStdString());
             if (file == picture_asked_) OnPictureSettled(false);
           });
+  // A frame's display time starts when its picture is painted or has failed;
+  // a window that is not exposed paints nothing, so the end of the
+  // presentation counts there.
+  connect(LEAD, &imaging::ImageSurface::Painted, this, &frmShow::PictureSettled);
+  connect(LEAD, &imaging::ImageSurface::LoadFailed, this, &frmShow::PictureSettled);
+  connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, [this] {
+    if (windowHandle() == nullptr || !windowHandle()->isExposed()) PictureSettled();
+  });
+  // The first picture is decoded again when the size the show will have changes.
+  connect(ConSetShow->chkFullScreen, &QCheckBox::toggled, this, &frmShow::PrepareFirstPicture);
+  connect(ConSetShow->chkAutorepeat, &QCheckBox::toggled, this, &frmShow::PrepareFirstPicture);
+  for (QScreen* s : QGuiApplication::screens())
+    connect(s, &QScreen::geometryChanged, this, &frmShow::PrepareFirstPicture);
   // A broken medium is skipped; the end of a self-running video moves on.
   connect(oleWM, &media::MediaPlayer::error, this, [this](const QString& text) {
     media_error_ = true;
@@ -136,6 +151,8 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   seq_.rnshowpointer = 0;
   ConSetShow->move(-20000, 0);
   mgetini();
+  // The timing of keys, Start and steps: the wall clock, or quick response.
+  if (QuickResponseSetting()) set_clock(&QuickResponse());
   // The base form's creation; its layout resizer is not used by this window,
   // which lays out its surfaces itself.
   rl7 = true;
@@ -296,7 +313,11 @@ void frmShow::LayoutMode(int mode) {
   ConSetShow->update();
 }
 
-void frmShow::PanelSetName(const std::string& on_off) { ConSetShow->msetname(on_off); }
+void frmShow::PanelSetName(const std::string& on_off) {
+  ConSetShow->msetname(on_off);
+  // "on" follows every choice of a show and every return to the panel.
+  if (on_off == "on") PrepareFirstPicture();
+}
 
 bool frmShow::ShowSetUsable() { return showset_->Usable(); }
 
@@ -312,8 +333,8 @@ void frmShow::mresizelbl() {
   if (LEAD->BackColor() != back_colour) LEAD->SetBackColor(back_colour);
   if (back_color_ != back) SetBackColor(back);
   if (seq_.rlfullscreen) {
-    seq_.rnheightinfo = 30;
-    seq_.rnheightdescription = 100;
+    seq_.rnheightinfo = kInfoHeightFullScreen;
+    seq_.rnheightdescription = kDescriptionHeightFullScreen;
     const QRect s = ScreenGeometry();
     if (windowHandle() != nullptr && screen() != nullptr) windowHandle()->setScreen(screen());
     setGeometry(s);
@@ -325,8 +346,8 @@ void frmShow::mresizelbl() {
     layout_geometry = g.window.translated(s.topLeft());
     shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, g.allowed.width(), g.allowed.height());
   } else {
-    seq_.rnheightinfo = 25;
-    seq_.rnheightdescription = 80;
+    seq_.rnheightinfo = kInfoHeightWindowed;
+    seq_.rnheightdescription = kDescriptionHeightWindowed;
     if (windowState() & Qt::WindowFullScreen) setWindowState(Qt::WindowNoState);
     resize(kShowWidth, kShowHeight);
     CentreOnScreen();

@@ -63,6 +63,11 @@ inline constexpr int kPanelWidth = 400;
 inline constexpr int kPanelHeight = 300;
 inline constexpr int kShowWidth = 633;
 inline constexpr int kShowHeight = 475;
+// Heights of the info line and the description band, full screen and windowed.
+inline constexpr int kInfoHeightFullScreen = 30;
+inline constexpr int kDescriptionHeightFullScreen = 100;
+inline constexpr int kInfoHeightWindowed = 25;
+inline constexpr int kDescriptionHeightWindowed = 80;
 
 class frmShow : public ui::myform, public Stage {
   Q_OBJECT
@@ -134,7 +139,8 @@ class frmShow : public ui::myform, public Stage {
   // The step timer tmrNext is the sequencer's.
   clock::ShowTimer tmrBlFrame{clock::Wait::kBlink};
   clock::ShowTimer tmrLauncher{clock::Wait::kLauncher};
-  // Looks ahead once a frame without a new picture is on screen (100 ms).
+  // Looks ahead 100 ms after a frame without a picture of its own (a text, a
+  // film, an embedded document) is shown.
   clock::ShowTimer tmrLookahead{clock::Wait::kLookahead};
   // After a centring, looks for the frame a window manager draws later (a
   // window-system wait, not show timing: always the wall clock).
@@ -184,6 +190,12 @@ class frmShow : public ui::myform, public Stage {
   void FocusMediaPlayer() override;
   void mhidewm() override;
   void PrefetchNeighbours() override;
+  bool PictureWaiting() override;
+  // Decodes the picture of the chosen show's first frame at the size the show
+  // window will have, while the panel waits for Start: run when a show is
+  // chosen, when the panel comes back and when the options or the screen
+  // change that size. Only in panel mode.
+  void PrepareFirstPicture();
   void MoveImageOutOfSight() override;
   void HideTextAndOle() override;
   void StopBlink() override;
@@ -229,6 +241,8 @@ class frmShow : public ui::myform, public Stage {
   // Decodes the next and the previous frame's pictures in the background.
   void LookAhead();
   void LookAheadIfWaiting();
+  // The picture of the step is painted (or failed): its display time starts.
+  void PictureSettled();
   void OnEndOfStream();
   // A stored media name resolved in the show set's media folder; a medium
   // that is not there is logged once.

@@ -1,6 +1,7 @@
 // Presenting a frame's picture on the image surface (the rcimagefile hook):
 // the allowed box, the enlargement limit, fitting, cropping to a region or
 // marking it, the effect settings and the reload / keep decision.
+#include <QCheckBox>
 #include <QColor>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/imaging/image_decoder.h"
 #include "platform/imaging/image_surface.h"
 #include "player/frame_lookahead.h"
+#include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player/image_layout.h"
 #include "show/property_string.h"
@@ -158,8 +160,43 @@ void frmShow::PrefetchNeighbours() {
     prefetch_waiting_ = true;
     return;
   }
-  // A kept picture, a text, a film: let the frame's own work run first.
+  if (LEAD->isVisible() && LEAD->x() >= 0) {
+    // The frame's picture is on screen already (decoded ahead, or kept):
+    // the worker is free for the next one now.
+    LookAhead();
+    return;
+  }
+  // A text, a film: let the frame's own work run first.
   tmrLookahead.start(100);
+}
+
+bool frmShow::PictureWaiting() { return LEAD->WaitingForPicture(); }
+
+void frmShow::PictureSettled() {
+  if (!LEAD->WaitingForPicture()) seq_.PictureOnScreen();
+}
+
+void frmShow::PrepareFirstPicture() {
+  if (seq_.rnmodeshow != 1 || LEAD == nullptr || seq_.rnidshow() == 0) return;
+  const std::vector<uint32_t> records = showset_->FrameRecords(seq_.rnidshow(), seq_.rlpreview);
+  if (records.empty()) return;
+  // A start always plays forward from the first frame.
+  LoadedFrame f;
+  if (!showset_->PeekFrame(records.front(), &f)) return;
+  // The layout the start will give the window (mresizelbl).
+  const bool fullscreen = ConSetShow->chkFullScreen->isChecked();
+  LookaheadContext ctx;
+  ctx.source_path = seq_.rcsourcepath;
+  ctx.window = fullscreen ? ScreenGeometry().size() : QSize(kShowWidth, kShowHeight);
+  ctx.heightinfo = fullscreen ? kInfoHeightFullScreen : kInfoHeightWindowed;
+  ctx.heightdescription = fullscreen ? kDescriptionHeightFullScreen : kDescriptionHeightWindowed;
+  ctx.wborder = seq_.rnwborder;
+  ctx.hborder = seq_.rnhborder;
+  ctx.preview = seq_.rlpreview;
+  ctx.self_running = ConSetShow->chkAutorepeat->isChecked();
+  ctx.file_exists = [this](const std::string& path) { return showset_->FileExists(path); };
+  PrefetchRequest ask;
+  if (PlanPrefetch(f, ctx, &ask)) LEAD->Prefetch(ask.file, ask.size, ask.region, ask.upright);
 }
 
 void frmShow::LookAheadIfWaiting() {

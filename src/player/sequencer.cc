@@ -42,6 +42,8 @@ void Sequencer::set_clock(clock::ShowClock* c) {
 }
 
 void Sequencer::ArmStepTimer(bool enabled, int interval_ms, clock::Wait kind) {
+  awaiting_picture_ = false;
+  key_step_pending_ = false;
   timer_enabled_ = enabled;
   timer_interval_ = interval_ms < 0 ? 0 : interval_ms;
   if (timer_enabled_ && timer_interval_ > 0) {
@@ -57,6 +59,12 @@ void Sequencer::OnStepTimer() {
 }
 
 void Sequencer::StepIn100ms() { StepIn(100); }
+
+void Sequencer::PictureOnScreen() {
+  if (!awaiting_picture_) return;
+  awaiting_picture_ = false;
+  if (timer_enabled_ && timer_interval_ > 0) tmr_next_.start(timer_interval_);
+}
 
 void Sequencer::MediaError() {
   if (rnmodeshow != 1) mstep2();
@@ -248,6 +256,12 @@ void Sequencer::mstep2() {
       if (arm.set_stop) rlstop = true;
       if (arm.discard_keys) stage_->DiscardTypeAhead();
       ArmStepTimer(arm.enabled, arm.interval);
+      if (image_presented && timer_enabled_ && timer_interval_ > 0 && stage_->PictureWaiting()) {
+        // The frame's display time counts from when its picture is on screen,
+        // not from when its decode began.
+        tmr_next_.stop();
+        awaiting_picture_ = true;
+      }
       stage_->PrefetchNeighbours();
     }
     // 19.

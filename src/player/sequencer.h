@@ -49,6 +49,9 @@ class Sequencer : public QObject {
   void MediaError();
   // A self-running video ended: the next step follows in 100 ms.
   void StepIn100ms();
+  // The picture of the step is on screen (painted, or it failed): a display
+  // time held back for it starts now.
+  void PictureOnScreen();
 
   // The help and status texts of the keys U and Q.
   std::string HelpText();
@@ -117,6 +120,8 @@ class Sequencer : public QObject {
 
   // Number of steps run so far (for diagnostics and tests).
   int steps_run() const { return steps_run_; }
+  // True while the step timer counts down (an armed display time or a deferral).
+  bool step_timer_running() const { return tmr_next_.isActive(); }
 
   // The stage reports a picture it was decoding: now on screen or not. The
   // step's trace line, held back until then, is written with the outcome.
@@ -125,6 +130,11 @@ class Sequencer : public QObject {
  private:
   void OnStepTimer();
   void StepIn(int ms) { ArmStepTimer(true, ms, clock::Wait::kKeyDeferral); }
+  // The step of a key command, 100 ms on. A key's step already pending is
+  // left to run: held keys (auto-repeat) and keys faster than the deferral
+  // move the show at the pace of its steps instead of postponing the step
+  // until they stop, and nothing is queued behind the last key.
+  void KeyStep();
   void Info(const std::string& word);
   // Full-screen switch of the keys F and Ctrl+F.
   void ToggleFullScreen(bool on);
@@ -140,6 +150,8 @@ class Sequencer : public QObject {
   int timer_interval_ = 0;
   bool in_step_ = false;
   bool step_requested_ = false;  // a step asked for while one was running
+  bool awaiting_picture_ = false;  // the armed display time waits for the picture
+  bool key_step_pending_ = false;  // the step timer carries a key's deferred step
   // A full-screen switch waits for the next step to present the frame on
   // screen again in the new layout; a key that moves the show clears it.
   bool represent_pending_ = false;

@@ -45,7 +45,13 @@ void Sequencer::ToggleFullScreen(bool on) {
   // The next step presents this frame again in the new layout, in either
   // direction and however many switches come before it: the position stays.
   represent_pending_ = true;
+  KeyStep();
+}
+
+void Sequencer::KeyStep() {
+  if (key_step_pending_ && tmr_next_.isActive()) return;
   StepIn(100);
+  key_step_pending_ = true;
 }
 
 void Sequencer::KeyPress(int code, int mod) {
@@ -80,7 +86,7 @@ void Sequencer::KeyPress(int code, int mod) {
       stage_->mhidewm();
       stage_->SetImageEffect(1000);
       represent_pending_ = false;  // a skip moves on
-      StepIn(100);
+      KeyStep();
     }
   } else if (Letter(code, 'U') || code == kSlash || code == kF1) {  // 4
     stage_->ShowMessage(HelpText());
@@ -92,7 +98,7 @@ void Sequencer::KeyPress(int code, int mod) {
     rlautorepeat = false;
     rlreverce = code == kLeft || Letter(code, 'P');
     represent_pending_ = false;
-    StepIn(100);
+    KeyStep();
   } else if (Letter(code, 'A') && !rlautorepeat) {  // 8
     stage_->PlayAudioByKey();
   } else if (Letter(code, 'V') && !rlautorepeat) {  // 9
@@ -102,13 +108,13 @@ void Sequencer::KeyPress(int code, int mod) {
     rlautorepeat = true;
     rlreverce = false;
     rnstartposition = rnshowpointer;
-    StepIn(100);
+    KeyStep();
   } else if (code == kShiftLeft && mod == kShift) {  // 11
     Info("START AGAIN REVERSE");
     rlautorepeat = true;
     rlreverce = true;
     represent_pending_ = false;
-    StepIn(100);
+    KeyStep();
   } else if (Letter(code, 'I')) {  // 12
     stage_->SetInfoVisible(true);
   } else if (code == kTab) {  // 13
@@ -119,7 +125,7 @@ void Sequencer::KeyPress(int code, int mod) {
     represent_pending_ = false;
     rlreverce = false;
     rlautorepeat = true;
-    StepIn(100);
+    KeyStep();
   } else if (((code == kCtrlF || code == 'F') && mod == kCtrl) && rlfullscreen) {  // 15
     ToggleFullScreen(false);
   } else if (Letter(code, 'F') && !rlfullscreen) {  // 16

@@ -14,6 +14,8 @@ inline constexpr std::string_view kKeyEffect = "Effect";
 inline constexpr std::string_view kKeyUseForAll = "UseForAll";
 inline constexpr std::string_view kKeyBackColor = "BackColor";
 inline constexpr std::string_view kKeyForeColor = "ForeColor";
+// "Yes": the show window's deferrals and pauses drop their idle time.
+inline constexpr std::string_view kKeyQuickResponse = "QuickResponse";
 
 inline constexpr int kBlack = 0;
 inline constexpr int kYellow = 65535;

@@ -115,6 +115,10 @@ class Stage {
   // The frame is presented: prepare what the next step may show (the next
   // and the previous frame's pictures).
   virtual void PrefetchNeighbours() {}
+  // True while the picture the step presented is still being decoded: the
+  // frame's display time starts once the window reports it on screen
+  // (Sequencer::PictureOnScreen).
+  virtual bool PictureWaiting() { return false; }
   // Audio and video started by hand (keys A and V in a manual show).
   virtual void PlayAudioByKey() {}
   virtual void PlayVideoByKey() {}

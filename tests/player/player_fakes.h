@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/os/os.h"
+#include "player/quick_response.h"
 #include "player/sequencer.h"
 #include "player/stage.h"
 #include "show/media_names.h"
@@ -149,7 +152,12 @@ class RecordingStage : public Stage {
   std::string InfoCaption() override { return info; }
   void SetInfoVisible(bool v) override { info_visible = v; }
   bool InfoVisible() override { return info_visible; }
-  void Pause(int ms) override { QTest::qWait(ms); }
+  // The pause of the window: on the sequencer's clock.
+  void Pause(int ms) override {
+    pauses.push_back(seq->clock().Interval(clock::Wait::kStepPause, ms));
+    seq->clock().Pause(clock::Wait::kStepPause, ms);
+  }
+  bool PictureWaiting() override { return picture_waiting; }
   void ShowMessage(const std::string& t) override { messages.push_back(t); }
 
   std::vector<int> ShownPositions() const {
@@ -172,7 +180,20 @@ class RecordingStage : public Stage {
   bool bgr_playing = false;
   int image_effect = 0;
   int layouts = 0;
+  std::vector<int> pauses;        // the pauses the steps asked for, ms
+  bool picture_waiting = false;   // the picture presented is still being decoded
 };
+
+// The two timings the sequencer's tests run in: the wall clock, and quick
+// response (deferrals and pauses without their idle time).
+enum class Timing { kDefault, kQuick };
+inline clock::ShowClock* ClockOf(Timing t) {
+  return t == Timing::kQuick ? static_cast<clock::ShowClock*>(&QuickResponse()) : nullptr;
+}
+inline const auto kBothTimings = ::testing::Values(Timing::kDefault, Timing::kQuick);
+inline std::string TimingName(const ::testing::TestParamInfo<Timing>& p) {
+  return p.param == Timing::kQuick ? "Quick" : "Default";
+}
 
 // Frames numbered 1..n with the given display times (cycled).
 inline std::vector<TestFrame> Frames(int n, std::vector<int> delays = {30, 50, 40, 80, 60}) {

@@ -34,13 +34,15 @@ inline std::string PictureBytes(int w, int h, QColor fill, QRect patch = {}, QCo
   return bytes.toStdString();
 }
 
-// One show (idshow 1) of the given frame property strings; media added by name.
+// Shows of the given frame property strings (idshow 1 unless a frame names
+// another); media added by name.
 class RenderTestSet {
  public:
   struct Frame {
     std::string property;
     std::string descript;
     std::string ole_object;  // general field
+    int idshow = 1;          // the show the frame belongs to (shows 1, 2, ... are written)
   };
 
   void AddMedia(const std::string& name, const std::string& bytes) { media_.push_back({name, bytes}); }
@@ -52,10 +54,18 @@ class RenderTestSet {
     show::ShowSetWriter w;
     EXPECT_TRUE(w.Create(folder).ok());
     EXPECT_TRUE(w.AddShow({.idshow = 1, .name = "Test", .descript = "Rendered"}).ok());
+    int last_show = 1;
+    for (const Frame& f : frames)
+      for (; last_show < f.idshow; ++last_show) {
+        show::ShowRecord more;
+        more.idshow = last_show + 1;
+        more.name = "Show " + std::to_string(more.idshow);
+        EXPECT_TRUE(w.AddShow(more).ok());
+      }
     int n = 0;
     for (const Frame& f : frames) {
       show::FrameRecord r;
-      r.idshow = 1;
+      r.idshow = f.idshow;
       r.frame = ++n;
       r.property = f.property;
       r.descript = f.descript;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "player_fakes.h"
@@ -18,12 +20,15 @@ using testing::TestFrame;
 
 constexpr int kEsc = 27;
 
-class SequencerTest : public ::testing::Test {
+// Every case runs in both timings: the default one and quick response.
+class SequencerTest : public ::testing::TestWithParam<testing::Timing> {
  protected:
   void SetUp() override {
     stage.seq = &seq;
     seq.rnmodeshow = 1;
+    seq.set_clock(testing::ClockOf(GetParam()));
   }
+  bool Quick() const { return GetParam() == testing::Timing::kQuick; }
 
   // What the panel's Start button does once the options are set.
   void Start(int idshow, bool loop, bool self_running) {
@@ -43,7 +48,7 @@ class SequencerTest : public ::testing::Test {
   Sequencer seq{&stage, &shows};
 };
 
-TEST_F(SequencerTest, ForwardWithoutLoopPlaysEachFrameForItsOwnTimeThenReturnsToPanel) {
+TEST_P(SequencerTest, ForwardWithoutLoopPlaysEachFrameForItsOwnTimeThenReturnsToPanel) {
   shows.AddShow(1, Frames(5));
   Start(1, /*loop=*/false, /*self_running=*/true);
   ASSERT_TRUE(WaitFor([&] { return InPanel(); }));
@@ -64,7 +69,7 @@ TEST_F(SequencerTest, ForwardWithoutLoopPlaysEachFrameForItsOwnTimeThenReturnsTo
   EXPECT_EQ(stage.panel_names.back(), "on");
 }
 
-TEST_F(SequencerTest, ForwardWithLoopWrapsToTheFirstFrame) {
+TEST_P(SequencerTest, ForwardWithLoopWrapsToTheFirstFrame) {
   shows.AddShow(1, Frames(3));
   Start(1, /*loop=*/true, /*self_running=*/true);
   ASSERT_TRUE(WaitFor([&] { return stage.shown.size() >= 7; }));
@@ -75,7 +80,7 @@ TEST_F(SequencerTest, ForwardWithLoopWrapsToTheFirstFrame) {
   EXPECT_FALSE(seq.rlautorepeat);
 }
 
-TEST_F(SequencerTest, ReverseWithoutLoopRunsDownToTheFirstFrameThenReturnsToPanel) {
+TEST_P(SequencerTest, ReverseWithoutLoopRunsDownToTheFirstFrameThenReturnsToPanel) {
   shows.AddShow(1, Frames(5));
   Start(1, false, true);
   ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
@@ -87,7 +92,7 @@ TEST_F(SequencerTest, ReverseWithoutLoopRunsDownToTheFirstFrameThenReturnsToPane
   EXPECT_EQ(std::vector<int>(p.end() - 3, p.end()), (std::vector<int>{3, 2, 1}));
 }
 
-TEST_F(SequencerTest, ReverseWithLoopWrapsToTheLastFrame) {
+TEST_P(SequencerTest, ReverseWithLoopWrapsToTheLastFrame) {
   shows.AddShow(1, Frames(4));
   Start(1, true, true);
   ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
@@ -100,7 +105,7 @@ TEST_F(SequencerTest, ReverseWithLoopWrapsToTheLastFrame) {
             (std::vector<int>{1, 4, 3, 2}));
 }
 
-TEST_F(SequencerTest, OneFrameShowIsShownOnceThenThePanelReturns) {
+TEST_P(SequencerTest, OneFrameShowIsShownOnceThenThePanelReturns) {
   shows.AddShow(7, Frames(1, {60}));
   Start(7, false, true);
   EXPECT_TRUE(seq.rlstop);  // the first frame is already the end
@@ -110,7 +115,7 @@ TEST_F(SequencerTest, OneFrameShowIsShownOnceThenThePanelReturns) {
   EXPECT_EQ(stage.info, "1 / 1  0.06 sec.");
 }
 
-TEST_F(SequencerTest, MissingDisplayTimeUsesTheDefaultAndPrintsIt) {
+TEST_P(SequencerTest, MissingDisplayTimeUsesTheDefaultAndPrintsIt) {
   std::vector<TestFrame> f = Frames(2);
   f[0].delay = 0;
   shows.AddShow(1, f);
@@ -124,7 +129,7 @@ TEST_F(SequencerTest, MissingDisplayTimeUsesTheDefaultAndPrintsIt) {
   seq.KeyPress(kEsc, 0);
 }
 
-TEST_F(SequencerTest, HiddenFramesAreLeftOutAndNotCountedExceptInPreview) {
+TEST_P(SequencerTest, HiddenFramesAreLeftOutAndNotCountedExceptInPreview) {
   std::vector<TestFrame> f = Frames(4);
   f[1].hidden = true;
   shows.AddShow(1, f);
@@ -144,14 +149,14 @@ TEST_F(SequencerTest, HiddenFramesAreLeftOutAndNotCountedExceptInPreview) {
   EXPECT_EQ(preview.rashow, (std::vector<uint32_t>{10, 20, 30, 40}));
 }
 
-TEST_F(SequencerTest, NoChosenShowTakesTheShowOfTheFirstFrame) {
+TEST_P(SequencerTest, NoChosenShowTakesTheShowOfTheFirstFrame) {
   shows.AddShow(4, Frames(2));
   seq.mcreatearray();
   EXPECT_EQ(seq.rnidshow(), 4);
   EXPECT_EQ(seq.rncountimages, 2);
 }
 
-TEST_F(SequencerTest, ShowWithoutPlayableFrameReturnsToThePanel) {
+TEST_P(SequencerTest, ShowWithoutPlayableFrameReturnsToThePanel) {
   std::vector<TestFrame> f = Frames(2);
   f[0].hidden = f[1].hidden = true;
   shows.AddShow(1, f);
@@ -162,7 +167,7 @@ TEST_F(SequencerTest, ShowWithoutPlayableFrameReturnsToThePanel) {
   EXPECT_EQ(shows.loads, 0);
 }
 
-TEST_F(SequencerTest, StartResetsTheDirectionToForward) {
+TEST_P(SequencerTest, StartResetsTheDirectionToForward) {
   shows.AddShow(1, Frames(3));
   seq.rlreverce = true;
   Start(1, true, false);
@@ -170,7 +175,7 @@ TEST_F(SequencerTest, StartResetsTheDirectionToForward) {
   EXPECT_EQ(seq.rnshowpointer, 1);
 }
 
-TEST_F(SequencerTest, ValidStartPositionIsUsedOthersAreIgnored) {
+TEST_P(SequencerTest, ValidStartPositionIsUsedOthersAreIgnored) {
   shows.AddShow(1, Frames(4));
   struct Case {
     int start, first;
@@ -184,7 +189,7 @@ TEST_F(SequencerTest, ValidStartPositionIsUsedOthersAreIgnored) {
   }
 }
 
-TEST_F(SequencerTest, ManualModeAtTheLastFrameKeepsTheImageButRewritesTheInfoLine) {
+TEST_P(SequencerTest, ManualModeAtTheLastFrameKeepsTheImageButRewritesTheInfoLine) {
   shows.AddShow(1, Frames(2));
   Start(1, false, false);
   EXPECT_FALSE(seq.step_timer_enabled());
@@ -199,7 +204,7 @@ TEST_F(SequencerTest, ManualModeAtTheLastFrameKeepsTheImageButRewritesTheInfoLin
   EXPECT_FALSE(InPanel());
 }
 
-TEST_F(SequencerTest, SpaceStopsAndGContinuesWithTheSameFrame) {
+TEST_P(SequencerTest, SpaceStopsAndGContinuesWithTheSameFrame) {
   shows.AddShow(1, Frames(6, {60}));
   Start(1, false, true);
   ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
@@ -219,7 +224,7 @@ TEST_F(SequencerTest, SpaceStopsAndGContinuesWithTheSameFrame) {
   seq.KeyPress(kEsc, 0);
 }
 
-TEST_F(SequencerTest, RestartAtFrameFiveOfEightRunsFromFrameOneForward) {
+TEST_P(SequencerTest, RestartAtFrameFiveOfEightRunsFromFrameOneForward) {
   shows.AddShow(1, Frames(8, {40}));
   Start(1, false, true);
   ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
@@ -244,7 +249,7 @@ TEST_F(SequencerTest, RestartAtFrameFiveOfEightRunsFromFrameOneForward) {
   seq.KeyPress(kEsc, 0);
 }
 
-TEST_F(SequencerTest, SkipWhenNotSelfRunningDoesNothing) {
+TEST_P(SequencerTest, SkipWhenNotSelfRunningDoesNothing) {
   shows.AddShow(1, Frames(3));
   Start(1, false, false);
   const std::string info = stage.info;
@@ -255,7 +260,7 @@ TEST_F(SequencerTest, SkipWhenNotSelfRunningDoesNothing) {
   EXPECT_EQ(stage.image_effect, 0);
 }
 
-TEST_F(SequencerTest, SkipInTheEndingStateEndsTheShow) {
+TEST_P(SequencerTest, SkipInTheEndingStateEndsTheShow) {
   shows.AddShow(1, Frames(2, {30, 2000}));
   Start(1, false, true);
   ASSERT_TRUE(WaitFor([&] { return seq.rlstop; }));
@@ -264,7 +269,7 @@ TEST_F(SequencerTest, SkipInTheEndingStateEndsTheShow) {
   ASSERT_TRUE(WaitFor([&] { return InPanel(); }, 1000));
 }
 
-TEST_F(SequencerTest, EscReturnsToThePanelAndEscInThePanelReleasesTheWindow) {
+TEST_P(SequencerTest, EscReturnsToThePanelAndEscInThePanelReleasesTheWindow) {
   shows.AddShow(1, Frames(3));
   Start(1, true, true);
   stage.media_playing = stage.bgr_playing = true;
@@ -283,7 +288,7 @@ TEST_F(SequencerTest, EscReturnsToThePanelAndEscInThePanelReleasesTheWindow) {
   EXPECT_TRUE(stage.released);
 }
 
-TEST_F(SequencerTest, FullScreenKeysRelayOutAndPresentTheSameFrameAgain) {
+TEST_P(SequencerTest, FullScreenKeysRelayOutAndPresentTheSameFrameAgain) {
   shows.AddShow(1, Frames(4, {40}));
   Start(1, true, false);
   seq.KeyPress('n', 0);
@@ -316,7 +321,7 @@ TEST_F(SequencerTest, FullScreenKeysRelayOutAndPresentTheSameFrameAgain) {
 // Several switches before the step runs (F, Ctrl+F, F, ... within 100 ms):
 // the one step that follows presents the frame on screen again, in either
 // direction, at either end of the show, and self-running stays as it was.
-TEST_F(SequencerTest, FullScreenSwitchesInQuickSuccessionPresentTheSameFrameOnce) {
+TEST_P(SequencerTest, FullScreenSwitchesInQuickSuccessionPresentTheSameFrameOnce) {
   struct Case {
     int position;  // frame on screen when the keys come
     bool reverse, loop, self_running;
@@ -365,7 +370,7 @@ TEST_F(SequencerTest, FullScreenSwitchesInQuickSuccessionPresentTheSameFrameOnce
 }
 
 // A key that moves the show after a switch chooses the frame itself.
-TEST_F(SequencerTest, AMoveAfterAFullScreenSwitchGoesWhereTheMoveSays) {
+TEST_P(SequencerTest, AMoveAfterAFullScreenSwitchGoesWhereTheMoveSays) {
   shows.AddShow(1, Frames(4, {60000}));
   struct Case {
     int code, mod;
@@ -387,7 +392,7 @@ TEST_F(SequencerTest, AMoveAfterAFullScreenSwitchGoesWhereTheMoveSays) {
   }
 }
 
-TEST_F(SequencerTest, SelfRunningVideoWaitsForItsEndThenStepsIn100ms) {
+TEST_P(SequencerTest, SelfRunningVideoWaitsForItsEndThenStepsIn100ms) {
   std::vector<TestFrame> f = Frames(3);
   f[1].attribute = "VI";
   shows.AddShow(1, f);
@@ -404,7 +409,7 @@ TEST_F(SequencerTest, SelfRunningVideoWaitsForItsEndThenStepsIn100ms) {
   seq.KeyPress(kEsc, 0);
 }
 
-TEST_F(SequencerTest, ManualVideoFrameShowsItsImageAndVPlaysIt) {
+TEST_P(SequencerTest, ManualVideoFrameShowsItsImageAndVPlaysIt) {
   std::vector<TestFrame> f = Frames(2);
   f[0].attribute = "VI";
   shows.AddShow(1, f);
@@ -416,7 +421,7 @@ TEST_F(SequencerTest, ManualVideoFrameShowsItsImageAndVPlaysIt) {
   EXPECT_EQ(stage.events.back(), "video by key");
 }
 
-TEST_F(SequencerTest, MediaErrorInShowModeMovesOnAtOnce) {
+TEST_P(SequencerTest, MediaErrorInShowModeMovesOnAtOnce) {
   shows.AddShow(1, Frames(3, {5000}));
   Start(1, true, true);
   ASSERT_EQ(seq.rnshowpointer, 1);
@@ -427,7 +432,7 @@ TEST_F(SequencerTest, MediaErrorInShowModeMovesOnAtOnce) {
   EXPECT_EQ(seq.rnshowpointer, 2);
 }
 
-TEST_F(SequencerTest, DispatchByMediaLetters) {
+TEST_P(SequencerTest, DispatchByMediaLetters) {
   std::vector<TestFrame> f = Frames(4);
   f[0].attribute = "TI";
   f[1].attribute = "O";
@@ -441,7 +446,7 @@ TEST_F(SequencerTest, DispatchByMediaLetters) {
   seq.KeyPress(kEsc, 0);
 }
 
-TEST_F(SequencerTest, ShowSelectionTakesTheMusicOfTheShow) {
+TEST_P(SequencerTest, ShowSelectionTakesTheMusicOfTheShow) {
   seq.rcsourcepath = "/set/SOURCE/";
   shows.AddShow(1, Frames(1));
   shows.AddShow(2, Frames(1));
@@ -466,6 +471,60 @@ TEST_F(SequencerTest, ShowSelectionTakesTheMusicOfTheShow) {
   EXPECT_EQ(seq.rnbgrsoundvolume, -2500);
   EXPECT_EQ(seq.rnidshow(), 99);
 }
+
+TEST_P(SequencerTest, KeyStepsAndPausesTakeTheTimeTheTimingSays) {
+  shows.AddShow(1, Frames(3));
+  Start(1, false, false);
+  const bool quick = Quick();
+  EXPECT_EQ(stage.pauses, (std::vector<int>{quick ? 0 : 50}));
+  QElapsedTimer since_key;
+  since_key.start();
+  const qint64 key_at = stage.clock.elapsed();
+  seq.KeyPress(4, 0);  // Right arrow
+  EXPECT_TRUE(seq.step_timer_enabled());
+  EXPECT_EQ(seq.step_timer_interval(), 100);  // the step follows the key, in either timing
+  // Handling the events that are pending runs the step under quick response
+  // only; the default timing waits its 100 ms.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  if (quick) {
+    EXPECT_EQ(seq.steps_run(), 2);
+  } else if (since_key.elapsed() < 90) {
+    EXPECT_EQ(seq.steps_run(), 1);
+  }
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 2; }));
+  if (!quick) EXPECT_GE(stage.shown.back().at_ms - key_at, 100);
+  EXPECT_EQ(seq.rnshowpointer, 2);
+}
+
+TEST_P(SequencerTest, DisplayTimeCountsFromWhenThePictureIsOnScreen) {
+  shows.AddShow(1, Frames(3, {40}));
+  stage.picture_waiting = true;  // every picture is still being decoded after its step
+  Start(1, false, true);
+  EXPECT_TRUE(seq.step_timer_enabled());
+  EXPECT_EQ(seq.step_timer_interval(), 40);
+  EXPECT_FALSE(seq.step_timer_running());
+  QTest::qWait(200);
+  EXPECT_EQ(seq.steps_run(), 1);  // no display time runs down while the picture is not there
+
+  QElapsedTimer since_shown;
+  since_shown.start();
+  seq.PictureOnScreen();
+  EXPECT_TRUE(seq.step_timer_running());
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 2; }));
+  EXPECT_GE(since_shown.elapsed(), 40);
+
+  // Frame 2 waits for its picture too; a step key does not wait for it.
+  EXPECT_FALSE(seq.step_timer_running());
+  seq.KeyPress(4, 0);
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 3; }));
+  EXPECT_EQ(seq.rnshowpointer, 3);
+  // Esc ends the show: a late report of the picture starts no step behind the panel.
+  seq.KeyPress(kEsc, 0);
+  seq.PictureOnScreen();
+  EXPECT_FALSE(seq.step_timer_running());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTimings, SequencerTest, testing::kBothTimings, testing::TimingName);
 
 }  // namespace
 }  // namespace orv::player

@@ -17,10 +17,12 @@ using testing::FakeShows;
 using testing::Frames;
 using testing::RecordingStage;
 
-class ShowKeysTest : public ::testing::Test {
+// Every case runs in both timings: the default one and quick response.
+class ShowKeysTest : public ::testing::TestWithParam<testing::Timing> {
  protected:
   void StartManual(std::vector<testing::TestFrame> frames) {
     stage.seq = &seq;
+    seq.set_clock(testing::ClockOf(GetParam()));
     shows.AddShow(1, std::move(frames));
     seq.rnidshow_assign(1);
     seq.rlautorepeat = false;
@@ -43,7 +45,7 @@ class ShowKeysTest : public ::testing::Test {
   Sequencer seq{&stage, &shows};
 };
 
-TEST_F(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
+TEST_P(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
   StartManual(Frames(2));
   seq.rlautorepeat = true;
   seq.rlfullscreen = true;
@@ -60,7 +62,7 @@ TEST_F(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
   }
 }
 
-TEST_F(ShowKeysTest, HelpAtAManualVideoFrameOffersVideoAndAudio) {
+TEST_P(ShowKeysTest, HelpAtAManualVideoFrameOffersVideoAndAudio) {
   std::vector<testing::TestFrame> f = Frames(1);
   f[0].attribute = "AVI";
   StartManual(f);
@@ -71,7 +73,7 @@ TEST_F(ShowKeysTest, HelpAtAManualVideoFrameOffersVideoAndAudio) {
                                       "SHIFT Left ARROW - Reverse"}));
 }
 
-TEST_F(ShowKeysTest, StatusNamesEveryFlag) {
+TEST_P(ShowKeysTest, StatusNamesEveryFlag) {
   StartManual(Frames(2));
   struct Case {
     bool loop, self_running, effect, reverse, info;
@@ -97,7 +99,7 @@ TEST_F(ShowKeysTest, StatusNamesEveryFlag) {
   seq.rlautorepeat = false;
 }
 
-TEST_F(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
+TEST_P(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
   StartManual(Frames(3));
   struct Case {
     int code, mod;
@@ -124,7 +126,7 @@ TEST_F(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
   EXPECT_EQ(seq.steps_run(), 1);  // none of them steps
 }
 
-TEST_F(ShowKeysTest, AudioAndVideoKeysOnlyInAManualShow) {
+TEST_P(ShowKeysTest, AudioAndVideoKeysOnlyInAManualShow) {
   StartManual(Frames(2));
   seq.KeyPress('a', 0);
   seq.KeyPress('V', 0);
@@ -137,7 +139,7 @@ TEST_F(ShowKeysTest, AudioAndVideoKeysOnlyInAManualShow) {
   seq.KeyPress(27, 0);
 }
 
-TEST_F(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
+TEST_P(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
   StartManual(Frames(3));
   seq.KeyPress('6', 0);  // 54 without Shift
   seq.KeyPress('4', 0);  // 52 without Shift
@@ -145,7 +147,7 @@ TEST_F(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
   EXPECT_FALSE(seq.step_timer_enabled());
 }
 
-TEST_F(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
+TEST_P(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
   QTemporaryDir dir;  // one of our own: suites may run side by side
   const std::string path = dir.filePath("trace.jsonl").toStdString();
   std::remove(path.c_str());
@@ -180,7 +182,7 @@ TEST_F(ShowKeysTest, TraceRecordsEveryKeyAndStep) {
 // A step's line tells whether its picture reached the screen: at once when
 // it did or could not; once decoded when it was still decoding; false when
 // the next step or a key came first.
-TEST_F(ShowKeysTest, TraceTellsWhetherEachPictureReachedTheScreen) {
+TEST_P(ShowKeysTest, TraceTellsWhetherEachPictureReachedTheScreen) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("trace.jsonl").toStdString();
   seq.set_trace_file(path);
@@ -219,6 +221,8 @@ TEST_F(ShowKeysTest, TraceTellsWhetherEachPictureReachedTheScreen) {
         << steps[i];
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothTimings, ShowKeysTest, testing::kBothTimings, testing::TimingName);
 
 TEST(TraceTest, TheEnvironmentVariableNamesTheFileAndWithoutItNothingIsWritten) {
   QTemporaryDir dir;

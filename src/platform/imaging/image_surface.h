@@ -132,7 +132,6 @@ class ImageSurface : public QWidget {
   // geometry, or while an old picture is kept at its old place, the union of
   // both places.
   QRect TransitionArea() const { return canvas_.isNull() ? geometry() : canvas_; }
-
   // The clock that times the transition's steps (nullptr: the system clock).
   void SetClock(clock::ShowClock* clock) { step_timer_.SetClock(clock); }
 

@@ -1,0 +1,561 @@
+// What a user of the viewer waits for, timed on the real show window with
+// real timers and real key events, on a show of 6000 x 4000 JPEG photos in a
+// full-screen window (1920 x 1080 unless --size says otherwise):
+//
+//   launch to the panel painted (from the start of the process);
+//   launch to the first picture painted, Start pressed as soon as the panel
+//     is painted;
+//   Start (a Space key on the Start button, the panel on screen a moment) to
+//     the first picture painted;
+//   a step key (Right arrow) to the next picture painted, warm (decoded ahead
+//     while the frame before it was on screen) and cold (nothing decoded);
+//   ten step keys 150 ms apart: pictures shown, and the tenth picture after
+//     the last key;
+//   a held Right key (a key every 40 ms for 2 s): frames moved while it was
+//     held, and the last step after the last key;
+//   peak resident memory after three loops through the show by key;
+//   a self-running show of 1000 ms frames: every interval between pictures.
+//
+// Every figure is taken in both timings, the default one and QuickResponse
+// (the settings key), each in fresh processes (this program runs itself as
+// the child that plays); the decode floor beside them is the same picture
+// decoded alone at the size the window shows it. Medians of --runs runs.
+//
+// The picture counts as painted when the image surface has painted it (its
+// Painted signal with the new picture on it). Keys enter Qt's window-system
+// input queue, where the platform's keys arrive (held back while a pause
+// runs, as real keys are); a key's time is when it was queued. Offscreen Qt
+// platform by default; --xvfb runs the children on a virtual X server of
+// their own (Xvfb -displayfd), which paints through X.
+//
+//   bench_user_wait [--size WxH] [--runs N] [--photos N] [--xvfb]
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "photo.h"
+#include "platform/imaging/image_decoder.h"
+#include "platform/imaging/image_surface.h"
+#include "platform/ini/oldinireg.h"
+#include "platform/os/os.h"
+#include "platform/table/table.h"
+#include "player/consetshow.h"
+#include "player/frmshow.h"
+#include "player/showset_tables.h"
+#include "show/show_set.h"
+#include "show/show_set_writer.h"
+#include "window_render.h"
+
+namespace {
+
+using orv::imaging::bench::Median;
+using orv::player::frmShow;
+
+// Milliseconds on the system's monotonic clock, the same in every process.
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+double PeakResidentMb() {
+  QFile f("/proc/self/status");
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  }
+  return -1;
+}
+
+// Runs the event loop until `done` holds or `timeout_ms` have passed.
+bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeout_ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  }
+  return true;
+}
+
+void RunFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// --- The child: plays the show and prints its figures ------------------------
+
+// Records each new picture the image surface paints: when, and at which position.
+struct PaintProbe {
+  struct Shown {
+    double at;
+    int position;
+  };
+  std::vector<Shown> shown;
+  qint64 last_key = 0;
+
+  void Attach(frmShow& w) {
+    QObject::connect(w.LEAD, &orv::imaging::ImageSurface::Painted, w.LEAD, [this, &w] {
+      if (w.LEAD->WaitingForPicture() || w.LEAD->x() < 0) return;
+      const qint64 key = w.LEAD->PresentedFrame().cacheKey();
+      if (key == last_key || w.LEAD->PresentedFrame().isNull()) return;
+      last_key = key;
+      shown.push_back({NowMs(), w.seq().rnshowpointer});
+    });
+  }
+  size_t count() const { return shown.size(); }
+};
+
+}  // namespace
+
+// Qt's entry for key events from the window system (what QtTest uses for
+// windows): the event joins the platform's own input queue and is delivered
+// as the window system's keys are, held back while a pause excludes input.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
+namespace {
+
+void PostKey(frmShow& w, Qt::Key key, bool autorepeat = false) {
+  const QString text = key == Qt::Key_Space ? QString(" ") : QString();
+  qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, text, autorepeat, 1);
+  qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, text, autorepeat, 1);
+}
+
+// Waits until the window has been quiet for a while: no decode running, the
+// look ahead done.
+void Quiet(frmShow& w) {
+  RunFor(150);
+  w.LEAD->decoder()->WaitForIdle();
+  RunFor(100);
+}
+
+int Child(const QString& set_folder, bool quick, bool start_at_once, double launched_at) {
+  QTextStream out(stdout);
+  const double main_at = NowMs();
+  // The settings file of this run, as a user's orvShow.ini would hold it.
+  QTemporaryDir home;
+  orv::app::goini = std::make_unique<orv::ini::oldinireg>();
+  orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
+  orv::app::goapp->rcini = (home.path() + "/orvShow.ini").toStdString();
+  auto set = [](const char* key, const char* value) {
+    orv::app::goini->WriteIniEntry(value, "SlideShow", key, orv::app::goapp->rcini);
+  };
+  set("FullScreen", "Yes");
+  set("Autorepeat", "No");
+  set("Loop", "Yes");
+  set("Effect", "No");
+  set("QuickResponse", quick ? "Yes" : "No");
+
+  // The viewer's start-up: the show set, the window in panel mode, the first show.
+  orv::os::Os& os = orv::os::SystemOs();
+  orv::table::Session session;
+  const std::string folder = orv::os::WithSeparator(set_folder.toStdString());
+  orv::player::ShowSetTables tables(session, os);
+  std::string error;
+  if (orv::show::OpenShowSet(session, os, folder, &error) != 0) {
+    out << "error " << QString::fromStdString(error) << "\n";
+    return 1;
+  }
+  auto window = std::make_unique<frmShow>(&tables);
+  frmShow& w = *window;
+  tables.set_sequencer(&w.seq());
+  tables.CusUtil().rntypearr = 1;
+  tables.CusUtil().rlshow = true;
+  const std::string media = folder + "SOURCE" + orv::os::kSeparator;
+  tables.CusUtil().rcimagedirectory = media;
+  w.seq().rcsourcepath = media;
+  w.seq().rnmodeshow = 1;
+  w.mnewmode();
+  orv::player::ShowEntry first;
+  if (tables.CurrentShow(&first)) w.seq().rnidshow_assign(first.idshow);
+  orv::player::consetshow& panel = *w.ConSetShow;
+  double panel_painted = 0;
+  struct PanelPaint : QObject {
+    double* at;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && *at == 0) *at = NowMs();
+      return false;
+    }
+  } panel_paint;
+  panel_paint.at = &panel_painted;
+  panel.installEventFilter(&panel_paint);
+  w.show();
+  panel.cmdStart->setFocus();
+  if (!RunUntil([&] { return panel_painted != 0; }, 10000)) {
+    out << "error the panel was never painted\n";
+    return 1;
+  }
+  panel.removeEventFilter(&panel_paint);
+  out << "launch_to_panel " << (panel_painted - launched_at) << "\n";
+  out << "main_to_panel " << (panel_painted - main_at) << "\n";
+
+  PaintProbe probe;
+  probe.Attach(w);
+  const int frames = static_cast<int>(tables.FrameRecords(first.idshow, false).size());
+  // Start by the Start button's key: as soon as the panel is there (the
+  // launch figure), or once the panel has been on screen a moment, as a
+  // user who reads it presses Start (every other figure).
+  if (!start_at_once) Quiet(w);
+  const int hits_before_start = w.LEAD->decoder()->hit_count();
+  const double start_at = NowMs();
+  PostKey(w, Qt::Key_Space);
+  if (!RunUntil([&] { return probe.count() >= 1; }, 20000)) {
+    out << "error the first picture was never painted\n";
+    return 1;
+  }
+  if (start_at_once) {
+    out << "launch_to_picture " << (probe.shown[0].at - launched_at) << "\n";
+    window.reset();
+    orv::app::ResetGlobals();
+    return 0;
+  }
+  out << "start_to_picture " << (probe.shown[0].at - start_at) << "\n";
+  // The step's request for the first picture was served from the cache.
+  out << "first_picture_ready " << (w.LEAD->decoder()->hit_count() - hits_before_start) << "\n";
+  out << "shown_size " << w.LEAD->width() << "x" << w.LEAD->height() << " dpr "
+      << w.LEAD->devicePixelRatioF() << " window " << w.width() << "x" << w.height() << "\n";
+
+  // One step key; the time from the key to the next picture painted.
+  auto step_key = [&](double* ms) {
+    const size_t before = probe.count();
+    const double at = NowMs();
+    PostKey(w, Qt::Key_Right);
+    if (!RunUntil([&] { return probe.count() > before; }, 20000)) return false;
+    *ms = probe.shown[before].at - at;
+    return true;
+  };
+  Quiet(w);
+  double warm = 0, cold = 0;
+  if (!step_key(&warm)) {
+    out << "error a step key showed nothing\n";
+    return 1;
+  }
+  Quiet(w);
+  w.LEAD->decoder()->Clear();
+  if (!step_key(&cold)) {
+    out << "error a step key showed nothing\n";
+    return 1;
+  }
+  out << "warm_key " << warm << "\n";
+  out << "cold_key " << cold << "\n";
+
+  // Keys at a steady pace; `count` of them, `gap_ms` apart, autorepeat like
+  // a held key when asked. Returns the pictures shown from the first key on.
+  auto key_train = [&](int count, int gap_ms, bool held, double* last_key_at) {
+    Quiet(w);
+    const size_t before = probe.count();
+    int sent = 0;
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+      PostKey(w, Qt::Key_Right, held && sent > 0);
+      *last_key_at = NowMs();
+      if (++sent == count) pace.stop();
+    });
+    pace.start(gap_ms);
+    RunUntil([&] { return sent == count; }, count * gap_ms * 4 + 5000);
+    // Whatever comes after the last key comes within a second.
+    RunFor(1000);
+    return std::vector<PaintProbe::Shown>(probe.shown.begin() + before, probe.shown.end());
+  };
+  double last_key = 0;
+  std::vector<PaintProbe::Shown> ten = key_train(10, 150, false, &last_key);
+  out << "ten_keys_pictures " << ten.size() << "\n";
+  out << "ten_keys_last_after_key " << (ten.empty() ? -1 : ten.back().at - last_key) << "\n";
+  const int held_keys = 2000 / 40;
+  std::vector<PaintProbe::Shown> held = key_train(held_keys, 40, true, &last_key);
+  int held_during = 0;
+  for (const PaintProbe::Shown& s : held) held_during += s.at <= last_key ? 1 : 0;
+  out << "held_key_frames_while_held " << held_during << "\n";
+  out << "held_key_frames_after_release " << (held.size() - held_during) << "\n";
+  out << "held_key_last_after_key " << (held.empty() ? -1 : held.back().at - last_key) << "\n";
+
+  // Three loops through the show by key, each key once its picture is painted.
+  Quiet(w);
+  for (int i = 0; i < 3 * frames; ++i) {
+    double ms = 0;
+    if (!step_key(&ms)) {
+      out << "error a step key showed nothing\n";
+      return 1;
+    }
+  }
+  out << "peak_rss_mb " << PeakResidentMb() << "\n";
+
+  // Back to the panel, then a self-running show of its 1000 ms frames.
+  PostKey(w, Qt::Key_Escape);
+  if (!RunUntil([&] { return w.seq().rnmodeshow == 1; }, 5000)) {
+    out << "error Esc did not return to the panel\n";
+    return 1;
+  }
+  panel.chkAutorepeat->setChecked(true);
+  panel.cmdStart->setFocus();
+  Quiet(w);
+  const size_t before = probe.count();
+  PostKey(w, Qt::Key_Space);
+  const int intervals = std::min(frames, 6);
+  if (!RunUntil([&] { return probe.count() >= before + intervals + 1; }, 30000)) {
+    out << "error the self-running show stopped\n";
+    return 1;
+  }
+  out << "intervals";
+  for (int i = 0; i < intervals; ++i)
+    out << " " << (probe.shown[before + i + 1].at - probe.shown[before + i].at);
+  out << "\n";
+  PostKey(w, Qt::Key_Escape);
+  RunFor(50);
+  window.reset();
+  orv::app::ResetGlobals();
+  return 0;
+}
+
+// --- The parent: the show set, the runs, the table -----------------------------
+
+struct Options {
+  QSize size{1920, 1080};
+  int runs = 3;
+  int photos = 8;
+  bool xvfb = false;
+};
+
+bool WriteShowSet(const QString& dir, int photos, QStringList* files) {
+  const QString pictures = dir + "/photos";
+  QDir().mkpath(pictures);
+  orv::show::ShowSetWriter writer;
+  const std::string folder = (dir + "/set/").toStdString();
+  orv::show::ShowRecord show;
+  show.idshow = 1;
+  show.name = "Photos";
+  if (!writer.Create(folder).ok() || !writer.AddShow(show).ok()) return false;
+  for (int i = 0; i < photos; ++i) {
+    const QString name = QString("p%1.jpg").arg(i);
+    const QString file = orv::imaging::bench::WritePhoto(pictures, name, 6000, 4000, i);
+    files->append(file);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!writer.AddMediaFile(name.toStdString(), f.readAll().toStdString()).ok()) return false;
+    orv::show::FrameRecord frame;
+    frame.idshow = 1;
+    frame.frame = i + 1;
+    frame.property = "IFileName=" + name.toStdString() + "\r\nShowEffect=1000\r\nDelayShow=1000";
+    if (!writer.AddFrame(frame).ok()) return false;
+  }
+  return writer.Finish().ok();
+}
+
+// Starts an X server of our own; its display name in *display.
+std::unique_ptr<QProcess> StartXvfb(const QSize& size, QString* display) {
+  auto x = std::make_unique<QProcess>();
+  x->start("Xvfb", {"-displayfd", "1", "-screen", "0",
+                    QString("%1x%2x24").arg(size.width()).arg(size.height()), "-nolisten", "tcp"});
+  if (!x->waitForStarted(5000)) return nullptr;
+  QByteArray number;
+  QElapsedTimer t;
+  t.start();
+  while (!number.contains('\n') && t.elapsed() < 10000) {
+    x->waitForReadyRead(200);
+    number += x->readAllStandardOutput();
+  }
+  if (!number.contains('\n')) return nullptr;
+  *display = ":" + QString::fromLatin1(number.trimmed());
+  return x;
+}
+
+using Figures = QMap<QString, std::vector<double>>;
+
+bool RunChild(const QString& self, const QString& set, bool quick, bool at_once, const QSize& size,
+              const QString& display, Figures* figures, QString* shown, QString* error) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("ORVSHOW_TRACE");
+  if (!display.isEmpty()) {
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+  }
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const double at = NowMs();
+  p.start(self, {"--child", set, quick ? "quick" : "default", QString::number(at, 'f', 3),
+                 QString("%1x%2").arg(size.width()).arg(size.height()), at_once ? "at-once" : "settled"});
+  if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+    *error = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    if (error->isEmpty()) *error = "the run failed";
+    return false;
+  }
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    if (parts.size() < 2) continue;
+    const QString name = QString::fromLatin1(parts[0]);
+    if (name == "shown_size") {
+      *shown = QString::fromLatin1(line.trimmed().mid(11));
+      continue;
+    }
+    for (int i = 1; i < parts.size(); ++i) (*figures)[name].push_back(parts[i].toDouble());
+  }
+  return true;
+}
+
+QString Fig(double v, int decimals = 0) { return QString::number(v, 'f', decimals); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double main_at = NowMs();
+  if (argc >= 7 && QByteArray(argv[1]) == "--child") {
+    QTemporaryFile screen;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("QT_QPA_PLATFORM");
+    const QList<QByteArray> wh = QByteArray(argv[5]).split('x');
+    if (!orv::render::UseOffscreenScreen(QSize(wh.value(0).toInt(), wh.value(1).toInt()), &screen))
+      return 1;
+    QApplication app(argc, argv);
+    (void)main_at;
+    return Child(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "quick",
+                 QByteArray(argv[6]) == "at-once", QByteArray(argv[4]).toDouble());
+  }
+
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a(argv[i]);
+    if (a == "--size" && i + 1 < argc) {
+      const QList<QByteArray> wh = QByteArray(argv[++i]).split('x');
+      o.size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+    } else if (a == "--runs" && i + 1 < argc) {
+      o.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--photos" && i + 1 < argc) {
+      o.photos = std::max(3, std::atoi(argv[++i]));
+    } else if (a == "--xvfb") {
+      o.xvfb = true;
+    } else if (a == "--help") {
+      std::printf("usage: bench_user_wait [--size WxH] [--runs N] [--photos N] [--xvfb]\n");
+      return 0;
+    } else {
+      std::fprintf(stderr, "bench_user_wait: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (o.size.width() < 400 || o.size.height() < 300) {
+    std::fprintf(stderr, "bench_user_wait: --size must be at least 400x300\n");
+    return 2;
+  }
+  QTemporaryFile screen;
+  // Plain offscreen has an 800 x 600 screen; the children get --size.
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("QT_QPA_PLATFORM");
+  if (!orv::render::UseOffscreenScreen(o.size, &screen)) return 1;
+  QApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTemporaryDir dir;
+  out << "generating " << o.photos << " 6000 x 4000 JPEG photos...\n";
+  out.flush();
+  QStringList files;
+  if (!WriteShowSet(dir.path(), o.photos, &files)) {
+    out << "cannot write the show set\n";
+    return 1;
+  }
+  QString display;
+  std::unique_ptr<QProcess> xvfb;
+  if (o.xvfb) {
+    xvfb = StartXvfb(o.size, &display);
+    if (!xvfb) {
+      out << "cannot start Xvfb\n";
+      return 1;
+    }
+  }
+
+  Figures figures[2];
+  QString shown;
+  for (int r = 0; r < o.runs; ++r) {
+    for (int t = 0; t < 2; ++t) {
+      for (const bool at_once : {true, false}) {
+        QString error;
+        if (!RunChild(QCoreApplication::applicationFilePath(), dir.path() + "/set", t == 1, at_once, o.size,
+                      display, &figures[t], &shown, &error)) {
+          out << "run failed: " << error << "\n";
+          return 1;
+        }
+      }
+    }
+  }
+  if (xvfb) {
+    xvfb->terminate();
+    xvfb->waitForFinished(3000);
+  }
+
+  // The decode floor: the first photo decoded alone, at the size shown.
+  double floor_ms = 0;
+  {
+    const QList<QString> parts = shown.split(' ');
+    const QList<QString> wh = parts.value(0).split('x');
+    orv::imaging::DecodeKey key;
+    key.file = files[0];
+    key.upright = true;
+    key.size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+    key.dpr = parts.value(2).toDouble() > 0 ? parts.value(2).toDouble() : 1.0;
+    std::vector<double> floors;
+    for (int i = 0; i < std::max(3, o.runs); ++i) {
+      QElapsedTimer c;
+      c.start();
+      QString error;
+      orv::imaging::DecodeForDisplay(key, &error);
+      floors.push_back(c.nsecsElapsed() / 1e6);
+    }
+    floor_ms = Median(floors);
+  }
+
+  auto med = [&](int t, const char* name) { return Median(figures[t].value(name)); };
+  out << "user waits, " << o.photos << " photos 6000x4000 JPEG, full screen " << o.size.width() << "x"
+      << o.size.height() << " (" << (o.xvfb ? "Xvfb" : "offscreen") << "), picture shown at "
+      << shown << "; median of " << o.runs << " runs, ms\n";
+  out << QString("  %1 %2 %3\n").arg("", -40).arg("default", 9).arg("quick", 9);
+  auto row = [&](const QString& label, const char* name, const QString& aim) {
+    out << QString("  %1 %2 %3   %4\n")
+               .arg(label, -40)
+               .arg(Fig(med(0, name)), 9)
+               .arg(Fig(med(1, name)), 9)
+               .arg(aim);
+  };
+  row("launch to panel painted", "launch_to_panel", "");
+  row("launch to first picture (Start at once)", "launch_to_picture", "aim quick < 300");
+  row("Start to first picture painted", "start_to_picture", "aim default <= 260");
+  row("  first picture from the cache (1 = yes)", "first_picture_ready", "");
+  row("step key, warm (decoded ahead)", "warm_key", "aim quick < 25");
+  row("step key, cold (nothing decoded)", "cold_key",
+      "aim quick < " + Fig(1.2 * floor_ms) + " (1.2 x floor)");
+  row("ten keys 150 ms apart: pictures shown", "ten_keys_pictures", "aim 10");
+  row("  tenth picture after the last key", "ten_keys_last_after_key", "aim quick < 30");
+  row("held key 2 s: frames moved while held", "held_key_frames_while_held", "aim several");
+  row("  frames after release", "held_key_frames_after_release", "");
+  row("  last step after the last key", "held_key_last_after_key", "aim < 200");
+  row("peak resident memory after 3 loops, MB", "peak_rss_mb", "");
+  out << "  decode floor (the photo alone at the size shown): " << Fig(floor_ms, 1) << " ms\n";
+  for (int t = 0; t < 2; ++t) {
+    const std::vector<double>& all = figures[t].value("intervals");
+    out << "  self-running 1000 ms frames, " << (t == 0 ? "default" : "quick") << " timing, every interval:";
+    for (double v : all) out << " " << Fig(v);
+    double lo = 1e9, hi = 0;
+    for (double v : all) lo = std::min(lo, v), hi = std::max(hi, v);
+    out << "   (" << Fig(lo) << " ... " << Fig(hi) << "; aim default 1000 ... 1070)\n";
+  }
+  return 0;
+}
