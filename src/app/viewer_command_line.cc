@@ -21,8 +21,12 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
 }  // namespace
 
 ViewerCommandLine::ViewerCommandLine()
-    : parser_("orvshow", "[DEBUG] [FOLDER | FILE.ssv]",
+    : parser_("orvshow", "[--quick] [DEBUG] [FOLDER | FILE.ssv]",
               "Plays the slideshows of a show set exported by the ORV genealogy application.") {
+  parser_.AddFlag("--quick",
+                  "quick response for this run (as QuickResponse=Yes in \"orvShow.ini\"):\n"
+                  "keys and Start answer without the fixed waits",
+                  &arguments_.quick_response);
   parser_.AddParagraph(
       "Arguments:\n"
       "  DEBUG      write the start-up facts and errors to \"OrvSS.log\" in the\n"

@@ -1,4 +1,4 @@
-// The viewer's command line: orvshow [DEBUG] [FOLDER | FILE.ssv].
+// The viewer's command line: orvshow [--quick] [DEBUG] [FOLDER | FILE.ssv].
 //
 // The first argument turns on debug mode when it begins with DEBUG (any
 // case, blanks around it allowed). A folder, or a show set's marker file
@@ -24,6 +24,8 @@ struct ViewerArguments {
   std::string home_folder;
   // The debug argument as given, for start-up; empty without one.
   std::string debug_argument;
+  // --quick: quick response for this run, whatever the settings file says.
+  bool quick_response = false;
 };
 
 class ViewerCommandLine {

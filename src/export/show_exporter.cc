@@ -183,8 +183,9 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   m.window = std::make_unique<player::frmShow>(m.tables.get());
   player::frmShow& w = *m.window;
   m.tables->set_sequencer(&w.seq());
-  m.media_folder = show::FindMediaFolder(folder, os);
-  if (m.media_folder.empty()) m.media_folder = folder + "SOURCE" + os::kSeparator;
+  // The media folder as the viewer finds it (any letter case; none: every
+  // medium is missing, as in the viewer).
+  m.media_folder = m.tables->MediaFolderOf(folder);
   m.tables->CusUtil().rntypearr = 1;
   m.tables->CusUtil().rcimagedirectory = m.media_folder;
   m.tables->CusUtil().rlshow = true;
@@ -203,12 +204,13 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
     if (!m.tables->PeekFrame(recno, &f)) continue;
     for (const std::string* name : {&f.rcimgfile, &f.rcaudiofile, &f.rcvideofile, &f.rctextfile}) {
       if (name->empty()) continue;
-      const std::string path = m.media_folder + BareName(*name);
-      if (!m.tables->FileExists(path))
-        warnings_.push_back("frame " + std::to_string(position) + ": " + BareName(*name) + " is missing");
+      const show::ResolvedMedia medium = m.tables->ResolveMedia(m.media_folder, *name);
+      if (!medium.exists)
+        warnings_.push_back("frame " + std::to_string(position) + ": " + BareName(*name) +
+                            " is missing" + (medium.reason.empty() ? "" : " (" + medium.reason + ")"));
     }
   }
-  if (!w.seq().rcbgrsound.empty() && !m.tables->FileExists(w.seq().rcbgrsound))
+  if (!w.seq().rcbgrsound.empty() && !m.tables->ResolveMedia(m.media_folder, w.seq().rcbgrsound).exists)
     warnings_.push_back("background music " + BareName(w.seq().rcbgrsound) + " is missing");
   return kExportOk;
 }

@@ -173,7 +173,7 @@ void frmShow::PrefetchNeighbours() {
 bool frmShow::PictureWaiting() { return LEAD->WaitingForPicture(); }
 
 void frmShow::PictureSettled() {
-  if (!LEAD->WaitingForPicture()) seq_.PictureOnScreen();
+  if (!LEAD->WaitingForPicture()) seq_.PicturePainted();
 }
 
 void frmShow::PrepareFirstPicture() {
@@ -186,7 +186,6 @@ void frmShow::PrepareFirstPicture() {
   // The layout the start will give the window (mresizelbl).
   const bool fullscreen = ConSetShow->chkFullScreen->isChecked();
   LookaheadContext ctx;
-  ctx.source_path = seq_.rcsourcepath;
   ctx.window = fullscreen ? ScreenGeometry().size() : QSize(kShowWidth, kShowHeight);
   ctx.heightinfo = fullscreen ? kInfoHeightFullScreen : kInfoHeightWindowed;
   ctx.heightdescription = fullscreen ? kDescriptionHeightFullScreen : kDescriptionHeightWindowed;
@@ -194,7 +193,9 @@ void frmShow::PrepareFirstPicture() {
   ctx.hborder = seq_.rnhborder;
   ctx.preview = seq_.rlpreview;
   ctx.self_running = ConSetShow->chkAutorepeat->isChecked();
-  ctx.file_exists = [this](const std::string& path) { return showset_->FileExists(path); };
+  ctx.resolve = [this](const std::string& stored) {
+    return showset_->ResolveMedia(seq_.rcsourcepath, stored);
+  };
   PrefetchRequest ask;
   if (PlanPrefetch(f, ctx, &ask)) LEAD->Prefetch(ask.file, ask.size, ask.region, ask.upright);
 }

@@ -23,6 +23,16 @@ QuickResponseClock& QuickResponse() {
   return clock;
 }
 
-bool QuickResponseSetting() { return app::GetShowLProperty(kKeyQuickResponse, false); }
+namespace {
+bool forced_quick_response = false;
+}  // namespace
+
+void ForceQuickResponse() { forced_quick_response = true; }
+
+bool QuickResponseSetting() {
+  // The key is read either way, so that a missing one is written as "No".
+  const bool in_settings = app::GetShowLProperty(kKeyQuickResponse, false);
+  return forced_quick_response || in_settings;
+}
 
 }  // namespace orv::player

@@ -27,6 +27,9 @@ QuickResponseClock& QuickResponse();
 
 // True when the settings file asks for quick response. A missing key is
 // written as "No", like the other options of the section.
+// Also true for the whole run once ForceQuickResponse was called (the
+// viewer's --quick); the settings file is left as it is.
 bool QuickResponseSetting();
+void ForceQuickResponse();
 
 }  // namespace orv::player

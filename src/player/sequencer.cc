@@ -60,7 +60,7 @@ void Sequencer::OnStepTimer() {
 
 void Sequencer::StepIn100ms() { StepIn(100); }
 
-void Sequencer::PictureOnScreen() {
+void Sequencer::PicturePainted() {
   if (!awaiting_picture_) return;
   awaiting_picture_ = false;
   if (timer_enabled_ && timer_interval_ > 0) tmr_next_.start(timer_interval_);
@@ -256,7 +256,7 @@ void Sequencer::mstep2() {
       if (arm.set_stop) rlstop = true;
       if (arm.discard_keys) stage_->DiscardTypeAhead();
       ArmStepTimer(arm.enabled, arm.interval);
-      if (image_presented && timer_enabled_ && timer_interval_ > 0 && stage_->PictureWaiting()) {
+      if (image_asked && timer_enabled_ && timer_interval_ > 0 && stage_->PictureWaiting()) {
         // The frame's display time counts from when its picture is on screen,
         // not from when its decode began.
         tmr_next_.stop();

@@ -51,7 +51,7 @@ class Sequencer : public QObject {
   void StepIn100ms();
   // The picture of the step is on screen (painted, or it failed): a display
   // time held back for it starts now.
-  void PictureOnScreen();
+  void PicturePainted();
 
   // The help and status texts of the keys U and Q.
   std::string HelpText();

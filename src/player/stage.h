@@ -117,7 +117,7 @@ class Stage {
   virtual void PrefetchNeighbours() {}
   // True while the picture the step presented is still being decoded: the
   // frame's display time starts once the window reports it on screen
-  // (Sequencer::PictureOnScreen).
+  // (Sequencer::PicturePainted).
   virtual bool PictureWaiting() { return false; }
   // Audio and video started by hand (keys A and V in a manual show).
   virtual void PlayAudioByKey() {}

@@ -123,6 +123,7 @@ TEST(ViewerCommandLine, ArgumentForms) {
     Outcome outcome;
     bool debug;
     std::string home;  // expected home folder; empty: the current one
+    bool quick = false;
   };
   const Case cases[] = {
       {{}, Outcome::kRun, false, ""},
@@ -147,6 +148,9 @@ TEST(ViewerCommandLine, ArgumentForms) {
       {{s, "DEBUG"}, Outcome::kError, false, ""},               // DEBUG comes first
       {{"DEBUG", s, s}, Outcome::kError, false, ""},
       {{"--bogus"}, Outcome::kError, false, ""},
+      {{"--quick"}, Outcome::kRun, false, "", true},
+      {{"--quick", "DEBUG", s}, Outcome::kRun, true, home, true},
+      {{"DEBUG", "--quick"}, Outcome::kRun, true, "", true},    // options anywhere
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -154,8 +158,13 @@ TEST(ViewerCommandLine, ArgumentForms) {
     EXPECT_EQ(command_line.Parse(c.args, os), c.outcome);
     if (c.outcome == Outcome::kRun) {
       EXPECT_EQ(command_line.arguments().debug, c.debug);
-      EXPECT_EQ(command_line.arguments().debug_argument, c.debug ? c.args.front() : "");
+      // The debug argument is the first one that is not an option.
+      std::string debug_argument;
+      for (const std::string& a : c.args)
+        if (debug_argument.empty() && a.rfind("--", 0) != 0) debug_argument = a;
+      EXPECT_EQ(command_line.arguments().debug_argument, c.debug ? debug_argument : "");
       EXPECT_EQ(command_line.arguments().home_folder, c.home);
+      EXPECT_EQ(command_line.arguments().quick_response, c.quick);
     }
     if (c.outcome == Outcome::kError) {
       EXPECT_FALSE(command_line.error().empty());

@@ -508,7 +508,7 @@ TEST_P(SequencerTest, DisplayTimeCountsFromWhenThePictureIsOnScreen) {
 
   QElapsedTimer since_shown;
   since_shown.start();
-  seq.PictureOnScreen();
+  seq.PicturePainted();
   EXPECT_TRUE(seq.step_timer_running());
   ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 2; }));
   EXPECT_GE(since_shown.elapsed(), 40);
@@ -520,7 +520,7 @@ TEST_P(SequencerTest, DisplayTimeCountsFromWhenThePictureIsOnScreen) {
   EXPECT_EQ(seq.rnshowpointer, 3);
   // Esc ends the show: a late report of the picture starts no step behind the panel.
   seq.KeyPress(kEsc, 0);
-  seq.PictureOnScreen();
+  seq.PicturePainted();
   EXPECT_FALSE(seq.step_timer_running());
 }
 

@@ -24,6 +24,7 @@
 #include "app/globals.h"
 #include "export/show_exporter.h"
 #include "platform/ini/oldinireg.h"
+#include "tools/common/tool_command_line.h"
 #include "window_render.h"
 
 namespace {
@@ -68,53 +69,45 @@ std::string Clock(double seconds) {
 int main(int argc, char** argv) {
   // The arguments are read before the application, which needs a screen
   // of the video's size.
-  QStringList args;
-  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Exports a show of a show set as a video file (H.264 and AAC in MP4), as the viewer plays it\n"
-      "self-running without loop, full screen on a screen of the video's size.");
-  parser.addPositionalArgument("FOLDER", "The show set's folder.");
-  const QCommandLineOption show_opt("show", "The show to export (its idshow).", "ID");
-  const QCommandLineOption out_opt("out", "The video file to write.", "FILE.mp4");
-  const QCommandLineOption size_opt("size", "Size of the video (default 1920x1080).", "WxH", "1920x1080");
-  const QCommandLineOption fps_opt("fps", "Frames per second (default 30).", "N", "30");
-  const QCommandLineOption noinfo_opt("no-info", "Without the info line (position and display time).");
-  const QCommandLineOption quiet_opt({"q", "quiet"}, "No progress on the terminal.");
+  orv::tools::ToolCommandLine command_line(
+      kName, "FOLDER --show ID --out FILE.mp4 [--size WxH] [--fps N] [--no-info] [--quiet]",
+      "Exports a show of a show set as a video file (H.264 and AAC in MP4), as the viewer\n"
+      "plays it self-running without loop, full screen on a screen of the video's size.");
+  QCommandLineParser& parser = command_line.parser();
+  parser.addPositionalArgument("FOLDER", "the show set's folder");
+  const QCommandLineOption show_opt("show", "the show to export (its idshow)", "ID");
+  const QCommandLineOption out_opt("out", "the video file to write", "FILE.mp4");
+  const QCommandLineOption size_opt("size", "size of the video (default 1920x1080)", "WxH", "1920x1080");
+  const QCommandLineOption fps_opt("fps", "frames per second (default 30)", "N", "30");
+  const QCommandLineOption noinfo_opt("no-info", "without the info line (position and display time)");
+  const QCommandLineOption quiet_opt({"q", "quiet"}, "no progress on the terminal");
   const QCommandLineOption progress_opt("progress",
-                                        "Progress as lines \"progress PERMILLE SHOW_MS\" on standard output.");
-  const QCommandLineOption help_opt({"h", "help"}, "Shows this help.");
-  const QCommandLineOption version_opt("version", "Shows the version.");
-  for (const auto& o : {show_opt, out_opt, size_opt, fps_opt, noinfo_opt, quiet_opt, progress_opt, help_opt, version_opt})
-    parser.addOption(o);
-  if (!parser.parse(args)) return Fail(kExportUsage, parser.errorText().toStdString());
-  if (parser.isSet(help_opt)) {
-    std::fputs(parser.helpText().replace("<executable_name>", kName).toLocal8Bit().constData(), stdout);
-    return kExportOk;
-  }
-  if (parser.isSet(version_opt)) {
-    std::printf("%s 1.0\n", kName);
-    return kExportOk;
-  }
+                                        "progress as lines \"progress PERMILLE SHOW_MS\" on standard output");
+  parser.addOptions({show_opt, out_opt, size_opt, fps_opt, noinfo_opt, quiet_opt, progress_opt});
+  command_line.AddParagraph(
+      "Status 1 also stands for an export that was cancelled (Ctrl+C): no file is\n"
+      "left; status 2 for a set or show that cannot be exported.\n");
+  if (const std::optional<int> end = command_line.Parse(argc, argv)) return *end;
+  auto usage = [&](const std::string& why) { return command_line.Reject(QString::fromStdString(why)); };
   const QStringList positional = parser.positionalArguments();
-  if (positional.size() != 1) return Fail(kExportUsage, positional.isEmpty() ? "no folder" : "more than one folder");
-  if (!parser.isSet(show_opt)) return Fail(kExportUsage, "no --show");
-  if (!parser.isSet(out_opt)) return Fail(kExportUsage, "no --out");
+  if (positional.size() != 1) return usage(positional.isEmpty() ? "no folder" : "more than one folder");
+  if (!parser.isSet(show_opt)) return usage("no --show");
+  if (!parser.isSet(out_opt)) return usage("no --out");
   orv::video::ExportRequest request;
   request.folder = positional[0].toStdString();
   bool ok = false;
   request.idshow = parser.value(show_opt).toInt(&ok);
-  if (!ok || request.idshow <= 0) return Fail(kExportUsage, "bad show id '" + parser.value(show_opt).toStdString() + "'");
+  if (!ok || request.idshow <= 0) return usage("bad show id '" + parser.value(show_opt).toStdString() + "'");
   request.out = parser.value(out_opt).toStdString();
   const auto size = ParseSize(parser.value(size_opt));
-  if (!size) return Fail(kExportUsage, "bad size '" + parser.value(size_opt).toStdString() + "' (even, at least 400x300)");
+  if (!size) return usage("bad size '" + parser.value(size_opt).toStdString() + "' (even, at least 400x300)");
   request.size = *size;
   request.fps = parser.value(fps_opt).toInt(&ok);
-  if (!ok || request.fps < 1 || request.fps > kMaxFps) return Fail(kExportUsage, "bad frame rate '" + parser.value(fps_opt).toStdString() + "'");
+  if (!ok || request.fps < 1 || request.fps > kMaxFps) return usage("bad frame rate '" + parser.value(fps_opt).toStdString() + "'");
   request.info = !parser.isSet(noinfo_opt);
   const bool quiet = parser.isSet(quiet_opt);
   const bool progress_lines = parser.isSet(progress_opt);
-  if (QFileInfo(QString::fromStdString(request.out)).isDir()) return Fail(kExportUsage, request.out + " is a folder");
+  if (QFileInfo(QString::fromStdString(request.out)).isDir()) return usage(request.out + " is a folder");
 
   QTemporaryFile screen_config;
   if (!orv::render::UseOffscreenScreen(request.size, &screen_config))
