@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -346,6 +347,39 @@ TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("warning: frame 2: gone.png is missing")) << r.err.toStdString();
   EXPECT_TRUE(QFileInfo::exists(out));
+}
+
+// A disk that fills up during the export (a file size limit stands in for
+// it): status 1 with a clear message, and neither the video nor its
+// temporary file is left.
+TEST_F(VideoExportTest, AWriteThatFailsMidwayIsAnErrorAndLeavesNoFile) {
+  // Noise does not compress: each picture costs the encoder far more than
+  // the limit.
+  auto noise = [](quint32 seed) {
+    QImage image(640, 360, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, random.generate() | 0xFF000000u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+  };
+  RenderTestSet set;
+  set.AddMedia("a.png", noise(1));
+  set.AddMedia("b.png", noise(2));
+  const QString folder = QString::fromStdString(set.Write({{"IFileName=a.png\r\nDelayShow=1000", "", ""},
+                                                           {"IFileName=b.png\r\nDelayShow=1000", "", ""}}));
+  QTemporaryDir target;
+  const QString out = target.path() + "/full.mp4";
+  // 64 blocks of the shell's ulimit (32 or 64 KB): a small part of the video.
+  const ProgramRun r = RunProgram("/bin/sh", {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", ORV_VIDEO_TOOL, folder,
+                                              "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
+  EXPECT_EQ(r.status, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("orvshow-video: cannot write")) << r.err.toStdString();
+  const QStringList left = QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString() << " " << QFileInfo(out).size();
 }
 
 // Ctrl+C in the middle leaves neither the video nor its temporary file.

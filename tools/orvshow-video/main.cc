@@ -127,6 +127,11 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+#ifdef SIGXFSZ
+  // A file over the size limit fails its write (EFBIG) like a full disk,
+  // instead of killing the process with the temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   int status;
   std::string error;
   {
