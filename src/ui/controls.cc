@@ -127,6 +127,11 @@ myhelpbutton::myhelpbutton(QWidget* parent) : mycommandbutton(parent) {
   setText("Help");
 }
 
+void myhelpbutton::contextMenuEvent(QContextMenuEvent* e) {
+  emit rightClicked();
+  e->accept();
+}
+
 mytoolbarbuttons::mytoolbarbuttons(QWidget* parent) : mycommandbutton(parent) {
   setText("R");
   setToolTip(" ");

@@ -128,6 +128,12 @@ class myhelpbutton : public mycommandbutton {
   Q_OBJECT
  public:
   explicit myhelpbutton(QWidget* parent = nullptr);
+ signals:
+  // A right click on the button (a dialog opens its cue card on it).
+  void rightClicked();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
 };
 
 // A toggle whose picture follows rlon; type 2 shows only its picture.
