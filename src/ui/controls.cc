@@ -412,4 +412,17 @@ formdivider::formdivider(QWidget* parent) : myshape(parent) {
   setFixedHeight(2);
 }
 
+myseparator::myseparator(QWidget* parent) : QFrame(parent) {
+  setObjectName("Separator");
+  setProperty("baseclass", "Separator");
+  setFrameShape(QFrame::VLine);
+  setFrameShadow(QFrame::Sunken);
+  setEnabled(true);
+}
+
+mytoolbar::mytoolbar(QWidget* parent) : QToolBar(parent) {
+  setObjectName("Toolbar1");
+  setWindowTitle("Toolbar1");
+}
+
 }  // namespace orv::ui

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <string>
@@ -318,6 +319,49 @@ class mytimer : public QTimer {
   Q_OBJECT
  public:
   using QTimer::QTimer;
+};
+
+// A toolbar separator: a short etched line between groups of toolbar
+// buttons, enabled.
+class myseparator : public QFrame {
+  Q_OBJECT
+ public:
+  explicit myseparator(QWidget* parent = nullptr);
+};
+
+// A toolbar, captioned "Toolbar1".
+class mytoolbar : public QToolBar {
+  Q_OBJECT
+ public:
+  explicit mytoolbar(QWidget* parent = nullptr);
+};
+
+// The plain bases of an embedded-control container, a bound one, a custom
+// control and a hyperlink; they add nothing to the platform's classes.
+class myolecontrol : public QWidget {
+  Q_OBJECT
+ public:
+  explicit myolecontrol(QWidget* parent = nullptr) : QWidget(parent) { setProperty("baseclass", "Olecontrol"); }
+};
+
+class myoleboundcontrol : public QWidget {
+  Q_OBJECT
+ public:
+  explicit myoleboundcontrol(QWidget* parent = nullptr) : QWidget(parent) {
+    setProperty("baseclass", "Oleboundcontrol");
+  }
+};
+
+class mycontrol : public QWidget {
+  Q_OBJECT
+ public:
+  explicit mycontrol(QWidget* parent = nullptr) : QWidget(parent) { setProperty("baseclass", "Control"); }
+};
+
+class myhyperlink : public QObject {
+  Q_OBJECT
+ public:
+  explicit myhyperlink(QObject* parent = nullptr) : QObject(parent) {}
 };
 
 }  // namespace orv::ui
