@@ -115,6 +115,10 @@ bool RowBuffer::DeletionChanged(uint32_t recno) const {
 }
 
 Status RowBuffer::FirstChangedByOthers(uint32_t* recno) {
+  return FirstChangedByOthers([](uint32_t) { return true; }, recno);
+}
+
+Status RowBuffer::FirstChangedByOthers(const std::function<bool(uint32_t)>& wanted, uint32_t* recno) {
   *recno = 0;
   // Read past this handle's read cache: another process may have written.
   Status s = file_.Refresh();
@@ -122,6 +126,7 @@ Status RowBuffer::FirstChangedByOthers(uint32_t* recno) {
   const std::vector<FieldDef>& fields = file_.fields();
   std::vector<Value> disk;
   for (const auto& [number, row] : rows_) {
+    if (!wanted(number)) continue;
     bool deleted = false;
     s = file_.ReadRecord(number, &disk, &deleted);
     if (!s.ok()) return s;
@@ -139,6 +144,15 @@ Status RowBuffer::FirstChangedByOthers(uint32_t* recno) {
 }
 
 RowBuffer::SaveResult RowBuffer::Save(bool force) {
+  return SaveRows([](uint32_t) { return true; }, true, force);
+}
+
+RowBuffer::SaveResult RowBuffer::SaveRecord(uint32_t recno, bool force) {
+  return SaveRows([recno](uint32_t r) { return r == recno; }, false, force);
+}
+
+RowBuffer::SaveResult RowBuffer::SaveRows(const std::function<bool(uint32_t)>& wanted, bool appended,
+                                          bool force) {
   SaveResult result;
   std::vector<uint32_t> locked;
   struct Unlock {
@@ -149,6 +163,7 @@ RowBuffer::SaveResult RowBuffer::Save(bool force) {
     }
   } unlock{file_, locked};
   for (const auto& [recno, row] : rows_) {
+    if (!wanted(recno)) continue;
     Status s = file_.LockRecord(recno);
     if (!s.ok()) {
       result.outcome = s.code() == Code::kLocked ? SaveResult::Outcome::kLocked : SaveResult::Outcome::kFailed;
@@ -160,7 +175,7 @@ RowBuffer::SaveResult RowBuffer::Save(bool force) {
   }
   if (!force) {
     uint32_t changed = 0;
-    Status s = FirstChangedByOthers(&changed);
+    Status s = FirstChangedByOthers(wanted, &changed);
     if (!s.ok() || changed != 0) {
       result.outcome = s.ok() ? SaveResult::Outcome::kConflict : SaveResult::Outcome::kFailed;
       result.recno = changed;
@@ -172,6 +187,7 @@ RowBuffer::SaveResult RowBuffer::Save(bool force) {
   }
   std::vector<RecordChange> changes;
   for (const auto& [recno, row] : rows_) {
+    if (!wanted(recno)) continue;
     RecordChange c;
     c.recno = recno;
     for (size_t i = 0; i < row.values.size(); ++i) {
@@ -180,7 +196,7 @@ RowBuffer::SaveResult RowBuffer::Save(bool force) {
     if (row.deleted != row.original_deleted) c.deleted = row.deleted;
     changes.push_back(std::move(c));
   }
-  for (size_t i = 0; i < appended_.size(); ++i) {
+  for (size_t i = 0; appended && i < appended_.size(); ++i) {
     RecordChange c;
     for (size_t f = 0; f < appended_[i].size(); ++f) {
       if (!appended_[i][f].is_null()) c.values.emplace_back(static_cast<int>(f), appended_[i][f]);
@@ -195,9 +211,11 @@ RowBuffer::SaveResult RowBuffer::Save(bool force) {
     result.status = s;
     return result;
   }
-  rows_.clear();
-  appended_.clear();
-  appended_deleted_.clear();
+  std::erase_if(rows_, [&](const auto& entry) { return wanted(entry.first); });
+  if (appended) {
+    appended_.clear();
+    appended_deleted_.clear();
+  }
   return result;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -59,6 +60,8 @@ class RowBuffer {
   // Saves every change (TABLEUPDATE); `force` overwrites changes of
   // others. The buffer is empty afterwards only when the save succeeded.
   SaveResult Save(bool force);
+  // Saves the changes of one table record only; the others stay held.
+  SaveResult SaveRecord(uint32_t recno, bool force);
   // Throws every change away (TABLEREVERT).
   void Revert();
 
@@ -71,6 +74,10 @@ class RowBuffer {
     std::vector<bool> changed;  // by field
   };
   Status RowFor(uint32_t recno, Row** row);
+  // Saves the held rows `wanted` accepts, with the appended records when
+  // `appended` is set; what was saved leaves the buffer.
+  SaveResult SaveRows(const std::function<bool(uint32_t)>& wanted, bool appended, bool force);
+  Status FirstChangedByOthers(const std::function<bool(uint32_t)>& wanted, uint32_t* recno);
   Status CheckField(int field) const;
 
   TableFile& file_;

@@ -151,6 +151,7 @@ class TableFile {
   uint32_t header_length() const;
   uint32_t record_length() const;
   uint8_t table_flags() const;        // header byte 28
+  bool in_database() const;           // belongs to a database container (flag 0x04)
   bool has_memo_file() const;
   uint32_t memo_block_size() const;   // 0 without a memo file
   Date last_update() const;           // header bytes 1-3; empty when invalid

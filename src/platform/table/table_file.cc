@@ -305,6 +305,7 @@ uint32_t TableFile::record_count() const { return impl_->header.record_count; }
 uint32_t TableFile::header_length() const { return impl_->header.header_length; }
 uint32_t TableFile::record_length() const { return impl_->header.record_length; }
 uint8_t TableFile::table_flags() const { return impl_->header.flags; }
+bool TableFile::in_database() const { return (impl_->header.flags & kFlagDatabase) != 0; }
 bool TableFile::has_memo_file() const { return impl_->memo != nullptr; }
 uint32_t TableFile::memo_block_size() const { return impl_->memo ? impl_->memo->block_size() : 0; }
 const Status& TableFile::index_status() const { return impl_->index_status; }

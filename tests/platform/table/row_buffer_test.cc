@@ -140,6 +140,13 @@ TEST_F(RowBufferTest, ARecordChangedByAnotherHolderSinceItWasReadIsAConflict) {
   EXPECT_EQ(r.recno, 3u);
   EXPECT_TRUE(buffer.modified());  // nothing written, nothing lost
   EXPECT_EQ(Dump(), "anna      |1|notes of anna\nbea       |1|notes of berta\ncarl      |1|theirs\n");
+  // One record saved alone: the conflict of another held record does not
+  // stop it, and that record stays held.
+  r = buffer.SaveRecord(1, false);
+  ASSERT_TRUE(r.ok()) << r.status.ToString();
+  EXPECT_EQ(buffer.ModifiedRecords(), (std::vector<uint32_t>{3}));
+  EXPECT_EQ(buffer.Save(false).outcome, RowBuffer::SaveResult::Outcome::kConflict);
+  EXPECT_EQ(Dump(), "anna      |10|notes of anna\nbea       |1|notes of berta\ncarl      |1|theirs\n");
   // Forced, the buffer's values win; the other holder's other fields stay.
   r = buffer.Save(true);
   ASSERT_TRUE(r.ok()) << r.status.ToString();
