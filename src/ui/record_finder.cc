@@ -376,8 +376,9 @@ bool frmfind::Find() {
 
 // ---- mainapptoolbar ----
 
-mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : QToolBar(parent), session_(session) {
+mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : mytoolbar(parent), session_(session) {
   setObjectName("mainapptoolbar");
+  setWindowTitle(QString());
   setMovable(true);
   struct Def {
     mytoolbarbuttons** member;
@@ -401,7 +402,9 @@ mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : QTool
                       {&cmdExit, "cmdExit", I("Exit")}};
   for (const Def& d : defs) {
     if (d.member == nullptr) {
-      addSeparator()->setObjectName(d.name);
+      auto* separator = new myseparator(this);
+      separator->setObjectName(d.name);
+      addWidget(separator);
       continue;
     }
     auto* b = new mytoolbarbuttons(this);

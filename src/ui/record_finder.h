@@ -101,7 +101,7 @@ class frmfind : public myform {
 
 // ---- The record toolbar ----
 
-class mainapptoolbar : public QToolBar {
+class mainapptoolbar : public mytoolbar {
   Q_OBJECT
  public:
   explicit mainapptoolbar(table::Session& session, QWidget* parent = nullptr);

@@ -78,6 +78,16 @@ TEST_F(RecordFinderTest, ToolbarButtonsFitTheRecord) {
   MakePeople(3);
   mainapptoolbar bar(session_);
   EXPECT_EQ(bar.cworkarea, "PEOPLE") << "the current alias, as the engine names it";
+  EXPECT_TRUE(bar.windowTitle().isEmpty());
+  // Its members in order: picture buttons and separators between the groups.
+  QStringList members;
+  for (QAction* a : bar.actions()) {
+    QWidget* w = bar.widgetForAction(a);
+    ASSERT_TRUE(qobject_cast<mytoolbarbuttons*>(w) || qobject_cast<myseparator*>(w)) << a->objectName().toStdString();
+    members << w->objectName();
+  }
+  EXPECT_EQ(members.join(' '), "cmdNew cmdEdit cmdDelete sepMTB1 cmdFind cmdFindAgain sepMTB2 cmdTop cmdPrev "
+                               "cmdNext cmdBottom sepMTB3 cmdHelp sepMTB4 cmdExit");
   struct Case {
     uint32_t recno;
     Buttons expected;
