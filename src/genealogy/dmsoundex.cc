@@ -264,6 +264,7 @@ std::string DmSoundex::dmsoundex(std::string_view input, std::vector<std::string
   std::string done;
   size_t pos = 0;
   bool alternatives_used = false;
+  std::string previous_code;  // what the letter group before wrote (before merging)
   int rewrites_left = kMaxRewritesPerLetter * static_cast<int>(text.size() + 1);
   size_t longest = HasLongCombinations(text) ? kDmLongestCombination : 2;
 
@@ -304,9 +305,14 @@ std::string DmSoundex::dmsoundex(std::string_view input, std::vector<std::string
       longest = HasLongCombinations(text) ? kDmLongestCombination : 2;
       continue;
     }
-    const std::string& digits =
+    const std::string& coded =
         pos == 0 ? row.start
                  : (!rest.empty() && IsVowel(rest.front()) ? row.befvowel : row.anyother);
+    // A letter group with the same code as the group right before it is
+    // coded once (the doubled letters of Lippszyc, Mannheim, Gutierrez); a
+    // group coded as nothing, such as a vowel, keeps its neighbours apart.
+    const std::string digits = (!coded.empty() && coded == previous_code) ? std::string() : coded;
+    previous_code = coded;
     text = text.substr(0, pos) + digits + rest;
     pos += digits.size();
     done += row.code;

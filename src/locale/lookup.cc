@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "locale/language_keys.h"
+#include "locale/strings_table.h"
 #include "locale/toolkit.h"
+#include "platform/table/table.h"
 #include "app/forgery_app.h"
 #include "app/globals.h"
 
@@ -159,10 +161,19 @@ void SetLanguageListener(std::function<void(const std::string&)> listener) {
 Value Itag(const Value& text) { return text; }
 
 Value Itag(const Value& text, const Value& language_key) {
+  if (!language_key.is_text() || !text.is_text()) return text;
+  // The translation table itself: Itag needs no toolkit object, only the
+  // table open under "strings" (a toolkit's own source when it has one).
   Toolkit* tk = toolkit();
   TranslationSource* source = tk ? tk->source() : nullptr;
-  if (source == nullptr || !source->IsOpen() || !language_key.is_text() || !text.is_text()) return text;
+  table::Session& session = app::data_session();
+  StringsTableSource session_source(session);
+  if (source == nullptr) source = &session_source;
+  if (!source->IsOpen()) return text;
+  const int area = session.selected_area();
+  if (source == &session_source) (void)session.Select(kStringsAlias);
   const std::optional<std::string> found = source->SeekColumn(text.as_text(), "c" + language_key.as_text());
+  (void)session.SelectArea(area);
   if (!found) return text;
   const std::string trimmed = Trim(*found);
   if (trimmed.empty()) return text;

@@ -42,6 +42,12 @@ frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   setWindowFlag(Qt::WindowMinimizeButtonHint, false);
   HelpContextID = 530;
+  if (with_colors) {
+    // Its width is fixed and its height can only grow; the controls keep
+    // their own layout, so the resizer stays off.
+    rl7 = true;
+    rlminh = rlminw = rlmaxw = true;
+  }
   chkLoopOn = new QCheckBox(Text("Loop"), this);
   chkLoopOn->setGeometry(12, 12, 160, 22);
   chkAutorepeat = new QCheckBox(Text("Self-running"), this);
@@ -78,7 +84,6 @@ frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
   const QSize designed = size();
   setMinimumSize(size());
   if (with_colors) {
-    setMaximumWidth(designed.width());
     // Unlike the panel, a missing "ForeColor" reads as black here.
     const StoredColors colors = ReadStoredColors(/*yellow_when_black=*/false);
     con->rnbackcolor_assign(colors.back);

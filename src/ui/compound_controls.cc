@@ -266,4 +266,28 @@ treelinegen1::treelinegen1(QWidget* parent) : mycontainer(parent) {
   }
 }
 
+inp_field::inp_field(QWidget* parent) : mycontainer(parent) {
+  setFrameShape(QFrame::NoFrame);
+  resize(260, 24);
+  lblInput = new mylabel(this);
+  lblInput->setObjectName("lblInput");
+  lblInput->setGeometry(0, 2, 100, 20);
+  txtInput = new mytextbox(this);
+  txtInput->setObjectName("txtInput");
+  txtInput->setGeometry(104, 0, 156, 24);
+  txtInput->setReadOnly(false);
+}
+
+myenchancedinputfield::myenchancedinputfield(QWidget* parent) : mycontainer(parent) {
+  setFrameShape(QFrame::NoFrame);
+  resize(260, 90);
+  Myenchancededitbox1 = new myenchancededitbox(this);
+  Myenchancededitbox1->setObjectName("Myenchancededitbox1");
+  Myenchancededitbox1->setGeometry(0, 22, 260, 68);
+  Mylabel1 = new mylabel(this);
+  Mylabel1->setObjectName("Mylabel1");
+  Mylabel1->setText("Label for input somrth");
+  Mylabel1->setGeometry(0, 0, 260, 20);
+}
+
 }  // namespace orv::ui

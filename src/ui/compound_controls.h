@@ -123,6 +123,26 @@ class treelinegen1 : public mycontainer {
 using treelinegen2 = treelinegen1;
 using treelinegen3 = treelinegen1;
 
+// An input field: a label `lblInput` and an editable text box `txtInput`
+// beside it, without a border.
+class inp_field : public mycontainer {
+  Q_OBJECT
+ public:
+  explicit inp_field(QWidget* parent = nullptr);
+  mylabel* lblInput;
+  mytextbox* txtInput;
+};
+
+// An input field of several lines: an enhanced edit box
+// `Myenchancededitbox1` under its label `Mylabel1`, without a border.
+class myenchancedinputfield : public mycontainer {
+  Q_OBJECT
+ public:
+  explicit myenchancedinputfield(QWidget* parent = nullptr);
+  myenchancededitbox* Myenchancededitbox1;
+  mylabel* Mylabel1;
+};
+
 // A date typed as MM/DD/YYYY; nullopt for an empty or impossible date.
 std::optional<Date> ParseDateText(const QString& text);
 

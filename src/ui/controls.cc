@@ -127,6 +127,11 @@ myhelpbutton::myhelpbutton(QWidget* parent) : mycommandbutton(parent) {
   setText("Help");
 }
 
+void myhelpbutton::contextMenuEvent(QContextMenuEvent* e) {
+  emit rightClicked();
+  e->accept();
+}
+
 mytoolbarbuttons::mytoolbarbuttons(QWidget* parent) : mycommandbutton(parent) {
   setText("R");
   setToolTip(" ");
@@ -405,6 +410,19 @@ formdivider::formdivider(QWidget* parent) : myshape(parent) {
   setFrameShadow(QFrame::Sunken);
   setProperty("Noresizev", true);
   setFixedHeight(2);
+}
+
+myseparator::myseparator(QWidget* parent) : QFrame(parent) {
+  setObjectName("Separator");
+  setProperty("baseclass", "Separator");
+  setFrameShape(QFrame::VLine);
+  setFrameShadow(QFrame::Sunken);
+  setEnabled(true);
+}
+
+mytoolbar::mytoolbar(QWidget* parent) : QToolBar(parent) {
+  setObjectName("Toolbar1");
+  setWindowTitle("Toolbar1");
 }
 
 }  // namespace orv::ui

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <string>
@@ -128,6 +129,12 @@ class myhelpbutton : public mycommandbutton {
   Q_OBJECT
  public:
   explicit myhelpbutton(QWidget* parent = nullptr);
+ signals:
+  // A right click on the button (a dialog opens its cue card on it).
+  void rightClicked();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
 };
 
 // A toggle whose picture follows rlon; type 2 shows only its picture.
@@ -312,6 +319,49 @@ class mytimer : public QTimer {
   Q_OBJECT
  public:
   using QTimer::QTimer;
+};
+
+// A toolbar separator: a short etched line between groups of toolbar
+// buttons, enabled.
+class myseparator : public QFrame {
+  Q_OBJECT
+ public:
+  explicit myseparator(QWidget* parent = nullptr);
+};
+
+// A toolbar, captioned "Toolbar1".
+class mytoolbar : public QToolBar {
+  Q_OBJECT
+ public:
+  explicit mytoolbar(QWidget* parent = nullptr);
+};
+
+// The plain bases of an embedded-control container, a bound one, a custom
+// control and a hyperlink; they add nothing to the platform's classes.
+class myolecontrol : public QWidget {
+  Q_OBJECT
+ public:
+  explicit myolecontrol(QWidget* parent = nullptr) : QWidget(parent) { setProperty("baseclass", "Olecontrol"); }
+};
+
+class myoleboundcontrol : public QWidget {
+  Q_OBJECT
+ public:
+  explicit myoleboundcontrol(QWidget* parent = nullptr) : QWidget(parent) {
+    setProperty("baseclass", "Oleboundcontrol");
+  }
+};
+
+class mycontrol : public QWidget {
+  Q_OBJECT
+ public:
+  explicit mycontrol(QWidget* parent = nullptr) : QWidget(parent) { setProperty("baseclass", "Control"); }
+};
+
+class myhyperlink : public QObject {
+  Q_OBJECT
+ public:
+  explicit myhyperlink(QObject* parent = nullptr) : QObject(parent) {}
 };
 
 }  // namespace orv::ui

@@ -91,6 +91,9 @@ bool ReadCueCard(table::Session& session, const std::string& dbf, int help_id, c
 frmCueCard::frmCueCard(const std::string& caption, const std::string& text, QWidget* parent)
     : myformsecondary(parent) {
   setObjectName("frmCueCard");
+  // The card itself has no card.
+  rlcuecard = false;
+  rlcuecarddone = true;
   setWindowTitle(QString::fromStdString(caption));
   cmdOK->hide();
   cmdOK->setEnabled(false);
@@ -110,7 +113,18 @@ void frmCueCard::Unload(bool tlWithout_rh) {
     roobj->setWindowFlag(Qt::WindowStaysOnTopHint, rlwasalwaysontop);
     if (visible) roobj->show();
   }
+  if (ocuecard() == this) ocuecard() = nullptr;
   myformsecondary::Unload(tlWithout_rh);
+}
+
+CueCardSettings& cue_card_settings() {
+  static CueCardSettings settings;
+  return settings;
+}
+
+QPointer<frmCueCard>& ocuecard() {
+  static QPointer<frmCueCard> card;
+  return card;
 }
 
 std::string CueCardCaption(int help_id, const std::string& window_caption) {

@@ -43,6 +43,12 @@ struct CueCardSettings {
   std::string language_column;  // the application's language column (mgetqtlangfield); may be empty
 };
 
+// The application's cue-card switches and folder, read by every window's
+// cue-card routine (the viewer's application object sets none of them).
+CueCardSettings& cue_card_settings();
+// The card opened last (the application's ocuecard); null when none is open.
+QPointer<frmCueCard>& ocuecard();
+
 // The caption of the card for a help-context number: the looked-up name of
 // the screens that have one, else `window_caption`.
 std::string CueCardCaption(int help_id, const std::string& window_caption);

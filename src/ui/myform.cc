@@ -17,6 +17,7 @@
 #include "locale/toolkit.h"
 #include "ui/color_schemes.h"
 #include "ui/controls.h"
+#include "ui/cue_cards.h"
 #include "ui/keycodes.h"
 #include "ui/main_window.h"
 #include "ui/str2arr.h"
@@ -382,13 +383,16 @@ void myform::Unload(bool tlWithout_rh) {
 void myform::imgResize_DblClick() {
   const int before = ColorNumber(palette().color(QPalette::Window));
   int chosen = before;
-  if (!app::presenter().ChooseColor(before, &chosen) || chosen == before) return;
-  QPalette p = palette();
-  p.setColor(QPalette::Window, ColorOfNumber(chosen));
-  setPalette(p);
-  setAutoFillBackground(true);
+  // The window colour chooser refuses, with its message, unless each window
+  // keeps its own colour; it paints the window itself.
+  if (!getpagecolor(this, before, SchemeSettings(), &chosen) || chosen == before) return;
   rlchangeback = true;
   WriteSetting(KeyBase() + "SchemeBack", std::to_string(chosen));
+}
+
+void myform::mcuecard(bool force) {
+  QPointer<frmCueCard> card = cuecard(app::data_session(), this, force, cue_card_settings());
+  if (card) ocuecard() = card;
 }
 
 void myform::FinishUnload() {

@@ -28,6 +28,7 @@ namespace orv::ui {
 
 class myhint;
 struct HintSettings;
+struct ColorSchemeSettings;
 
 // Window states as the settings file stores them.
 inline constexpr int kStateNormal = 0, kStateMinimized = 1, kStateMaximized = 2;
@@ -123,7 +124,12 @@ class myform : public QDialog {
   // Releases the hint with its owner.
   void mreleasehint();
   // The cue-card routine for this window; sets rlcuestarted when it opens one.
-  virtual void mcuecard(bool force = false) {}
+  // The default opens the card through the cue-card routine with the
+  // application's cue-card switches; `force` opens it even when they are off.
+  virtual void mcuecard(bool force = false);
+  // The application's colour settings the colour chooser follows; null when
+  // the application defines none (the chooser then refuses).
+  virtual ColorSchemeSettings* SchemeSettings() { return nullptr; }
   // Applies the window colour scheme (stored background colour).
   virtual void mapplyscheme();
 

@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/presenter.h"
 #include "locale/lookup.h"
+#include "ui/cue_cards.h"
 #include "ui/keycodes.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -28,6 +29,8 @@ myformsecondary::myformsecondary(QWidget* parent) : myform(parent) {
   connect(cmdOK, &QPushButton::clicked, this, [this] { OkClicked(); });
   disconnect(cmdHelp, &QPushButton::clicked, nullptr, nullptr);
   connect(cmdHelp, &QPushButton::clicked, this, [this] { mhelp(); });
+  // A right click on Help opens the cue card even when cue cards are off.
+  connect(cmdHelp, &myhelpbutton::rightClicked, this, [this] { mcuecard(true); });
 
   connect(&tmrFormReleaser2, &QTimer::timeout, this, &myformsecondary::onReleaser2Tick);
   resize(400, 300);
@@ -125,7 +128,11 @@ void myformsecondary::Activate() {
     }
   }
   mactivatehint();
-  // The application-wide cue-card switch is not part of this application object.
+  // The application-wide switch, not the dialog's own rlcuecard, decides.
+  if (cue_card_settings().rlcuecards && !rlcuecarddone) {
+    rlcuecarddone = true;
+    mcuecard(false);
+  }
 }
 
 void myformsecondary::Resize() {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -18,6 +20,40 @@ namespace orv::ui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Keeps the task text of a label: a text too long for the label ends in an
+// ellipsis and the whole text is its tooltip. The cut is made again when the
+// resizer changes the label's width or font.
+class TaskTextKeeper : public QObject {
+ public:
+  explicit TaskTextKeeper(QLabel* label) : QObject(label), label_(label) { label->installEventFilter(this); }
+  void Set(const QString& text) {
+    text_ = text;
+    Show();
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) Show();
+    return false;
+  }
+
+ private:
+  void Show() {
+    const QString shown = QFontMetrics(label_->font()).elidedText(text_, Qt::ElideRight, label_->width());
+    if (shown != label_->text()) label_->setText(shown);
+    label_->setToolTip(shown == text_ ? QString() : text_);
+  }
+  QLabel* label_;
+  QString text_;
+};
+
+TaskTextKeeper* KeeperOf(QLabel* task) {
+  for (QObject* child : task->children()) {
+    if (auto* keeper = dynamic_cast<TaskTextKeeper*>(child)) return keeper;
+  }
+  return new TaskTextKeeper(task);
+}
+
+void SetTaskText(QLabel* task, const QString& text) { KeeperOf(task)->Set(text); }
 
 // A widget that shows a text cursor while it has the focus.
 bool ShowsTextCursor(const QWidget* w) {
@@ -63,7 +99,7 @@ void ProgressDisplay::msetup(QWidget* window, const std::string& title_text, int
   QCoreApplication::removePostedEvents(nullptr, QEvent::KeyPress);
   QCoreApplication::removePostedEvents(nullptr, QEvent::KeyRelease);
   title->setText(Q(title_text));
-  task->clear();
+  SetTaskText(task, QString());
   bar->setRange(0, maximum);
   bar->setValue(0);
   percent->setText(QStringLiteral("0%"));
@@ -71,8 +107,7 @@ void ProgressDisplay::msetup(QWidget* window, const std::string& title_text, int
 }
 
 void ProgressDisplay::mupdate(QWidget* window, const std::string& task_text, int progress) {
-  const QString t = Q(task_text);
-  if (t != task->text()) task->setText(t);
+  SetTaskText(task, Q(task_text));
   const int maximum = bar->maximum() > 0 ? bar->maximum() : 100;
   progress = std::clamp(progress, 0, maximum);
   bar->setValue(progress);
@@ -83,7 +118,7 @@ void ProgressDisplay::mupdate(QWidget* window, const std::string& task_text, int
 }
 
 void ProgressDisplay::mcomplete() {
-  task->setText(Q(locale::I("Complete")));
+  SetTaskText(task, Q(locale::I("Complete")));
   bar->setValue(bar->maximum());
   percent->setText(QStringLiteral("100%"));
   if (rcursorstate == "ON" && caret_owner_) caret_owner_->setFocus();
@@ -183,7 +218,7 @@ void mythermometer_abort::CancelClicked() {
   if (answer != app::mb::kIdYes) return;
   display_.rlabort = true;
   label1->setText(Q(locale::I("Cancelling...")));
-  label2->clear();
+  SetTaskText(label2, QString());
 }
 
 bool mythermometer_abort::misabort() {

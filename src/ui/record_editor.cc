@@ -9,6 +9,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "locale/lookup.h"
+#include "platform/table/row_buffer.h"
 #include "platform/table/table.h"
 #include "ui/message_box.h"
 #include "ui/waitw2.h"
@@ -158,18 +159,28 @@ bool frmeditrecords::Init(bool is_edit) {
 }
 
 bool frmeditrecords::updatetable() {
+  // Whatever fails, nothing of the record stays held.
+  auto fail = [this] {
+    if (buffer) buffer->Revert();
+    return false;
+  };
   if (!isedit) {
     std::optional<double> key;
     if (!app_.cpkey.empty()) {
       key = app_.generatepk ? app_.generatepk(app_.ctable, app_.cpkey) : std::nullopt;
       if (!key) {
         waitw2(QString::fromUtf8("Не могу создать уникальный номер выплаты").toStdString(), 3);
-        return false;
+        return fail();
       }
     }
-    return insertnewrec(key);
+    if (!insertnewrec(key)) return fail();
+    return buffer == nullptr || buffer->Save(false).ok() || fail();
   }
-  return updaterecord();
+  if (!updaterecord()) return fail();
+  if (buffer == nullptr) return true;
+  table::Cursor* c = session_.Find(cworkarea);
+  if (c == nullptr || c->eof()) return fail();
+  return buffer->SaveRecord(c->recno(), false).ok() || fail();
 }
 
 void frmeditrecords::Save() {

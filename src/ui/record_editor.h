@@ -3,8 +3,8 @@
 // first activations (toolbar, working date, tip of the day), and the record
 // editor `frmeditrecords` with the hooks a concrete application fills in.
 //
-// The table engine writes every change at once (it has no row buffers and no
-// transactions), so the editor's saves go straight through the hooks.
+// A buffered table's editor is given its row buffer: the hooks write into
+// it and the save writes the held rows in one engine transaction.
 #pragma once
 
 #include <QMainWindow>
@@ -20,6 +20,10 @@
 #include "ui/resizer.h"
 
 class QToolBar;
+
+namespace orv::table {
+class RowBuffer;
+}
 
 namespace orv::ui {
 
@@ -117,8 +121,14 @@ class frmeditrecords : public myform {
   virtual bool updaterecord() { return true; }
   // The grid the application shows the table in; refreshed after a save.
   std::function<void()> refreshgrid;
+  // The row buffer of the edited table, which the hooks write into; null
+  // when the table is unbuffered and the hooks write at once.
+  table::RowBuffer* buffer = nullptr;
 
-  // Saves the edited or new record; false when it could not.
+  // Saves the edited or new record; false when it could not. With a buffer,
+  // a new record saves all held rows and an edited one its own row; a
+  // failed save (a record locked or changed by another user, a refused
+  // write) throws the held changes away.
   bool updatetable();
   void Save();
   bool QueryUnload() override;

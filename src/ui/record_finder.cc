@@ -376,8 +376,9 @@ bool frmfind::Find() {
 
 // ---- mainapptoolbar ----
 
-mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : QToolBar(parent), session_(session) {
+mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : mytoolbar(parent), session_(session) {
   setObjectName("mainapptoolbar");
+  setWindowTitle(QString());
   setMovable(true);
   struct Def {
     mytoolbarbuttons** member;
@@ -401,7 +402,9 @@ mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : QTool
                       {&cmdExit, "cmdExit", I("Exit")}};
   for (const Def& d : defs) {
     if (d.member == nullptr) {
-      addSeparator()->setObjectName(d.name);
+      auto* separator = new myseparator(this);
+      separator->setObjectName(d.name);
+      addWidget(separator);
       continue;
     }
     auto* b = new mytoolbarbuttons(this);
@@ -496,13 +499,70 @@ void mainapptoolbar::Move(int how) {
   if (QWidget* w = QApplication::activeWindow()) w->update();
 }
 
+bool mainapptoolbar::SaveTable(const std::string& alias, table::RowBuffer& buffer) {
+  using Outcome = table::RowBuffer::SaveResult::Outcome;
+  const std::string question = I("Data has been changed by another user. Overwrite changes with your edits?");
+  table::Cursor* c = session_.Find(alias);
+  table::RowBuffer::SaveResult r;
+  std::string reason;
+  if (c != nullptr && !c->eof() && buffer.DeletionChanged(c->recno())) {
+    // A deleted or recalled current record is saved alone, overwriting.
+    r = buffer.SaveRecord(c->recno(), true);
+  } else {
+    // Every changed record is locked and compared with the disk before
+    // anything is written; all rows then go in one transaction.
+    r = buffer.Save(false);
+    if (r.outcome == Outcome::kConflict) {
+      // No keeps the other user's record: a failure without a reason.
+      if (MessageBox2(question, 52, DefaultMessageTitle()) != app::mb::kIdYes) {
+        buffer.Revert();
+        return false;
+      }
+      r = buffer.Save(true);
+      // In a database a forced save that fails again has its own message.
+      if (!r.ok() && buffer.file().in_database()) reason = I("Could not force table updates.");
+    }
+  }
+  if (r.ok()) return true;
+  if (reason.empty()) {
+    if (r.outcome == Outcome::kLocked) reason = I("Record in use by another user");
+    else if (r.outcome == Outcome::kFailed) reason = r.status.text();
+  }
+  buffer.Revert();
+  if (!reason.empty()) MessageBox2(I("Failed to update table: ") + reason, 48, DefaultMessageTitle());
+  return false;
+}
+
+bool mainapptoolbar::updaterows() {
+  const int area = session_.selected_area();
+  bool ok = true;
+  for (const auto& [alias, buffer] : buffered_tables) {
+    // Unbuffered tables wrote their changes at once.
+    if (buffer == nullptr || !buffer->modified()) continue;
+    if (!SaveTable(alias, *buffer)) {
+      ok = false;
+      break;
+    }
+  }
+  (void)session_.SelectArea(area);
+  return ok;
+}
+
 void mainapptoolbar::Delete() {
   table::Cursor* c = Cursor();
   if (c == nullptr || c->eof()) return;
   if (MessageBox2(I("Delete current record?"), 292, I("Warning ")) == app::mb::kIdYes) {
     const uint32_t recno = c->recno();
-    // The engine writes at once: the deletion is saved when it succeeds.
-    if (c->Delete().ok()) {
+    table::RowBuffer* buffer = nullptr;
+    for (const auto& [alias, b] : buffered_tables) {
+      if (session_.Find(alias) == c) buffer = b;
+    }
+    // A buffered table holds the deletion until updaterows saves it; an
+    // unbuffered one writes it at once. The log line follows a saved
+    // deletion only.
+    const bool deleted = buffer ? buffer->SetDeleted(recno, true).ok() : c->Delete().ok();
+    const bool saved = deleted && updaterows();
+    if (saved) {
       if (!home_path.empty()) {
         std::string folder = home_path;
         if (folder.back() != '/' && folder.back() != '\\') folder += '/';

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/row_buffer.h"
 #include "platform/table/value.h"
 #include "ui/controls.h"
 #include "ui/myform.h"
@@ -100,7 +101,7 @@ class frmfind : public myform {
 
 // ---- The record toolbar ----
 
-class mainapptoolbar : public QToolBar {
+class mainapptoolbar : public mytoolbar {
   Q_OBJECT
  public:
   explicit mainapptoolbar(table::Session& session, QWidget* parent = nullptr);
@@ -115,6 +116,15 @@ class mainapptoolbar : public QToolBar {
   void createshortcut();
   QMenu* shortcut() const { return shortcut_; }
   void Delete();
+  // Saves the buffered changes of every buffered table, each in one
+  // transaction: a record in use stops with its message, a record another
+  // user changed asks whether to overwrite; a table that fails has its
+  // changes reverted and the reason shown, and the tables after it are not
+  // saved. The selected work area is kept. False when one failed.
+  bool updaterows();
+  // The row buffers of the open tables, by alias; a table without one is
+  // unbuffered and written at once.
+  std::vector<std::pair<std::string, table::RowBuffer*>> buffered_tables;
 
   // The application's routines and facts the toolbar calls on.
   std::function<void(const std::string& work_area, bool is_edit)> tbrhndr;
@@ -127,6 +137,8 @@ class mainapptoolbar : public QToolBar {
  private:
   table::Cursor* Cursor();
   void Move(int how);
+  // Saves one buffered table; false (its changes reverted) when it failed.
+  bool SaveTable(const std::string& alias, table::RowBuffer& buffer);
   table::Session& session_;
   QMenu* shortcut_ = nullptr;
 };

@@ -21,6 +21,7 @@
 
 #include "platform/table/value.h"
 #include "ui/myformsecondary.h"
+#include "ui/text_box_host.h"
 
 namespace orv::table {
 class Session;
@@ -100,6 +101,29 @@ class RepeatLists {
   table::Session& session_;
   RepeatPlaces places_;
   std::string folder_;
+};
+
+// The boxes' repeat-value operations answered from a RepeatLists: an
+// application that keeps the lists installs it (install_text_box_host), and
+// the boxes' changed values, F3 and Ctrl+F3 then reach the lists.
+class RepeatListsHost : public TextBoxHost {
+ public:
+  explicit RepeatListsHost(RepeatLists& lists) : lists_(lists) {}
+  void reppush(const std::string& name, const Value& value, const std::string& form_name,
+               const std::string& container_name) override {
+    lists_.reppush(name, value, form_name, container_name);
+  }
+  Value repeat(const Value& value, const std::string& name, const std::string& container_name,
+               const std::string& form_name) override {
+    return lists_.repeat(value, name, container_name, form_name);
+  }
+  Value replist(const Value& value, const std::string& name, const std::string& container_name,
+                const std::string& form_name) override {
+    return lists_.replist(value, name, container_name, form_name);
+  }
+
+ private:
+  RepeatLists& lists_;
 };
 
 // True when a value is never filed: empty, ending with "=", or a zero ("0",

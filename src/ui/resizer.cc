@@ -11,6 +11,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QFontMetrics>
+#include <QTreeView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSizeGrip>
@@ -42,6 +47,21 @@ void SetFontSize(QWidget* w, int size) {
   w->setFont(f);
 }
 
+// The column widths of a list or combo box of several columns, multiplied
+// by `factor`, never below 0, as whole pixels.
+void ScaleListColumns(QWidget* c, double factor) {
+  QHeaderView* header = nullptr;
+  if (auto* tree = qobject_cast<QTreeView*>(c)) header = tree->header();
+  if (auto* combo = qobject_cast<QComboBox*>(c)) {
+    if (auto* tree = qobject_cast<QTreeView*>(combo->view())) header = tree->header();
+    if (auto* table = qobject_cast<QTableView*>(combo->view())) header = table->horizontalHeader();
+  }
+  if (header == nullptr) return;
+  for (int i = 0; i < header->count(); ++i) {
+    header->resizeSection(i, std::max(0, static_cast<int>(std::lround(header->sectionSize(i) * factor))));
+  }
+}
+
 }  // namespace
 
 std::optional<bool> Marker(const QWidget* w, const char* name) {
@@ -55,6 +75,10 @@ QString ControlKind(const QWidget* w) {
   if (explicit_kind.isValid() && !explicit_kind.toString().isEmpty()) return explicit_kind.toString();
   if (qobject_cast<const QTabWidget*>(w)) return "Pageframe";
   if (qobject_cast<const QTableView*>(w)) return "Grid";
+  // A list of several columns, as the record finder's field list.
+  if (qobject_cast<const QTreeView*>(w)) return "Listbox";
+  // The progress windows' bar is the progress-bar control of the lists.
+  if (qobject_cast<const QProgressBar*>(w)) return "Olecontrol";
   if (qobject_cast<const QListView*>(w)) return "Listbox";
   if (qobject_cast<const QComboBox*>(w)) return "Combobox";
   if (qobject_cast<const QAbstractSpinBox*>(w)) return "Spinner";
@@ -137,6 +161,10 @@ void resizable::checkcontrol(QWidget* c, const QString& task, bool notresize, bo
     if (resizelist.contains(kind) && !noresizeparent) setsize(c, slot);
     if (repositionlist.contains(kind) && !norepositionparent) setposition(c, slot);
   }
+  if (task == "UpdateContainerTreeInfo") {
+    lnpos = slot;
+    updateobjectinfo(c);
+  }
   if (IsContainerKind(kind)) {
     const bool child_noresize = Marker(c, "NoResizeParent").value_or(false);
     const bool child_noreposition = Marker(c, "NoRepositionParent").value_or(false);
@@ -179,6 +207,10 @@ void resizable::addtoarray(QWidget* c) {
   r.width = initialformwidth > 0 ? std::optional<double>(c->width() / initialformwidth) : std::nullopt;
   r.fontsize = initialformheight > 0 ? std::optional<double>(FontSizeOf(c) / initialformheight) : std::nullopt;
   r.path = PathOf(c);
+  r.columns.clear();
+  if (auto* grid = qobject_cast<QTableView*>(c); grid && grid->model() && initialformwidth > 0) {
+    for (int i = 0; i < grid->model()->columnCount(); ++i) r.columns.push_back(grid->columnWidth(i) / initialformwidth);
+  }
   acontrolstats.emplace_back();
 }
 
@@ -228,12 +260,22 @@ void resizable::setsize(QWidget* c, int npos) {
       }
     }
   }
+  const int old_width = c->width();
   c->resize(std::max(0, static_cast<int>(std::lround(width))), std::max(0, static_cast<int>(std::lround(height))));
+  auto* grid = qobject_cast<QTableView*>(c);
   if (font) {
-    auto* grid = qobject_cast<QTableView*>(c);
     const int first_column = grid ? grid->columnWidth(0) : 0;
     SetFontSize(c, *font);
     if (grid) grid->setColumnWidth(0, first_column);
+  }
+  const bool keep_width = Marker(c, "Noresizeh").value_or(false);
+  if (grid && !keep_width && resizelist.contains("Column") && !Marker(c, "NoResizeParent").value_or(false)) {
+    // The grid's columns scale with the window as controls of their own.
+    for (int i = 0; i < static_cast<int>(r.columns.size()) && grid->model() && i < grid->model()->columnCount(); ++i) {
+      grid->setColumnWidth(i, std::max(0, static_cast<int>(std::lround(W * r.columns[i] * widthmultiplier))));
+    }
+  } else if ((kind == "Listbox" || kind == "Combobox") && !keep_width && old_width > 0) {
+    ScaleListColumns(c, static_cast<double>(c->width()) / old_width);
   }
 }
 
@@ -248,6 +290,100 @@ void resizable::setposition(QWidget* c, int npos) {
   const double top = *r.top * H / initialformheight * heightmultiplier;
   const double left = *r.left * W / initialformwidth * widthmultiplier;
   c->move(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)));
+}
+
+void resizable::updateobjectinfo(QWidget* c) {
+  if (off() || c == nullptr) return;
+  const int slot = SlotOf(c, lnpos);
+  if (slot <= 0) return;
+  Row& r = acontrolstats[slot];
+  r.top = c->y();
+  r.left = c->x();
+  if (initialformheight > 0) r.height = c->height() / initialformheight;
+  if (initialformwidth > 0) r.width = c->width() / initialformwidth;
+  const double font = FontSizeOf(c);
+  if (initialformheight > 0 && font > 0) r.fontsize = font / initialformheight;
+  if (auto* grid = qobject_cast<QTableView*>(c); grid && grid->model() && initialformwidth > 0) {
+    r.columns.clear();
+    for (int i = 0; i < grid->model()->columnCount(); ++i) r.columns.push_back(grid->columnWidth(i) / initialformwidth);
+  }
+}
+
+void resizable::mstoreobjectpos(QWidget* c) {
+  if (off() || c == nullptr) return;
+  const int slot = findobjectinfo(c);
+  if (slot <= 0) return;
+  lnpos = slot;
+  updateobjectinfo(c);
+}
+
+void resizable::adjustcontainer(QWidget* container) {
+  if (off() || !form_ || container == nullptr) return;
+  const QString kind = ControlKind(container);
+  if (kind != "Container" && kind != "Pageframe" && kind != "Grid") return;
+  const int slot = findobjectinfo(container);
+  if (slot <= 0) return;
+  const Row& r = acontrolstats[slot];
+  if (!r.width || !r.height || *r.width <= 0 || *r.height <= 0) return;
+  initialformheight = form_->height();
+  initialformwidth = form_->width();
+  if (initialformheight <= 0 || initialformwidth <= 0) return;
+  widthmultiplier = container->width() / (initialformwidth * *r.width);
+  heightmultiplier = container->height() / (initialformheight * *r.height);
+  lnpos = slot;
+  // The container itself keeps its size; its children follow it.
+  checkcontrol(container, "UpdateContainerTreeInfo", true, false, false);
+  widthmultiplier = 1;
+  heightmultiplier = 1;
+}
+
+void resizable::reset() {
+  if (off() || !form_) return;
+  initialresize = true;
+  acontrolstats.assign(1, Row{});
+  initialformheight = form_->height();
+  initialformwidth = form_->width();
+}
+
+int resizable::ResolutionClass(int width) {
+  if (width >= 1280) return 4;
+  if (width >= 1024) return 3;
+  if (width >= 800) return 2;
+  return 1;
+}
+
+void resizable::adjust_to_resolution(int screen_width) {
+  if (off() || !form_) return;
+  if (screen_width <= 0) {
+    const QScreen* s = form_->screen() ? form_->screen() : QGuiApplication::primaryScreen();
+    screen_width = s ? s->geometry().width() : 1024;
+  }
+  const int present = ResolutionClass(screen_width);
+  const int designed = form_defaultresolution;
+  if (present != designed) {
+    bool large = false;
+    if (large_system_fonts) {
+      large = large_system_fonts();
+    } else {
+      const QFontMetrics m(QFont("MS Sans Serif", 8));
+      large = !(m.height() == 13 && m.descent() == 2 && m.averageCharWidth() == 5 && m.maxWidth() == 11);
+    }
+    const double width_factor = 1.25, height_factor = large ? 1.21 : 1.25;
+    const bool up = present > designed;
+    const int steps = std::abs(present - designed);
+    const bool first_step_more = (up && designed == 1 && steps > 1) || (up && designed == 2) ||
+                                 (!up && designed == 3) || (!up && designed == 4 && steps > 1);
+    double w = form_->width(), h = form_->height();
+    for (int step = 0; step < steps; ++step) {
+      const double extra = (step == 0 && first_step_more) ? 0.03 : 0.0;
+      const double fw = width_factor + extra, fh = height_factor + extra;
+      w = std::round(up ? w * fw : w / fw);
+      h = std::round(up ? h * fh : h / fh);
+    }
+    form_->resize(static_cast<int>(w), static_cast<int>(h));
+  }
+  form_defaultresolution = present;
+  adjustcontrols();
 }
 
 }  // namespace orv::ui

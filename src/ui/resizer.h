@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,7 @@ class resizable {
     std::optional<double> height, width;      // / initial form height, width
     std::optional<double> fontsize;           // / initial form height
     QString path;                             // form.container.name
+    std::vector<double> columns;              // a grid's column widths / initial form width
   };
 
   // The resizer's creation, with the window at its designed size. Off (for
@@ -63,6 +65,25 @@ class resizable {
   void loopthroughcontrols(const QString& task);
   // Slot of a control, found by its full path name; 0 when it has none.
   int findobjectinfo(const QWidget* control) const;
+  // Adjusts the controls of one container (a container, page frame or grid)
+  // to the container's present size, then records them, and the container,
+  // anew against the window's present size.
+  void adjustcontainer(QWidget* container);
+  // Records one control anew from its present top, left, size and font.
+  void updateobjectinfo(QWidget* control);
+  void mstoreobjectpos(QWidget* control);
+  // Forgets every record: the next adjustment records again, against the
+  // window's present size.
+  void reset();
+  // Adapts the window to the screen-width class it runs in (1 = 640, 2 = 800,
+  // 3 = 1024, 4 = 1280 pixels) from the class it was designed for, then
+  // adjusts the controls. `screen_width` 0 takes the window's screen.
+  void adjust_to_resolution(int screen_width = 0);
+  // The screen-width class of a screen `width` pixels wide.
+  static int ResolutionClass(int width);
+  // Whether the system uses large fonts (the 8-point "MS Sans Serif" does
+  // not measure 13, 2, 5 and 11); tests may replace it.
+  std::function<bool()> large_system_fonts;
 
   bool initialresize = true;
   double initialformheight = 0, initialformwidth = 0;

@@ -66,6 +66,8 @@ void ShowReadOnlyNotice() { app::presenter().ShowTransient(locale::I("This box i
 
 namespace {
 
+constexpr int kF3Code = -2, kCtrlF3Code = 96;
+
 std::string NameOf(const QObject* o) { return o ? o->objectName().toStdString() : std::string(); }
 std::string FormNameOf(const QWidget* box) { return NameOf(box->window()); }
 std::string ContainerNameOf(const QWidget* box) { return NameOf(box->parentWidget()); }
@@ -92,6 +94,22 @@ bool HostShortcuts(QWidget* box, const KeyStroke& k, int macro_kind) {
   }
   if ((k.modifier & kShiftBit) && !(k.code == key::kIns || k.code == key::kDel)) {
     return host->mtextmacro(k.code, macro_kind, box);
+  }
+  return false;
+}
+
+// F3 takes the next value of the box's repeat-value list, Ctrl+F3 one chosen
+// from the whole list; both only where the application keeps the lists.
+template <typename Box>
+bool RepeatKeys(Box* box, const KeyStroke& k) {
+  if (text_box_host() == nullptr) return false;
+  if (k.code == kF3Code && k.modifier == 0) {
+    box->mf3process();
+    return true;
+  }
+  if (k.code == kCtrlF3Code && k.modifier == kCtrlBit) {
+    box->mctrlf3process();
+    return true;
   }
   return false;
 }
@@ -211,6 +229,7 @@ bool mytextbox::SharedKeys(QKeyEvent* e) {
     return true;
   }
   if (HostShortcuts(this, k, kMacroTextBox)) return true;
+  if (RepeatKeys(this, k)) return true;
   if (k.code == -1 && k.modifier == 0 && rlf2) {  // F2
     mf2process();
     return true;
@@ -331,6 +350,7 @@ bool myeditbox::SharedKeys(QKeyEvent* e) {
     return true;
   }
   if (HostShortcuts(this, k, kMacroEditBox)) return true;
+  if (RepeatKeys(this, k)) return true;
   if (k.code == -6 && k.modifier == 0 && rlopenform) {  // F7: the memo editor
     mopenmemo();
     return true;

@@ -52,7 +52,8 @@ class mytextbox : public QLineEdit, public BaseControl {
   // F2 with rlf2; subclasses provide it.
   virtual void mf2process() {}
   // The repeat-value hooks (F3: the next value, Ctrl+F3: one from the whole
-  // list), through the installed TextBoxHost; no key is bound to them here.
+  // list), through the installed TextBoxHost; F3 and Ctrl+F3 reach them
+  // while a host is installed.
   virtual void mf3process();
   virtual void mctrlf3process();
 

@@ -1,5 +1,9 @@
 #include "ui/tip_of_day.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QRadialGradient>
+
 #include <cmath>
 #include <random>
 
@@ -13,6 +17,34 @@ namespace {
 constexpr const char* kTipAlias = "quicktip";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A light bulb in `size`, for when the graphics folder has no bulb.bmp: a
+// yellow glass with a highlight above a grey screw base.
+QPixmap DrawnBulb(QSize size) {
+  QPixmap picture(size);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal w = size.width(), h = size.height();
+  const QRectF glass(w * 0.2, h * 0.04, w * 0.6, h * 0.6);
+  QRadialGradient light(glass.center() - QPointF(w * 0.1, h * 0.1), glass.width() * 0.7);
+  light.setColorAt(0, QColor(255, 255, 225));
+  light.setColorAt(1, QColor(250, 210, 30));
+  p.setPen(QPen(QColor(140, 110, 0), 1));
+  p.setBrush(light);
+  const QPolygonF neck({QPointF(w * 0.36, h * 0.56), QPointF(w * 0.64, h * 0.56), QPointF(w * 0.6, h * 0.7),
+                        QPointF(w * 0.4, h * 0.7)});
+  p.drawPolygon(neck);
+  p.drawEllipse(glass);
+  p.setPen(QPen(QColor(90, 90, 90), 1));
+  p.setBrush(QColor(170, 170, 170));
+  for (int band = 0; band < 3; ++band) {
+    p.drawRoundedRect(QRectF(w * 0.37, h * (0.7 + 0.07 * band), w * 0.26, h * 0.07), 1.5, 1.5);
+  }
+  p.setBrush(QColor(70, 70, 70));
+  p.drawEllipse(QRectF(w * 0.43, h * 0.9, w * 0.14, h * 0.07));
+  return picture;
+}
 
 }  // namespace
 
@@ -52,7 +84,9 @@ myquicktip::myquicktip(std::string tip_table, AppValues* values, QWidget* parent
   imgBulb = new myimage(this);
   imgBulb->setObjectName("imgBulb");
   imgBulb->setGeometry(22, 22, 36, 36);
-  if (!app::gcpathgraphics.empty()) imgBulb->setPixmap(QPixmap(Q(app::gcpathgraphics + "bulb.bmp")));
+  QPixmap bulb;
+  if (!app::gcpathgraphics.empty()) bulb.load(Q(app::gcpathgraphics + "bulb.bmp"));
+  imgBulb->setPixmap(bulb.isNull() ? DrawnBulb(imgBulb->size()) : bulb);
   lblDidYouKnow = new mylabel(this);
   lblDidYouKnow->setObjectName("lblDidYouKnow");
   lblDidYouKnow->rlcolon = false;

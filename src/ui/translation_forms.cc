@@ -1,7 +1,13 @@
 #include "ui/translation_forms.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
 
 #include "locale/language_keys.h"
 #include "locale/lookup.h"
@@ -91,9 +97,42 @@ void frmEditLang::rclanguage_assign(const std::string& key) {
             if (before.column() == 0 && now.column() != 0) seek.FocusOut();
             if (now.column() == 0 && before.column() != 0) seek.FocusIn();
           });
+  FitColumns();
   grdEditLang->mrestorecolumns();
   grdEditLang->setCurrentIndex(grdEditLang->model()->index(0, 0));
   grdEditLang->setFocus();
+}
+
+int frmEditLang::EnglishHeaderWidth() const {
+  // The caption's own width, not the search text the header shows meanwhile.
+  QHeaderView* header = grdEditLang->horizontalHeader();
+  QFont bold = header->font();
+  bold.setBold(true);  // the style may draw the current column's header bold
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  return QFontMetrics(bold).horizontalAdvance(seek.choldcaption) + 4 * margin;
+}
+
+void frmEditLang::FitColumns() {
+  if (grdEditLang->model() == nullptr || grdEditLang->model()->columnCount() < 2) return;
+  const int room = grdEditLang->viewport()->width();
+  const int english = std::max(room / 2, EnglishHeaderWidth());
+  grdEditLang->setColumnWidth(0, english);
+  grdEditLang->setColumnWidth(1, std::max(room - english, grdEditLang->horizontalHeader()->sectionSizeHint(1)));
+  fitted_width_ = grdEditLang->width();
+}
+
+void frmEditLang::ScaleColumns(int new_width) {
+  // The filter may see one resize more than once: scale from the width the
+  // columns were last fitted to.
+  const int old_width = fitted_width_;
+  if (old_width <= 0 || new_width <= 0 || new_width == old_width || grdEditLang->model() == nullptr) return;
+  fitted_width_ = new_width;
+  const double factor = static_cast<double>(new_width) / old_width;
+  for (int c = 0; c < grdEditLang->model()->columnCount(); ++c) {
+    int width = static_cast<int>(std::lround(grdEditLang->columnWidth(c) * factor));
+    if (c == 0) width = std::max(width, EnglishHeaderWidth());
+    grdEditLang->setColumnWidth(c, width);
+  }
 }
 
 void frmEditLang::Activate() {
@@ -118,6 +157,7 @@ bool frmEditLang::eventFilter(QObject* watched, QEvent* e) {
     if (k.valid() && seek.Key(k.code, 3, &ingrid::IsSearchChar)) return true;
   }
   if (watched == grdEditLang && e->type() == QEvent::FocusOut) seek.FocusOut();
+  if (watched == grdEditLang && e->type() == QEvent::Resize) ScaleColumns(grdEditLang->width());
   return myformsecondary::eventFilter(watched, e);
 }
 

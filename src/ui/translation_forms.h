@@ -65,8 +65,16 @@ class frmEditLang : public myformsecondary {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The two columns share the grid's width, the English one never narrower
+  // than its header.
+  void FitColumns();
+  // Widens or narrows the columns with the grid, keeping their proportions.
+  void ScaleColumns(int new_width);
+  int EnglishHeaderWidth() const;
+
   table::Session& session_;
   std::string rclanguage_;
+  int fitted_width_ = 0;  // the grid's width the column widths belong to
 };
 
 // `frmLanguage` ("Translations"): the English texts beside eight languages.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "genealogy/dmsoundex.h"
 #include "temp_folder.h"
 
@@ -137,6 +139,59 @@ TEST_F(DmSoundexTest, PublishedExamples) {
   };
   for (const auto& c : cases) EXPECT_EQ(dm_.dmsoundex(c.name), c.code) << c.name;
   EXPECT_TRUE(dm_.status().ok()) << dm_.status().ToString();
+}
+
+// Every code of a name: its own and those of the spellings its alternatives
+// give, coded again until no new spelling turns up.
+std::set<std::string> AllCodes(DmSoundex& dm, const std::string& name) {
+  std::vector<std::string> spellings{name};
+  std::set<std::string> codes;
+  for (size_t i = 0; i < spellings.size(); ++i) {
+    const std::string spelling = spellings[i];  // the list grows while coding
+    codes.insert(dm.dmsoundex(spelling, &spellings));
+  }
+  return codes;
+}
+
+TEST_F(DmSoundexTest, PublishedCodesWithAllVariants) {
+  // Derived from the published chart and method: adjacent letter groups with
+  // the same code are coded once, a vowel between them keeps them apart.
+  const struct {
+    const char* name;
+    std::set<std::string> codes;
+  } cases[] = {
+      {"Peters", {"739400", "734000"}},
+      {"Moskowitz", {"645740"}},
+      {"Auerbach", {"097500", "097400"}},
+      {"Lipshitz", {"874400"}},
+      {"Lippszyc", {"874500", "874400"}},
+      {"Schwarzenegger", {"479465", "474659"}},
+      {"Jackson", {"154600", "145460", "454600", "445460"}},
+      {"Jackson-Jackson",
+       {"154654", "154645", "154644", "145465", "145464", "454654", "454645", "454644", "445465", "445464"}},
+      {"Rosochowaciec",
+       {"944744", "944745", "944754", "944755", "945744", "945745", "945754", "945755"}},
+      {"Halberstadt", {"587943", "587433"}},
+      {"Mannheim", {"665600"}},
+      {"Zuckermann", {"459660", "445966"}},
+      {"Gutierrez", {"539400"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AllCodes(dm_, c.name), c.codes) << c.name;
+  EXPECT_TRUE(dm_.status().ok()) << dm_.status().ToString();
+}
+
+TEST_F(DmSoundexTest, DoubledLettersCodeOnceAndVowelsKeepGroupsApart) {
+  const struct {
+    const char* name;
+    const char* code;
+  } cases[] = {
+      // Doubled letters sound as one: spelled either way, the same code.
+      {"Lippszyc", "874500*"}, {"Mannheim", "665600"}, {"Manheim", "665600"},
+      {"Gutierrez", "539400"}, {"Gutierez", "539400"}, {"Zuckermann", "459660*"},
+      // A vowel between equal codes keeps both.
+      {"Tatar", "339000"}, {"Nanna", "660000"}, {"Schmidt", "463000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dm_.dmsoundex(c.name), c.code) << c.name;
 }
 
 TEST_F(DmSoundexTest, NothingCodedGivesSixZeros) {

@@ -143,3 +143,41 @@ TEST_F(StringsTableTest, ItagReadsAColumnOfTheFoundRecord) {
 
 }  // namespace
 }  // namespace orv::locale
+
+namespace orv::locale {
+namespace {
+
+// Itag reads the table open under "strings" in the program's work areas; it
+// needs no toolkit object (the viewer creates none).
+TEST_F(StringsTableTest, ItagWorksWithTheTableOpenAndNoToolkit) {
+  install_toolkit(nullptr);
+  const std::string path = cursor_->file().path();
+  session_.CloseAll();
+  table::Session& work = app::data_session();
+  table::Cursor* strings = nullptr;
+  ASSERT_TRUE(work.Use(path, "strings", {}, &strings).ok());
+  ASSERT_TRUE(strings->SetOrder("cOriginal").ok());
+  table::Cursor* other = nullptr;
+  ASSERT_TRUE(work.Use(path, "other", {}, &other).ok());
+  const int area = work.selected_area();
+  const struct {
+    const char* text;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"Cancel all", "German", "Alle abbrechen"},
+      {"Cancel all", "French", "Tout annuler"},
+      {"Closes the window", "German", "Closes the window"},  // empty content
+      {"Cancel all", "Spanish", "Cancel all"},               // no such column
+      {"Nothing like it", "French", "Nothing like it"},      // no record
+  };
+  for (const auto& c : cases) EXPECT_EQ(Itag(Value::text(c.text), Value::text(c.key)), Value::text(c.expected)) << c.text;
+  EXPECT_EQ(work.selected_area(), area);  // the selected work area is kept
+  (void)work.Close("other");
+  (void)work.Close("strings");
+  // Without the table open, the text comes back.
+  EXPECT_EQ(Itag(Value::text("Cancel all"), Value::text("German")), Value::text("Cancel all"));
+}
+
+}  // namespace
+}  // namespace orv::locale

@@ -60,6 +60,39 @@ TEST(ShowDialogsBaseTest, SettingsDialogsCarryTheButtonRowUnderTheDivider) {
   EXPECT_EQ(plain.maximumHeight(), plain.height());
 }
 
+// The settings dialog carries the size flags of a dialog whose controls keep
+// their own layout: its resizer is off, so making it taller neither scales
+// its fonts nor moves its check boxes, and its width stays the designed one.
+TEST(ShowDialogsBaseTest, SettingsDialogGrowsTallerWithoutScalingItsControls) {
+  SettingsFixture settings;
+  StartFlags flags;
+  frmSetShow dialog(&flags);
+  EXPECT_TRUE(dialog.rl7);
+  EXPECT_TRUE(dialog.rlminh && dialog.rlminw && dialog.rlmaxw);
+  EXPECT_FALSE(dialog.rlmaxh);
+  EXPECT_TRUE(dialog.custResize.rldisabled);
+  EXPECT_EQ(dialog.custResize.rnresizemode, 0);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QSize designed = dialog.size();
+  const QRect loop = dialog.chkLoopOn->geometry();
+  const qreal font = dialog.chkLoopOn->font().pointSizeF();
+  const QString caption = dialog.chkLoopOn->text();
+  dialog.resize(designed.width() + 200, designed.height() * 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.width(), designed.width());
+  EXPECT_EQ(dialog.height(), designed.height() * 2);
+  EXPECT_EQ(dialog.chkLoopOn->geometry(), loop);
+  EXPECT_EQ(dialog.chkLoopOn->font().pointSizeF(), font);
+  EXPECT_EQ(dialog.chkLoopOn->text(), caption);
+  // The caption still fits its box.
+  EXPECT_LE(QFontMetrics(dialog.chkLoopOn->font()).horizontalAdvance(caption), loop.width());
+  dialog.resize(designed.width() - 50, designed.height() - 40);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.size(), designed);  // neither narrower nor lower than designed
+  dialog.Release();
+}
+
 TEST(ShowDialogsBaseTest, EnterStartsF9StartsLaterAndCancelOrEscapeStartsNothing) {
   struct Case {
     const char* name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/myform.h"
+#include "ui/resizer.h"
 #include "ui_test_support.h"
 
 namespace orv::ui {
@@ -26,6 +27,51 @@ class CompoundTest : public AppFixture {
     return f;
   }
 };
+
+TEST_F(CompoundTest, InputFieldsTakeTypingAndScaleWithTheirForm) {
+  myform* f = Form();
+  auto* line = new inp_field(f);
+  line->move(10, 10);
+  auto* memo = new myenchancedinputfield(f);
+  memo->move(10, 50);
+  ASSERT_TRUE(f->Init());
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  EXPECT_EQ(line->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(memo->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(memo->Mylabel1->text(), "Label for input somrth");
+  line->lblInput->caption_assign("Surname");
+  EXPECT_EQ(line->lblInput->text(), "Surname :");  // a base label's colon rule
+  line->txtInput->setFocus();
+  QTest::keyClicks(line->txtInput, "Smith");
+  EXPECT_EQ(line->txtInput->text(), "Smith");
+  memo->Myenchancededitbox1->setReadOnly(false);
+  QTest::keyClicks(memo->Myenchancededitbox1, "two words");
+  EXPECT_EQ(memo->Myenchancededitbox1->toPlainText(), "two words");
+  // Containers of the resizer: the field and its box grow with the form.
+  const int box_width = line->txtInput->width();
+  f->resize(800, 300);
+  EXPECT_EQ(line->width(), 520);
+  EXPECT_EQ(line->txtInput->width(), 2 * box_width);
+  f->Release();
+}
+
+TEST_F(CompoundTest, ToolbarSeparatorAndPlainBases) {
+  mytoolbar bar;
+  EXPECT_EQ(bar.windowTitle(), "Toolbar1");
+  auto* separator = new myseparator(&bar);
+  EXPECT_TRUE(separator->isEnabled());
+  EXPECT_EQ(separator->frameShape(), QFrame::VLine);
+  // The embedded-control bases are the kinds the resizer knows.
+  myolecontrol ole;
+  myoleboundcontrol bound;
+  mycontrol control;
+  EXPECT_EQ(ControlKind(&ole), "Olecontrol");
+  EXPECT_EQ(ControlKind(&bound), "Oleboundcontrol");
+  EXPECT_EQ(ControlKind(&control), "Control");
+  myhyperlink link(&bar);
+  EXPECT_EQ(link.parent(), &bar);
+}
 
 TEST_F(CompoundTest, RotatingChoiceWrapsBothWays) {
   myform* f = Form();

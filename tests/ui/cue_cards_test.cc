@@ -1,6 +1,8 @@
 // Cue cards read from a quicktip table made with the engine.
 #include "ui/cue_cards.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QPointer>
 
 #include <filesystem>
@@ -113,6 +115,61 @@ TEST_F(CueCardTest, WhenNoCardOpens) {
   EXPECT_TRUE(Open(700, true).isNull());
   ASSERT_EQ(presenter_.transients.size(), 1u);
   EXPECT_EQ(presenter_.transients[0], "Cue Cards not found.");
+}
+
+// The windows reach the routine themselves: a dialog's Help button on a
+// right click (forced, so also with cue cards off), and the first activation
+// of a window while the application's switches are on.
+TEST_F(CueCardTest, HelpButtonRightClickAndFirstActivationOpenTheCard) {
+  struct Restore {
+    ~Restore() {
+      if (ocuecard()) ocuecard()->Release();
+      cue_card_settings() = CueCardSettings{};
+    }
+  } restore;
+  cue_card_settings().gcpathquicktip = dir_.folder();  // switches off
+  auto* dialog = new myformsecondary;
+  dialog->setObjectName("frmDialog");
+  dialog->setWindowTitle("Dialog");
+  dialog->HelpContextID = 700;
+  ASSERT_TRUE(dialog->Init());
+  QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
+  QApplication::sendEvent(dialog->cmdHelp, &right_click);
+  ASSERT_FALSE(ocuecard().isNull());
+  EXPECT_EQ(ocuecard()->edtText->toPlainText(), "Person tip");
+  EXPECT_EQ(ocuecard()->roobj, dialog);
+  EXPECT_TRUE(dialog->rlcuestarted);
+  ocuecard()->Release();
+  // A plain activation with the switches off opens nothing.
+  dialog->rlcuestarted = false;
+  dialog->Activate();
+  EXPECT_TRUE(ocuecard().isNull());
+  dialog->Release();
+
+  // With the switches on, a window's first activation opens its card, once.
+  cue_card_settings().rlcuecardssession = cue_card_settings().rlcuecards = true;
+  QPointer<myform> form = new myform;
+  form->HelpContextID = 760;
+  form->setWindowTitle("Charts");
+  ASSERT_TRUE(form->Init());
+  form->Activate();
+  ASSERT_FALSE(ocuecard().isNull());
+  EXPECT_EQ(ocuecard()->windowTitle(), "Report Definition Screen - Charts");
+  ocuecard()->Release();
+  form->Activate();
+  EXPECT_TRUE(ocuecard().isNull());
+  form->Release();
+
+  // Without the cue-card table the right click gives the passing notice.
+  cue_card_settings().gcpathquicktip = dir_ / "nowhere";
+  auto* other = new myformsecondary;
+  other->HelpContextID = 700;
+  ASSERT_TRUE(other->Init());
+  QApplication::sendEvent(other->cmdHelp, &right_click);
+  EXPECT_TRUE(ocuecard().isNull());
+  ASSERT_EQ(presenter_.transients.size(), 1u);
+  EXPECT_EQ(presenter_.transients[0], "Cue Cards not found.");
+  other->Release();
 }
 
 TEST_F(CueCardTest, CaptionsOfTheNamedScreens) {

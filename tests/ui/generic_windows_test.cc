@@ -1,4 +1,5 @@
 // The about box, the tip of the day and the date entry.
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 
@@ -166,6 +167,47 @@ TEST_F(TipTest, NextShowsTheDrawnTipAndClosingStoresTheStartupChoiceAndClosesThe
   ASSERT_TRUE(again->Init());
   again->Release();
   EXPECT_TRUE(values_.getappinfo("ShowQuickTip").as_logical());  // ticked at creation
+}
+
+// The bulb is on screen where its picture belongs: bulb.bmp from the
+// graphics folder when it is there, a drawn bulb otherwise.
+TEST_F(TipTest, TheBulbIsDrawnWhereItsPictureBelongs) {
+  const std::string path = MakeTips(1);
+  const std::string kept = app::gcpathgraphics;
+  QImage blue(36, 36, QImage::Format_RGB32);
+  blue.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(blue.save(QString::fromStdString(dir_ / "bulb.bmp"), "BMP"));
+  struct Case {
+    std::string graphics;
+    bool from_file;
+  } cases[] = {{"", false}, {dir_ / "no such folder/", false}, {dir_.folder(), true}};
+  for (const Case& c : cases) {
+    app::gcpathgraphics = c.graphics;
+    if (!app::gcpathgraphics.empty() && app::gcpathgraphics.back() != '/') app::gcpathgraphics += '/';
+    auto* tip = new myquicktip(path, &values_, nullptr, Draws({0.0}));
+    ASSERT_TRUE(tip->Init());
+    tip->show();
+    const QImage shot = tip->grab().toImage();
+    const QRect area(tip->imgBulb->mapTo(tip, QPoint(0, 0)), tip->imgBulb->size());
+    int yellow = 0, blue_pixels = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor px = shot.pixelColor(x, y);
+        if (px.red() > 200 && px.green() > 160 && px.blue() < 120) ++yellow;
+        if (px.blue() > 200 && px.red() < 60 && px.green() < 60) ++blue_pixels;
+      }
+    }
+    const int all = area.width() * area.height();
+    if (c.from_file) {
+      EXPECT_GT(blue_pixels, all * 9 / 10) << "the picture file fills the area";
+      EXPECT_EQ(yellow, 0);
+    } else {
+      EXPECT_GT(yellow, all / 10) << "a drawn bulb, graphics folder \"" << c.graphics << "\"";
+      EXPECT_EQ(blue_pixels, 0);
+    }
+    tip->Release();
+  }
+  app::gcpathgraphics = kept;
 }
 
 TEST_F(TipTest, MissingTableShowsNoTipAndStillCloses) {

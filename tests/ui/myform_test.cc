@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/color_schemes.h"
 #include "ui_test_support.h"
 
 namespace orv::ui {
@@ -332,13 +333,42 @@ TEST_F(MyFormTest, ClosingReenablesTheWindowThatCalledIt) {
   caller->Release();
 }
 
-TEST_F(MyFormTest, GripDoubleClickStoresTheChosenBackground) {
+TEST_F(MyFormTest, GripDoubleClickGoesThroughTheWindowColourChooser) {
+  // Without the application's colour settings the chooser refuses with its
+  // message: no colour dialog, nothing stored, the colour stays.
   Probe* f = Make();
+  ASSERT_TRUE(f->Init());
+  f->show();
+  const QColor before = f->palette().color(QPalette::Window);
+  presenter_.color_answers = {0x0000FF};
+  QTest::mouseDClick(f->imgResize, Qt::LeftButton);
+  EXPECT_TRUE(presenter_.color_requests.empty());
+  ASSERT_EQ(presenter_.messages.size(), 1u);
+  EXPECT_NE(presenter_.messages[0].text.find("Customize each window"), std::string::npos);
+  EXPECT_FALSE(f->rlchangeback);
+  EXPECT_FALSE(HasIni("Test", "frmProbeSchemeBack"));
+  EXPECT_EQ(f->palette().color(QPalette::Window), before);
+  f->Release();
+}
+
+// A window whose application keeps a colour per window.
+class ColourProbe : public Probe {
+ public:
+  ColorSchemeSettings settings;
+  ColorSchemeSettings* SchemeSettings() override { return &settings; }
+};
+
+TEST_F(MyFormTest, GripDoubleClickStoresTheChosenBackgroundWhenEachWindowKeepsItsOwn) {
+  auto* f = new ColourProbe;
+  f->setObjectName("frmProbe");
+  f->rcsection = "Test";
+  f->settings.rnbackgroundcolormode = 3;
   ASSERT_TRUE(f->Init());
   f->show();
   presenter_.color_answers = {0x0000FF};
   QTest::mouseDClick(f->imgResize, Qt::LeftButton);
   EXPECT_EQ(presenter_.color_requests.size(), 1u);
+  EXPECT_TRUE(presenter_.messages.empty());
   EXPECT_TRUE(f->rlchangeback);
   EXPECT_EQ(Ini("Test", "frmProbeSchemeBack"), "255");
   EXPECT_EQ(f->palette().color(QPalette::Window), QColor(255, 0, 0));
@@ -348,6 +378,18 @@ TEST_F(MyFormTest, GripDoubleClickStoresTheChosenBackground) {
   ASSERT_TRUE(g->Init());
   EXPECT_EQ(g->palette().color(QPalette::Window), QColor(255, 0, 0));
   g->Release();
+  // Cancelling the chooser changes nothing.
+  SetIni("Test", "frmProbeSchemeBack", "");
+  auto* h = new ColourProbe;
+  h->setObjectName("frmProbe");
+  h->rcsection = "Test";
+  h->settings.rnbackgroundcolormode = 3;
+  ASSERT_TRUE(h->Init());
+  presenter_.color_answers = {-1};
+  h->imgResize_DblClick();
+  EXPECT_FALSE(h->rlchangeback);
+  EXPECT_EQ(Ini("Test", "frmProbeSchemeBack"), "");
+  h->Release();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/progress_window.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -45,6 +46,36 @@ TEST_F(ProgressTest, SetupWithOnlyATitleTakesTheDefaults) {
   w->close();  // not closable by the user
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->released());
+  w->Release();
+}
+
+TEST_F(ProgressTest, ALongTaskTextEndsInAnEllipsisAndTheBarScalesWithTheWindow) {
+  QPointer<mythermometer> w = Open<mythermometer>();
+  w->msetup("Copying files");
+  const std::string path = "/home/someone/Pictures/family/" + std::string(200, 'x') + "/grandmother.jpg";
+  w->mupdate(path, 10);
+  const QString shown = w->label2->text();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(QString::fromStdString(path).startsWith(shown.chopped(1)));
+  EXPECT_LE(QFontMetrics(w->label2->font()).horizontalAdvance(shown), w->label2->width());
+  EXPECT_EQ(w->label2->toolTip().toStdString(), path);
+  w->mupdate("file 2", 20);  // a short text shows whole
+  EXPECT_EQ(w->label2->text(), "file 2");
+  EXPECT_TRUE(w->label2->toolTip().isEmpty());
+  // A text a little too long for the label is cut, and shows whole once the
+  // window is made wider: the bar and the label are scaled by the resizer.
+  const QFontMetrics metrics(w->label2->font());
+  QString medium = "/photos";
+  while (metrics.horizontalAdvance(medium) < w->label2->width() * 5 / 4) medium += "/photos";
+  w->mupdate(medium.toStdString(), 30);
+  EXPECT_NE(w->label2->text(), medium);
+  const int bar_width = w->Olecontrol->width();
+  w->resize(w->width() * 2, w->height());
+  EXPECT_NEAR(w->Olecontrol->width(), 2 * bar_width, 1);
+  EXPECT_EQ(QFontMetrics(w->label2->font()).elidedText(medium, Qt::ElideRight, w->label2->width()), medium)
+      << "the wider label holds the text";
+  EXPECT_EQ(w->label2->text(), medium);
+  EXPECT_TRUE(w->label2->toolTip().isEmpty());
   w->Release();
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/table/row_buffer.h"
 #include "platform/table/table.h"
 #include "ui_test_support.h"
 
@@ -158,6 +159,76 @@ TEST_F(RecordEditorTest, TheEditorSavesThroughItsHooks) {
   QTest::mouseClick(edit->cmdSave, Qt::LeftButton);
   EXPECT_EQ(edit->updates, 1);
   EXPECT_TRUE(edit.isNull() || edit->released()) << "an edited record closes the editor";
+}
+
+// An editor of a buffered table whose hooks write into the row buffer.
+class BufferedEditor : public frmeditrecords {
+ public:
+  using frmeditrecords::frmeditrecords;
+  bool insertnewrec(std::optional<double>) override {
+    uint32_t recno = 0;
+    return buffer->Append({{0, Value::text(name)}}, &recno).ok();
+  }
+  bool updaterecord() override { return buffer->ReplaceCurrent(0, Value::text(name)).ok(); }
+  std::string name;
+};
+
+// Saving through the buffer: a new record saves every held row, an edited
+// one its own row only; a save refused by another user's change throws the
+// held record away and keeps the editor open.
+TEST_F(RecordEditorTest, ABufferedEditorSavesItsRowsInOneGo) {
+  table::TableSpec spec;
+  spec.fields = {{"name", table::FieldType::kCharacter, 10}};
+  const std::string path = dir_ / "staff.dbf";
+  ASSERT_TRUE(table::CreateTable(path, spec).ok());
+  table::Cursor* c = nullptr;
+  ASSERT_TRUE(session_.Use(path, "staff", table::OpenOptions{}, &c).ok());
+  ASSERT_TRUE(c->Append({{"name", Value::text("Anna")}}).ok());
+  ASSERT_TRUE(c->Append({{"name", Value::text("Bert")}}).ok());
+  std::unique_ptr<table::TableFile> other;
+  ASSERT_TRUE(table::TableFile::Open(path, {}, &other).ok());
+  auto on_disk = [&](uint32_t recno) {
+    Value v;
+    EXPECT_TRUE(other->Refresh().ok());
+    if (recno > other->record_count()) return std::string("(none)");
+    EXPECT_TRUE(other->Read(recno, 0, &v).ok());
+    std::string s = v.text_or_bytes();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  table::RowBuffer buffer(*c);
+
+  QPointer<BufferedEditor> add = new BufferedEditor(app_, session_);
+  add->buffer = &buffer;
+  ASSERT_TRUE(add->Init(false));
+  add->name = "Carl";
+  QTest::mouseClick(add->cmdSave, Qt::LeftButton);
+  EXPECT_EQ(on_disk(3), "Carl");
+  EXPECT_FALSE(buffer.modified());
+  add->Release();
+
+  // Record 2 edited while another user changed it: refused, thrown away.
+  ASSERT_TRUE(c->GoTo(2).ok());
+  QPointer<BufferedEditor> edit = new BufferedEditor(app_, session_);
+  edit->buffer = &buffer;
+  ASSERT_TRUE(edit->Init(true));
+  ASSERT_TRUE(buffer.Replace(1, 0, Value::text("Anja")).ok());  // held from elsewhere
+  edit->name = "Berta";
+  ASSERT_TRUE(edit->updaterecord());  // held as read, before the other user writes
+  ASSERT_TRUE(other->Write(2, 0, Value::text("Bertil")).ok());
+  EXPECT_FALSE(edit->updatetable());
+  EXPECT_FALSE(buffer.modified());
+  EXPECT_EQ(on_disk(2), "Bertil");
+  EXPECT_FALSE(edit->released()) << "the editor stays open";
+
+  // Saved without a conflict: only the edited row is written.
+  ASSERT_TRUE(buffer.Replace(1, 0, Value::text("Anja")).ok());
+  edit->name = "Bea";
+  QTest::mouseClick(edit->cmdSave, Qt::LeftButton);
+  EXPECT_EQ(on_disk(2), "Bea");
+  EXPECT_EQ(on_disk(1), "Anna");
+  EXPECT_EQ(buffer.ModifiedRecords(), (std::vector<uint32_t>{1}));
+  EXPECT_TRUE(edit.isNull() || edit->released());
 }
 
 }  // namespace

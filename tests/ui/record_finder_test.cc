@@ -78,6 +78,16 @@ TEST_F(RecordFinderTest, ToolbarButtonsFitTheRecord) {
   MakePeople(3);
   mainapptoolbar bar(session_);
   EXPECT_EQ(bar.cworkarea, "PEOPLE") << "the current alias, as the engine names it";
+  EXPECT_TRUE(bar.windowTitle().isEmpty());
+  // Its members in order: picture buttons and separators between the groups.
+  QStringList members;
+  for (QAction* a : bar.actions()) {
+    QWidget* w = bar.widgetForAction(a);
+    ASSERT_TRUE(qobject_cast<mytoolbarbuttons*>(w) || qobject_cast<myseparator*>(w)) << a->objectName().toStdString();
+    members << w->objectName();
+  }
+  EXPECT_EQ(members.join(' '), "cmdNew cmdEdit cmdDelete sepMTB1 cmdFind cmdFindAgain sepMTB2 cmdTop cmdPrev "
+                               "cmdNext cmdBottom sepMTB3 cmdHelp sepMTB4 cmdExit");
   struct Case {
     uint32_t recno;
     Buttons expected;
@@ -169,6 +179,142 @@ TEST_F(RecordFinderTest, DeleteAsksLogsOnlyWhatWasDeletedAndMovesOn) {
   text << log.rdbuf();
   EXPECT_NE(text.str().find("№ 2 из таблицы people"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("№ 3 из таблицы people"), std::string::npos) << text.str();
+}
+
+// Saving the buffered tables: a record another user changed asks once per
+// table (No reverts it, Yes overwrites), a record in use stops with its
+// message, a buffered deletion is saved and logged.
+TEST_F(RecordFinderTest, UpdaterowsSavesBufferedTablesAndReportsWhatStoppedThem) {
+  MakePeople(3);
+  mainapptoolbar bar(session_);
+  bar.cworkarea = "people";
+  table::RowBuffer buffer(*People());
+  bar.buffered_tables = {{"people", &buffer}, {"unbuffered", nullptr}};
+  std::unique_ptr<table::TableFile> other;
+  ASSERT_TRUE(table::TableFile::Open(dir_ / "people.dbf", {}, &other).ok());
+  const int name = People()->file().FieldIndex("name"), age = People()->file().FieldIndex("age");
+  auto disk_age = [&](uint32_t recno) {
+    Value v;
+    EXPECT_TRUE(other->Refresh().ok());
+    EXPECT_TRUE(other->Read(recno, age, &v).ok());
+    return static_cast<int>(v.to_double());
+  };
+
+  // Nothing in the way: saved, no question.
+  ASSERT_TRUE(buffer.Replace(1, age, Value::number(11)).ok());
+  EXPECT_TRUE(bar.updaterows());
+  EXPECT_TRUE(presenter_.messages.empty());
+  EXPECT_EQ(disk_age(1), 11);
+
+  // Changed by another user since it was read: No keeps theirs and reverts ours.
+  ASSERT_TRUE(buffer.Replace(2, age, Value::number(22)).ok());
+  ASSERT_TRUE(other->Write(2, name, Value::text("Berta")).ok());
+  presenter_.message_answers = {app::mb::kIdNo};
+  EXPECT_FALSE(bar.updaterows());
+  ASSERT_EQ(presenter_.messages.size(), 1u);
+  EXPECT_EQ(presenter_.messages[0].text, "Data has been changed by another user. Overwrite changes with your edits?");
+  EXPECT_EQ(presenter_.messages[0].type, 52);
+  EXPECT_FALSE(buffer.modified());
+  EXPECT_EQ(disk_age(2), 5);
+  // Yes overwrites.
+  ASSERT_TRUE(buffer.Replace(2, age, Value::number(22)).ok());
+  ASSERT_TRUE(other->Write(2, name, Value::text("Bert")).ok());
+  presenter_.messages.clear();
+  presenter_.message_answers = {app::mb::kIdYes};
+  EXPECT_TRUE(bar.updaterows());
+  EXPECT_EQ(presenter_.messages.size(), 1u);
+  EXPECT_EQ(disk_age(2), 22);
+
+  // A record in use: the save stops with the reason, the changes are reverted.
+  ASSERT_TRUE(buffer.Replace(3, age, Value::number(33)).ok());
+  ASSERT_TRUE(other->LockRecord(3).ok());
+  presenter_.messages.clear();
+  EXPECT_FALSE(bar.updaterows());
+  ASSERT_EQ(presenter_.messages.size(), 1u);
+  EXPECT_EQ(presenter_.messages[0].text, "Failed to update table: Record in use by another user");
+  EXPECT_FALSE(buffer.modified());
+  EXPECT_EQ(disk_age(3), 7);
+  other->UnlockRecord(3);
+
+  // Delete on a buffered table saves the deletion through updaterows: the
+  // deleted current record alone, overwriting, without a question; another
+  // held change, even one in conflict, stays held.
+  ASSERT_TRUE(buffer.Replace(2, age, Value::number(20)).ok());
+  ASSERT_TRUE(other->Write(2, name, Value::text("Bertil")).ok());
+  bar.home_path = dir_.folder();
+  bar.ctable = "people";
+  ASSERT_TRUE(People()->GoTo(1).ok());
+  presenter_.messages.clear();
+  presenter_.message_answers = {app::mb::kIdYes};
+  QTest::mouseClick(bar.cmdDelete, Qt::LeftButton);
+  ASSERT_EQ(presenter_.messages.size(), 1u);
+  EXPECT_EQ(presenter_.messages[0].text, "Delete current record?");
+  bool deleted = false;
+  ASSERT_TRUE(other->IsDeleted(1, &deleted).ok());
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "applog.txt"));
+  EXPECT_EQ(buffer.ModifiedRecords(), (std::vector<uint32_t>{2}));
+  EXPECT_EQ(disk_age(2), 22);
+}
+
+// A presenter that lets another user act while the question is up.
+class ActingPresenter : public app::ScriptedPresenter {
+ public:
+  std::function<void()> on_question;
+  int Message(const app::MessageRequest& request) override {
+    if (on_question) on_question();
+    return ScriptedPresenter::Message(request);
+  }
+};
+
+// A table of a database: the conflict asks the same question, and a forced
+// save that fails again says it could not force the updates; the table's
+// changes are reverted and the tables after it are not saved.
+TEST_F(RecordFinderTest, UpdaterowsInADatabaseReportsAForcedSaveThatFailsAgain) {
+  MakePeople(3);
+  {
+    // Header byte 28, bit 0x04: the table belongs to a database container.
+    std::fstream f(dir_ / "people.dbf", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(28);
+    const char flags = static_cast<char>(f.get() | 0x04);
+    f.seekp(28);
+    f.put(flags);
+  }
+  table::Cursor* c = nullptr;
+  ASSERT_TRUE(session_.Use(dir_ / "people.dbf", "members", table::OpenOptions{}, &c).ok());
+  ASSERT_TRUE(c->file().in_database());
+  ASSERT_TRUE(session_.Select("people").ok());
+  const int area = session_.selected_area();
+  mainapptoolbar bar(session_);
+  table::RowBuffer members(c->file()), people(*People());
+  bar.buffered_tables = {{"members", &members}, {"people", &people}};
+  std::unique_ptr<table::TableFile> other;
+  ASSERT_TRUE(table::TableFile::Open(dir_ / "people.dbf", {}, &other).ok());
+  const int name = c->file().FieldIndex("name"), age = c->file().FieldIndex("age");
+  ASSERT_TRUE(members.Replace(2, age, Value::number(22)).ok());
+  ASSERT_TRUE(people.Replace(3, age, Value::number(33)).ok());
+  ASSERT_TRUE(other->Write(2, name, Value::text("Berta")).ok());
+
+  ActingPresenter acting;
+  acting.message_answers = {app::mb::kIdYes};
+  acting.on_question = [&] { ASSERT_TRUE(other->LockRecord(2).ok()); };
+  app::install_presenter(&acting);
+  const bool saved = bar.updaterows();
+  app::install_presenter(&presenter_);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(acting.messages.size(), 2u);
+  EXPECT_EQ(acting.messages[0].text, "Data has been changed by another user. Overwrite changes with your edits?");
+  EXPECT_EQ(acting.messages[1].text, "Failed to update table: Could not force table updates.");
+  EXPECT_EQ(acting.messages[1].type, 48);
+  EXPECT_FALSE(members.modified());
+  EXPECT_TRUE(people.modified()) << "the table after the failed one is left unsaved";
+  EXPECT_EQ(session_.selected_area(), area);
+  Value v;
+  ASSERT_TRUE(other->Refresh().ok());
+  ASSERT_TRUE(other->Read(2, age, &v).ok());
+  EXPECT_EQ(v.to_double(), 5);
+  ASSERT_TRUE(other->Read(3, age, &v).ok());
+  EXPECT_EQ(v.to_double(), 7);
 }
 
 TEST_F(RecordFinderTest, ConditionsTestAndConvertTheTypedValues) {

@@ -11,6 +11,7 @@
 #include "platform/table/table.h"
 #include "ui/controls.h"
 #include "ui/cursor_model.h"
+#include "ui/textboxes.h"
 #include "ui_test_support.h"
 
 namespace orv::ui {
@@ -172,6 +173,56 @@ TEST_F(RepeatValuesTest, TheListWindowAnswersTheChosenRowsFullValue) {
 
   lists_->show_list = [&](frmCTRLF3list& window) { QTest::mouseClick(window.cmdCancel, Qt::LeftButton); };
   EXPECT_EQ(lists_->replist(Value::text(""), "txtName", "cntMain", "frmPerson").text_or_bytes(), "");
+}
+
+// The boxes reach the lists through the host: a changed value is filed when
+// the box is left, F3 walks the list, Ctrl+F3 offers the whole list.
+TEST_F(RepeatValuesTest, TextBoxKeysReachTheListsThroughTheHost) {
+  RepeatListsHost host(*lists_);
+  TextBoxHost* before = install_text_box_host(&host);
+  struct Restore {
+    TextBoxHost* host;
+    ~Restore() { install_text_box_host(host); }
+  } restore{before};
+  QWidget form;
+  form.setObjectName("frmPerson");
+  auto* container = new QWidget(&form);
+  container->setObjectName("cntMain");
+  auto* box = new mytextbox(container);
+  box->setObjectName("txtName");
+  box->setReadOnly(false);
+  auto* other = new mytextbox(container);
+  other->setObjectName("txtOther");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (const char* typed : {"anna", "berta"}) {
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, typed);
+    other->setFocus();  // leaving files the changed value
+  }
+  EXPECT_EQ(List(), (Strings{"berta", "anna"}));
+
+  box->setFocus();
+  box->clear();
+  QTest::keyClick(box, Qt::Key_F3);
+  EXPECT_EQ(box->text(), "berta");
+  QTest::keyClick(box, Qt::Key_F3);
+  EXPECT_EQ(box->text(), "anna");
+  QTest::keyClick(box, Qt::Key_F3);
+  EXPECT_EQ(box->text(), "berta");  // after the oldest, the most recent again
+
+  int shown = 0;
+  lists_->show_list = [&](frmCTRLF3list& window) {
+    ++shown;
+    window.show();
+    window.grdList->setCurrentIndex(window.grdList->model()->index(1, 0));
+    QTest::mouseClick(window.cmdOK, Qt::LeftButton);
+  };
+  QTest::keyClick(box, Qt::Key_F3, Qt::ControlModifier);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(box->text(), "anna");
+  EXPECT_TRUE(box->rlchanged);
 }
 
 }  // namespace

@@ -132,6 +132,35 @@ TEST_F(TranslationFormsTest, EditLanguageWritesTheCellWhenLeftAndKeepsEnglishRea
   form->Release();
 }
 
+// The two columns fill the grid, the English header shows whole, and the
+// columns widen and narrow with the form, the English one never below its
+// header's width.
+TEST_F(TranslationFormsTest, EditLanguageColumnsFillTheGridAndFollowItsWidth) {
+  MakeStrings({"cFrench"}, {"Yes", "No"});
+  QPointer<frmEditLang> form = new frmEditLang(session_);
+  ASSERT_TRUE(form->Init());
+  form->rclanguage_assign("French");
+  form->show();
+  mygrid* grid = form->grdEditLang;
+  QHeaderView* header = grid->horizontalHeader();
+  const int header_needs = header->sectionSizeHint(0);
+  EXPECT_GE(grid->columnWidth(0), header_needs) << "\"English (Read only)\" is not cut";
+  EXPECT_NEAR(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width(), 2);
+  const int english = grid->columnWidth(0), french = grid->columnWidth(1);
+
+  const int grid_before = grid->width();
+  form->resize(form->width() + 300, form->height());
+  ASSERT_GT(grid->width(), grid_before);
+  const double factor = static_cast<double>(grid->width()) / grid_before;
+  EXPECT_NEAR(grid->columnWidth(0), english * factor, 1);
+  EXPECT_NEAR(grid->columnWidth(1), french * factor, 1);
+
+  form->resize(form->width() / 4, form->height());
+  EXPECT_GE(grid->columnWidth(0), header_needs);
+  EXPECT_LT(grid->columnWidth(1), french);
+  form->Release();
+}
+
 TEST_F(TranslationFormsTest, EditLanguageRestoresTheColumnWidthsSavedAtClose) {
   MakeStrings({"cGerman"}, {"Yes"});
   {

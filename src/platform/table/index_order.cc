@@ -233,6 +233,19 @@ Status CdxIndex::AfterChange(uint32_t recno) {
   return Status::Ok();
 }
 
+Status CdxIndex::Forget(uint32_t recno) {
+  if (!holder_->file) return Status::IoError("the index is closed; record " + std::to_string(recno) + " stays in it");
+  std::vector<std::optional<std::string>> keys;
+  Status s = Keys(recno, &keys);
+  if (!s.ok()) return s;
+  pending_.erase(recno);
+  auto& tags = holder_->file->tags();
+  for (size_t i = 0; i < tags.size() && i < keys.size(); ++i) {
+    if (keys[i] && !(s = holder_->file->Remove(tags[i], *keys[i], recno)).ok()) return s;
+  }
+  return Status::Ok();
+}
+
 Status CdxIndex::OpenOrder(std::string_view tag, std::unique_ptr<RecordOrder>* out) {
   if (!holder_->file) return Status::NotFound("the index is closed");
   Tag* t = holder_->file->FindTag(tag);

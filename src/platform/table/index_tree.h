@@ -157,6 +157,7 @@ class CdxIndex final : public StructuralIndex {
   ~CdxIndex() override;
   Status BeforeChange(uint32_t recno) override;
   Status AfterChange(uint32_t recno) override;
+  Status Forget(uint32_t recno) override;
   Status OpenOrder(std::string_view tag, std::unique_ptr<RecordOrder>* out) override;
   std::vector<std::string> TagNames() const override;
 

@@ -10,6 +10,7 @@
 //                record count moves on
 //   kMemoAppendLock  (on the memo file) held while a value is appended to
 //                it and its next-free-block pointer moves on
+//   kRecordLockBase + n  the lock of record n (RLOCK), exclusive
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,6 @@ constexpr uint64_t kOpenLock = kLockBase;
 constexpr uint64_t kTableLock = kLockBase + 1;
 constexpr uint64_t kAppendLock = kLockBase + 2;
 constexpr uint64_t kMemoAppendLock = kLockBase + 3;
+constexpr uint64_t kRecordLockBase = kLockBase + 16;
 
 }  // namespace orv::table

@@ -42,6 +42,10 @@ class MemoFile {
   // else at the end. *block receives where it went.
   virtual Status Write(uint32_t old_block, MemoBlockType type, std::string_view data,
                        uint32_t* block) = 0;
+  // Forces what was written to the disk.
+  Status Sync() { return file_->Sync(); }
+  // Forgets what the read window holds (another process may have written).
+  void DropCache() { reader_.Drop(); }
 
  protected:
   explicit MemoFile(std::unique_ptr<File> file) : file_(std::move(file)), reader_(file_.get()) {}

@@ -121,6 +121,9 @@ class StructuralIndex {
   virtual ~StructuralIndex() = default;
   virtual Status BeforeChange(uint32_t recno) = 0;
   virtual Status AfterChange(uint32_t recno) = 0;
+  // Removes every key of a record that is about to be cut off the table
+  // (a transaction undoing its appends).
+  virtual Status Forget(uint32_t recno) { return Status::Unsupported("this index cannot forget a record"); }
   virtual Status OpenOrder(std::string_view tag, std::unique_ptr<RecordOrder>* out) = 0;
   virtual std::vector<std::string> TagNames() const = 0;
 };
@@ -148,6 +151,7 @@ class TableFile {
   uint32_t header_length() const;
   uint32_t record_length() const;
   uint8_t table_flags() const;        // header byte 28
+  bool in_database() const;           // belongs to a database container (flag 0x04)
   bool has_memo_file() const;
   uint32_t memo_block_size() const;   // 0 without a memo file
   Date last_update() const;           // header bytes 1-3; empty when invalid
@@ -185,6 +189,21 @@ class TableFile {
   Status LockTable();
   void UnlockTable();
   bool table_locked() const;
+
+  // The lock of one record (RLOCK): fails at once with kLocked when another
+  // holder has it. Locks of different records do not meet.
+  Status LockRecord(uint32_t recno);
+  void UnlockRecord(uint32_t recno);
+
+  // For the transaction journal: a record's bytes as stored (deletion mark
+  // first), and writing them back with the structural index kept in step.
+  Status ReadRawRecord(uint32_t recno, std::string* bytes) const;
+  Status WriteRawRecord(uint32_t recno, const std::string& bytes);
+  // Drops the records after `count` (their index keys first); the file
+  // ends after the last record kept.
+  Status TruncateRecords(uint32_t count);
+  // Forces what was written to the table and its memo file to the disk.
+  Status Sync();
 
   StructuralIndex* structural_index();
   void set_structural_index(std::unique_ptr<StructuralIndex> index);

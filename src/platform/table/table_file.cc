@@ -301,6 +301,7 @@ uint32_t TableFile::record_count() const { return impl_->header.record_count; }
 uint32_t TableFile::header_length() const { return impl_->header.header_length; }
 uint32_t TableFile::record_length() const { return impl_->header.record_length; }
 uint8_t TableFile::table_flags() const { return impl_->header.flags; }
+bool TableFile::in_database() const { return (impl_->header.flags & kFlagDatabase) != 0; }
 bool TableFile::has_memo_file() const { return impl_->memo != nullptr; }
 uint32_t TableFile::memo_block_size() const { return impl_->memo ? impl_->memo->block_size() : 0; }
 const Status& TableFile::index_status() const { return impl_->index_status; }
@@ -521,6 +522,8 @@ Status TableFile::Refresh() {
   impl_->header.record_count = fresh.record_count;
   impl_->header.flags = fresh.flags;
   impl_->reader.Drop();
+  // Memo values another process wrote in place are read anew too.
+  if (impl_->memo) impl_->memo->DropCache();
   return Status::Ok();
 }
 
@@ -543,6 +546,73 @@ void TableFile::UnlockTable() {
 }
 
 bool TableFile::table_locked() const { return impl_->table_locked; }
+
+Status TableFile::LockRecord(uint32_t recno) {
+  Status s = impl_->CheckRecno(recno);
+  if (!s.ok()) return s;
+  s = impl_->dbf->Lock(kRecordLockBase + recno, 1, true);
+  if (s.code() == Code::kLocked)
+    return Status::Locked(impl_->path + ": record " + std::to_string(recno) + " is in use by another user");
+  return s;
+}
+
+void TableFile::UnlockRecord(uint32_t recno) { impl_->dbf->Unlock(kRecordLockBase + recno, 1); }
+
+Status TableFile::ReadRawRecord(uint32_t recno, std::string* bytes) const {
+  Status s = impl_->CheckRecno(recno);
+  if (!s.ok()) return s;
+  bytes->assign(impl_->header.record_length, '\0');
+  size_t got = 0;
+  s = impl_->dbf->ReadAt(impl_->RecordOffset(recno), bytes->data(), bytes->size(), &got);
+  if (s.ok() && got != bytes->size())
+    return Status::Corrupt(impl_->path + ": record " + std::to_string(recno) + " is cut off");
+  return s;
+}
+
+Status TableFile::WriteRawRecord(uint32_t recno, const std::string& bytes) {
+  Status s = impl_->Writable();
+  if (!s.ok()) return s;
+  s = impl_->CheckRecno(recno);
+  if (!s.ok()) return s;
+  if (bytes.size() != impl_->header.record_length)
+    return Status::InvalidArgument(impl_->path + ": a record of " + std::to_string(bytes.size()) +
+                                   " bytes where records have " + std::to_string(impl_->header.record_length));
+  if (impl_->index) {
+    s = impl_->index->BeforeChange(recno);
+    if (!s.ok()) return s;
+  }
+  impl_->reader.Drop();
+  s = impl_->dbf->WriteAt(impl_->RecordOffset(recno), bytes.data(), bytes.size());
+  if (impl_->index) {
+    Status a = impl_->index->AfterChange(recno);
+    if (s.ok()) s = a;
+  }
+  return s;
+}
+
+Status TableFile::TruncateRecords(uint32_t count) {
+  Status s = impl_->Writable();
+  if (!s.ok()) return s;
+  Impl& t = *impl_;
+  if (count >= t.header.record_count) return Status::Ok();
+  for (uint32_t recno = t.header.record_count; recno > count && t.index; --recno) {
+    s = t.index->Forget(recno);
+    if (!s.ok()) return s;
+  }
+  t.reader.Drop();
+  t.header.record_count = count;
+  s = t.WriteCount();
+  const uint8_t eof = kEndOfFile;
+  if (s.ok()) s = t.dbf->WriteAt(t.RecordOffset(count + 1), &eof, 1);
+  if (s.ok()) s = t.dbf->Truncate(t.RecordOffset(count + 1) + 1);
+  return s;
+}
+
+Status TableFile::Sync() {
+  Status s = impl_->dbf->Sync();
+  if (s.ok() && impl_->memo) s = impl_->memo->Sync();
+  return s;
+}
 
 StructuralIndex* TableFile::structural_index() { return impl_->index.get(); }
 
