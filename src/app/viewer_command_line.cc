@@ -18,6 +18,16 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
   return true;
 }
 
+// Paths are UTF-8 texts inside the program; a narrow std::filesystem text
+// would be read in the ANSI code page on Windows.
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string TextOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 ViewerCommandLine::ViewerCommandLine()
@@ -58,15 +68,15 @@ cli::Parser::Outcome ViewerCommandLine::Parse(const std::vector<std::string>& ar
   if (rest.size() > 1) return parser_.Reject("unexpected argument '" + rest[1] + "'");
 
   const std::string& given = rest.front();
-  std::filesystem::path path(given);
-  if (!given.empty() && path.is_relative()) path = std::filesystem::path(os.CurrentFolder()) / path;
+  std::filesystem::path path = PathOf(given);
+  if (!given.empty() && path.is_relative()) path = PathOf(os.CurrentFolder()) / path;
   path = path.lexically_normal();
-  if (!given.empty() && os.FolderExists(path.string())) {
-    arguments_.home_folder = path.string();
+  if (!given.empty() && os.FolderExists(TextOf(path))) {
+    arguments_.home_folder = TextOf(path);
     return outcome;
   }
-  if (!given.empty() && EndsWithIgnoringCase(given, kMarkerExtension) && os.FileExists(path.string())) {
-    arguments_.home_folder = path.parent_path().string();
+  if (!given.empty() && EndsWithIgnoringCase(given, kMarkerExtension) && os.FileExists(TextOf(path))) {
+    arguments_.home_folder = TextOf(path.parent_path());
     return outcome;
   }
   return parser_.Reject("'" + given +

@@ -89,7 +89,9 @@ std::string ParentOf(const std::string& folder_with_separator) {
   while (!f.empty() && os::IsSeparator(f.back())) f.pop_back();
   const size_t cut = f.find_last_of(os::kSeparator == '/' ? "/" : "\\/");
   if (cut == std::string::npos) return ".";
-  return cut == 0 ? f.substr(0, 1) : f.substr(0, cut);
+  // A root keeps its separator: "C:" alone is the current folder of drive C.
+  const bool root = cut == 0 || (os::kSeparator == '\\' && f[cut - 1] == ':');
+  return root ? f.substr(0, cut + 1) : f.substr(0, cut);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(ViewerCommandLine, ArgumentForms) {
       {{"  debug  "}, Outcome::kRun, true, ""},
       {{"DEBUGX"}, Outcome::kRun, true, ""},
       {{s}, Outcome::kRun, false, home},
-      {{s + "/"}, Outcome::kRun, false, home + "/"},
+      {{s + "/"}, Outcome::kRun, false, home + os::kSeparator},  // the system's own separator
       {{"My Set"}, Outcome::kRun, false, home},                 // relative to the current folder
       {{"./My Set/../My Set"}, Outcome::kRun, false, home},
       {{s + "/slideshow.ssv"}, Outcome::kRun, false, home},

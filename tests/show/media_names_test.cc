@@ -89,7 +89,6 @@ TEST(MediaFolder, FolderFoundInOtherSpellings) {
   EXPECT_EQ(FindMediaFolder(empty.str(), os::SystemOs()), "");
 }
 
-
 #ifndef _WIN32
 
 // Links are followed only as far as the media folder reaches: a link to a
@@ -154,7 +153,18 @@ TEST(MediaFolder, LinksOutOfTheSetAreMissingWithAReason) {
   EXPECT_EQ(pipe.missing, MediaMissing::kNotRegularFile);
 }
 
+#else
+TEST(MediaFolder, LinksOutOfTheSetAreMissingWithAReason) {
+  GTEST_SKIP() << "symbolic links and FIFOs made the POSIX way; Wine makes no Windows links "
+                  "(CreateSymbolicLinkW answers yes and makes none)";
+}
 #endif
+
+// A path from a UTF-8 name: a narrow text would be read in the ANSI code
+// page on Windows and make "cafÃ©.bmp" of "café.bmp".
+std::filesystem::path Utf8Path(std::string_view name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
 
 // Names compare as Windows compares them: any letter case of any script,
 // and names left as the raw bytes of the table's code page by an unzip
@@ -167,9 +177,14 @@ TEST(MediaFolder, UnicodeCaseAndCodePageNames) {
   EXPECT_EQ(FoldNameCase("\xFF\xC9raw"), "\xFF\xC9raw");  // not UTF-8: left alone
 
   testing::TempFolder tmp;
-  testing::WriteFile(tmp.path() / "SOURCE" / "café.bmp", "utf8");
+  testing::WriteFile(tmp.path() / "SOURCE" / Utf8Path("café.bmp"), "utf8");
+  testing::WriteFile(tmp.path() / "SOURCE" / Utf8Path("οδυσσευς.jpg"), "utf8");  // final sigma
+#ifndef _WIN32
+  // Windows keeps names in UTF-16: raw code-page bytes cannot name a file
+  // there, the system converted them when the file was made.
   testing::WriteFile(tmp.path() / "SOURCE" / "\xC9T\xC9.jpg", "cp1252");      // "ÉTÉ.jpg"
   testing::WriteFile(tmp.path() / "SOURCE" / "\xCC\xEE\xF1\xEA\xE2\xE0.wav", "cp1251");  // "Москва"
+#endif
   os::Os& os = os::SystemOs();
   const std::string media = FindMediaFolder(tmp.str(), os);
 
@@ -177,24 +192,31 @@ TEST(MediaFolder, UnicodeCaseAndCodePageNames) {
   const struct {
     const char* stored;
     const char* found;  // file name found, nullptr for missing
+    bool raw_bytes_on_disk;
   } western_cases[] = {
-      {"CAFÉ.BMP", "café.bmp"},
-      {"C:\\Mes photos\\Café.bmp", "café.bmp"},
-      {"été.JPG", "\xC9T\xC9.jpg"},
-      {"ÉTÉ.jpg", "\xC9T\xC9.jpg"},
-      {"Москва.wav", nullptr},  // not a 1252 name
+      {"CAFÉ.BMP", "café.bmp", false},
+      {"C:\\Mes photos\\Café.bmp", "café.bmp", false},
+      {"ΟΔΥΣΣΕΥΣ.JPG", "οδυσσευς.jpg", false},
+      {"été.JPG", "\xC9T\xC9.jpg", true},
+      {"ÉTÉ.jpg", "\xC9T\xC9.jpg", true},
+      {"Москва.wav", nullptr, false},  // not a 1252 name
   };
   for (const auto& c : western_cases) {
+#ifdef _WIN32
+    if (c.raw_bytes_on_disk) continue;
+#endif
     const ResolvedMedia r = western.Resolve(c.stored);
     EXPECT_EQ(r.exists, c.found != nullptr) << c.stored;
     if (c.found) {
       EXPECT_EQ(r.path, media + c.found) << c.stored;
     }
   }
+#ifndef _WIN32
   MediaFolder cyrillic(media, os, 1251);
   const ResolvedMedia r = cyrillic.Resolve("МОСКВА.WAV");
   EXPECT_TRUE(r.exists);
   EXPECT_EQ(r.path, media + "\xCC\xEE\xF1\xEA\xE2\xE0.wav");
+#endif
 }
 
 }  // namespace

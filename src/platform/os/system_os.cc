@@ -308,13 +308,95 @@ class PosixOs final : public Os {
 
 }  // namespace
 
+#ifdef _WIN32
+namespace {
+
+// A path without the long-path prefix: "\\?\C:\x" is "C:\x",
+// "\\?\UNC\server\share\x" is "\\server\share\x"; the drive letter in
+// capitals. One form for every answer of RealPath.
+std::wstring PlainForm(std::wstring path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) path.replace(0, 8, L"\\\\");
+  else if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
+  if (path.size() >= 2 && path[1] == L':' && path[0] >= L'a' && path[0] <= L'z') path[0] -= L'a' - L'A';
+  return path;
+}
+
+// True for a drive ("C:") or a share ("\\server\share"), in plain form.
+bool IsVolumeRoot(const std::wstring& plain) {
+  if (plain.size() == 2 && plain[1] == L':') return true;
+  if (plain.rfind(L"\\\\", 0) != 0) return false;
+  const size_t server_end = plain.find(L'\\', 2);
+  return server_end != std::wstring::npos && server_end > 2 && server_end + 1 < plain.size() &&
+         plain.find(L'\\', server_end + 1) == std::wstring::npos;
+}
+
+// RealPath of a full path with no separator at its end.
+std::wstring RealPathOf(const std::wstring& full, int depth) {
+  HANDLE h = CreateFileW(full.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::wstring real(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h, real.data(), static_cast<DWORD>(real.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) real.clear();
+    if (n == 0 || n < real.size()) {
+      real.resize(n);
+      break;
+    }
+    real.resize(n);  // n counts the terminating zero when the buffer was short
+  }
+  CloseHandle(h);
+  if (!real.empty()) return PlainForm(real);
+  // Some file systems cannot tell (network redirectors, RAM disks; Wine past
+  // MAX_PATH): the parent's real path and the name as the folder lists it.
+  const size_t cut = full.find_last_of(L"\\/");
+  if (cut == std::wstring::npos || cut + 1 >= full.size() || depth > 512) return {};
+  WIN32_FIND_DATAW data;
+  std::wstring name = full.substr(cut + 1);
+  HANDLE find = FindFirstFileW(full.c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    name = data.cFileName;
+    FindClose(find);
+  }
+  const std::wstring parent = full.substr(0, cut);
+  const std::wstring plain_parent = PlainForm(parent);
+  if (IsVolumeRoot(plain_parent)) return plain_parent + L"\\" + name;
+  const std::wstring real_parent = RealPathOf(parent, depth + 1);
+  if (real_parent.empty()) return {};
+  return real_parent + (real_parent.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+}  // namespace
+#endif
+
 std::string Os::RealPath(const std::string& path) {
   if (path.empty()) return {};
+#ifdef _WIN32
+  // The file system's own answer: links and junctions followed, every name
+  // in its stored letter case, 8.3 names long. std::filesystem::canonical
+  // of MinGW keeps the spelling it was given, follows no links and refuses
+  // "\\?\" paths. No access is asked: files others hold open still answer.
+  const std::wstring wide = Widen(path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return {};
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return {};
+  full.resize(got);
+  // "C:\x\" is "C:\x"; a root keeps its separator.
+  while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/') &&
+         full[full.size() - 2] != L':')
+    full.pop_back();
+  const std::wstring real = RealPathOf(full, 0);
+  return Narrow(real.data(), real.size());
+#else
   std::error_code ec;
   const std::filesystem::path real = std::filesystem::canonical(std::filesystem::u8path(path), ec);
   if (ec) return {};
   const auto text = real.u8string();
   return std::string(text.begin(), text.end());
+#endif
 }
 
 Os& SystemOs() {

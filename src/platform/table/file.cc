@@ -53,6 +53,10 @@ Status OpenRegularFile(const std::string& path, OpenMode mode, intptr_t* handle)
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
       return Status::NotFound("no such file: " + path);
     if (e == ERROR_FILE_EXISTS) return Status::Exists("file exists: " + path);
+    // A folder refuses the open as "access denied", like a read-only file.
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return Status::InvalidArgument("not a regular file: " + path);
     if (e == ERROR_ACCESS_DENIED) return Status::ReadOnly("access denied: " + path);
     return Err("cannot open", path);
   }

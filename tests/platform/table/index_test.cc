@@ -465,6 +465,9 @@ TEST(IndexTest, AMissingIndexOpensInRecordOrder) {
 // them: an independent reader, written from the documented leaf layout,
 // reads back every key of the tag in order.
 TEST(IndexTest, LeavesReadRightByAReaderThatDropsTheFillOfThePreviousKey) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the independent reader is a Python script run with Linux's Python";
+#endif
   const std::string python = testing::SystemPython();
   if (python.empty()) GTEST_SKIP() << "no python for the independent reader";
   ScratchDir dir;

@@ -26,15 +26,6 @@
 namespace orv::table::testing {
 namespace {
 
-#ifndef _WIN32
-
-// A blocked open would hang the test for ever: end it loudly instead.
-class Watchdog {
- public:
-  explicit Watchdog(unsigned seconds) { alarm(seconds); }
-  ~Watchdog() { alarm(0); }
-};
-
 // A frames-like table: a memo per record and a structural index on FRAME.
 // Big enough (with 5000 records) that both files span more than the
 // engine's read window.
@@ -59,6 +50,15 @@ void MakeFrames(const std::string& path, int records) {
 std::string WithExtension(const std::string& dbf, const char* ext) {
   return std::filesystem::path(dbf).replace_extension(ext).string();
 }
+
+#ifndef _WIN32
+
+// A blocked open would hang the test for ever: end it loudly instead.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { alarm(seconds); }
+  ~Watchdog() { alarm(0); }
+};
 
 enum class Special { kFifo, kSocket, kDevice, kFolder };
 
@@ -150,6 +150,8 @@ TEST(OpenRegularFile, FifoInPlaceOfMemoOrIndexNeverBlocksTheTable) {
   EXPECT_NE(s.text().find("not a regular file"), std::string::npos) << s.text();
 }
 
+#endif  // !_WIN32
+
 // Another program truncates the memo file and then the table while we read
 // them (a set copied over the open one): every later read is an error that
 // names the file, never a crash, and reading what is still there works.
@@ -197,6 +199,8 @@ TEST(ShrinkingFiles, ReadsAfterTruncationFailWithAnError) {
     MakeFrames(dbf, 5000);
   }
 }
+
+#ifndef _WIN32
 
 long PeakKilobytes() {
   rusage u{};
@@ -253,6 +257,39 @@ TEST(SparseFiles, MemoryFollowsWhatIsRead) {
     EXPECT_EQ(v.text_or_bytes().substr(0, 7), "Frame 2");
   }
   EXPECT_LT(PeakKilobytes() - before, 200 * 1024);
+}
+
+#else
+
+// Windows has no FIFOs or sockets in the file system; what a set can put
+// there instead is a folder named like a file, or a device name ("NUL",
+// "CON" answer in every folder). Neither opens, reads or blocks.
+TEST(OpenRegularFile, RefusesFoldersAndDevices) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.file("folder.ini"));
+  for (const std::string& path : {dir.file("folder.ini"), dir.file("nul"), dir.file("NUL.fpt")}) {
+    for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
+      intptr_t handle = -1;
+      const Status s = OpenRegularFile(path, mode, &handle);
+      EXPECT_EQ(s.code(), Code::kInvalidArgument) << path << ": " << s.text();
+      EXPECT_NE(s.text().find("not a regular file"), std::string::npos) << s.text();
+      if (s.ok()) CloseRegularFile(handle);
+    }
+    EXPECT_FALSE(IsRegularFile(path)) << path;
+    std::string bytes;
+    EXPECT_FALSE(ReadRegularFile(path, 1 << 20, &bytes).ok()) << path;
+    EXPECT_TRUE(bytes.empty());
+  }
+}
+
+TEST(OpenRegularFile, RefusesEverySpecialFileAtOnce) {
+  GTEST_SKIP() << "FIFOs, sockets and /dev are POSIX; RefusesFoldersAndDevices covers Windows";
+}
+TEST(OpenRegularFile, FifoInPlaceOfMemoOrIndexNeverBlocksTheTable) {
+  GTEST_SKIP() << "FIFOs are POSIX";
+}
+TEST(SparseFiles, MemoryFollowsWhatIsRead) {
+  GTEST_SKIP() << "sparse files and getrusage are POSIX here";
 }
 
 #endif  // !_WIN32
