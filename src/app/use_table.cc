@@ -40,6 +40,7 @@ int ErrorNumber(const orv::table::Status& status) {
     case Code::kUnsupported: return use_error::kNotATable;
     case Code::kInvalidArgument: return use_error::kInvalidArgument;
     case Code::kExists: return use_error::kAliasInUse;
+    case Code::kEmpty: break;  // the general-field decoder's, never a table's
   }
   return use_error::kUserDefined;
 }
