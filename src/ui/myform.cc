@@ -295,16 +295,19 @@ void myform::Show() {
   mautohint();
 }
 
+void myform::TakeModalStateWhenAlone() {
+  if (!OnlyFrameworkWindow()) return;
+  if (rlmodal) SetMainWindowCloseBox(false);
+  if (ModalWindowType()) app::glmodal = true;
+  if (rlfakemodal) {
+    app::glmodal = true;
+    setEnabled(true);
+  }
+}
+
 void myform::Activate() {
   if (!app::goapp) return;
-  if (OnlyFrameworkWindow()) {
-    if (rlmodal) SetMainWindowCloseBox(false);
-    if (ModalWindowType()) app::glmodal = true;
-    if (rlfakemodal) {
-      app::glmodal = true;
-      setEnabled(true);
-    }
-  }
+  TakeModalStateWhenAlone();
   rlcuestarted = false;
   if (rlcuecard && !rlcuecarddone) {
     rlcuecarddone = true;

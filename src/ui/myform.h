@@ -179,6 +179,10 @@ class myform : public QDialog {
   void PlaceGrip();
   // Only one framework window is open.
   bool OnlyFrameworkWindow() const;
+  // Activation's common start: when this is the only framework window, a modal
+  // form hides the main window's close box and the application becomes modal
+  // (a fake-modal form is enabled again).
+  void TakeModalStateWhenAlone();
   // Runs Destroy and Unload once.
   void FinishUnload();
 

@@ -116,14 +116,7 @@ void myformsecondary::OkClicked() {
 
 void myformsecondary::Activate() {
   if (!app::goapp) return;
-  if (OnlyFrameworkWindow()) {
-    if (rlmodal) SetMainWindowCloseBox(false);
-    if (ModalWindowType()) app::glmodal = true;
-    if (rlfakemodal) {
-      app::glmodal = true;
-      setEnabled(true);
-    }
-  }
+  TakeModalStateWhenAlone();
   mactivatehint();
   // The application-wide cue-card switch is not part of this application object.
 }
