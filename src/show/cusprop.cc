@@ -1,8 +1,10 @@
 #include "show/cusprop.h"
 
+#include "app/presenter.h"
 #include "platform/os/file_store.h"
 #include "show/media_names.h"
 #include "show/property_string.h"
+#include "show/show_records.h"
 #include "show/show_set.h"
 #include "show/text_util.h"
 
@@ -11,35 +13,6 @@ namespace orv::show {
 namespace {
 
 using table::Cursor;
-
-bool OnRecord(const Cursor& c) {
-  return !c.eof() && !c.bof() && c.recno() >= 1 && c.recno() <= c.record_count();
-}
-
-// A field of the current record as text or bytes; empty when the table has
-// no such field.
-std::string Field(const Cursor& c, std::string_view name) {
-  Value v;
-  if (!c.Get(name, &v).ok()) return {};
-  return v.text_or_bytes();
-}
-
-bool FieldEmpty(const Cursor& c, std::string_view name) {
-  Value v;
-  if (!c.Get(name, &v).ok()) return true;
-  if (v.is_numeric()) return v.to_double() == 0;
-  if (v.kind() == Value::Kind::Logical) return !v.as_logical();
-  return TrimBlanks(v.text_or_bytes()).empty();
-}
-
-int64_t IntField(const Cursor& c, std::string_view name) {
-  Value v;
-  if (!c.Get(name, &v).ok()) return 0;
-  if (v.kind() == Value::Kind::Integer) return v.as_integer();
-  if (v.is_numeric()) return static_cast<int64_t>(v.to_double());
-  if (v.is_text()) return ReadInteger(v.as_text());
-  return 0;
-}
 
 bool LogicalField(const Cursor& c, std::string_view name) {
   Value v;
@@ -51,6 +24,10 @@ bool Has(std::string_view letters, char c) { return letters.find(c) != std::stri
 }  // namespace
 
 cusprop::cusprop(table::Session& session, os::Os& os) : session_(&session), os_(&os) {}
+
+int cusprop::Message(const std::string& text, const std::string& title, int type) {
+  return app::presenter().Message({text, title, type, 0});
+}
 
 void cusprop::Init(bool app_exists, const std::string& app_image_directory,
                    const std::string& path_graphics) {

@@ -132,7 +132,8 @@ class cusprop {
   int mcheckshowset(const std::string& folder);
   int mgetshowset();
 
-  // ---- Show-set export and the show manager's tables (cusprop_export.cc).
+  // ---- The show manager's tables (cusprop_manager.cc) and show-set export
+  // (cusprop_export.cc).
   // The genealogy application calls these; no screen of the viewer does.
   // An export: rlshow false, rntypearr 2, mcreatedirexport(folder), then
   // mexportshow22(show) for each show.
