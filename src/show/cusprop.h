@@ -185,6 +185,11 @@ class cusprop {
   // Copies the exported show's background music ("AFileName") into `media`.
   void ExportShowMusic(table::Cursor& exported_show, const std::string& media);
   int Message(const std::string& text, const std::string& title, int type);
+  // A write that failed reaches the log with `what` it was meant to write.
+  void LogIfFailed(const table::Status& written, const std::string& what);
+  void LogIfFailed(bool written, const std::string& what);
+  // SetField (show_records.h) with a failure logged.
+  void WriteField(table::Cursor& c, std::string_view name, const Value& value);
 
   std::string_view SourceAlias() const;
   table::Cursor* SelectSource();

@@ -29,6 +29,19 @@ using table::Status;
 
 }  // namespace
 
+void cusprop::LogIfFailed(const Status& written, const std::string& what) {
+  if (!written.ok()) export_env.Log("Could not write " + what + ": " + written.ToString());
+}
+
+void cusprop::LogIfFailed(bool written, const std::string& what) {
+  if (!written) export_env.Log("Could not write " + what);
+}
+
+void cusprop::WriteField(Cursor& c, std::string_view name, const Value& value) {
+  LogIfFailed(SetField(c, name, value),
+              "field " + std::string(name) + " of " + c.file().path());
+}
+
 std::string cusprop::ExportMediaFolder() {
   std::string media = FindMediaFolder(rcpathexport, *os_);
   if (media.empty()) media = os::WithSeparator(rcpathexport + std::string(kMediaFolderName));
@@ -196,10 +209,12 @@ int cusprop::mexportshow22(const Value& show) {
     if (answer != app::mb::kIdYes) return 0;
     (void)exp_sht->GoTo(existing);
     for (auto& [name, value] : CommonFields(sst->file(), show_recno, exp_sht->file())) {
-      (void)exp_sht->Replace(name, value);
+      LogIfFailed(exp_sht->Replace(name, value), "field " + name + " of " + exp_sht->file().path());
     }
     for (uint32_t r : RecordsOfShow(exp_shw->file(), idshow)) {
-      (void)exp_shw->file().SetDeleted(r, true);
+      LogIfFailed(exp_shw->file().SetDeleted(r, true),
+                  "the deletion mark of record " + std::to_string(r) + " of " +
+                      exp_shw->file().path());
     }
   }
 
@@ -221,9 +236,10 @@ int cusprop::mexportshow22(const Value& show) {
     for (const auto& [key, exported] : names) {
       if (!exported->empty()) property = SetPrExh(key, FileNamePart(*exported), "", property);
     }
-    (void)exp_shw->Replace("property", Value::text(SortProp(Value::text(property))));
+    WriteField(*exp_shw, "property", Value::text(SortProp(Value::text(property))));
     if (!FieldEmpty(*exp_shw, "ole_object")) {
-      (void)mcopyfile(os::WithSeparator(rcimgpath) + rcimgole, media + rcimgole);
+      LogIfFailed(mcopyfile(os::WithSeparator(rcimgpath) + rcimgole, media + rcimgole),
+                  media + rcimgole);
     }
     if (export_env.progress) {
       export_env.progress(static_cast<int>(100.0 / static_cast<double>(frames.size()) * counter));
@@ -235,7 +251,7 @@ int cusprop::mexportshow22(const Value& show) {
   // 6. The marker.
   const std::string marker = rcpathexport + std::string(kMarkerFileName);
   if (counter > 0 && !os_->FileExists(marker)) {
-    (void)os::WriteWholeFile(marker, std::string(kMarkerContent));
+    LogIfFailed(os::WriteWholeFile(marker, std::string(kMarkerContent)), marker);
   }
   return counter;
 }
@@ -257,7 +273,7 @@ void cusprop::ExportShowMusic(Cursor& exported_show, const std::string& media) {
   std::string written;
   if (name.empty() || !mcopyfile(source, media + name, &written)) return;
   property = SetPrExh("AFileName", FileNamePart(written), "", property);
-  (void)exported_show.Replace("property", Value::text(SortProp(Value::text(property))));
+  WriteField(exported_show, "property", Value::text(SortProp(Value::text(property))));
 }
 
 void cusprop::mexport() {
@@ -284,7 +300,8 @@ void cusprop::mexport() {
     if (!mcopyfile(file, media + name, &written)) continue;
     *k.exported = written;
     if (k.placeholder != nullptr) {
-      (void)mcopyfile(placeholders + *k.placeholder, media + *k.placeholder);
+      LogIfFailed(mcopyfile(placeholders + *k.placeholder, media + *k.placeholder),
+                  media + *k.placeholder);
     }
   }
 }

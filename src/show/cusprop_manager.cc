@@ -42,7 +42,9 @@ DateTime LocalNow() {
 void cusprop::mcreatessm() {
   rcpathsourcessm = os::WithSeparator(export_env.path_slideshow);
   if (rcpathsourcessm.empty()) return;
-  if (!os_->FolderExists(rcpathsourcessm)) (void)os::MakeFolders(rcpathsourcessm);
+  if (!os_->FolderExists(rcpathsourcessm)) {
+    LogIfFailed(os::MakeFolders(rcpathsourcessm), "the folder " + rcpathsourcessm);
+  }
   const struct {
     std::string_view file, alias;
     table::TableSpec spec;
@@ -55,7 +57,7 @@ void cusprop::mcreatessm() {
     if (session_->Used(t.alias)) continue;
     const std::string path = rcpathsourcessm + std::string(t.file);
     if (!os_->FileExists(path)) {
-      (void)CreateWithTags(path, t.spec, t.tags);
+      LogIfFailed(CreateWithTags(path, t.spec, t.tags), path);
     } else if (table::StructuralIndexPath(path).empty() ||
                !os_->FileExists(table::StructuralIndexPath(path))) {
       // The index file is gone: rebuild the tags with the table held
@@ -65,7 +67,7 @@ void cusprop::mcreatessm() {
       exclusive.skip_structural_index = true;
       std::unique_ptr<table::TableFile> file;
       if (table::TableFile::Open(path, exclusive, &file).ok()) {
-        (void)table::CreateIndex(*file, t.tags);
+        LogIfFailed(table::CreateIndex(*file, t.tags), table::StructuralIndexPath(path));
       }
     }
     (void)UseShared(*session_, path, t.alias);
@@ -199,18 +201,22 @@ bool cusprop::AddExhibit(bool variant, const Value& show, int64_t position) {
   if (insert) {
     for (uint32_t r : frames) {
       const int64_t f = IntField(shw->file(), r, frame_field);
-      if (f >= number) (void)shw->file().Write(r, frame_field, Value::integer(f + 1));
+      if (f >= number) {
+        LogIfFailed(shw->file().Write(r, frame_field, Value::integer(f + 1)),
+                    "the frame number of record " + std::to_string(r) + " of " +
+                        shw->file().path());
+      }
     }
   }
   if (!CopyRecord(exhibit->file(), exhibit->recno(), *shw).ok()) return finish(false);
-  SetField(*shw, "idshow", Value::integer(idshow));
-  SetField(*shw, "frame", Value::integer(number));
-  SetField(*shw, "descript", Value::text(Field(*exhibit, variant ? "descript" : "caption")));
-  SetField(*shw, "xname", Value::text(Field(*exhibit, "xname")));
-  SetField(*shw, "ifilename", Value::text(ifilename));
-  SetField(*shw, "property", Value::text(property));
-  SetField(*shw, "idexhibit", Value::integer(0));
-  SetField(*shw, "idref", Value::integer(0));
+  WriteField(*shw, "idshow", Value::integer(idshow));
+  WriteField(*shw, "frame", Value::integer(number));
+  WriteField(*shw, "descript", Value::text(Field(*exhibit, variant ? "descript" : "caption")));
+  WriteField(*shw, "xname", Value::text(Field(*exhibit, "xname")));
+  WriteField(*shw, "ifilename", Value::text(ifilename));
+  WriteField(*shw, "property", Value::text(property));
+  WriteField(*shw, "idexhibit", Value::integer(0));
+  WriteField(*shw, "idref", Value::integer(0));
 
   // Media kept inside the frame go to the show manager's folder.
   (void)session_->Select(kWorkingFramesAlias);
@@ -230,7 +236,7 @@ void cusprop::mchangestorage(int mode) {
   (void)shw->GoTo(recno);
   const std::string folder = os::WithSeparator(rcpathsourcessm);
   if (folder.empty()) return;
-  if (!os_->FolderExists(folder)) (void)os::MakeFolders(folder);
+  if (!os_->FolderExists(folder)) LogIfFailed(os::MakeFolders(folder), "the folder " + folder);
 
   const struct {
     const char* file_field;
@@ -251,7 +257,7 @@ void cusprop::mchangestorage(int mode) {
     if (!file.empty() && os_->FileExists(file) && !SameFolder(FolderOf(file), folder)) {
       property = SetPrExh(k.source_key, file, "", property);
       const std::string name = FileNamePart(file);
-      if (!name.empty()) (void)mcopytosource(file, folder + name);
+      if (!name.empty()) LogIfFailed(!mcopytosource(file, folder + name).empty(), folder + name);
     }
     if (FieldEmpty(*shw, k.data_field)) continue;
     std::string name = FileNamePart(GetPrExh(k.name_key, property));
@@ -269,11 +275,11 @@ void cusprop::mchangestorage(int mode) {
         if (renamed != target && os::RenameNoOverwrite(target, renamed)) target = renamed;
       }
     }
-    SetField(*shw, k.file_field, Value::text(target));
-    SetField(*shw, k.data_field, Value::binary(""));
+    WriteField(*shw, k.file_field, Value::text(target));
+    WriteField(*shw, k.data_field, Value::binary(""));
     property = DelPrExh(k.name_key, property);
   }
-  SetField(*shw, "property", Value::text(property));
+  WriteField(*shw, "property", Value::text(property));
 }
 
 std::string cusprop::mcopytosource(const std::string& source, const std::string& destination) {
@@ -305,7 +311,7 @@ std::string cusprop::mextractinternalfile() {
     if (!reusable) {
       target = export_env.free_file_name ? export_env.free_file_name(target)
                                          : FreeFileName(target, *os_);
-      (void)os::WriteWholeFile(target, data);
+      LogIfFailed(os::WriteWholeFile(target, data), target);
     }
     if (!os_->FileExists(target)) return {};
     *k.out = target;
@@ -332,13 +338,15 @@ bool cusprop::msys1(std::string_view letter) {
 void cusprop::mextractpicture() {
   const std::string graphics = os::WithSeparator(export_env.path_graphics);
   if (graphics.empty()) return;
-  if (!os_->FolderExists(graphics)) (void)os::MakeFolders(graphics);
+  if (!os_->FolderExists(graphics)) LogIfFailed(os::MakeFolders(graphics), "the folder " + graphics);
   const std::string current = os_->CurrentFolder();
   for (const std::string* name : {&rcimgaudio, &rcimgface, &rcimgole, &rcimgtext}) {
     const std::string name_part = FileNamePart(*name);
     if (name_part.empty() || os_->FileExists(graphics + name_part)) continue;
     if (os_->FileExists(current + name_part)) {
-      (void)os_->CopyFileNoOverwrite(current + name_part, graphics + name_part);
+      LogIfFailed(os_->CopyFileNoOverwrite(current + name_part, graphics + name_part) ==
+                      os::CopyResult::kCopied,
+                  graphics + name_part);
     }
   }
 }

@@ -50,8 +50,9 @@ int64_t IntField(const table::TableFile& file, uint32_t recno, int field) {
   return IntValue(v);
 }
 
-void SetField(table::Cursor& c, std::string_view name, const Value& value) {
-  if (c.file().FieldIndex(name) >= 0) (void)c.Replace(name, value);
+Status SetField(table::Cursor& c, std::string_view name, const Value& value) {
+  if (c.file().FieldIndex(name) < 0) return Status::Ok();
+  return c.Replace(name, value);
 }
 
 int64_t ShowNumber(const Value& show) { return show.is_numeric() ? IntValue(show) : 0; }

@@ -29,9 +29,9 @@ bool FieldEmpty(const table::Cursor& c, std::string_view name);
 int64_t IntValue(const Value& v);
 int64_t IntField(const table::Cursor& c, std::string_view name);
 int64_t IntField(const table::TableFile& file, uint32_t recno, int field);
-// Replaces a field when the table has it; tables of other writers may lack
-// some of the fields.
-void SetField(table::Cursor& c, std::string_view name, const Value& value);
+// Replaces a field when the table has it (ok when it has not); tables of
+// other writers may lack some of the fields.
+table::Status SetField(table::Cursor& c, std::string_view name, const Value& value);
 
 // ---- records and tables of shows ----
 
