@@ -12,6 +12,7 @@
 #include "app/presenter.h"
 #include "platform/os/file_store.h"
 #include "platform/table/index.h"
+#include "platform/table/keep_selection.h"
 #include "show/cusprop.h"
 #include "show/media_names.h"
 #include "show/property_string.h"
@@ -25,6 +26,7 @@ namespace orv::show {
 namespace {
 
 using table::Cursor;
+using table::KeepSelection;
 using table::Status;
 
 }  // namespace

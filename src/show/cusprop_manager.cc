@@ -13,6 +13,7 @@
 #include "app/presenter.h"
 #include "platform/os/file_store.h"
 #include "platform/table/index.h"
+#include "platform/table/keep_selection.h"
 #include "show/cusprop.h"
 #include "show/formats.h"
 #include "show/media_names.h"
@@ -27,6 +28,7 @@ namespace orv::show {
 namespace {
 
 using table::Cursor;
+using table::KeepSelection;
 
 DateTime LocalNow() {
   const os::LocalTime t = os::Now();

@@ -2,6 +2,8 @@
 // show tables: fields of a cursor's current record that forgive a table
 // lacking the field (tables of other writers may), the records of a show,
 // copies of records and of table structures, and parts of file names.
+// (A block that selects other work areas keeps the selection with
+// table::KeepSelection, platform/table/keep_selection.h.)
 #pragma once
 
 #include <cstdint>
@@ -62,17 +64,6 @@ table::Status CreateWithTags(const std::string& path, const table::TableSpec& sp
 // Opens `path` shared as `alias` in a free work area; the selection stays.
 table::Status UseShared(table::Session& session, const std::string& path,
                         std::string_view alias);
-
-// Remembers the selected work area and selects it again.
-class KeepSelection {
- public:
-  explicit KeepSelection(table::Session& s) : session_(s), area_(s.selected_area()) {}
-  ~KeepSelection() { (void)session_.SelectArea(area_); }
-
- private:
-  table::Session& session_;
-  int area_;
-};
 
 // ---- parts of file names ----
 
