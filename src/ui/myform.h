@@ -183,6 +183,10 @@ class myform : public QDialog {
   // form hides the main window's close box and the application becomes modal
   // (a fake-modal form is enabled again).
   void TakeModalStateWhenAlone();
+  // The newest other form whose help context is rnidh (the window this one
+  // disabled when it opened), enabled or disabled with its object list;
+  // nullptr when there is none.
+  myform* EnableWindowThisDisabled(bool enabled);
   // Runs Destroy and Unload once.
   void FinishUnload();
 
