@@ -8,21 +8,12 @@
 #include "app/presenter.h"
 #include "app/routines.h"
 #include "app/settings.h"
+#include "base/text.h"
 
 namespace orv::app {
 
-namespace {
-
-std::string TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
-
-}  // namespace
-
 bool IsDebugArgument(std::string_view argument) {
-  std::string text = TrimBlanks(argument);
+  std::string text = TrimSpacesAndTabs(argument);
   if (text.size() < 5) return false;
   for (size_t i = 0; i < 5; ++i) {
     char c = text[i];

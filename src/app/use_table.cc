@@ -2,18 +2,12 @@
 
 #include "app/globals.h"
 #include "app/routines.h"
+#include "base/text.h"
 #include "platform/table/table.h"
 
 namespace orv::app {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 bool HasExtension(const std::string& name) {
   size_t dot = name.rfind('.');
@@ -40,6 +34,7 @@ int ErrorNumber(const orv::table::Status& status) {
     case Code::kUnsupported: return use_error::kNotATable;
     case Code::kInvalidArgument: return use_error::kInvalidArgument;
     case Code::kExists: return use_error::kAliasInUse;
+    case Code::kEmpty: break;  // the general-field decoder's, never a table's
   }
   return use_error::kUserDefined;
 }
@@ -72,7 +67,7 @@ int Open(const TableRequest& request, orv::os::Os& os) {
 }  // namespace
 
 int UseTable3(const std::string& folder, const TableRequest& request, orv::os::Os& os) {
-  const std::string target = Trim(folder);
+  const std::string target = TrimSpacesAndTabs(folder);
   if (target.empty() || request.empty()) return use_error::kOk;
   const std::string remembered = os.CurrentFolder();
   if (!os.SetCurrentFolder(target)) return use_error::kInvalidPath;

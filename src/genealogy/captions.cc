@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/table/keep_selection.h"
+
 namespace orv::genealogy {
 namespace {
 
+using table::KeepSelection;
 using table::Status;
 
 std::string Trim(std::string_view s) {
@@ -70,17 +73,6 @@ std::string NumberText(double d) {
   }
   return buf;
 }
-
-// Restores the selected work area when it goes out of scope.
-class KeepSelection {
- public:
-  explicit KeepSelection(table::Session& s) : session_(s), area_(s.selected_area()) {}
-  ~KeepSelection() { (void)session_.SelectArea(area_); }
-
- private:
-  table::Session& session_;
-  int area_;
-};
 
 // Restores a work area's order and record when it goes out of scope.
 class KeepPosition {

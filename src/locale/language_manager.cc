@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/routines.h"
+#include "base/text.h"
 #include "locale/language_keys.h"
 #include "locale/lookup.h"
 #include "locale/table_routines.h"
@@ -28,18 +29,6 @@ constexpr int kAddedTagKeyWidth = 119;
 constexpr const char* kMergeAlias = "strings_merge";
 // Suffix of the working copy's file names, before the extension.
 constexpr const char* kMergeSuffix = "~merge";
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  const size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 std::string RightTrimmed(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
@@ -114,9 +103,9 @@ std::string ProperCase(const std::string& s) {
 }
 
 std::string EditLanguageName(const std::string& key) {
-  const std::string up = Upper(Trim(key));
+  const std::string up = Upper(TrimSpacesAndTabs(key));
   if (up == "NORWEGIAN2" || up == "NORWEGIA2") return "Norwegia2";
-  return ProperCase(Trim(key));
+  return ProperCase(TrimSpacesAndTabs(key));
 }
 
 // ---- The manager ----
@@ -196,7 +185,7 @@ void cuslocalemanager::RemoveLanguage(int index) {
 void MarkLanguage(cuslocalemanager* manager, const std::string& language) {
   if (manager == nullptr || manager->raccurrentlanglist.empty()) return;
   auto same = [](std::string k) {
-    k = Upper(Trim(k));
+    k = Upper(TrimSpacesAndTabs(k));
     return k == "NORWEGIAN2" ? std::string("NORWEGIA2") : k;
   };
   const std::string wanted = same(language);

@@ -11,21 +11,10 @@
 #include "platform/table/table.h"
 #include "app/forgery_app.h"
 #include "app/globals.h"
+#include "base/text.h"
 
 namespace orv::locale {
 namespace {
-
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  const size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 void ReplaceAll(std::string& s, std::string_view what, const std::string& with) {
   for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) {
@@ -73,7 +62,7 @@ std::string TextOfValue(const Value& v) {
 
 std::string FillPlaceholders(std::string text, const Value* values, int given) {
   static constexpr std::string_view kMarks[] = {"%##%", "%^^%", "%**%"};
-  for (int i = 0; i < given && i < 3; ++i) ReplaceAll(text, kMarks[i], Trim(TextOfValue(values[i])));
+  for (int i = 0; i < given && i < 3; ++i) ReplaceAll(text, kMarks[i], TrimSpacesAndTabs(TextOfValue(values[i])));
   return text;
 }
 
@@ -175,7 +164,7 @@ Value Itag(const Value& text, const Value& language_key) {
   const std::optional<std::string> found = source->SeekColumn(text.as_text(), "c" + language_key.as_text());
   (void)session.SelectArea(area);
   if (!found) return text;
-  const std::string trimmed = Trim(*found);
+  const std::string trimmed = TrimSpacesAndTabs(*found);
   if (trimmed.empty()) return text;
   return Value::text(trimmed);
 }

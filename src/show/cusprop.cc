@@ -1,10 +1,11 @@
 #include "show/cusprop.h"
 
 #include "app/globals.h"
-#include "app/log.h"
+#include "app/presenter.h"
 #include "platform/os/file_store.h"
 #include "show/media_names.h"
 #include "show/property_string.h"
+#include "show/show_records.h"
 #include "show/show_set.h"
 #include "show/text_util.h"
 
@@ -13,44 +14,6 @@ namespace orv::show {
 namespace {
 
 using table::Cursor;
-
-// A frame whose record cannot be read (its table or memo file shrank or
-// is damaged) loads as empty and is skipped; the reason goes to the log.
-bool Readable(const table::Status& s) {
-  if (s.ok()) return true;
-  if (s.code() == table::Code::kIoError || s.code() == table::Code::kCorrupt)
-    app::SLog(app::gclogfile, app::kLogFailure, s.ToString());
-  return false;
-}
-
-bool OnRecord(const Cursor& c) {
-  return !c.eof() && !c.bof() && c.recno() >= 1 && c.recno() <= c.record_count();
-}
-
-// A field of the current record as text or bytes; empty when the table has
-// no such field.
-std::string Field(const Cursor& c, std::string_view name) {
-  Value v;
-  if (!Readable(c.Get(name, &v))) return {};
-  return v.text_or_bytes();
-}
-
-bool FieldEmpty(const Cursor& c, std::string_view name) {
-  Value v;
-  if (!Readable(c.Get(name, &v))) return true;
-  if (v.is_numeric()) return v.to_double() == 0;
-  if (v.kind() == Value::Kind::Logical) return !v.as_logical();
-  return TrimBlanks(v.text_or_bytes()).empty();
-}
-
-int64_t IntField(const Cursor& c, std::string_view name) {
-  Value v;
-  if (!Readable(c.Get(name, &v))) return 0;
-  if (v.kind() == Value::Kind::Integer) return v.as_integer();
-  if (v.is_numeric()) return static_cast<int64_t>(v.to_double());
-  if (v.is_text()) return ReadInteger(v.as_text());
-  return 0;
-}
 
 bool LogicalField(const Cursor& c, std::string_view name) {
   Value v;
@@ -62,6 +25,10 @@ bool Has(std::string_view letters, char c) { return letters.find(c) != std::stri
 }  // namespace
 
 cusprop::cusprop(table::Session& session, os::Os& os) : session_(&session), os_(&os) {}
+
+int cusprop::Message(const std::string& text, const std::string& title, int type) {
+  return app::presenter().Message({text, title, type, 0});
+}
 
 void cusprop::Init(bool app_exists, const std::string& app_image_directory,
                    const std::string& path_graphics) {

@@ -132,7 +132,8 @@ class cusprop {
   int mcheckshowset(const std::string& folder);
   int mgetshowset();
 
-  // ---- Show-set export and the show manager's tables (cusprop_export.cc).
+  // ---- The show manager's tables (cusprop_manager.cc) and show-set export
+  // (cusprop_export.cc).
   // The genealogy application calls these; no screen of the viewer does.
   // An export: rlshow false, rntypearr 2, mcreatedirexport(folder), then
   // mexportshow22(show) for each show.
@@ -184,6 +185,11 @@ class cusprop {
   // Copies the exported show's background music ("AFileName") into `media`.
   void ExportShowMusic(table::Cursor& exported_show, const std::string& media);
   int Message(const std::string& text, const std::string& title, int type);
+  // A write that failed reaches the log with `what` it was meant to write.
+  void LogIfFailed(const table::Status& written, const std::string& what);
+  void LogIfFailed(bool written, const std::string& what);
+  // SetField (show_records.h) with a failure logged.
+  void WriteField(table::Cursor& c, std::string_view name, const Value& value);
 
   std::string_view SourceAlias() const;
   table::Cursor* SelectSource();

@@ -6,6 +6,7 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
+#include "app/log.h"
 #include "show/text_util.h"
 
 namespace orv::show {
@@ -19,6 +20,14 @@ ExportEnvironment ExportEnvironmentFromApp() {
   }
   env.path_graphics = app::gcpathgraphics;
   return env;
+}
+
+void ExportEnvironment::Log(const std::string& line) const {
+  if (log) {
+    log(line);
+  } else {
+    app::SLog(app::gclogfile, app::kLogFailure, line);
+  }
 }
 
 std::string FreeFileName(const std::string& full_name, os::Os& os) {

@@ -55,6 +55,9 @@ struct ExportEnvironment {
   std::function<void(int percent)> progress;
   // The current date and time (the local clock when empty).
   std::function<DateTime()> now;
+  // Takes one line for each write that failed (the program's diagnostic log,
+  // gclogfile, when empty); the operation goes on either way.
+  std::function<void(const std::string& line)> log;
 
   std::string temp_path;       // goapp.ctmp_path: SST and SHW
   std::string tmp_session;     // goapp.rctmpsession: thumbnails, extracted media
@@ -64,6 +67,7 @@ struct ExportEnvironment {
   std::string formats_table = "formats";  // the format registry's table
 
   std::string I(const std::string& text) const { return lookup ? lookup(text) : text; }
+  void Log(const std::string& line) const;
 };
 
 // The environment as the application object and the globals give it (the

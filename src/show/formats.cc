@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/table/keep_selection.h"
 #include "show/text_util.h"
 
 namespace orv::show {
@@ -11,6 +12,7 @@ namespace orv::show {
 namespace {
 
 using table::Cursor;
+using table::KeepSelection;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = FoldCase(c);
@@ -24,18 +26,6 @@ std::string Upper(std::string_view s) {
   }
   return out;
 }
-
-// Keeps the selected work area of the session while the formats table is
-// opened or searched.
-class KeepSelection {
- public:
-  explicit KeepSelection(table::Session& s) : session_(s), area_(s.selected_area()) {}
-  ~KeepSelection() { (void)session_.SelectArea(area_); }
-
- private:
-  table::Session& session_;
-  int area_;
-};
 
 Cursor* FormatsTable(const FormatRegistry& registry) {
   if (registry.session == nullptr) return nullptr;

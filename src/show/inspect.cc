@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/os/json_text.h"
 #include "show/cusprop.h"
 #include "show/markup.h"
 #include "show/media_names.h"
@@ -82,27 +83,7 @@ class Json {
     if (!first_.back()) out_ += ',';
     first_.back() = false;
   }
-  void String(std::string_view s) {
-    out_ += '"';
-    for (unsigned char c : s) {
-      switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        default:
-          if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out_ += buf;
-          } else {
-            out_ += static_cast<char>(c);
-          }
-      }
-    }
-    out_ += '"';
-  }
+  void String(std::string_view s) { os::AppendJsonString(s, &out_); }
 
   std::string out_;
   std::vector<bool> first_;

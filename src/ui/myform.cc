@@ -251,18 +251,24 @@ void myform::mremovemenu() {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
-void myform::mreturn_h(bool tlEnabled) {
-  if (rnidh == 0) return;
+myform* myform::EnableWindowThisDisabled(bool enabled) {
+  if (rnidh == 0) return nullptr;
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     auto* f = qobject_cast<myform*>(*it);
     if (f == nullptr || f == this || f->HelpContextID != rnidh) continue;
-    f->setEnabled(tlEnabled);
-    if (QWidget* ole = f->findChild<QWidget*>("OLELIST")) ole->setEnabled(tlEnabled);
-    f->show();
-    f->raise();
-    break;
+    f->setEnabled(enabled);
+    if (QWidget* ole = f->findChild<QWidget*>("OLELIST")) ole->setEnabled(enabled);
+    return f;
   }
+  return nullptr;
+}
+
+void myform::mreturn_h(bool tlEnabled) {
+  myform* f = EnableWindowThisDisabled(tlEnabled);
+  if (f == nullptr) return;
+  f->show();
+  f->raise();
 }
 
 void myform::StartTimerTask(const std::string& task, int ms) {
@@ -296,16 +302,19 @@ void myform::Show() {
   mautohint();
 }
 
+void myform::TakeModalStateWhenAlone() {
+  if (!OnlyFrameworkWindow()) return;
+  if (rlmodal) SetMainWindowCloseBox(false);
+  if (ModalWindowType()) app::glmodal = true;
+  if (rlfakemodal) {
+    app::glmodal = true;
+    setEnabled(true);
+  }
+}
+
 void myform::Activate() {
   if (!app::goapp) return;
-  if (OnlyFrameworkWindow()) {
-    if (rlmodal) SetMainWindowCloseBox(false);
-    if (ModalWindowType()) app::glmodal = true;
-    if (rlfakemodal) {
-      app::glmodal = true;
-      setEnabled(true);
-    }
-  }
+  TakeModalStateWhenAlone();
   rlcuestarted = false;
   if (rlcuecard && !rlcuecarddone) {
     rlcuecarddone = true;

@@ -185,6 +185,14 @@ class myform : public QDialog {
   void PlaceGrip();
   // Only one framework window is open.
   bool OnlyFrameworkWindow() const;
+  // Activation's common start: when this is the only framework window, a modal
+  // form hides the main window's close box and the application becomes modal
+  // (a fake-modal form is enabled again).
+  void TakeModalStateWhenAlone();
+  // The newest other form whose help context is rnidh (the window this one
+  // disabled when it opened), enabled or disabled with its object list;
+  // nullptr when there is none.
+  myform* EnableWindowThisDisabled(bool enabled);
   // Runs Destroy and Unload once.
   void FinishUnload();
 

@@ -79,18 +79,11 @@ void myformsecondary::enabled_assign(bool value) {
 }
 
 void myformsecondary::mreturn_h(bool tlEnabled) {
-  if (rnidh == 0) return;
-  const QWidgetList windows = QApplication::topLevelWidgets();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    auto* f = qobject_cast<myform*>(*it);
-    if (f == nullptr || f == this || f->HelpContextID != rnidh) continue;
-    f->setEnabled(tlEnabled);
-    if (QWidget* ole = f->findChild<QWidget*>("OLELIST")) ole->setEnabled(tlEnabled);
-    if (auto* dialog = qobject_cast<myformsecondary*>(f)) dialog->mreturn_h2(tlEnabled);
-    f->show();
-    f->raise();
-    break;
-  }
+  myform* f = EnableWindowThisDisabled(tlEnabled);
+  if (f == nullptr) return;
+  if (auto* dialog = qobject_cast<myformsecondary*>(f)) dialog->mreturn_h2(tlEnabled);
+  f->show();
+  f->raise();
 }
 
 bool myformsecondary::CancelClicked() {
@@ -119,14 +112,7 @@ void myformsecondary::OkClicked() {
 
 void myformsecondary::Activate() {
   if (!app::goapp) return;
-  if (OnlyFrameworkWindow()) {
-    if (rlmodal) SetMainWindowCloseBox(false);
-    if (ModalWindowType()) app::glmodal = true;
-    if (rlfakemodal) {
-      app::glmodal = true;
-      setEnabled(true);
-    }
-  }
+  TakeModalStateWhenAlone();
   mactivatehint();
   // The application-wide switch, not the dialog's own rlcuecard, decides.
   if (cue_card_settings().rlcuecards && !rlcuecarddone) {

@@ -252,12 +252,15 @@ TEST_F(Export, ExportedSetPlaysInTheViewer) {
   WriteWorkingTables();
   std::vector<int> progress;
   holder_.export_env.progress = [&](int percent) { progress.push_back(percent); };
+  std::vector<std::string> logged;
+  holder_.export_env.log = [&](const std::string& line) { logged.push_back(line); };
   ASSERT_TRUE(holder_.mcreatedirexport(target_)) << holder_.rcerror;
   // Without a show number: the show of the first SHW record, show 1.
   EXPECT_EQ(holder_.mexportshow22(), 5);
   EXPECT_EQ(progress, (std::vector<int>{20, 40, 60, 80, 100}));
   EXPECT_EQ(holder_.mexportshow22(N(2)), 1);
   EXPECT_TRUE(presenter_.messages.empty());
+  EXPECT_TRUE(logged.empty()) << logged.front();
   EXPECT_EQ(Read(target_ + "slideshow.ssv"), "slideshow");
 
   const std::vector<Played> family = Play(1);
@@ -317,6 +320,24 @@ TEST_F(Export, ExportedSetPlaysInTheViewer) {
     EXPECT_TRUE(table::HasTag(viewer.Find(kFramesAlias)->file(), tag)) << tag;
   }
   EXPECT_TRUE(table::HasTag(viewer.Find(kShowsAlias)->file(), "idshow"));
+}
+
+// A file the export cannot write is logged and the export goes on: here the
+// marker's name is taken by a folder and the document placeholder is gone.
+TEST_F(Export, FailedWritesReachTheLog) {
+  WriteWorkingTables();
+  std::vector<std::string> logged;
+  holder_.export_env.log = [&](const std::string& line) { logged.push_back(line); };
+  ASSERT_TRUE(holder_.mcreatedirexport(target_)) << holder_.rcerror;
+  fs::create_directories(target_ + "slideshow.ssv");
+  fs::remove(graphics_ + "OLE0.bmp");
+
+  EXPECT_EQ(holder_.mexportshow22(N(1)), 5);
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_NE(logged[0].find("OLE0.bmp"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[1].find("slideshow.ssv"), std::string::npos) << logged[1];
+  for (const std::string& line : logged) EXPECT_EQ(line.rfind("Could not write ", 0), 0u) << line;
+  EXPECT_EQ(Media("grandma.jpg"), "grandma from album");
 }
 
 // The show's background music goes into the set with the frames' media,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/os/command_line.h"
+#include "platform/os/json_text.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 
@@ -36,27 +37,7 @@ struct Options {
   std::string path;
 };
 
-void AppendJsonString(std::string_view s, std::string* out) {
-  out->push_back('"');
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out->append("\\\""); break;
-      case '\\': out->append("\\\\"); break;
-      case '\n': out->append("\\n"); break;
-      case '\r': out->append("\\r"); break;
-      case '\t': out->append("\\t"); break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out->append(buf);
-        } else {
-          out->push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out->push_back('"');
-}
+using orv::os::AppendJsonString;
 
 void AppendBase64(std::string_view bytes, std::string* out) {
   static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

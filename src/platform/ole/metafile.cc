@@ -1,8 +1,10 @@
 #include "platform/ole/metafile.h"
 
-#include <optional>
+#include <algorithm>
+#include <utility>
 
 #include "platform/ole/byte_reader.h"
+#include "platform/ole/metafile_recorder.h"
 #include "platform/ole/ole_object.h"
 
 namespace orv::ole {
@@ -46,64 +48,40 @@ constexpr uint16_t kCreateRegion = 0x06FF;
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kMaxObjects = 4096;
-constexpr size_t kMaxOps = 200000;
-constexpr size_t kMaxPoints = 2000000;  // over the whole drawing
-constexpr size_t kMaxSavedStates = 256;
-
-struct Slot {
-  enum class Kind { kFree, kPen, kBrush, kFont, kOther };
-  Kind kind = Kind::kFree;
-  WmfPen pen;
-  WmfBrush brush;
-  WmfFont font;
-};
-
-struct State {
-  WmfPen pen;
-  WmfBrush brush;
-  WmfFont font;
-  uint32_t text_color = 0;
-  uint32_t background = 0xFFFFFF;
-  bool opaque_background = true;
-  bool winding_fill = false;
-  uint16_t text_align = 0;
-  WmfPoint position;
-  WmfPoint window_origin;
-  WmfPoint window_extent;
-};
 
 class Parser {
  public:
-  explicit Parser(WmfDrawing* out) : out_(out) {}
+  explicit Parser(WmfDrawing* out) : draw_(out) {}
 
   void Record(uint16_t function, Reader p) {
+    DrawingState& state = draw_.state();
     switch (function) {
       case kSetWindowOrg: {
         int16_t y, x;
-        if (p.I16(&y) && p.I16(&x)) state_.window_origin = {x, y};
+        if (p.I16(&y) && p.I16(&x)) state.window_origin = {x, y};
         break;
       }
       case kSetWindowExt: {
         int16_t y, x;
-        if (p.I16(&y) && p.I16(&x)) state_.window_extent = {x, y};
+        if (p.I16(&y) && p.I16(&x)) state.window_extent = {x, y};
         break;
       }
-      case kSetBkColor: p.U32(&state_.background); break;
+      case kSetBkColor: p.U32(&state.background); break;
       case kSetBkMode: {
         uint16_t mode;
-        if (p.U16(&mode)) state_.opaque_background = mode == 2;
+        if (p.U16(&mode)) state.opaque_background = mode == 2;
         break;
       }
-      case kSetTextColor: p.U32(&state_.text_color); break;
-      case kSetTextAlign: p.U16(&state_.text_align); break;
+      case kSetTextColor: p.U32(&state.text_color); break;
+      case kSetTextAlign: p.U16(&state.text_align); break;
       case kSetPolyFillMode: {
         uint16_t mode;
-        if (p.U16(&mode)) state_.winding_fill = mode == 2;
+        if (p.U16(&mode)) state.winding_fill = mode == 2;
         break;
       }
       case kCreatePenIndirect: {
-        Slot slot;
-        slot.kind = Slot::Kind::kPen;
+        GdiObject slot;
+        slot.kind = GdiObject::Kind::kPen;
         int16_t width, unused;
         if (!p.U16(&slot.pen.style) || !p.I16(&width) || !p.I16(&unused) || !p.U32(&slot.pen.color)) break;
         slot.pen.width = width;
@@ -111,15 +89,15 @@ class Parser {
         break;
       }
       case kCreateBrushIndirect: {
-        Slot slot;
-        slot.kind = Slot::Kind::kBrush;
+        GdiObject slot;
+        slot.kind = GdiObject::Kind::kBrush;
         if (!p.U16(&slot.brush.style) || !p.U32(&slot.brush.color)) break;
         Add(slot);
         break;
       }
       case kCreateFontIndirect: {
-        Slot slot;
-        slot.kind = Slot::Kind::kFont;
+        GdiObject slot;
+        slot.kind = GdiObject::Kind::kFont;
         int16_t height, width, escapement, orientation, weight;
         uint8_t italic, underline;
         std::string_view rest;
@@ -141,63 +119,50 @@ class Parser {
       case kCreatePatternBrush:
       case kDibCreatePatternBrush:
       case kCreateRegion: {
-        Slot slot;
-        slot.kind = function == kCreatePalette || function == kCreateRegion ? Slot::Kind::kOther : Slot::Kind::kBrush;
+        GdiObject slot;
+        slot.kind = function == kCreatePalette || function == kCreateRegion ? GdiObject::Kind::kOther
+                                                                            : GdiObject::Kind::kBrush;
         slot.brush.color = 0x808080;  // a pattern brush is drawn as a grey fill
         Add(slot);
         break;
       }
       case kSelectObject: {
         uint16_t index;
-        if (!p.U16(&index) || index >= slots_.size()) break;
-        const Slot& slot = slots_[index];
-        if (slot.kind == Slot::Kind::kPen) state_.pen = slot.pen;
-        if (slot.kind == Slot::Kind::kBrush) state_.brush = slot.brush;
-        if (slot.kind == Slot::Kind::kFont) state_.font = slot.font;
+        if (p.U16(&index) && index < slots_.size()) draw_.Select(slots_[index]);
         break;
       }
       case kDeleteObject: {
         uint16_t index;
-        if (p.U16(&index) && index < slots_.size()) slots_[index] = Slot();
+        if (p.U16(&index) && index < slots_.size()) slots_[index] = GdiObject();
         break;
       }
-      case kSaveDc:
-        if (saved_.size() < kMaxSavedStates) saved_.push_back(state_);
-        break;
+      case kSaveDc: draw_.Save(); break;
       case kRestoreDc: {
         int16_t n;
         if (!p.I16(&n)) break;
         // Negative: relative to the latest save; positive: an absolute level.
-        size_t level = n < 0 ? (static_cast<size_t>(-n) <= saved_.size() ? saved_.size() + n : 0)
-                             : (static_cast<size_t>(n) >= 1 ? static_cast<size_t>(n) - 1 : saved_.size());
-        if (level < saved_.size()) {
-          state_ = saved_[level];
-          saved_.resize(level);
-        }
+        const size_t saved = draw_.saved_count();
+        size_t level = n < 0 ? (static_cast<size_t>(-n) <= saved ? saved + n : 0)
+                             : (static_cast<size_t>(n) >= 1 ? static_cast<size_t>(n) - 1 : saved);
+        draw_.RestoreTo(level);
         break;
       }
       case kMoveTo: {
         int16_t y, x;
-        if (p.I16(&y) && p.I16(&x)) state_.position = {x, y};
+        if (p.I16(&y) && p.I16(&x)) state.position = {x, y};
         break;
       }
       case kLineTo: {
         int16_t y, x;
-        if (!p.I16(&y) || !p.I16(&x)) break;
-        WmfOp op = Op(WmfOp::Kind::kPolyline);
-        op.rings.push_back({state_.position, {x, y}});
-        state_.position = {x, y};
-        Push(std::move(op), 2);
+        if (p.I16(&y) && p.I16(&x)) draw_.LineTo({x, y});
         break;
       }
       case kPolyline:
       case kPolygon: {
         int16_t count;
         std::vector<WmfPoint> ring;
-        if (!p.I16(&count) || count < 1 || !Points(&p, count, &ring)) break;
-        WmfOp op = Op(function == kPolygon ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline);
-        op.rings.push_back(std::move(ring));
-        Push(std::move(op), static_cast<size_t>(count));
+        if (!p.I16(&count) || count < 1 || !draw_.Points(&p, static_cast<size_t>(count), false, &ring)) break;
+        draw_.Ring(function == kPolygon ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline, std::move(ring));
         break;
       }
       case kPolyPolygon: {
@@ -211,13 +176,13 @@ class Parser {
           total += c;
         }
         if (!ok) break;
-        WmfOp op = Op(WmfOp::Kind::kPolygon);
+        WmfOp op = draw_.Op(WmfOp::Kind::kPolygon);
         for (uint16_t c : counts) {
           std::vector<WmfPoint> ring;
-          if (!Points(&p, c, &ring)) return;
+          if (!draw_.Points(&p, c, false, &ring)) return;
           op.rings.push_back(std::move(ring));
         }
-        Push(std::move(op), total);
+        draw_.Push(std::move(op), total);
         break;
       }
       case kRectangle:
@@ -226,13 +191,10 @@ class Parser {
         int16_t corner_h = 0, corner_w = 0, bottom, right, top, left;
         if (function == kRoundRect && (!p.I16(&corner_h) || !p.I16(&corner_w))) break;
         if (!p.I16(&bottom) || !p.I16(&right) || !p.I16(&top) || !p.I16(&left)) break;
-        WmfOp op = Op(function == kRectangle ? WmfOp::Kind::kRectangle
-                      : function == kEllipse ? WmfOp::Kind::kEllipse
-                                             : WmfOp::Kind::kRoundRect);
-        op.rings.push_back({{left, top}, {right, bottom}});
-        op.corner_width = corner_w;
-        op.corner_height = corner_h;
-        Push(std::move(op), 2);
+        draw_.Box(function == kRectangle ? WmfOp::Kind::kRectangle
+                  : function == kEllipse ? WmfOp::Kind::kEllipse
+                                         : WmfOp::Kind::kRoundRect,
+                  {left, top}, {right, bottom}, corner_w, corner_h);
         break;
       }
       case kArc:
@@ -243,9 +205,8 @@ class Parser {
         for (int16_t& x : v) ok = ok && p.I16(&x);
         if (!ok) break;
         // y end, x end, y start, x start, bottom, right, top, left
-        WmfOp op = Op(function == kArc ? WmfOp::Kind::kArc : function == kPie ? WmfOp::Kind::kPie : WmfOp::Kind::kChord);
-        op.rings.push_back({{v[7], v[6]}, {v[5], v[4]}, {v[3], v[2]}, {v[1], v[0]}});
-        Push(std::move(op), 4);
+        draw_.Arc(function == kArc ? WmfOp::Kind::kArc : function == kPie ? WmfOp::Kind::kPie : WmfOp::Kind::kChord,
+                  {v[7], v[6]}, {v[5], v[4]}, {v[3], v[2]}, {v[1], v[0]});
         break;
       }
       case kTextOut: {
@@ -254,7 +215,7 @@ class Parser {
         if (!p.I16(&count) || count < 0 || !p.Bytes(static_cast<size_t>(count), &text)) break;
         if (count % 2 != 0) p.Skip(1);
         if (!p.I16(&y) || !p.I16(&x)) break;
-        Text(text, x, y);
+        draw_.Text(text, {x, y}, false);
         break;
       }
       case kExtTextOut: {
@@ -264,7 +225,7 @@ class Parser {
         if (!p.I16(&y) || !p.I16(&x) || !p.I16(&count) || !p.U16(&options) || count < 0) break;
         if ((options & 0x0006) != 0 && !p.Skip(8)) break;  // opaque or clipping rectangle
         if (!p.Bytes(static_cast<size_t>(count), &text)) break;
-        Text(text, x, y);
+        draw_.Text(text, {x, y}, false);
         break;
       }
       case format::kWmfStretchDib:
@@ -286,10 +247,9 @@ class Parser {
         } else {
           h = v[4], w = v[5], y = v[6], x = v[7];
         }
-        WmfOp op = Op(WmfOp::Kind::kBitmap);
-        if (!BitmapFileFromDib(p.rest(), &op.bitmap)) break;
-        op.rings.push_back({{x, y}, {x + w, y + h}});
-        Push(std::move(op), 2);
+        std::string bitmap;
+        if (!BitmapFileFromDib(p.rest(), &bitmap)) break;
+        draw_.Bitmap(std::move(bitmap), {x, y}, {x + w, y + h});
         break;
       }
       default:
@@ -298,21 +258,22 @@ class Parser {
   }
 
   void Finish() {
-    out_->window_origin = state_.window_origin;
-    out_->window_extent = state_.window_extent;
+    draw_.drawing().window_origin = draw_.state().window_origin;
+    draw_.drawing().window_extent = draw_.state().window_extent;
   }
 
-  bool full() const { return out_->ops.size() >= kMaxOps || points_ >= kMaxPoints; }
+  bool full() const { return draw_.full(); }
   void SetObjectCount(uint16_t n) { object_limit_ = std::min<size_t>(n == 0 ? kMaxObjects : n, kMaxObjects); }
   void SetDefaultWindow(WmfPoint origin, WmfPoint extent) {
-    state_.window_origin = origin;
-    state_.window_extent = extent;
+    draw_.state().window_origin = origin;
+    draw_.state().window_extent = extent;
   }
 
  private:
-  void Add(const Slot& slot) {
-    for (Slot& s : slots_) {
-      if (s.kind == Slot::Kind::kFree) {
+  // A new object takes the lowest free slot, as GDI hands them out.
+  void Add(const GdiObject& slot) {
+    for (GdiObject& s : slots_) {
+      if (s.kind == GdiObject::Kind::kFree) {
         s = slot;
         return;
       }
@@ -320,51 +281,9 @@ class Parser {
     if (slots_.size() < object_limit_) slots_.push_back(slot);
   }
 
-  bool Points(Reader* p, size_t count, std::vector<WmfPoint>* ring) {
-    if (p->left() < count * 4 || points_ + count > kMaxPoints) return false;
-    ring->reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-      int16_t x, y;
-      p->I16(&x);
-      p->I16(&y);
-      ring->push_back({x, y});
-    }
-    return true;
-  }
-
-  WmfOp Op(WmfOp::Kind kind) const {
-    WmfOp op;
-    op.kind = kind;
-    op.pen = state_.pen;
-    op.brush = state_.brush;
-    op.font = state_.font;
-    op.text_color = state_.text_color;
-    op.background = state_.background;
-    op.opaque_background = state_.opaque_background;
-    op.winding_fill = state_.winding_fill;
-    op.text_align = state_.text_align;
-    return op;
-  }
-
-  void Text(std::string_view text, int16_t x, int16_t y) {
-    WmfOp op = Op(WmfOp::Kind::kText);
-    op.text.assign(text.substr(0, std::min(text.size(), text.find('\0'))));
-    op.rings.push_back({{x, y}});
-    Push(std::move(op), 1);
-  }
-
-  void Push(WmfOp op, size_t points) {
-    if (full()) return;
-    points_ += points;
-    out_->ops.push_back(std::move(op));
-  }
-
-  WmfDrawing* out_;
-  State state_;
-  std::vector<State> saved_;
-  std::vector<Slot> slots_;
+  DrawingRecorder draw_;
+  std::vector<GdiObject> slots_;
   size_t object_limit_ = kMaxObjects;
-  size_t points_ = 0;
 };
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ole/byte_reader.h"
 #include "platform/ole/metafile.h"
+#include "platform/ole/metafile_recorder.h"
 #include "platform/ole/ole_object.h"
 
 namespace orv::ole {
@@ -56,29 +59,6 @@ constexpr uint32_t kExtCreatePen = 95;
 constexpr uint32_t kStockObject = 0x80000000;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr size_t kMaxObjects = 65536;
-constexpr size_t kMaxOps = 200000;
-constexpr size_t kMaxPoints = 2000000;
-constexpr size_t kMaxSavedStates = 256;
-
-struct Object {
-  enum class Kind { kNone, kPen, kBrush, kFont } kind = Kind::kNone;
-  WmfPen pen;
-  WmfBrush brush;
-  WmfFont font;
-};
-
-struct State {
-  WmfPen pen;
-  WmfBrush brush{0, 0xFFFFFF};
-  WmfFont font;
-  uint32_t text_color = 0;
-  uint32_t background = 0xFFFFFF;
-  bool opaque_background = true;
-  bool winding_fill = false;
-  uint16_t text_align = 0;
-  WmfPoint position;
-  double transform[6] = {1, 0, 0, 1, 0, 0};
-};
 
 // x' = m11 x + m21 y + dx; y' = m12 x + m22 y + dy. `a` then `b`.
 void Multiply(const double a[6], const double b[6], double out[6]) {
@@ -136,12 +116,13 @@ std::string Utf8(std::string_view utf16) {
 
 class Parser {
  public:
-  explicit Parser(WmfDrawing* out) : out_(out) {}
+  explicit Parser(WmfDrawing* out) : draw_(out), out_(out) {}
 
-  bool full() const { return out_->ops.size() >= kMaxOps || points_ >= kMaxPoints; }
+  bool full() const { return draw_.full(); }
 
   void Record(uint32_t type, std::string_view record) {
     Reader p(record.substr(8));
+    DrawingState& state = draw_.state();
     switch (type) {
       case kSetWindowExtEx: {
         int32_t cx, cy;
@@ -155,45 +136,38 @@ class Parser {
       }
       case kSetBkMode: {
         uint32_t mode;
-        if (p.U32(&mode)) state_.opaque_background = mode == 2;
+        if (p.U32(&mode)) state.opaque_background = mode == 2;
         break;
       }
       case kSetPolyFillMode: {
         uint32_t mode;
-        if (p.U32(&mode)) state_.winding_fill = mode == 2;
+        if (p.U32(&mode)) state.winding_fill = mode == 2;
         break;
       }
       case kSetTextAlign: {
         uint32_t align;
-        if (p.U32(&align)) state_.text_align = static_cast<uint16_t>(align);
+        if (p.U32(&align)) state.text_align = static_cast<uint16_t>(align);
         break;
       }
-      case kSetTextColor: p.U32(&state_.text_color); break;
-      case kSetBkColor: p.U32(&state_.background); break;
+      case kSetTextColor: p.U32(&state.text_color); break;
+      case kSetBkColor: p.U32(&state.background); break;
       case kMoveToEx: {
         int32_t x, y;
-        if (p.I32(&x) && p.I32(&y)) state_.position = {x, y};
+        if (p.I32(&x) && p.I32(&y)) state.position = {x, y};
         break;
       }
       case kLineTo: {
         int32_t x, y;
-        if (!p.I32(&x) || !p.I32(&y)) break;
-        WmfOp op = Op(WmfOp::Kind::kPolyline);
-        op.rings.push_back({state_.position, {x, y}});
-        state_.position = {x, y};
-        Push(std::move(op), 2);
+        if (p.I32(&x) && p.I32(&y)) draw_.LineTo({x, y});
         break;
       }
-      case kSaveDc:
-        if (saved_.size() < kMaxSavedStates) saved_.push_back(state_);
-        break;
+      case kSaveDc: draw_.Save(); break;
       case kRestoreDc: {
         int32_t n;
         if (!p.I32(&n) || n >= 0) break;  // only relative restores are valid in EMF
         const uint64_t back = static_cast<uint64_t>(-static_cast<int64_t>(n));
-        if (back > saved_.size()) break;
-        state_ = saved_[saved_.size() - back];
-        saved_.resize(saved_.size() - back);
+        if (back > draw_.saved_count()) break;
+        draw_.RestoreTo(draw_.saved_count() - back);
         break;
       }
       case kSetWorldTransform:
@@ -205,13 +179,13 @@ class Parser {
         if (!ok || (type == kModifyWorldTransform && !p.U32(&mode))) break;
         if (mode == 1) {
           const double identity[6] = {1, 0, 0, 1, 0, 0};
-          std::memcpy(state_.transform, identity, sizeof identity);
+          std::memcpy(state.transform, identity, sizeof identity);
         } else if (mode == 2) {
-          Multiply(m, state_.transform, state_.transform);  // the new one first
+          Multiply(m, state.transform, state.transform);  // the new one first
         } else if (mode == 3) {
-          Multiply(state_.transform, m, state_.transform);
+          Multiply(state.transform, m, state.transform);
         } else if (mode == 4) {
-          std::memcpy(state_.transform, m, sizeof m);
+          std::memcpy(state.transform, m, sizeof m);
         }
         break;
       }
@@ -219,8 +193,8 @@ class Parser {
         uint32_t index, style, color;
         int32_t width, unused;
         if (!p.U32(&index) || !p.U32(&style) || !p.I32(&width) || !p.I32(&unused) || !p.U32(&color)) break;
-        Object o;
-        o.kind = Object::Kind::kPen;
+        GdiObject o;
+        o.kind = GdiObject::Kind::kPen;
         o.pen = {static_cast<uint16_t>(style & 0x0F), width, color};
         Put(index, o);
         break;
@@ -231,8 +205,8 @@ class Parser {
             !p.U32(&style) || !p.U32(&width) || !p.U32(&brush_style) || !p.U32(&color)) {
           break;
         }
-        Object o;
-        o.kind = Object::Kind::kPen;
+        GdiObject o;
+        o.kind = GdiObject::Kind::kPen;
         o.pen = {static_cast<uint16_t>(brush_style == 1 ? 5 : style & 0x0F),
                  static_cast<int32_t>(std::min<uint32_t>(width, 1u << 20)), color};
         Put(index, o);
@@ -241,8 +215,8 @@ class Parser {
       case kCreateBrushIndirect: {
         uint32_t index, style, color;
         if (!p.U32(&index) || !p.U32(&style) || !p.U32(&color)) break;
-        Object o;
-        o.kind = Object::Kind::kBrush;
+        GdiObject o;
+        o.kind = GdiObject::Kind::kBrush;
         o.brush = {static_cast<uint16_t>(style), color};
         Put(index, o);
         break;
@@ -256,8 +230,8 @@ class Parser {
             !p.I32(&weight) || !p.U8(&italic) || !p.U8(&underline) || !p.Skip(6) || !p.Bytes(64, &face)) {
           break;
         }
-        Object o;
-        o.kind = Object::Kind::kFont;
+        GdiObject o;
+        o.kind = GdiObject::Kind::kFont;
         o.font.height = height;
         o.font.weight = weight;
         o.font.italic = italic != 0;
@@ -274,16 +248,12 @@ class Parser {
           SelectStock(index & ~kStockObject);
           break;
         }
-        if (index >= objects_.size()) break;
-        const Object& o = objects_[index];
-        if (o.kind == Object::Kind::kPen) state_.pen = o.pen;
-        if (o.kind == Object::Kind::kBrush) state_.brush = o.brush;
-        if (o.kind == Object::Kind::kFont) state_.font = o.font;
+        if (index < objects_.size()) draw_.Select(objects_[index]);
         break;
       }
       case kDeleteObject: {
         uint32_t index;
-        if (p.U32(&index) && index < objects_.size()) objects_[index] = Object();
+        if (p.U32(&index) && index < objects_.size()) objects_[index] = GdiObject();
         break;
       }
       case kRectangle:
@@ -292,13 +262,10 @@ class Parser {
         int32_t left, top, right, bottom, cw = 0, ch = 0;
         if (!p.I32(&left) || !p.I32(&top) || !p.I32(&right) || !p.I32(&bottom)) break;
         if (type == kRoundRect && (!p.I32(&cw) || !p.I32(&ch))) break;
-        WmfOp op = Op(type == kRectangle ? WmfOp::Kind::kRectangle
-                      : type == kEllipse ? WmfOp::Kind::kEllipse
-                                         : WmfOp::Kind::kRoundRect);
-        op.rings.push_back({{left, top}, {right, bottom}});
-        op.corner_width = cw;
-        op.corner_height = ch;
-        Push(std::move(op), 2);
+        draw_.Box(type == kRectangle ? WmfOp::Kind::kRectangle
+                  : type == kEllipse ? WmfOp::Kind::kEllipse
+                                     : WmfOp::Kind::kRoundRect,
+                  {left, top}, {right, bottom}, cw, ch);
         break;
       }
       case kArc:
@@ -308,9 +275,8 @@ class Parser {
         bool ok = true;
         for (int32_t& x : v) ok = ok && p.I32(&x);
         if (!ok) break;
-        WmfOp op = Op(type == kArc ? WmfOp::Kind::kArc : type == kPie ? WmfOp::Kind::kPie : WmfOp::Kind::kChord);
-        op.rings.push_back({{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}});
-        Push(std::move(op), 4);
+        draw_.Arc(type == kArc ? WmfOp::Kind::kArc : type == kPie ? WmfOp::Kind::kPie : WmfOp::Kind::kChord,
+                  {v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]});
         break;
       }
       case kPolygon:
@@ -325,32 +291,30 @@ class Parser {
         std::vector<WmfPoint> ring;
         const bool wide = type == kPolygon || type == kPolyline;
         const bool from_position = type == kPolyBezierTo16 || type == kPolylineTo16;
-        if (from_position) ring.push_back(state_.position);
-        if (!Points(&p, count, wide, &ring) || ring.empty()) break;
-        state_.position = ring.back();
+        if (from_position) ring.push_back(state.position);
+        if (!draw_.Points(&p, count, wide, &ring) || ring.empty()) break;
+        state.position = ring.back();
         // Bezier control points are joined by straight lines: the outline's shape, roughly.
-        WmfOp op = Op(type == kPolygon || type == kPolygon16 ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline);
-        const size_t n = ring.size();
-        op.rings.push_back(std::move(ring));
-        Push(std::move(op), n);
+        draw_.Ring(type == kPolygon || type == kPolygon16 ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline,
+                   std::move(ring));
         break;
       }
       case kPolyPolygon16:
       case kPolyPolyline16: {
         uint32_t polygons, total;
         if (!p.Skip(16) || !p.U32(&polygons) || !p.U32(&total)) break;
-        if (uint64_t{polygons} * 4 > p.left() || total > kMaxPoints) break;
+        if (uint64_t{polygons} * 4 > p.left() || total > kMaxDrawingPoints) break;
         std::vector<uint32_t> counts(polygons);
         for (uint32_t& c : counts) p.U32(&c);
-        WmfOp op = Op(type == kPolyPolygon16 ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline);
+        WmfOp op = draw_.Op(type == kPolyPolygon16 ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline);
         size_t n = 0;
         for (uint32_t c : counts) {
           std::vector<WmfPoint> ring;
-          if (!Points(&p, c, false, &ring)) return;
+          if (!draw_.Points(&p, c, false, &ring)) return;
           n += ring.size();
           op.rings.push_back(std::move(ring));
         }
-        Push(std::move(op), n);
+        draw_.Push(std::move(op), n);
         break;
       }
       case kExtTextOutA:
@@ -363,16 +327,12 @@ class Parser {
         if (!p.Skip(16 + 12) || !p.I32(&x) || !p.I32(&y) || !p.U32(&chars) || !p.U32(&offset)) break;
         const uint64_t bytes = uint64_t{chars} * (type == kExtTextOutW ? 2 : 1);
         if (offset > record.size() || bytes > record.size() - offset) break;
-        WmfOp op = Op(WmfOp::Kind::kText);
         const std::string_view text = record.substr(offset, bytes);
         if (type == kExtTextOutW) {
-          op.text = Utf8(text);
-          op.text_utf8 = true;
+          draw_.Text(Utf8(text), {x, y}, true);  // Utf8 stops at the first NUL
         } else {
-          op.text.assign(text.substr(0, std::min(text.size(), text.find('\0'))));
+          draw_.Text(text, {x, y}, false);
         }
-        op.rings.push_back({{x, y}});
-        Push(std::move(op), 1);
         break;
       }
       case kStretchDiBits: {
@@ -388,10 +348,9 @@ class Parser {
         }
         std::string dib(record.substr(bmi_at, bmi_size));
         dib.append(record.substr(bits_at, bits_size));
-        WmfOp op = Op(WmfOp::Kind::kBitmap);
-        if (!BitmapFileFromDib(dib, &op.bitmap)) break;
-        op.rings.push_back({{x, y}, {x + cx, y + cy}});
-        Push(std::move(op), 2);
+        std::string bitmap;
+        if (!BitmapFileFromDib(dib, &bitmap)) break;
+        draw_.Bitmap(std::move(bitmap), {x, y}, {x + cx, y + cy});
         break;
       }
       default:
@@ -403,71 +362,30 @@ class Parser {
 
  private:
   void SelectStock(uint32_t which) {
+    DrawingState& state = draw_.state();
     switch (which) {
-      case 0: state_.brush = {0, 0xFFFFFF}; break;  // white
-      case 1: state_.brush = {0, 0xC0C0C0}; break;
-      case 2: state_.brush = {0, 0x808080}; break;
-      case 3: state_.brush = {0, 0x404040}; break;
-      case 4: state_.brush = {0, 0x000000}; break;
-      case 5: state_.brush = {1, 0}; break;  // null brush
-      case 6: state_.pen = {0, 0, 0xFFFFFF}; break;
-      case 7: state_.pen = {0, 0, 0x000000}; break;
-      case 8: state_.pen = {5, 0, 0}; break;  // null pen
+      case 0: state.brush = {0, 0xFFFFFF}; break;  // white
+      case 1: state.brush = {0, 0xC0C0C0}; break;
+      case 2: state.brush = {0, 0x808080}; break;
+      case 3: state.brush = {0, 0x404040}; break;
+      case 4: state.brush = {0, 0x000000}; break;
+      case 5: state.brush = {1, 0}; break;  // null brush
+      case 6: state.pen = {0, 0, 0xFFFFFF}; break;
+      case 7: state.pen = {0, 0, 0x000000}; break;
+      case 8: state.pen = {5, 0, 0}; break;  // null pen
       default: break;                          // fonts and palettes: keep the current
     }
   }
 
-  void Put(uint32_t index, const Object& o) {
+  void Put(uint32_t index, const GdiObject& o) {
     if (index == 0 || index >= kMaxObjects) return;  // 0 is the metafile itself
     if (index >= objects_.size()) objects_.resize(index + 1);
     objects_[index] = o;
   }
 
-  bool Points(Reader* p, uint32_t count, bool wide, std::vector<WmfPoint>* ring) {
-    const uint64_t size = uint64_t{count} * (wide ? 8 : 4);
-    if (size > p->left() || points_ + count > kMaxPoints) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-      if (wide) {
-        int32_t x, y;
-        p->I32(&x);
-        p->I32(&y);
-        ring->push_back({x, y});
-      } else {
-        int16_t x, y;
-        p->I16(&x);
-        p->I16(&y);
-        ring->push_back({x, y});
-      }
-    }
-    return true;
-  }
-
-  WmfOp Op(WmfOp::Kind kind) const {
-    WmfOp op;
-    op.kind = kind;
-    op.pen = state_.pen;
-    op.brush = state_.brush;
-    op.font = state_.font;
-    op.text_color = state_.text_color;
-    op.background = state_.background;
-    op.opaque_background = state_.opaque_background;
-    op.winding_fill = state_.winding_fill;
-    op.text_align = state_.text_align;
-    std::memcpy(op.transform, state_.transform, sizeof op.transform);
-    return op;
-  }
-
-  void Push(WmfOp op, size_t points) {
-    if (full()) return;
-    points_ += points;
-    out_->ops.push_back(std::move(op));
-  }
-
-  WmfDrawing* out_;
-  State state_;
-  std::vector<State> saved_;
-  std::vector<Object> objects_;
-  size_t points_ = 0;
+  DrawingRecorder draw_;
+  WmfDrawing* out_;  // the window is the whole picture's, set here once
+  std::vector<GdiObject> objects_;
   bool window_set_ = false;
 };
 

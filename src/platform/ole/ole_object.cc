@@ -503,15 +503,6 @@ Status DecodeStream(std::string_view stream, OleObject* out) {
 
 }  // namespace
 
-std::string Status::ToString() const {
-  switch (code_) {
-    case Code::kOk: return "ok";
-    case Code::kEmpty: return "empty: " + text_;
-    case Code::kCorrupt: return "corrupt: " + text_;
-  }
-  return text_;
-}
-
 bool BitmapFileFromDib(std::string_view dib, std::string* out) {
   DibLayout layout;
   if (!ParseDibHeader(dib, &layout)) return false;

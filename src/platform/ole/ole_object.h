@@ -9,33 +9,11 @@
 #include <string_view>
 #include <utility>
 
+#include "base/status.h"
 #include "platform/ole/metafile.h"
 
 
 namespace orv::ole {
-
-// Outcome of a decoding: a code and, on failure, what was wrong and where.
-class [[nodiscard]] Status {
- public:
-  enum class Code { kOk = 0, kEmpty, kCorrupt };
-
-  Status() = default;
-  static Status Ok() { return Status(); }
-  static Status Empty(std::string text) { return Status(Code::kEmpty, std::move(text)); }
-  static Status Corrupt(std::string text) { return Status(Code::kCorrupt, std::move(text)); }
-
-  bool ok() const { return code_ == Code::kOk; }
-  Code code() const { return code_; }
-  const std::string& text() const { return text_; }
-  // "corrupt: <text>", for logs and tool output.
-  std::string ToString() const;
-
- private:
-  Status(Code code, std::string text) : code_(code), text_(std::move(text)) {}
-
-  Code code_ = Code::kOk;
-  std::string text_;
-};
 
 // What the decoded object offers for display, best first.
 enum class Content {

@@ -14,11 +14,14 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/table/codepage.h"
 
 namespace orv::richtext {
 namespace {
@@ -30,12 +33,6 @@ constexpr int kMaxParameterDigits = 10;
 constexpr int kDefaultUnicodeSkip = 1;
 // Cells of one table at most; later rows go into the last one.
 constexpr int kMaxTableCells = 20000;
-
-// Windows-1252, bytes 0x80 ... 0x9F (the rest equals Latin-1). Undefined bytes map to U+FFFD.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 // Code page of a font's \fcharset, 0 when the document's own applies.
 int CodePageOfCharset(int charset) {
@@ -71,30 +68,30 @@ QByteArray CodecName(int code_page) {
   }
 }
 
-// Decodes bytes of one code page; Windows-1252 needs no codec.
+// Decodes bytes of one code page: the single-byte pages the table engine
+// knows through its tables, so that a byte reads the same in a table and in a
+// text; other pages (the double-byte ones, Mac Roman, ...) through Qt's codecs.
 class CodePageText {
  public:
   QString Decode(int code_page, const QByteArray& bytes) {
-    if (code_page == 1252 || code_page <= 0) return Decode1252(bytes);
+    if (code_page <= 0) code_page = 1252;
+    const table::CodePage page = table::CodePage::FromNumber(code_page);
+    if (page.known()) return DecodeWith(page, bytes);
     auto it = decoders_.find(code_page);
     if (it == decoders_.end()) {
       auto decoder = std::make_unique<QStringDecoder>(CodecName(code_page).constData());
       if (!decoder->isValid()) decoder.reset();
       it = decoders_.emplace(code_page, std::move(decoder)).first;
     }
-    if (!it->second) return Decode1252(bytes);
+    if (!it->second) return DecodeWith(table::CodePage::FromNumber(1252), bytes);
     return it->second->decode(bytes);
   }
 
  private:
-  static QString Decode1252(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      out.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-    }
-    return out;
+  static QString DecodeWith(const table::CodePage& page, const QByteArray& bytes) {
+    std::string utf8;
+    page.ToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &utf8);
+    return QString::fromStdString(utf8);
   }
   std::map<int, std::unique_ptr<QStringDecoder>> decoders_;
 };

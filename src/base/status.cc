@@ -1,6 +1,6 @@
-#include "platform/table/status.h"
+#include "base/status.h"
 
-namespace orv::table {
+namespace orv {
 
 std::string Status::ToString() const {
   const char* name = "ok";
@@ -14,8 +14,9 @@ std::string Status::ToString() const {
     case Code::kUnsupported: name = "unsupported"; break;
     case Code::kReadOnly: name = "read only"; break;
     case Code::kExists: name = "exists"; break;
+    case Code::kEmpty: name = "empty"; break;
   }
   return text_.empty() ? name : std::string(name) + ": " + text_;
 }
 
-}  // namespace orv::table
+}  // namespace orv
