@@ -37,10 +37,11 @@ std::string ErrorText(GstMessage* msg) {
 
 }  // namespace
 
-std::string PendingError(GstElement* pipeline) {
+std::string PendingError(GstElement* pipeline, int wait_ms) {
   GstBus* bus = gst_element_get_bus(pipeline);
   std::string text;
-  if (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+  if (GstMessage* msg = gst_bus_timed_pop_filtered(bus, GstClockTime(wait_ms) * GST_MSECOND,
+                                                   GST_MESSAGE_ERROR)) {
     text = ErrorText(msg);
     gst_message_unref(msg);
   }

@@ -11,8 +11,9 @@ namespace orv::video {
 void EnsureGstreamer();
 // True when an element factory of that name is installed.
 bool HasElement(const char* name);
-// The first error message on the pipeline's bus, without waiting; empty when none.
-std::string PendingError(GstElement* pipeline);
+// The first error message on the pipeline's bus, waiting up to `wait_ms` for
+// one (0: not at all); empty when none.
+std::string PendingError(GstElement* pipeline, int wait_ms = 0);
 // Waits for end of stream or an error; the error's text, or empty at EOS.
 // `timeout_ms` < 0 waits without bound.
 std::string WaitForEnd(GstElement* pipeline, int timeout_ms, bool* timed_out = nullptr);

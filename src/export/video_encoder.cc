@@ -47,14 +47,14 @@ bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options, 
   // ahead of the other for a while.
   const std::string queue = "queue max-size-buffers=0 max-size-bytes=0 max-size-time=0";
   const std::string desc =
-      "appsrc name=video format=time block=true max-bytes=" + std::to_string(int64_t(w) * h * 4 * 3) +
+      "appsrc name=video format=time block=false max-bytes=" + std::to_string(int64_t(w) * h * 4 * 3) +
       " caps=video/x-raw,format=BGRx,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
       ",framerate=" + std::to_string(options.fps) + "/1,pixel-aspect-ratio=1/1"
       " ! queue max-size-buffers=3 ! videoconvert n-threads=4 ! video/x-raw,format=I420"
       " ! queue max-size-buffers=3 ! x264enc pass=qual quantizer=20 speed-preset=" + options.preset +
       " key-int-max=" + std::to_string(options.fps * 2) +
       " ! video/x-h264,profile=high ! h264parse ! " + queue + " ! mux.video_0 "
-      "appsrc name=audio format=time block=true max-bytes=1000000"
+      "appsrc name=audio format=time block=false max-bytes=1000000"
       " caps=audio/x-raw,format=F32LE,rate=" + std::to_string(kAudioRate) +
       ",channels=2,layout=interleaved,channel-mask=(bitmask)0x3"
       " ! audioconvert ! " + aac + " bitrate=192000 ! aacparse ! " + queue + " ! mux.audio_0 "
@@ -95,6 +95,23 @@ bool VideoEncoder::CheckBus(std::string* error) {
   return false;
 }
 
+// The sources do not block a push themselves (block=false): after a failure
+// downstream (a full disk) nothing would ever empty their queues, and a
+// blocked push would never return. A full queue is waited for here, with an
+// eye on the bus.
+bool VideoEncoder::WaitForRoom(GstElement* source, std::string* error) {
+  GstAppSrc* app = GST_APP_SRC(source);
+  const guint64 max = gst_app_src_get_max_bytes(app);
+  while (gst_app_src_get_current_level_bytes(app) >= max) {
+    const std::string why = PendingError(pipeline_, 2);
+    if (!why.empty()) {
+      *error = why;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool VideoEncoder::PushVideo(const QImage& frame, std::string* error) {
   if (pipeline_ == nullptr) return false;
   auto* image = new QImage(frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32
@@ -117,6 +134,10 @@ bool VideoEncoder::PushVideo(const QImage& frame, std::string* error) {
   GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(video_frames_, GST_SECOND, options_.fps);
   GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, options_.fps);
   ++video_frames_;
+  if (!WaitForRoom(video_src_, error)) {
+    gst_buffer_unref(buffer);
+    return false;
+  }
   if (gst_app_src_push_buffer(GST_APP_SRC(video_src_), buffer) != GST_FLOW_OK) {
     if (!CheckBus(error)) return false;
     *error = "the encoder refused a frame";
@@ -135,6 +156,10 @@ bool VideoEncoder::PushAudio(const std::vector<float>& samples, std::string* err
   GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(audio_frames_, GST_SECOND, kAudioRate);
   GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, kAudioRate);
   audio_frames_ += frames;
+  if (!WaitForRoom(audio_src_, error)) {
+    gst_buffer_unref(buffer);
+    return false;
+  }
   if (gst_app_src_push_buffer(GST_APP_SRC(audio_src_), buffer) != GST_FLOW_OK) {
     if (!CheckBus(error)) return false;
     *error = "the encoder refused the sound";

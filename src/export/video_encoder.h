@@ -61,6 +61,7 @@ class VideoEncoder {
 
  private:
   bool CheckBus(std::string* error);
+  bool WaitForRoom(GstElement* source, std::string* error);
 
   GstElement* pipeline_ = nullptr;
   GstElement* video_src_ = nullptr;
