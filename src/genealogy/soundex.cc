@@ -147,7 +147,9 @@ std::string CleanNameForSoundex(std::string_view word, const SoundexSettings& s)
   if (s.flag64 && out.size() >= 2) {
     std::string probe = std::string("A") + out[0] + "A" + out[1];
     std::string code = Soundex(probe);
-    if (code.size() == 4 && code[1] == code[2] && code[1] != '0') out.insert(1, "A");
+    // Built anew rather than with insert(1, "A"), which GCC 12 wrongly
+    // reports as an overlapping copy (-Wrestrict).
+    if (code.size() == 4 && code[1] == code[2] && code[1] != '0') out = out.substr(0, 1) + "A" + out.substr(1);
   }
   return out;
 }

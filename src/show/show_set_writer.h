@@ -26,9 +26,9 @@ namespace orv::show {
 // One record of the shows table.
 struct ShowRecord {
   int32_t idshow = 0;
-  std::string name;      // up to 15 characters
-  std::string descript;  // description
-  std::string property;  // property string: AFileName, AVolume, BgrSound
+  std::string name = {};      // up to 15 characters
+  std::string descript = {};  // description
+  std::string property = {};  // property string: AFileName, AVolume, BgrSound
   int32_t order = 0;
   bool deleted = false;
 };
@@ -37,12 +37,14 @@ struct ShowRecord {
 struct FrameRecord {
   int32_t idshow = 0;
   int32_t frame = 0;
-  std::string xname;  // up to 30 characters
-  std::string ifilename, afilename, vfilename, tfilename;
-  std::string image, audio, video, text;  // embedded data, stored as binary memos
-  std::string ole_object;                 // embedded OLE document (general field)
-  std::string descript;
-  std::string property;
+  // Every member has a default, so that records are written with designated
+  // initialisers naming only what they set.
+  std::string xname = {};  // up to 30 characters
+  std::string ifilename = {}, afilename = {}, vfilename = {}, tfilename = {};
+  std::string image = {}, audio = {}, video = {}, text = {};  // embedded data, stored as binary memos
+  std::string ole_object = {};                                // embedded OLE document (general field)
+  std::string descript = {};
+  std::string property = {};
   bool deleted = false;
 };
 

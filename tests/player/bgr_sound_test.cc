@@ -101,7 +101,9 @@ TEST_F(BgrSoundTest, NothingPlaysWithoutAWishAFileOrAPlayableFile) {
     StartShow();
     w.mbgrsound();
     EXPECT_FALSE(Playing());
-    if (c.music != "garbage.avi") EXPECT_TRUE(w.oleBgrSound->fileName().isEmpty());
+    if (c.music != "garbage.avi") {
+      EXPECT_TRUE(w.oleBgrSound->fileName().isEmpty());
+    }
     EXPECT_EQ(w.seq().rnshowpointer, 1);  // the show goes on
     EXPECT_TRUE(w.seq().step_timer_enabled());
     window.reset();

@@ -51,9 +51,11 @@ TEST(DemoSetTest, ThreeShowsWhoseFramesFindTheirMedia) {
       LoadedFrame f;
       ASSERT_TRUE(tables.LoadFrame(recno, &f));
       letters += f.rcattribute + " ";
-      for (const std::string& name : {f.rcimgfile, f.rctextfile})
-        if (!name.empty())
+      for (const std::string& name : {f.rcimgfile, f.rctextfile}) {
+        if (!name.empty()) {
           EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(seq.rcsourcepath + name))) << name;
+        }
+      }
     }
   }
   // Pictures, a text, a sound and a video are all there.

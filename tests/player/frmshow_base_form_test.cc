@@ -122,7 +122,7 @@ TEST_F(FrmShowBaseFormTest, BaseFormKeyCommandsAndRightClickDoNothingInTheShow) 
   QTest::keyClick(w.cmdForgery, Qt::Key_F10);
   EXPECT_EQ(w.windowState(), state);
   EXPECT_EQ(w.seq().rnmodeshow, 0);
-  QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(10, 10));
+  QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(10, 10), w.mapToGlobal(QPoint(10, 10)));
   QCoreApplication::sendEvent(&w, &right);
   EXPECT_EQ(w.seq().rnmodeshow, 0);
   EXPECT_EQ(w.seq().rnshowpointer, 1);

@@ -124,7 +124,9 @@ TEST_P(HeldKeyTest, TheTraceShowsTheKeysDeferralAsTheTimingSays) {
   const qint64 gap = t_of(lines[1]) - t_of(lines[0]);
   // Quick response changes no order (the key, then its step: above); the
   // default timing keeps the key's 100 ms and the step's 50 ms pause.
-  if (GetParam() == testing::Timing::kDefault) EXPECT_GE(gap, 150);
+  if (GetParam() == testing::Timing::kDefault) {
+    EXPECT_GE(gap, 150);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTimings, HeldKeyTest, testing::kBothTimings, testing::TimingName);

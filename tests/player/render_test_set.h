@@ -39,9 +39,9 @@ inline std::string PictureBytes(int w, int h, QColor fill, QRect patch = {}, QCo
 class RenderTestSet {
  public:
   struct Frame {
-    std::string property;
-    std::string descript;
-    std::string ole_object;  // general field
+    std::string property = {};
+    std::string descript = {};
+    std::string ole_object = {};  // general field
     int idshow = 1;          // the show the frame belongs to (shows 1, 2, ... are written)
   };
 

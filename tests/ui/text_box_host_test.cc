@@ -165,7 +165,7 @@ TEST_F(HostTest, ContextMenuKeyAndRightClickGoToTheEditorOrTheForm) {
   EXPECT_EQ(dialog_->right_clicks, 1);
   host_.menu_key = false;
   host_.editor = true;
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), edit_->viewport()->mapToGlobal(QPoint(2, 2)));
   QCoreApplication::sendEvent(edit_->viewport(), &menu);
   EXPECT_EQ(host_.edits, 1);
   EXPECT_EQ(dialog_->right_clicks, 1);  // the editor took it

@@ -28,6 +28,12 @@ using namespace orv;
 
 namespace {
 
+// A wait for a moment of the show that did not come makes its picture wrong.
+bool Reached(bool reached, const char* what) {
+  if (!reached) std::printf("did not reach %s in time\n", what);
+  return reached;
+}
+
 bool Grab(QWidget& w, const QString& file) {
   QApplication::processEvents();
   const bool ok = w.grab().save(file);
@@ -80,9 +86,10 @@ int main(int argc, char** argv) {
   QTest::qWait(2500);
   ok = Grab(window, out + "/playing.png") && ok;
   // Frame 4: the old house with its marked windows.
-  QTest::qWaitFor([&] { return window.seq().rnshowpointer == 4; }, 15000);
+  ok = Reached(QTest::qWaitFor([&] { return window.seq().rnshowpointer == 4; }, 15000), "frame 4") && ok;
   QTest::qWait(1500);
-  QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000);  // it blinks
+  // The mark blinks: the picture is taken while it is drawn.
+  ok = Reached(QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000), "the mark") && ok;
   ok = Grab(window, out + "/marked.png") && ok;
   // The show ends by itself and the panel comes back; Esc there ends the viewer.
   const bool back = QTest::qWaitFor([&] { return window.seq().rnmodeshow == 1; }, 30000);
@@ -97,7 +104,7 @@ int main(int argc, char** argv) {
   QTest::keyClick(window.cmdForgery, Qt::Key_Escape);
   window.ConSetShow->ChooseShow(2);
   window.ConSetShow->cmdStart->click();
-  QTest::qWaitFor([&] { return window.seq().rnshowpointer == 2; }, 10000);
+  ok = Reached(QTest::qWaitFor([&] { return window.seq().rnshowpointer == 2; }, 10000), "the film's frame") && ok;
   QTest::qWait(1200);
   ok = Grab(window, out + "/video.png") && ok;
   QTest::keyClick(window.cmdForgery, Qt::Key_Escape);

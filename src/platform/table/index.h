@@ -23,9 +23,9 @@ namespace orv::table {
 
 // What a tag is built from.
 struct TagSpec {
-  std::string name;            // at most 10 characters; matched ignoring case
-  std::string expression;      // key expression, e.g. "STR(idshow,6)+STR(frame,6)"
-  std::string for_expression;  // records for which it is true are indexed; empty: all
+  std::string name;                 // at most 10 characters; matched ignoring case
+  std::string expression;           // key expression, e.g. "STR(idshow,6)+STR(frame,6)"
+  std::string for_expression = {};  // records for which it is true are indexed; empty: all
   bool unique = false;         // only the first record of each key is indexed
   bool descending = false;     // the tag walks from the largest key down
 };
