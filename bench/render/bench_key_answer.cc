@@ -10,7 +10,9 @@
 //   an arrow key choosing that show from a show of a short description;
 //   Esc, which releases the window.
 // During a show of a picture frame followed by a long-text frame:
-//   the step key (Right arrow) from the picture to the long text painted;
+//   the step key (Right arrow) from the picture to the long text painted
+//     (the step runs 100 ms after the key, as for every step key; what
+//     comes after that is loading and laying out the text);
 //   Esc on the long text, back to the panel painted.
 // The long texts: a 10 MB one-paragraph RTF of words, a 10 MB RTF without a
 // blank, a picture frame with a 1 MB description without a break.
