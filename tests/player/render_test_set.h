@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class RenderTestSet {
   };
 
   void AddMedia(const std::string& name, const std::string& bytes) { media_.push_back({name, bytes}); }
+  // The description of show `idshow` (show 1's is "Rendered", the others' empty).
+  void SetShowDescription(int idshow, const std::string& text) { descriptions_[idshow] = text; }
 
   // Writes the set; its folder (with a separator at the end) on success.
   std::string Write(const std::vector<Frame>& frames) {
@@ -53,13 +56,14 @@ class RenderTestSet {
     const std::string folder = dir_.path().toStdString() + "/set/";
     show::ShowSetWriter w;
     EXPECT_TRUE(w.Create(folder).ok());
-    EXPECT_TRUE(w.AddShow({.idshow = 1, .name = "Test", .descript = "Rendered"}).ok());
+    EXPECT_TRUE(w.AddShow({.idshow = 1, .name = "Test", .descript = DescriptionOf(1, "Rendered")}).ok());
     int last_show = 1;
     for (const Frame& f : frames)
       for (; last_show < f.idshow; ++last_show) {
         show::ShowRecord more;
         more.idshow = last_show + 1;
         more.name = "Show " + std::to_string(more.idshow);
+        more.descript = DescriptionOf(more.idshow, "");
         EXPECT_TRUE(w.AddShow(more).ok());
       }
     int n = 0;
@@ -78,8 +82,14 @@ class RenderTestSet {
   }
 
  private:
+  std::string DescriptionOf(int idshow, const std::string& otherwise) const {
+    const auto it = descriptions_.find(idshow);
+    return it == descriptions_.end() ? otherwise : it->second;
+  }
+
   QTemporaryDir dir_;
   std::vector<std::pair<std::string, std::string>> media_;
+  std::map<int, std::string> descriptions_;
 };
 
 // True when every pixel of `r` (clipped to the image) has colour `c`, within

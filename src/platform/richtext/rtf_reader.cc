@@ -321,6 +321,7 @@ class Reader {
     group_start_ = false;
     ignorable_ = false;
     if (skip_depth_ > 0) return;
+    if (State().dest == Destination::kText && text_cut_) return;  // past the limit
     const QByteArray bytes = data_.mid(start, pos_ - start);
     switch (State().dest) {
       case Destination::kText:
@@ -622,12 +623,24 @@ class Reader {
       --skip_chars_;
       return;
     }
+    if (text_cut_) return;  // past the limit nothing more is shown
     FlushBytes();
     run_.append(QLatin1Char(c));
+    // A paragraph of megabytes is not gathered only to be cut at its end.
+    if (limits_.max_characters > 0 && inserted_ + run_.size() > limits_.max_characters) FlushText();
   }
 
   void AppendBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return;
+    if (bytes.isEmpty() || text_cut_) return;
+    if (limits_.max_characters > 0) {
+      // No more bytes are kept than can give the characters still shown (a
+      // character takes at most four): a paragraph of megabytes is not
+      // decoded only to be cut.
+      const qsizetype room = std::max<qsizetype>(0, limits_.max_characters - inserted_ - run_.size());
+      const qsizetype keep = std::max<qsizetype>(0, room * 4 + 8 - pending_bytes_.size());
+      pending_bytes_ += bytes.left(keep);
+      return;
+    }
     pending_bytes_ += bytes;
   }
 
@@ -645,9 +658,10 @@ class Reader {
       font_name_.append(QChar(u));
       return;
     }
-    if (State().dest != Destination::kText) return;
+    if (State().dest != Destination::kText || text_cut_) return;
     FlushBytes();
     run_.append(QChar(u));
+    if (limits_.max_characters > 0 && inserted_ + run_.size() > limits_.max_characters) FlushText();
   }
 
   // The format of the current run; built again only when the state changed.

@@ -72,11 +72,15 @@ bool BoundForLayout(QTextDocument* doc) {
       }
     }
   }
+  // One edit block: a view showing the document lays it out again once, not
+  // once a break (hundreds of layouts of the whole paragraph).
   QTextCursor at(doc);
+  at.beginEditBlock();
   for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
     at.setPosition(*it);
     at.insertText(QString(kZeroWidthSpace));
   }
+  at.endEditBlock();
   return cut;
 }
 

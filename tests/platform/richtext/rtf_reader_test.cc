@@ -220,6 +220,32 @@ TEST(RtfReader, HostileInputIsBounded) {
   EXPECT_EQ(Describe(doc), "abcde");
   EXPECT_FALSE(result.complete);
 
+  // The character limit keeps exactly the first characters, however they
+  // are written, and tells the text was cut.
+  struct LimitCase {
+    const char* name;
+    QByteArray rtf;
+    QString shown;
+  };
+  const LimitCase limit_cases[] = {
+      {"plain bytes", "{\\rtf1 abcdefghij}", "abcde"},
+      {"across groups and lines", "{\\rtf1 ab{\\b cd\r\nefg}hij}", "abcde"},
+      {"code page escapes", "{\\rtf1\\ansicpg1251 \\'c0\\'c1\\'c2\\'c3\\'c4\\'c5\\'c6}",
+       QString::fromUtf8("АБВГД")},
+      {"Unicode escapes", "{\\rtf1 \\u1040?\\u1041?\\u1042?\\u1043?\\u1044?\\u1045?}",
+       QString::fromUtf8("АБВГД")},
+      {"a megabyte in one run", "{\\rtf1 " + QByteArray(1 << 20, 'x') + "}", "xxxxx"},
+  };
+  small = RtfLimits{};
+  small.max_characters = 5;
+  for (const LimitCase& c : limit_cases) {
+    SCOPED_TRACE(c.name);
+    result = ReadRtf(c.rtf, &doc, small);
+    EXPECT_EQ(doc.toPlainText(), c.shown);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.error, "text cut at the character limit");
+  }
+
   // Many table columns stay within the column limit.
   QByteArray wide = "\\trowd";
   for (int i = 1; i <= 500; ++i) wide += "\\cellx" + QByteArray::number(i * 10);

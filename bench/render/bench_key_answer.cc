@@ -1,0 +1,337 @@
+// How fast the show window answers keys when a set holds long texts, on the
+// real window and panel with real timers (offscreen Qt platform unless
+// QT_QPA_PLATFORM says otherwise). Keys enter Qt's window-system input
+// queue, as the platform's keys do; a key's time runs from when it was
+// queued to the window painted with its effect.
+//
+// In the panel:
+//   start-up: the window opened on a show whose description is 1 MB
+//     without a break, to the panel painted;
+//   an arrow key choosing that show from a show of a short description;
+//   Esc, which releases the window.
+// During a show of a picture frame followed by a long-text frame:
+//   the step key (Right arrow) from the picture to the long text painted
+//     (the step runs 100 ms after the key, as for every step key; what
+//     comes after that is loading and laying out the text);
+//   Esc on the long text, back to the panel painted.
+// The long texts: a 10 MB one-paragraph RTF of words, a 10 MB RTF without a
+// blank, a picture frame with a 1 MB description without a break.
+//
+// Beside each time, the longest the UI thread went without running its
+// timers while the key was being answered (a key sent at any moment waits
+// at most about that long). Medians of --runs runs; the aim is 200 ms.
+//
+//   bench_key_answer [--runs N] [--megabytes M]   (defaults: 5, 10)
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/forgery_app.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "platform/imaging/image_surface.h"
+#include "platform/ini/oldinireg.h"
+#include "platform/richtext/rich_text_surface.h"
+#include "player/consetshow.h"
+#include "player/frmshow.h"
+#include "show/show_set_writer.h"
+#include "window_render.h"
+
+// Qt's entry for key events from the window system (what QtTest uses for
+// windows): the event joins the platform's own input queue.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
+namespace {
+
+using orv::player::frmShow;
+
+constexpr int kModePanel = 1;
+constexpr int kGuardMs = 60000;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Repeated(size_t bytes, const std::string& piece) {
+  std::string s;
+  s.reserve(bytes + piece.size());
+  while (s.size() < bytes) s += piece;
+  s.resize(bytes);
+  return s;
+}
+
+std::string Png() {
+  QImage image(320, 240, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+// The longest gap between the ticks of a 1 ms timer on the UI thread.
+class StallMeter {
+ public:
+  StallMeter() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+  }
+  void Start() {
+    longest_ = 0;
+    clock_.start();
+    last_ = 0;
+    timer_.start(1);
+  }
+  double Stop() {
+    Tick();
+    timer_.stop();
+    return longest_;
+  }
+
+ private:
+  void Tick() {
+    const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double last_ = 0;
+  double longest_ = 0;
+};
+
+struct Answer {
+  double ms = -1;     // key queued to the effect painted
+  double stall = -1;  // longest UI-thread stall meanwhile
+};
+
+// Queues `key`, runs the event loop until `effect` holds, paints the window.
+Answer KeyToEffect(frmShow& w, Qt::Key key, const std::function<bool()>& effect) {
+  StallMeter meter;
+  meter.Start();
+  QElapsedTimer t;
+  t.start();
+  qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, QString(), false, 1);
+  qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, QString(), false, 1);
+  while (!effect()) {
+    if (t.elapsed() > kGuardMs) return {};
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+  }
+  if (w.isVisible()) (void)w.grab();
+  Answer a;
+  a.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+  a.stall = meter.Stop();
+  return a;
+}
+
+void RunFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+struct Figures {
+  std::map<std::string, std::vector<double>> ms, stall;
+  std::vector<std::string> order;
+  void Add(const std::string& name, const Answer& a) {
+    if (!ms.count(name)) order.push_back(name);
+    ms[name].push_back(a.ms);
+    stall[name].push_back(a.stall);
+  }
+};
+
+// Show 1: short description; show 2: 1 MB description without a break.
+// Shows 3, 4, 5: a picture, then the RTF of words, the RTF without a blank,
+// the picture with a 1 MB description.
+bool WriteSet(const std::string& folder, size_t rtf_bytes) {
+  orv::show::ShowSetWriter w;
+  if (!w.Create(folder).ok()) return false;
+  const std::string unbroken = Repeated(1 << 20, "Kowalska-Nowak;");
+  const char* names[] = {"Short", "Long description", "RTF of words", "RTF without a blank",
+                         "Long frame description"};
+  for (int id = 1; id <= 5; ++id) {
+    orv::show::ShowRecord show;
+    show.idshow = id;
+    show.name = names[id - 1];
+    show.descript = id == 2 ? unbroken : "A few words";
+    if (!w.AddShow(show).ok()) return false;
+    orv::show::FrameRecord first;
+    first.idshow = id;
+    first.frame = 1;
+    first.property = "IFileName=a.png\r\nDelayShow=60000";
+    if (!w.AddFrame(first).ok()) return false;
+    if (id < 3) continue;
+    orv::show::FrameRecord second;
+    second.idshow = id;
+    second.frame = 2;
+    if (id == 3) second.property = "TFileName=words.rtf\r\nDelayShow=60000";
+    if (id == 4) second.property = "TFileName=run.rtf\r\nDelayShow=60000";
+    if (id == 5) {
+      second.property = "IFileName=a.png\r\nDelayShow=60000";
+      second.descript = Repeated(1 << 20, "Nowak-Kowalski;");
+    }
+    if (!w.AddFrame(second).ok()) return false;
+  }
+  const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  if (!w.AddMediaFile("a.png", Png()).ok() ||
+      !w.AddMediaFile("words.rtf", head + Repeated(rtf_bytes, "family history ") + "}").ok() ||
+      !w.AddMediaFile("run.rtf", head + Repeated(rtf_bytes, "x") + "}").ok())
+    return false;
+  return w.Finish().ok();
+}
+
+struct Window {
+  std::unique_ptr<orv::render::ShowRenderer> renderer;
+  frmShow* w = nullptr;
+};
+
+// The window in panel mode on show `idshow`, shown; *painted: from the
+// start of the opening to the panel painted.
+bool Open(const std::string& folder, int idshow, Window* out, Answer* painted) {
+  StallMeter meter;
+  meter.Start();
+  QElapsedTimer t;
+  t.start();
+  out->renderer = std::make_unique<orv::render::ShowRenderer>();
+  std::string error;
+  if (out->renderer->Open(folder, idshow, false, &error) != orv::render::kRenderOk) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  frmShow& w = out->renderer->window();
+  out->w = &w;
+  w.show();
+  (void)w.grab();
+  if (painted) {
+    painted->ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    painted->stall = meter.Stop();
+  }
+  w.ConSetShow->chkAutorepeat->setChecked(false);
+  w.ConSetShow->chkEffectOn->setChecked(false);
+  RunFor(50);
+  return true;
+}
+
+bool OneRun(const std::string& folder, Figures* f) {
+  auto failed = [](const char* what) {
+    std::fprintf(stderr, "no effect within %d ms: %s\n", kGuardMs, what);
+    return false;
+  };
+  {
+    Window win;
+    Answer a;
+    if (!Open(folder, 2, &win, &a)) return false;
+    f->Add("panel: opening to painted, 1 MB description", a);
+    frmShow& w = *win.w;
+    w.ConSetShow->cmdStart->setFocus();
+    a = KeyToEffect(w, Qt::Key_Escape, [&] { return w.released(); });
+    if (a.ms < 0) return failed("Esc in the panel");
+    f->Add("panel: Esc on a 1 MB description", a);
+  }
+  {
+    Window win;
+    if (!Open(folder, 1, &win, nullptr)) return false;
+    frmShow& w = *win.w;
+    orv::player::consetshow& panel = *w.ConSetShow;
+    const std::vector<int>& rows = panel.row_ids();
+    const auto row = [&](int id) { return std::find(rows.begin(), rows.end(), id) - rows.begin(); };
+    panel.cboNameShow->setFocus();
+    const Qt::Key towards = row(2) > row(1) ? Qt::Key_Down : Qt::Key_Up;
+    const Answer a = KeyToEffect(w, towards, [&] { return w.seq().rnidshow() == 2; });
+    if (a.ms < 0) return failed("an arrow key in the show list");
+    f->Add("panel: arrow key choosing a 1 MB description", a);
+  }
+  const struct {
+    int idshow;
+    const char* name;
+  } shows[] = {{3, "RTF of words"}, {4, "RTF without a blank"}, {5, "1 MB frame description"}};
+  for (const auto& s : shows) {
+    Window win;
+    if (!Open(folder, s.idshow, &win, nullptr)) return false;
+    frmShow& w = *win.w;
+    w.ConSetShow->cmdStart->setFocus();
+    Answer a = KeyToEffect(w, Qt::Key_Space, [&] {
+      return w.seq().rnmodeshow != kModePanel && w.seq().rnshowpointer == 1 && w.LEAD->isVisible() &&
+             !w.LEAD->WaitingForPicture();
+    });
+    if (a.ms < 0) return failed("Start");
+    RunFor(300);
+    a = KeyToEffect(w, Qt::Key_Right, [&] {
+      if (w.seq().rnshowpointer != 2) return false;
+      return s.idshow == 5 ? w.lblDescription->isVisible() && !w.LEAD->WaitingForPicture()
+                           : w.OleRich->isVisible();
+    });
+    if (a.ms < 0) return failed("the step key");
+    f->Add(std::string("show: step key to the ") + s.name, a);
+    RunFor(300);
+    a = KeyToEffect(w, Qt::Key_Escape,
+                    [&] { return w.seq().rnmodeshow == kModePanel && w.ConSetShow->isVisible(); });
+    if (a.ms < 0) return failed("Esc during the show");
+    f->Add(std::string("show: Esc on the ") + s.name, a);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  long megabytes = 10;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc) {
+      megabytes = std::max(1L, std::atol(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: bench_key_answer [--runs N] [--megabytes M]\n");
+      return 2;
+    }
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  orv::app::goini = std::make_unique<orv::ini::oldinireg>();
+  orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
+  orv::app::goapp->rcini = (dir.path() + "/orvShow.ini").toStdString();
+  orv::app::goini->WriteIniEntry("No", "SlideShow", "Effect", orv::app::goapp->rcini);
+
+  const std::string folder = (dir.path() + "/set/").toStdString();
+  if (!WriteSet(folder, static_cast<size_t>(megabytes) << 20)) {
+    std::fprintf(stderr, "the show set could not be written\n");
+    return 1;
+  }
+  Figures figures;
+  for (int r = 0; r < runs; ++r)
+    if (!OneRun(folder, &figures)) return 1;
+
+  std::printf("RTF texts of %ld MB, median of %d runs; aim: 200 ms\n", megabytes, runs);
+  std::printf("%-50s %10s %10s %12s\n", "key", "ms", "max ms", "stall ms");
+  for (const std::string& name : figures.order) {
+    const std::vector<double>& ms = figures.ms[name];
+    std::printf("%-50s %10.1f %10.1f %12.1f\n", name.c_str(), Median(ms),
+                *std::max_element(ms.begin(), ms.end()), Median(figures.stall[name]));
+  }
+  orv::app::ResetGlobals();
+  return 0;
+}
