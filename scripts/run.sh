@@ -10,4 +10,4 @@ BUILD_DIR=${BUILD_DIR:-build}
 DEMO="$BUILD_DIR/demo"
 "$BUILD_DIR/tools/mkdemo/mkdemo" data/demo "$DEMO"
 cd "$DEMO"
-exec "../src/app/orvshow" "$@"
+exec "../src/orvshow/orvshow" "$@"

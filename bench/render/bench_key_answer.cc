@@ -51,7 +51,7 @@
 #include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "show/show_set_writer.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 // Qt's entry for key events from the window system (what QtTest uses for
 // windows): the event joins the platform's own input queue.

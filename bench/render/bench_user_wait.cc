@@ -65,7 +65,7 @@
 #include "player/showset_tables.h"
 #include "show/show_set.h"
 #include "show/show_set_writer.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 namespace {
 

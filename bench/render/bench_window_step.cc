@@ -32,7 +32,7 @@
 #include "platform/imaging/image_surface.h"
 #include "player/frmshow.h"
 #include "show/show_set_writer.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 namespace {
 

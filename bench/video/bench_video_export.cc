@@ -23,7 +23,7 @@
 #include "photo.h"
 #include "platform/ini/oldinireg.h"
 #include "show/show_set_writer.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 namespace {
 

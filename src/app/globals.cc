@@ -1,8 +1,20 @@
 #include "app/globals.h"
 
+#include <vector>
+
 #include "app/forgery_app.h"
 
 namespace orv::app {
+namespace {
+
+// The resets of the layers above; built on first use, so registering from
+// their static initialisers is safe.
+std::vector<void (*)()>& Resets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+
+}  // namespace
 
 bool gldebug = false;
 std::string gchomepath;
@@ -13,10 +25,8 @@ bool glsetupvideocompression = true;
 bool glmodalmode = false;
 bool glmodal = false;
 orv::Date gndatek_pr;
-std::unique_ptr<std::vector<ReminderRow>> gaReminders;
 std::unique_ptr<orv::ini::oldinireg> goini;
 std::unique_ptr<cusForgeryApp> goapp;
-orv::player::frmShow* goslideshow = nullptr;
 
 void ResetGlobals() {
   gldebug = false;
@@ -28,10 +38,11 @@ void ResetGlobals() {
   glmodalmode = false;
   glmodal = false;
   gndatek_pr = {};
-  gaReminders.reset();
   goini.reset();
   goapp.reset();
-  goslideshow = nullptr;
+  for (void (*reset)() : Resets()) reset();
 }
+
+void OnResetGlobals(void (*reset)()) { Resets().push_back(reset); }
 
 }  // namespace orv::app

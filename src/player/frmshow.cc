@@ -22,6 +22,7 @@
 #include "platform/ole/ole_view.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
+#include "player/globals.h"
 #include "player/image_layout.h"
 #include "player/quick_response.h"
 #include "player/show_dialogs.h"
@@ -662,7 +663,7 @@ void frmShow::Destroy() {
   if (BgrSoundPlaying()) StopBgrSound();
   myform::Destroy();
   if (seq_.rlclearevents) QCoreApplication::exit(0);
-  if (app::goslideshow == this) app::goslideshow = nullptr;
+  if (goslideshow == this) goslideshow = nullptr;
 }
 
 void frmShow::msetstartshow() {

@@ -10,6 +10,7 @@
 #include "platform/os/os.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
+#include "player/globals.h"
 #include "player/showset_tables.h"
 #include "show/show_set.h"
 
@@ -22,7 +23,7 @@ int RunViewer() {
   // 14. The show window, in panel mode, its holder on the frames table.
   frmShow window(&tables);
   tables.set_sequencer(&window.seq());
-  app::goslideshow = &window;
+  goslideshow = &window;
   if (app::goapp) window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
   tables.CusUtil().rntypearr = 1;
   // Embedded media are written out into the application's temporary folder.
@@ -62,7 +63,7 @@ int RunViewer() {
 
   // 20. The event loop, until the window is released.
   QApplication::exec();
-  app::goslideshow = nullptr;
+  goslideshow = nullptr;
 
   // 21. Quit through the shutdown handler.
   app::ShutDown();

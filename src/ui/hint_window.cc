@@ -13,6 +13,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "ui/color_schemes.h"
+#include "ui/globals.h"
 #include "ui/keycodes.h"
 #include "ui/str2arr.h"
 
@@ -27,9 +28,9 @@ std::string Trim(const std::string& s) {
 
 int OwnerColor(const QWidget* owner) { return ColorNumberOf(owner->palette().color(QPalette::Window)); }
 
-app::ReminderRow* RowOf(const myhint* hint) {
-  if (!app::gaReminders || hint->rcuc.empty()) return nullptr;
-  for (app::ReminderRow& row : *app::gaReminders) {
+ReminderRow* RowOf(const myhint* hint) {
+  if (!gaReminders || hint->rcuc.empty()) return nullptr;
+  for (ReminderRow& row : *gaReminders) {
     if (row.hint == hint && row.rcuc == hint->rcuc) return &row;
   }
   return nullptr;
@@ -93,7 +94,7 @@ myhint::myhint(const HintSettings& settings, QWidget* parent)
 }
 
 myhint::~myhint() {
-  if (app::ReminderRow* row = RowOf(this)) row->hint = nullptr;
+  if (ReminderRow* row = RowOf(this)) row->hint = nullptr;
 }
 
 void myhint::SetColor(int color) {
@@ -111,7 +112,7 @@ void myhint::SetColor(int color) {
 
 void myhint::setVisible(bool visible) {
   QWidget::setVisible(visible);
-  if (app::ReminderRow* row = RowOf(this)) row->shown = visible;
+  if (ReminderRow* row = RowOf(this)) row->shown = visible;
 }
 
 void myhint::imgResize_DblClick() {
@@ -232,13 +233,13 @@ void myform::rlhintvisible_assign(bool value) {
   hint->SetColor(color);
 
   // Registered before it is shown, so that showing it sets its row's flag.
-  if (!app::gaReminders) {
-    app::gaReminders = std::make_unique<std::vector<app::ReminderRow>>();
-    app::gaReminders->push_back({hint, hint->rcuc, true});
+  if (!gaReminders) {
+    gaReminders = std::make_unique<std::vector<ReminderRow>>();
+    gaReminders->push_back({hint, hint->rcuc, true});
   } else {
-    app::gaReminders->push_back({hint, hint->rcuc, true});
-    for (size_t i = 0; i + 1 < app::gaReminders->size(); ++i) {
-      app::ReminderRow& row = (*app::gaReminders)[i];
+    gaReminders->push_back({hint, hint->rcuc, true});
+    for (size_t i = 0; i + 1 < gaReminders->size(); ++i) {
+      ReminderRow& row = (*gaReminders)[i];
       if (!row.shown) continue;
       row.shown = false;
       if (row.hint && row.hint->isVisible()) row.hint->hide();
@@ -285,8 +286,8 @@ void myform::mrestorehinttlhw(const std::string& base) {
 }
 
 void myform::mhidehints() {
-  if (!app::gaReminders) return;
-  for (app::ReminderRow& row : *app::gaReminders) {
+  if (!gaReminders) return;
+  for (ReminderRow& row : *gaReminders) {
     if (row.hint && row.hint->isVisible()) {
       row.hint->hide();
       row.shown = false;
@@ -323,23 +324,23 @@ void myform::mreleasehint() {
   myhint* hint = rohint;
   rohint = nullptr;
   const bool auto_show = HintOptions().rlreminderauto;
-  auto& list = app::gaReminders;
+  auto& list = gaReminders;
   if (list && list->size() == 1) {
     list.reset();
   } else if (list) {
-    auto it = std::find_if(list->begin(), list->end(), [&](const app::ReminderRow& r) { return r.hint == hint; });
+    auto it = std::find_if(list->begin(), list->end(), [&](const ReminderRow& r) { return r.hint == hint; });
     if (it != list->end()) {
       *it = {};
       if (it + 1 == list->end()) list->pop_back();
     }
     // Rows left empty by hints released out of order keep the list alive
     // only while some hint remains.
-    if (std::all_of(list->begin(), list->end(), [](const app::ReminderRow& r) { return r.hint == nullptr; })) {
+    if (std::all_of(list->begin(), list->end(), [](const ReminderRow& r) { return r.hint == nullptr; })) {
       list.reset();
     }
   }
   if (list) {
-    const bool any_shown = std::any_of(list->begin(), list->end(), [](const app::ReminderRow& r) { return r.shown; });
+    const bool any_shown = std::any_of(list->begin(), list->end(), [](const ReminderRow& r) { return r.shown; });
     if (!any_shown && auto_show) {
       // The most recent other note that is hidden comes back.
       for (auto r = list->rbegin(); r != list->rend(); ++r) {

@@ -18,7 +18,7 @@
 #include "player/video_export_panel.h"
 #include "player_fakes.h"
 #include "render_test_set.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 namespace orv::player {
 namespace {

@@ -1,7 +1,9 @@
 # Compares every quoted #include under src/ with the layer table of docs/architecture.md.
 # A library may include its own headers and those of the libraries its table row names
 # after "->" ("platform/*" names every platform library); a row without "->" may include
-# only its own headers. Run as: cmake -DSOURCE_DIR=<project> -P check_includes.cmake
+# only its own headers. Every folder of sources under src/ belongs to a row (the longest
+# row that is a prefix of it), and an include without a folder names a header beside the
+# source. Run as: cmake -DSOURCE_DIR=<project> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -59,7 +61,9 @@ foreach(source IN LISTS sources)
   get_filename_component(dir "${source}" DIRECTORY)
   library_of("${dir}" from)
   if(from STREQUAL "")
-    continue()  # the program itself and anything outside the table sits on top
+    message("src/${source}: src/${dir} is in no row of the layer table")
+    math(EXPR violations "${violations} + 1")
+    continue()
   endif()
   set(allowed "${allowed_${from}}")
   set(platform_all FALSE)
@@ -72,7 +76,11 @@ foreach(source IN LISTS sources)
     set(header "${CMAKE_MATCH_1}")
     get_filename_component(header_dir "${header}" DIRECTORY)
     if(header_dir STREQUAL "")
-      continue()  # a header beside the source
+      if(NOT EXISTS "${SOURCE_DIR}/src/${dir}/${header}")
+        message("src/${source}: includes \"${header}\", which is not beside it")
+        math(EXPR violations "${violations} + 1")
+      endif()
+      continue()
     endif()
     library_of("${header_dir}" to)
     # The table names platform libraries also by their short name ("table" for platform/table).

@@ -26,7 +26,7 @@
 #include "player_fakes.h"
 #include "render_test_set.h"
 #include "show/markup.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 namespace orv::player {
 namespace {

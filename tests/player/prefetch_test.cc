@@ -11,7 +11,7 @@
 #include "player/showset_tables.h"
 #include "player_fakes.h"
 #include "render_test_set.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 #include <QCheckBox>
 

@@ -10,7 +10,7 @@
 #include "player/frmshow.h"
 #include "player_fakes.h"
 #include "render_test_set.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 namespace orv::player {
 namespace {

@@ -492,7 +492,9 @@ TEST_P(SequencerTest, KeyStepsAndPausesTakeTheTimeTheTimingSays) {
     EXPECT_EQ(seq.steps_run(), 1);
   }
   ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 2; }));
-  if (!quick) EXPECT_GE(stage.shown.back().at_ms - key_at, 100);
+  if (!quick) {
+    EXPECT_GE(stage.shown.back().at_ms - key_at, 100);
+  }
   EXPECT_EQ(seq.rnshowpointer, 2);
 }
 

@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
+#include "player/globals.h"
 #include "player_fakes.h"
 
 namespace orv::player {
@@ -24,11 +25,11 @@ TEST(ViewerTest, WithoutAShowSetThePanelIsOffAndQuitEndsWithStatusZero) {
 
   bool start_enabled = true, list_enabled = true, visible = false;
   QTimer::singleShot(200, [&] {
-    ASSERT_NE(app::goslideshow, nullptr);
-    consetshow& panel = *app::goslideshow->ConSetShow;
+    ASSERT_NE(goslideshow, nullptr);
+    consetshow& panel = *goslideshow->ConSetShow;
     start_enabled = panel.cmdStart->isEnabled();
     list_enabled = panel.cboNameShow->isEnabled();
-    visible = app::goslideshow->isVisible();
+    visible = goslideshow->isVisible();
     panel.CmdCancel->click();
   });
   EXPECT_EQ(RunViewer(), 0);
@@ -36,7 +37,7 @@ TEST(ViewerTest, WithoutAShowSetThePanelIsOffAndQuitEndsWithStatusZero) {
   EXPECT_FALSE(start_enabled);
   EXPECT_FALSE(list_enabled);
   EXPECT_TRUE(visible);
-  EXPECT_EQ(app::goslideshow, nullptr);
+  EXPECT_EQ(goslideshow, nullptr);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "ui/color_schemes.h"
+#include "ui/globals.h"
 #include "ui_test_support.h"
 
 namespace orv::ui {
@@ -39,8 +39,8 @@ class HintTest : public AppFixture {
  protected:
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(app::gaReminders, nullptr);  // the last release removes the list
-    app::gaReminders.reset();
+    EXPECT_EQ(gaReminders, nullptr);  // the last release removes the list
+    gaReminders.reset();
     AppFixture::TearDown();
   }
   HintOwner* Open(const char* name, int left = 200, int top = 200) {
@@ -81,7 +81,7 @@ TEST_F(HintTest, EmptyHintTextNeverCreatesAHint) {
   f->rlhintvisible_assign(true);
   EXPECT_FALSE(f->rlhintvisible);
   EXPECT_TRUE(f->rohint.isNull());
-  EXPECT_EQ(app::gaReminders, nullptr);
+  EXPECT_EQ(gaReminders, nullptr);
   // A window without hints never shows one whatever its text.
   f->text = "x";
   f->rlhint = false;
@@ -100,9 +100,9 @@ TEST_F(HintTest, ShownAutomaticallyAfterTheOwnerIsShown) {
   EXPECT_EQ(f->rohint->windowTitle(), "Reminder");
   EXPECT_TRUE(f->rohint->edt1->isReadOnly());
   EXPECT_EQ(f->rohint->rcuc.rfind("Rem", 0), 0u);
-  ASSERT_NE(app::gaReminders, nullptr);
-  ASSERT_EQ(app::gaReminders->size(), 1u);
-  EXPECT_TRUE((*app::gaReminders)[0].shown);
+  ASSERT_NE(gaReminders, nullptr);
+  ASSERT_EQ(gaReminders->size(), 1u);
+  EXPECT_TRUE((*gaReminders)[0].shown);
   // The text follows its setter; an empty one hides the note.
   f->rchintvalue_assign("Call aunt Vera");
   EXPECT_EQ(f->rohint->edt1->toPlainText(), "Call aunt Vera");
@@ -110,7 +110,7 @@ TEST_F(HintTest, ShownAutomaticallyAfterTheOwnerIsShown) {
   EXPECT_EQ(f->rohint->windowTitle(), "Today");
   f->rchintvalue_assign("");
   EXPECT_FALSE(Shown(f));
-  EXPECT_FALSE((*app::gaReminders)[0].shown);
+  EXPECT_FALSE((*gaReminders)[0].shown);
   f->Release();
 }
 
@@ -122,14 +122,14 @@ TEST_F(HintTest, SecondHintHidesTheFirstAndItsReleaseBringsTheFirstBack) {
   b->rlhintvisible_assign(true);
   EXPECT_TRUE(Shown(b));
   EXPECT_FALSE(Shown(a));
-  ASSERT_EQ(app::gaReminders->size(), 2u);
-  EXPECT_FALSE((*app::gaReminders)[0].shown);
-  EXPECT_TRUE((*app::gaReminders)[1].shown);
+  ASSERT_EQ(gaReminders->size(), 2u);
+  EXPECT_FALSE((*gaReminders)[0].shown);
+  EXPECT_TRUE((*gaReminders)[1].shown);
 
   b->Release();
-  ASSERT_EQ(app::gaReminders->size(), 1u);
+  ASSERT_EQ(gaReminders->size(), 1u);
   EXPECT_TRUE(Shown(a));
-  EXPECT_TRUE((*app::gaReminders)[0].shown);
+  EXPECT_TRUE((*gaReminders)[0].shown);
   a->Release();
 }
 
@@ -139,11 +139,11 @@ TEST_F(HintTest, HintReleasedOutOfOrderLeavesAnEmptyRowThatLaterPassesSkip) {
   HintOwner* c = Open("frmC");
   for (HintOwner* f : {a, b, c}) f->rlhintvisible_assign(true);
   a->Release();  // the first row empties and stays
-  ASSERT_EQ(app::gaReminders->size(), 3u);
-  EXPECT_EQ((*app::gaReminders)[0].hint, nullptr);
-  EXPECT_EQ((*app::gaReminders)[0].rcuc, "");
+  ASSERT_EQ(gaReminders->size(), 3u);
+  EXPECT_EQ((*gaReminders)[0].hint, nullptr);
+  EXPECT_EQ((*gaReminders)[0].rcuc, "");
   c->Release();  // the last row goes; b comes back
-  ASSERT_EQ(app::gaReminders->size(), 2u);
+  ASSERT_EQ(gaReminders->size(), 2u);
   EXPECT_TRUE(Shown(b));
   b->mhidehints();
   EXPECT_FALSE(Shown(b));
@@ -194,7 +194,7 @@ TEST_F(HintTest, ActivatingAWindowWithoutHintsHidesEveryHint) {
   plain->rlhint = false;
   plain->mactivatehint();
   EXPECT_FALSE(Shown(a));
-  EXPECT_FALSE((*app::gaReminders)[0].shown);
+  EXPECT_FALSE((*gaReminders)[0].shown);
   plain->Release();
   a->Release();
 }

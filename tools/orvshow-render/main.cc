@@ -21,7 +21,7 @@
 #include "platform/ini/oldinireg.h"
 #include "tools/common/tool_command_line.h"
 #include "platform/os/termination.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 namespace {
 

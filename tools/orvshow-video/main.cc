@@ -25,7 +25,7 @@
 #include "export/show_exporter.h"
 #include "platform/ini/oldinireg.h"
 #include "tools/common/tool_command_line.h"
-#include "window_render.h"
+#include "render/window_render.h"
 
 namespace {
 

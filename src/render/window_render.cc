@@ -1,4 +1,4 @@
-#include "window_render.h"
+#include "render/window_render.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
