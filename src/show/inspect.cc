@@ -143,6 +143,16 @@ void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string
   j.EndObject();
 }
 
+// The first field of a record whose value cannot be read; ok when all can.
+table::Status FirstUnreadableField(const table::TableFile& file, uint32_t recno) {
+  for (int field = 0; field < static_cast<int>(file.fields().size()); ++field) {
+    Value v;
+    const table::Status s = file.Read(recno, field, &v);
+    if (!s.ok()) return s;
+  }
+  return table::Status::Ok();
+}
+
 void FailureList(Json& j, std::string_view key, const std::vector<Playability::Failure>& list) {
   j.Key(key);
   j.BeginArray();
@@ -236,6 +246,13 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     asked_found = true;
     j.BeginObject();
     j.Field("recno", show.recno);
+    if (const table::Cursor* shows_table = session.Find(kShowsAlias)) {
+      const table::Status unreadable = FirstUnreadableField(shows_table->file(), show.recno);
+      if (!unreadable.ok()) {
+        j.Field("error", unreadable.ToString());
+        readable = false;
+      }
+    }
     j.Field("idshow", show.idshow);
     j.Field("name", show.name);
     j.Field("description", show.descript);
@@ -271,6 +288,14 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
       (void)frames->Get("xname", &xname);
       const bool shown = !IsNo(GetPrExhView("ShowOn", holder.rcproperty));
       j.BeginObject();
+      // A field that cannot be read (a memo past the end of its file, a
+      // length the engine refuses) plays as empty: the report says so, and
+      // the set fails the check.
+      const table::Status unreadable = FirstUnreadableField(frames->file(), recno);
+      if (!unreadable.ok()) {
+        j.Field("error", unreadable.ToString());
+        readable = false;
+      }
       j.Field("position", shown ? ++position : 0);
       j.Field("recno", recno);
       j.Field("frame", static_cast<int64_t>(frame_no.to_double()));

@@ -95,6 +95,27 @@ TEST(InspectShowSet, FailingCheckAndUnknownShow) {
   EXPECT_EQ(error, "no show with idshow 42");
 }
 
+// A show or frame whose memo lies past the end of its memo file (cut short
+// by a copy or by another program) plays as empty; the report names it and
+// the set fails the check instead of passing as usable.
+TEST(InspectShowSet, ARecordThatCannotBeReadFailsTheCheck) {
+  for (const char* memo_file : {"exp_shw.fpt", "exp_sht.fpt"}) {
+    SCOPED_TRACE(memo_file);
+    TempFolder tmp;
+    WriteSmallSet(tmp.str());
+    const std::filesystem::path memo = tmp.path() / memo_file;
+    ASSERT_TRUE(std::filesystem::exists(memo));
+    std::filesystem::resize_file(memo, 512);  // the header only
+    table::Session session;
+    std::string json, error;
+    EXPECT_EQ(InspectShowSet(session, os::SystemOs(), tmp.str(), 3, &json, &error),
+              kInspectFailsCheck);
+    EXPECT_EQ(error, "a table of the show set cannot be read");
+    const size_t why = At(json, "\"error\":\"");
+    EXPECT_NE(json.find(memo_file, why), std::string::npos) << json;
+  }
+}
+
 #ifdef ORVSHOW_INSPECT
 int RunInspect(const std::string& args, std::string* out) {
   const std::string command = std::string(ORVSHOW_INSPECT) + " " + args + " 2>/dev/null";
