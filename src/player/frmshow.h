@@ -80,7 +80,7 @@ class frmShow : public ui::myform, public Stage {
   Sequencer& seq() { return seq_; }
   ShowSetAccess* showset() { return showset_; }
 
-  // Operations of Part "show window".
+  // The documented operations of the show window.
   void mgetini();
   void mnewmode() { seq_.mnewmode(); }
   void mnewmode(int mode) { seq_.mnewmode(mode); }

@@ -102,7 +102,7 @@ class Stage {
   virtual void PanelSetName(const std::string& on_off) {}
   virtual bool ShowSetUsable() { return false; }
 
-  // Presentation operations of the step (Parts on images, captions, media).
+  // Presentation operations of the step: pictures, captions, text, media.
   virtual void msetsize() {}
   virtual void mresizelbl() {}
   virtual void rcimagefile_assign(const std::string& file) {}
