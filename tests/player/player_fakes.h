@@ -97,8 +97,53 @@ class FakeShows : public FrameSource {
   std::map<int, ShowMusic> music_;
 };
 
+// A stage that carries out nothing: no picture, no media, no panel. Fakes
+// derive from it and override what they record.
+class NullStage : public Stage {
+ public:
+  void LayoutMode(int) override {}
+  void ReleaseWindow() override {}
+  void PanelSetName(const std::string&) override {}
+  bool ShowSetUsable() override { return false; }
+  void msetsize() override {}
+  void mresizelbl() override {}
+  void rcimagefile_assign(const std::string&) override {}
+  PictureState PictureOnScreen() override { return PictureState::kNotShown; }
+  void mviewtext() override {}
+  void mplayaudio2() override {}
+  void mplayvideo2() override {}
+  void mviewole() override {}
+  void mhidewm() override {}
+  void PrefetchNeighbours() override {}
+  bool PictureWaiting() override { return false; }
+  void PlayAudioByKey() override {}
+  void PlayVideoByKey() override {}
+  bool MediaPlaying() override { return false; }
+  void StopMedia() override {}
+  bool BgrSoundPlaying() override { return false; }
+  void StopBgrSound() override {}
+  void MoveBgrSoundOutOfSight() override {}
+  void FocusMediaPlayer() override {}
+  void MoveImageOutOfSight() override {}
+  void HideTextAndOle() override {}
+  void SetImageEffect(int) override {}
+  void StopBlink() override {}
+  void SetInfoCaption(const std::string&) override {}
+  std::string InfoCaption() override { return {}; }
+  void SetInfoVisible(bool) override {}
+  bool InfoVisible() override { return true; }
+  void ParkFocusButton() override {}
+  void FocusFocusButton() override {}
+  void FreezeDrawing(bool) override {}
+  void EnsureVisible() override {}
+  void DiscardTypeAhead() override {}
+  void Pause(int) override {}
+  void ShowMessage(const std::string&) override {}
+  std::string Translate(const std::string& text) override { return text; }
+};
+
 // Records what the sequencer asks of the window.
-class RecordingStage : public Stage {
+class RecordingStage : public NullStage {
  public:
   struct Shown {
     int position;
