@@ -34,8 +34,6 @@
 namespace orv::player {
 namespace {
 
-constexpr int kModePanel = 1;
-
 // A film's place in the allowed rectangle after a change of size: a 4:3
 // picture as high as the rectangle, centred in the window, when the room is
 // that wide; else as wide as the rectangle, centred in its height.
@@ -186,7 +184,7 @@ frmShow::~frmShow() {
 // --- Options ---------------------------------------------------------------------
 
 void frmShow::mgetini() {
-  if (seq_.rnmodeshow == kModePanel) return;
+  if (seq_.rnmodeshow == WindowMode::kPanel) return;
   seq_.rlautorepeat = app::GetShowLProperty(kKeyAutorepeat, true);
   seq_.rlloopon = app::GetShowLProperty(kKeyLoop, true);
   seq_.rlfullscreen = app::GetShowLProperty(kKeyFullScreen, false);
@@ -256,8 +254,8 @@ void frmShow::moveEvent(QMoveEvent* event) {
   RecentreIfFramed();
 }
 
-void frmShow::LayoutMode(int mode) {
-  if (mode == kModePanel) {
+void frmShow::LayoutMode(WindowMode mode) {
+  if (mode == WindowMode::kPanel) {
     setWindowState(Qt::WindowNoState);
     ConSetShow->setEnabled(true);
     // The panel's own resizing must not re-present the last frame.
@@ -559,9 +557,9 @@ bool frmShow::eventFilter(QObject* watched, QEvent* event) {
   if (w == nullptr || w->window() != this || released_) return false;
   // No surface of a show opens a menu (a text exhibit's Copy / Select All
   // would take the next key).
-  if (type == QEvent::ContextMenu) return seq_.rnmodeshow != kModePanel;
+  if (type == QEvent::ContextMenu) return seq_.rnmodeshow != WindowMode::kPanel;
   if (type == QEvent::MouseButtonPress) {
-    if (seq_.rnmodeshow == kModePanel) return false;
+    if (seq_.rnmodeshow == WindowMode::kPanel) return false;
     // The mouse has no commands in a show: a click closes the message
     // window and gives the focus back to the focus button.
     app::presenter().ClearTransient();
@@ -569,7 +567,7 @@ bool frmShow::eventFilter(QObject* watched, QEvent* event) {
     return w != oleWM && !oleWM->isAncestorOf(w);  // the player's own controls still work
   }
   const ui::KeyStroke stroke = ui::KeyStrokeFrom(*static_cast<QKeyEvent*>(event));
-  if (seq_.rnmodeshow == kModePanel) {
+  if (seq_.rnmodeshow == WindowMode::kPanel) {
     // In the panel only Esc is the window's; every other key is the controls'.
     if (stroke.code != 27) return false;
     return KeyPress(stroke.code, stroke.modifier);
@@ -606,7 +604,7 @@ void frmShow::changeEvent(QEvent* event) {
 
 void frmShow::Resize() {
   if (windowState() & Qt::WindowMaximized) show_clock().Pause(clock::Wait::kRelayoutPause, 200);
-  if (seq_.rnmodeshow == kModePanel) return;
+  if (seq_.rnmodeshow == WindowMode::kPanel) return;
   if (!seq_.rlfullscreen && seq_.rlresizeon) {
     shpAllow = QRect(5, 5, width() - 10, height() - seq_.rnheightinfo - 4);
     msetsize();

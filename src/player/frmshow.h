@@ -83,7 +83,7 @@ class frmShow : public ui::myform, public Stage {
   // The documented operations of the show window.
   void mgetini();
   void mnewmode() { seq_.mnewmode(); }
-  void mnewmode(int mode) { seq_.mnewmode(mode); }
+  void mnewmode(WindowMode mode) { seq_.mnewmode(mode); }
   void mstart() { seq_.mstart(); }
   // Starts a show through the show settings dialog.
   void msetstartshow();
@@ -154,7 +154,7 @@ class frmShow : public ui::myform, public Stage {
   clock::ShowClock& show_clock() const { return seq_.clock(); }
 
   // --- Stage ---------------------------------------------------------------
-  void LayoutMode(int mode) override;
+  void LayoutMode(WindowMode mode) override;
   void ReleaseWindow() override { release(); }
   void PanelSetName(const std::string& on_off) override;
   bool ShowSetUsable() override;

@@ -153,7 +153,7 @@ void frmShow::OnPictureSettled(bool presented) { seq_.PictureSettled(presented);
 void frmShow::PrefetchNeighbours() {
   tmrLookahead.stop();
   prefetch_waiting_ = false;
-  if (seq_.rnmodeshow == 1 || seq_.rashow.empty()) return;
+  if (seq_.rnmodeshow == WindowMode::kPanel || seq_.rashow.empty()) return;
   if (LEAD->WaitingForPicture() || LEAD->TransitionRunning()) {
     // A new picture is being decoded or faded in: look ahead once it is shown,
     // so the worker serves the picture the screen waits for first.
@@ -177,7 +177,7 @@ void frmShow::PictureSettled() {
 }
 
 void frmShow::PrepareFirstPicture() {
-  if (seq_.rnmodeshow != 1 || LEAD == nullptr || seq_.rnidshow() == 0) return;
+  if (seq_.rnmodeshow != WindowMode::kPanel || LEAD == nullptr || seq_.rnidshow() == 0) return;
   const std::vector<uint32_t> records = showset_->FrameRecords(seq_.rnidshow(), seq_.rlpreview);
   if (records.empty()) return;
   // A start always plays forward from the first frame.
@@ -207,7 +207,7 @@ void frmShow::LookAheadIfWaiting() {
 }
 
 void frmShow::LookAhead() {
-  if (seq_.rnmodeshow == 1 || seq_.rashow.empty()) return;
+  if (seq_.rnmodeshow == WindowMode::kPanel || seq_.rashow.empty()) return;
   LookaheadContext ctx;
   ctx.window = size();
   ctx.heightinfo = seq_.rnheightinfo;

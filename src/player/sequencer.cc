@@ -67,12 +67,12 @@ void Sequencer::PicturePainted() {
 }
 
 void Sequencer::MediaError() {
-  if (rnmodeshow != 1) mstep2();
+  if (rnmodeshow != WindowMode::kPanel) mstep2();
 }
 
 // --- Mode switch ---------------------------------------------------------------
 
-void Sequencer::mnewmode(int mode) {
+void Sequencer::mnewmode(WindowMode mode) {
   rnmodeshow = mode;
   mnewmode();
 }
@@ -80,14 +80,14 @@ void Sequencer::mnewmode(int mode) {
 void Sequencer::mnewmode() {
   if (stage_->MediaPlaying()) stage_->StopMedia();
   stage_->FreezeDrawing(true);
-  if (rnmodeshow == 1) {
+  if (rnmodeshow == WindowMode::kPanel) {
     // No step may run behind the panel.
     ArmStepTimer(false, 0);
     rlstop = false;
-    stage_->LayoutMode(1);
+    stage_->LayoutMode(WindowMode::kPanel);
     stage_->PanelSetName(stage_->ShowSetUsable() ? "on" : "off");
   } else {
-    stage_->LayoutMode(0);
+    stage_->LayoutMode(WindowMode::kShow);
     stage_->FocusMediaPlayer();
   }
   stage_->FreezeDrawing(false);
@@ -129,7 +129,7 @@ void Sequencer::mstart(int start) {
   mcreatearray();
   if (rashow.empty()) {
     // Nothing to play: the window must not stay hidden behind a show that never comes.
-    mnewmode(1);
+    mnewmode(WindowMode::kPanel);
     return;
   }
   stage_->MoveBgrSoundOutOfSight();
@@ -183,7 +183,7 @@ void Sequencer::mstep2() {
   if (rlstop) {
     ArmStepTimer(false, 0);
     stage_->FreezeDrawing(false);
-    mnewmode(1);
+    mnewmode(WindowMode::kPanel);
     TraceStep(0, false);
   } else {
     // The next position, by direction and looping.
@@ -280,7 +280,7 @@ void Sequencer::mstep2() {
 void Sequencer::TraceStep(uint32_t recno, bool image_asked) {
   if (!trace_.on()) return;
   StepRecord r;
-  r.mode = rnmodeshow;
+  r.mode = static_cast<int>(rnmodeshow);
   r.position = rnshowpointer;
   r.recno = recno;
   r.rcattribute = recno != 0 ? frame_.rcattribute : "";

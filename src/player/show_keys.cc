@@ -60,7 +60,7 @@ void Sequencer::KeyPress(int code, int mod) {
   trace_.Key(code, mod);
   stage_->DiscardTypeAhead();
 
-  if (rnmodeshow == 1) {
+  if (rnmodeshow == WindowMode::kPanel) {
     if (code == kEsc) stage_->ReleaseWindow();
     return;  // every other key belongs to the panel's controls
   }
@@ -71,7 +71,7 @@ void Sequencer::KeyPress(int code, int mod) {
     rlautorepeat = false;
     represent_pending_ = false;
     ArmStepTimer(step_timer_enabled(), 0);
-    mnewmode(1);
+    mnewmode(WindowMode::kPanel);
   } else if (code == kSpace) {  // stop the automatic run
     if (stage_->MediaPlaying()) stage_->StopMedia();
     if (rlautorepeat) {

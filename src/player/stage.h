@@ -84,6 +84,13 @@ class FrameSource {
                                            const std::string& stored) = 0;
 };
 
+// The show window's two modes: the selection panel, or a show playing. The
+// values are the ones the trace's "mode" field shows.
+enum class WindowMode : int {
+  kShow = 0,
+  kPanel = 1,
+};
+
 // Where the picture of the last rcimagefile_assign is.
 enum class PictureState {
   kNotShown,  // missing, unreadable or moved away: the screen does not show it
@@ -95,8 +102,8 @@ class Stage {
  public:
   virtual ~Stage() = default;
 
-  // Mode switch: lays out the window for panel mode (1) or show mode (0).
-  virtual void LayoutMode(int mode) = 0;
+  // Mode switch: lays out the window for the panel or for the show.
+  virtual void LayoutMode(WindowMode mode) = 0;
   // Ends the viewer's window (Release).
   virtual void ReleaseWindow() = 0;
   // The panel's controls for the current show ("on") or none ("off").

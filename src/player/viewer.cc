@@ -27,7 +27,7 @@ int RunViewer() {
   tables.CusUtil().rntypearr = 1;
   // Embedded media are written out into the application's temporary folder.
   if (app::goapp) tables.CusUtil().rctmpexhibit = os::WithSeparator(app::goapp->ctmp_path);
-  window.seq().rnmodeshow = 1;
+  window.seq().rnmodeshow = WindowMode::kPanel;
 
   // The default effect grain.
   window.seq().rngrain = app::ApplyDefaultGrain();

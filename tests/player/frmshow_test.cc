@@ -47,14 +47,14 @@ class FrmShowTest : public ::testing::Test {
     window->set_screensaver(std::move(saver));
     window->setWindowTitle("Slideshow Viewer 1.0");
     window->seq().rcsourcepath = settings.folder() + "/SOURCE/";
-    window->seq().rnmodeshow = 1;
+    window->seq().rnmodeshow = WindowMode::kPanel;
     window->mnewmode();
     ShowEntry first;
     if (set.CurrentShow(&first)) window->seq().rnidshow_assign(first.idshow);
     return *window;
   }
   consetshow& Panel() { return *window->ConSetShow; }
-  bool InPanel() { return window->seq().rnmodeshow == 1; }
+  bool InPanel() { return window->seq().rnmodeshow == WindowMode::kPanel; }
   void AddTwoShows() {
     set.AddShow({1, "Summer", "Holidays by the sea", ""}, Frames(3, {40}));
     set.AddShow({2, "Winter", "Snow", "BgrSound=missing.mp3"}, Frames(2, {40}));

@@ -61,7 +61,7 @@ class FullScreenWindowTest : public ::testing::Test {
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<RecordingScreenSaver>());
     if (metrics) window->set_window_metrics(std::move(metrics));
-    window->seq().rnmodeshow = 0;
+    window->seq().rnmodeshow = WindowMode::kShow;
     window->mnewmode();
     window->show();  // a native window, with the frame margins the platform reports
     window->seq().rlfullscreen = true;
@@ -133,23 +133,23 @@ TEST(CentringTest, PanelAndShowWindowAreCentredByTheirFrame) {
       const QPoint d = frame_centre_offset();
       return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
     };
-    w.seq().rnmodeshow = 1;
+    w.seq().rnmodeshow = WindowMode::kPanel;
     w.mnewmode();
     EXPECT_EQ(w.size(), QSize(400, 300));
     EXPECT_TRUE(centred()) << "panel " << frame_centre_offset().y();
     w.seq().rnidshow_assign(1);
     w.seq().rlautorepeat = false;
-    w.mnewmode(0);
+    w.mnewmode(WindowMode::kShow);
     w.mstart();
     EXPECT_EQ(w.size(), QSize(633, 475));
     EXPECT_TRUE(centred()) << "show " << frame_centre_offset().y();
     w.KeyPress(27, 0);
-    EXPECT_EQ(w.seq().rnmodeshow, 1);
+    EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
     EXPECT_TRUE(centred()) << "panel after the show " << frame_centre_offset().y();
 
     // Framed only once shown: the next move re-centres the frame it got.
     frame->set_frame(QMargins());
-    w.mnewmode(1);
+    w.mnewmode(WindowMode::kPanel);
     frame->set_frame(c.frame);
     w.move(w.pos() + QPoint(0, 1));  // as the window manager's reparenting moves it
     EXPECT_TRUE(centred()) << "framed late " << frame_centre_offset().y();

@@ -29,7 +29,7 @@ class ImagePresentationTest : public ::testing::Test {
     window->seq().rcsourcepath = source;
     window->seq().rnidshow_assign(1);
     window->seq().rlautorepeat = false;
-    window->mnewmode(0);
+    window->mnewmode(WindowMode::kShow);
     window->mstart();
     return *window;
   }
@@ -74,7 +74,7 @@ TEST_F(ImagePresentationTest, TheNextPictureRemovesTheHelpOrStatusMessage) {
     window->seq().rcsourcepath = source;
     window->seq().rnidshow_assign(1);
     window->seq().rlautorepeat = false;
-    window->mnewmode(0);
+    window->mnewmode(WindowMode::kShow);
     window->mstart();
     for (int key : {int{'u'}, int{'q'}}) {
       window->seq().rnshowpointer = 0;
@@ -158,7 +158,7 @@ TEST_F(ImagePresentationTest, TextExhibitTakesTheAllowedRectangleAndAnEmptyOneKe
   window->seq().rcsourcepath = source;
   window->seq().rnidshow_assign(1);
   window->seq().rlautorepeat = false;
-  window->mnewmode(0);
+  window->mnewmode(WindowMode::kShow);
   window->mstart();
   frmShow& w = *window;
   ASSERT_TRUE(w.LEAD->isVisible());
@@ -207,7 +207,7 @@ TEST_F(ImagePresentationTest, FrameWithoutPictureKeepsThePreviousOneButShowsItsO
   window->seq().rcsourcepath = source;
   window->seq().rnidshow_assign(1);
   window->seq().rlautorepeat = false;
-  window->mnewmode(0);
+  window->mnewmode(WindowMode::kShow);
   window->mstart();
   const QRect shown = window->LEAD->geometry();
   window->seq().KeyPress('n', 0);

@@ -31,7 +31,7 @@ class MediaPresentationTest : public ::testing::Test {
     window->seq().rnidshow_assign(1);
     window->seq().rlautorepeat = self_running;
     window->seq().rlloopon = loop;
-    window->mnewmode(0);
+    window->mnewmode(WindowMode::kShow);
     window->mstart();
     return *window;
   }
@@ -87,8 +87,8 @@ TEST_F(MediaPresentationTest, LastFrameAFilmWithoutLoopReturnsToThePanelAfterIts
   frmShow& w = Start({Picture(1, 40), Video(2, "mpeg4.avi", "0,0.6")}, true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 2000));
   EXPECT_TRUE(w.seq().rlstop);
-  EXPECT_EQ(w.seq().rnmodeshow, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == 1; }, 5000));
+  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == WindowMode::kPanel; }, 5000));
 }
 
 TEST_F(MediaPresentationTest, NotStopAudioIsNotRestartedByTheNextFrameWithTheSameFile) {

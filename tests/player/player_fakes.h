@@ -101,7 +101,7 @@ class FakeShows : public FrameSource {
 // derive from it and override what they record.
 class NullStage : public Stage {
  public:
-  void LayoutMode(int) override {}
+  void LayoutMode(WindowMode) override {}
   void ReleaseWindow() override {}
   void PanelSetName(const std::string&) override {}
   bool ShowSetUsable() override { return false; }
@@ -153,7 +153,7 @@ class RecordingStage : public NullStage {
 
   RecordingStage() { clock.start(); }
 
-  void LayoutMode(int mode) override { modes.push_back(mode); }
+  void LayoutMode(WindowMode mode) override { modes.push_back(mode); }
   void ReleaseWindow() override { released = true; }
   void PanelSetName(const std::string& s) override { panel_names.push_back(s); }
   bool ShowSetUsable() override { return true; }
@@ -213,7 +213,7 @@ class RecordingStage : public NullStage {
 
   Sequencer* seq = nullptr;
   QElapsedTimer clock;
-  std::vector<int> modes;
+  std::vector<WindowMode> modes;
   std::vector<std::string> panel_names;
   std::vector<Shown> shown;
   std::vector<std::string> events;
