@@ -182,7 +182,7 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   auto window = std::make_unique<frmShow>(&tables);
   frmShow& w = *window;
   tables.set_sequencer(&w.seq());
-  tables.CusUtil().rntypearr = 1;
+  tables.CusUtil().rntypearr = orv::show::SourceTable::kShowSetFrames;
   tables.CusUtil().rlshow = true;
   const std::string media = folder + "SOURCE" + orv::os::kSeparator;
   tables.CusUtil().rcimagedirectory = media;

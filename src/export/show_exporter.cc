@@ -185,7 +185,7 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   // The media folder as the viewer finds it (any letter case; none: every
   // medium is missing, as in the viewer).
   m.media_folder = m.tables->MediaFolderOf(folder);
-  m.tables->CusUtil().rntypearr = 1;
+  m.tables->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   m.tables->CusUtil().rcimagedirectory = m.media_folder;
   m.tables->CusUtil().rlshow = true;
   w.seq().rcsourcepath = m.media_folder;

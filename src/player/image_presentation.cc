@@ -75,7 +75,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     LEAD->SetPaintSizeMode(crop ? imaging::kPaintSizeStretch : imaging::kPaintSizeFit);
     // The allowed box, the enlargement limit and the fit. A
     // picture fitted without a limit takes the help or status message away.
-    if (f.rntypesize != 2) app::presenter().ClearTransient();
+    if (f.rntypesize != show::PictureFit::kEnlargementLimit) app::presenter().ClearTransient();
     const ImageLayout layout =
         LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()), shpAllow.size(),
                     seq_.rnwborder, seq_.rnhborder);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "show/frame_modes.h"
 #include "show/media_names.h"
 
 namespace orv::player {
@@ -50,7 +51,7 @@ struct LoadedFrame {
   bool rlblframe = false;
   int rneffectdelay = 0;
   int rneffectgrain = 20;
-  int rntypesize = 1;
+  show::PictureFit rntypesize = show::PictureFit::kFit;
   int rnmaxincr = 1;
 };
 

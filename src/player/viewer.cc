@@ -24,7 +24,7 @@ int RunViewer() {
   tables.set_sequencer(&window.seq());
   app::goslideshow = &window;
   if (app::goapp) window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
-  tables.CusUtil().rntypearr = 1;
+  tables.CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   // Embedded media are written out into the application's temporary folder.
   if (app::goapp) tables.CusUtil().rctmpexhibit = os::WithSeparator(app::goapp->ctmp_path);
   window.seq().rnmodeshow = WindowMode::kPanel;

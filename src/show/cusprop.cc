@@ -74,8 +74,8 @@ void cusprop::Init(bool app_exists, const std::string& app_image_directory,
 }
 
 std::string_view cusprop::SourceAlias() const {
-  if (rntypearr == 2) return kWorkingFramesAlias;
-  if (rntypearr == 1) return kFramesAlias;
+  if (rntypearr == SourceTable::kWorkingFrames) return kWorkingFramesAlias;
+  if (rntypearr == SourceTable::kShowSetFrames) return kFramesAlias;
   return kExhibitsAlias;
 }
 
@@ -95,7 +95,7 @@ void cusprop::mgetprop(uint32_t recno, bool quick) {
     msprop();
     return;
   }
-  Cursor* source = session_->Find(rntypearr == 2 ? kWorkingFramesAlias : kExhibitsAlias);
+  Cursor* source = session_->Find(rntypearr == SourceTable::kWorkingFrames ? kWorkingFramesAlias : kExhibitsAlias);
   if (recno == 0 && source != nullptr && OnRecord(*source)) recno = source->recno();
   mgetproperty(recno);
   rlsmallrequery = false;
@@ -119,7 +119,7 @@ void cusprop::msprop() {
     if (!FieldEmpty(*cursor, "ole_object")) rcattribute += 'O';
     if (rcattribute.empty()) rcattribute = "E";
   } else {
-    if (rntypearr == 2) {
+    if (rntypearr == SourceTable::kWorkingFrames) {
       rlprimary.clear();
       rctypeexhibit = "_";
     } else {
@@ -152,7 +152,7 @@ void cusprop::ReadOptions(Cursor& cursor, std::string_view property) {
   rldelayassound = !IsNo(GetPrExhView("DelayAsSound", property));
   rcproperty = std::string(TrimBlanks(property));
   rcdescription = std::string(TrimBlanks(Field(cursor, "descript")));
-  rccaption = rntypearr == 0 ? std::string(TrimBlanks(Field(cursor, "caption"))) : std::string();
+  rccaption = rntypearr == SourceTable::kExhibits ? std::string(TrimBlanks(Field(cursor, "caption"))) : std::string();
   rldescriptionon = !IsNo(GetPrExhView("DescriptionOn", property));
   rcdescriptionfontname = GetPrExh("DFontName", property);
   if (rcdescriptionfontname.empty()) rcdescriptionfontname = rc_descriptionfontname;
@@ -169,7 +169,8 @@ void cusprop::ReadOptions(Cursor& cursor, std::string_view property) {
 }
 
 void cusprop::ReadSizeAndVolume(std::string_view property) {
-  rntypesize = ReadNumber(GetPrExhView("TypeSize", property)) == 2 ? 2 : 1;
+  rntypesize = ReadNumber(GetPrExhView("TypeSize", property)) == 2 ? PictureFit::kEnlargementLimit
+                                                                   : PictureFit::kFit;
   const double incr = ReadNumber(GetPrExhView("MaxIncr", property));
   rnmaxincr = incr >= 1 && incr <= 10 ? static_cast<int64_t>(incr) : 1;
   const std::string_view sound = GetPrExhView("SoundValue", property);
@@ -208,7 +209,7 @@ bool cusprop::SeekExhibit(Cursor& exhibits, int64_t idexhibit) {
 void cusprop::mgetproperty(uint32_t recno) {
   // Exhibit mode loads from the exhibits table unless the working table is
   // the source.
-  const std::string_view alias = rntypearr == 2 ? kWorkingFramesAlias : kExhibitsAlias;
+  const std::string_view alias = rntypearr == SourceTable::kWorkingFrames ? kWorkingFramesAlias : kExhibitsAlias;
   Cursor* source = session_->Select(alias).ok() ? session_->Selected() : nullptr;
   rcfilenotfound.clear();
   rcinotfound.clear();
@@ -255,7 +256,7 @@ void cusprop::mgetproperty(uint32_t recno) {
   msprop();
   rnrecnoi = source->recno();
   rnidexhibit = IntField(*source, "idexhibit");
-  rcreference = rntypearr == 0 ? Field(*source, "reference") : std::string();
+  rcreference = rntypearr == SourceTable::kExhibits ? Field(*source, "reference") : std::string();
   const std::string property = Field(*source, "property");
   ReadSizeAndVolume(property);
   ExhibitMedia(*source, rnrecnoi);
@@ -263,7 +264,7 @@ void cusprop::mgetproperty(uint32_t recno) {
 }
 
 void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
-  const bool working = rntypearr == 2;
+  const bool working = rntypearr == SourceTable::kWorkingFrames;
   const std::string tmp = rctmpexhibit;
   const std::string type = std::string(TrimBlanks(Field(source, "rltype")));
   const std::string property = Field(source, "property");
@@ -414,7 +415,7 @@ void cusprop::mgetpropshowr(uint32_t frames_recno) {
   if (Cursor* selected = session_->Selected()) {
     rcdescription = std::string(TrimBlanks(Field(*selected, "descript")));
   }
-  rccaption = rntypearr == 0 ? std::string(TrimBlanks(Field(*exhibits, "caption"))) : std::string();
+  rccaption = rntypearr == SourceTable::kExhibits ? std::string(TrimBlanks(Field(*exhibits, "caption"))) : std::string();
   rlprimary.clear();
 }
 
@@ -487,9 +488,9 @@ bool cusprop::LoadExhibitOfFrame(Cursor& frames, uint32_t frame_recno, Cursor& e
 }
 
 void cusprop::mposition() {
-  if (rntypearr == 1) {
+  if (rntypearr == SourceTable::kShowSetFrames) {
     if (Cursor* c = session_->Find(kFramesAlias)) (void)c->GoTo(rnrecnoshw);
-  } else if (Cursor* c = session_->Find(rntypearr == 2 ? kWorkingFramesAlias : kExhibitsAlias)) {
+  } else if (Cursor* c = session_->Find(rntypearr == SourceTable::kWorkingFrames ? kWorkingFramesAlias : kExhibitsAlias)) {
     (void)c->GoTo(rnrecnoi);
   }
 }

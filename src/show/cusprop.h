@@ -19,6 +19,7 @@
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "show/export.h"
+#include "show/frame_modes.h"
 
 namespace orv::show {
 
@@ -52,7 +53,7 @@ class cusprop {
 
   // Source selection.
   bool rlshow = false;
-  int rntypearr = 0;  // 0 file_i, 1 file_shw, 2 SHW
+  SourceTable rntypearr = SourceTable::kExhibits;
   bool rlsmallrequery = false;
 
   // Settings given before loading.
@@ -91,7 +92,8 @@ class cusprop {
   bool rldescriptionitalic = false, rldescriptionbold = false;  // P
   int64_t rnbackcolor = 0;                         // P
   int64_t rnforecolor = 65535;                     // P
-  int64_t rntypesize = 0, rnmaxincr = 0;           // P
+  PictureFit rntypesize = PictureFit::kNone;      // P
+  int64_t rnmaxincr = 0;                           // P
   std::string rcproperty;
   std::string rccaption;
   std::string rcstring;
@@ -134,7 +136,7 @@ class cusprop {
 
   // ---- Show-set export and the show manager's tables (cusprop_export.cc).
   // The genealogy application calls these; no screen of the viewer does.
-  // An export: rlshow false, rntypearr 2, mcreatedirexport(folder), then
+  // An export: rlshow false, rntypearr kWorkingFrames, mcreatedirexport(folder), then
   // mexportshow22(show) for each show.
   std::string rcpathexport{kDefaultExportPath};  // the show set being written
   int rntypestorage = 1;                          // storage mode of mchangestorage

@@ -70,7 +70,7 @@ class FakeShows : public FrameSource {
           out->rcframe = f.region;
           out->rctypeframe = f.type_frame;
           out->rlblframe = f.blink;
-          out->rntypesize = f.type_size;
+          out->rntypesize = static_cast<show::PictureFit>(f.type_size);  // "TypeSize"
           out->rnmaxincr = f.max_incr;
           ++loads;
           return true;

@@ -49,7 +49,7 @@ class ShowSetMode : public ::testing::Test {
     std::string error;
     ASSERT_EQ(OpenShowSet(session_, os::SystemOs(), tmp_.str(), &error), 0);
     holder_.rlshow = true;
-    holder_.rntypearr = 1;
+    holder_.rntypearr = SourceTable::kShowSetFrames;
     holder_.set_host(&host_);
   }
 
@@ -70,11 +70,11 @@ TEST(CuspropDefaults, BeforeFirstLoad) {
   EXPECT_EQ(h.rndescriptionfontsize, 10);
   EXPECT_EQ(h.rnforecolor, 65535);
   EXPECT_EQ(h.rnbackcolor, 0);
-  EXPECT_EQ(h.rntypesize, 0);
+  EXPECT_EQ(h.rntypesize, PictureFit::kNone);
   EXPECT_EQ(h.rnmaxincr, 0);
   EXPECT_EQ(h.rcattribute, "");
   EXPECT_FALSE(h.rlshow);
-  EXPECT_EQ(h.rntypearr, 0);
+  EXPECT_EQ(h.rntypearr, SourceTable::kExhibits);
   EXPECT_EQ(h.rn_backcolor, 0);
   EXPECT_EQ(h.rn_forecolor, 65535);
   EXPECT_EQ(h.rn_descriptionfontsize, 15);
@@ -302,7 +302,7 @@ class ExhibitMode : public ::testing::Test {
     std::filesystem::create_directories(extract_);
     std::filesystem::create_directories(media_);
     holder_.rlshow = false;
-    holder_.rntypearr = 0;
+    holder_.rntypearr = SourceTable::kExhibits;
     holder_.rcimgpath = graphics_;
     holder_.rctmpexhibit = extract_;
     holder_.rcimagedirectory = media_;
@@ -633,7 +633,7 @@ TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
   const std::string frames = tmp_.str() + "frames.dbf";
   WriteFramesWithExhibits(frames);
   ASSERT_TRUE(session_.Use(frames, std::string(kFramesAlias), {}).ok());
-  holder_.rntypearr = 1;
+  holder_.rntypearr = SourceTable::kShowSetFrames;
 
   holder_.mgetpropshow(3, 2);
   EXPECT_EQ(holder_.rlerror, "");

@@ -73,7 +73,7 @@ int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen
   tables_->set_sequencer(&w.seq());
   // The check above found the media folder, in whatever letter case.
   const std::string media = tables_->MediaFolderOf(folder);
-  tables_->CusUtil().rntypearr = 1;
+  tables_->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   tables_->CusUtil().rcimagedirectory = media;
   tables_->CusUtil().rlshow = true;
   w.seq().rcsourcepath = media;
