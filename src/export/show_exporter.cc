@@ -275,7 +275,8 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
   while (true) {
     const int64_t t = m.t0 + n * 1000 / request_.fps;
     // Timer by timer, so that the end of the show is known to the millisecond.
-    for (int64_t due = m.clock.NextDue(); due >= 0 && due <= t && w.seq().rnmodeshow != player::WindowMode::kPanel;
+    for (int64_t due = m.clock.NextDue();
+         due >= 0 && due <= t && w.seq().rnmodeshow != player::WindowMode::kPanel;
          due = m.clock.NextDue())
       m.clock.AdvanceTo(due);
     if (w.seq().rnmodeshow == player::WindowMode::kPanel && end_ms < 0) end_ms = m.clock.NowMs();

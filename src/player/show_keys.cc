@@ -92,7 +92,8 @@ void Sequencer::KeyPress(int code, int mod) {
     stage_->ShowMessage(HelpText());
   } else if (Letter(code, 'Q')) {  // status
     stage_->ShowMessage(StatusText());
-  } else if (code == kRight || Letter(code, 'N') || code == kLeft || Letter(code, 'P')) {  // one frame on or back
+  } else if (code == kRight || Letter(code, 'N') || code == kLeft || Letter(code, 'P')) {
+    // one frame on or back
     if (stage_->MediaPlaying()) stage_->StopMedia();
     stage_->mhidewm();
     rlautorepeat = false;
@@ -126,7 +127,8 @@ void Sequencer::KeyPress(int code, int mod) {
     rlreverce = false;
     rlautorepeat = true;
     KeyStep();
-  } else if (((code == kCtrlF || code == 'F') && mod == kCtrl) && rlfullscreen) {  // full screen off
+  } else if (((code == kCtrlF || code == 'F') && mod == kCtrl) && rlfullscreen) {
+    // full screen off
     ToggleFullScreen(false);
   } else if (Letter(code, 'F') && !rlfullscreen) {  // full screen on
     ToggleFullScreen(true);

@@ -37,7 +37,7 @@ ShowSetTables::ShowSetTables(table::Session& session, os::Os& os)
     : session_(session), os_(os), holder_(session, os), lookahead_(session, os) {
   for (show::cusprop* h : {&holder_, &lookahead_}) {
     h->set_host(this);
-    h->rntypearr = show::SourceTable::kShowSetFrames;  // frames come from the show set's frames table
+    h->rntypearr = show::SourceTable::kShowSetFrames;
     h->rlshow = true;
   }
 }

@@ -79,6 +79,10 @@ std::string_view cusprop::SourceAlias() const {
   return kExhibitsAlias;
 }
 
+std::string_view cusprop::ExhibitSourceAlias() const {
+  return rntypearr == SourceTable::kWorkingFrames ? kWorkingFramesAlias : kExhibitsAlias;
+}
+
 Cursor* cusprop::SelectSource() {
   if (!session_->Select(SourceAlias()).ok()) return nullptr;
   return session_->Selected();
@@ -95,7 +99,7 @@ void cusprop::mgetprop(uint32_t recno, bool quick) {
     msprop();
     return;
   }
-  Cursor* source = session_->Find(rntypearr == SourceTable::kWorkingFrames ? kWorkingFramesAlias : kExhibitsAlias);
+  Cursor* source = session_->Find(ExhibitSourceAlias());
   if (recno == 0 && source != nullptr && OnRecord(*source)) recno = source->recno();
   mgetproperty(recno);
   rlsmallrequery = false;
@@ -120,11 +124,11 @@ void cusprop::msprop() {
     if (rcattribute.empty()) rcattribute = "E";
   } else {
     if (rntypearr == SourceTable::kWorkingFrames) {
-      rlprimary.clear();
+      primary_mark.clear();
       rctypeexhibit = "_";
     } else {
       const bool focus = host_ != nullptr && host_->rcfocus() == "_";
-      rlprimary = LogicalField(*cursor, "primary") && focus ? "* " : "";
+      primary_mark = LogicalField(*cursor, "primary") && focus ? "* " : "";
       rctypeexhibit = std::string(TrimBlanks(Field(*cursor, "rltype")));
     }
     rcframe = GetPrExh("frame", property);
@@ -152,7 +156,8 @@ void cusprop::ReadOptions(Cursor& cursor, std::string_view property) {
   rldelayassound = !IsNo(GetPrExhView("DelayAsSound", property));
   rcproperty = std::string(TrimBlanks(property));
   rcdescription = std::string(TrimBlanks(Field(cursor, "descript")));
-  rccaption = rntypearr == SourceTable::kExhibits ? std::string(TrimBlanks(Field(cursor, "caption"))) : std::string();
+  rccaption = rntypearr == SourceTable::kExhibits ? std::string(TrimBlanks(Field(cursor, "caption")))
+                                                  : std::string();
   rldescriptionon = !IsNo(GetPrExhView("DescriptionOn", property));
   rcdescriptionfontname = GetPrExh("DFontName", property);
   if (rcdescriptionfontname.empty()) rcdescriptionfontname = rc_descriptionfontname;
@@ -209,14 +214,14 @@ bool cusprop::SeekExhibit(Cursor& exhibits, int64_t idexhibit) {
 void cusprop::mgetproperty(uint32_t recno) {
   // Exhibit mode loads from the exhibits table unless the working table is
   // the source.
-  const std::string_view alias = rntypearr == SourceTable::kWorkingFrames ? kWorkingFramesAlias : kExhibitsAlias;
+  const std::string_view alias = ExhibitSourceAlias();
   Cursor* source = session_->Select(alias).ok() ? session_->Selected() : nullptr;
   rcfilenotfound.clear();
   rcinotfound.clear();
   rcanotfound.clear();
   rcvnotfound.clear();
   rctnotfound.clear();
-  rlerror.clear();
+  load_error.clear();
   rcimgfile.clear();
   rcstring.clear();
   rcattribute.clear();
@@ -229,7 +234,7 @@ void cusprop::mgetproperty(uint32_t recno) {
   rcdescription.clear();
   rctypeexhibit.clear();
   rcreference.clear();
-  rlprimary.clear();
+  primary_mark.clear();
   rnrecnoi = 0;
   rnidref = 0;
   rnidexhibit = 0;
@@ -242,15 +247,15 @@ void cusprop::mgetproperty(uint32_t recno) {
   rlblframe = false;
 
   if (recno == 0) {
-    rlerror = "empty tnRecNoI";
+    load_error = "empty tnRecNoI";
     return;
   }
   if (source == nullptr || recno > source->record_count()) {
-    rlerror = "Error count of records";
+    load_error = "Error count of records";
     return;
   }
   if (!source->GoTo(recno).ok()) {
-    rlerror = "Error count of records";
+    load_error = "Error count of records";
     return;
   }
   msprop();
@@ -323,7 +328,7 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
       referenced = true;
     } else {
       (void)source.GoTo(loaded);
-      rlerror = "not found parent exhibit";
+      load_error = "not found parent exhibit";
     }
   }
   auto back_to_loaded = [&] {
@@ -393,12 +398,12 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
 }
 
 void cusprop::mgetpropshowr(uint32_t frames_recno) {
-  rlerror.clear();
+  load_error.clear();
   rcimgfile.clear();
   rcstring.clear();
   rcattribute.clear();
   rcframe.clear();
-  rlprimary.clear();
+  primary_mark.clear();
   rcreference.clear();
   rnrecnoi = 0;
   rnidref = 0;
@@ -407,7 +412,7 @@ void cusprop::mgetpropshowr(uint32_t frames_recno) {
   Cursor* frames = session_->Find(kFramesAlias);
   Cursor* exhibits = session_->Find(kExhibitsAlias);
   if (frames == nullptr || !frames->GoTo(frames_recno).ok() || exhibits == nullptr) {
-    rlerror = "not found ID";
+    load_error = "not found ID";
     return;
   }
   rnidexhibit = IntField(*frames, "idexhibit");
@@ -415,17 +420,19 @@ void cusprop::mgetpropshowr(uint32_t frames_recno) {
   if (Cursor* selected = session_->Selected()) {
     rcdescription = std::string(TrimBlanks(Field(*selected, "descript")));
   }
-  rccaption = rntypearr == SourceTable::kExhibits ? std::string(TrimBlanks(Field(*exhibits, "caption"))) : std::string();
-  rlprimary.clear();
+  rccaption = rntypearr == SourceTable::kExhibits
+                  ? std::string(TrimBlanks(Field(*exhibits, "caption")))
+                  : std::string();
+  primary_mark.clear();
 }
 
 void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
-  rlerror.clear();
+  load_error.clear();
   rcimgfile.clear();
   rcstring.clear();
   rcattribute.clear();
   rcframe.clear();
-  rlprimary.clear();
+  primary_mark.clear();
   rcreference.clear();
   rcframeshow.clear();
   rcfilenotfound.clear();
@@ -438,12 +445,12 @@ void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
   rnidexhibit = 0;
   rnsoundvalue = -1500;
   if (idshow == 0) {
-    rlerror = "empty ID";
+    load_error = "empty ID";
     return;
   }
   Cursor* frames = session_->Find(kFramesAlias);
   if (frames == nullptr) {
-    rlerror = "not found record in shows table";
+    load_error = "not found record in shows table";
     return;
   }
   auto is_it = [&](const Cursor& c) {
@@ -456,7 +463,7 @@ void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
       found = frames->GoTo(r).ok() && is_it(*frames);
     }
     if (!found) {
-      rlerror = "not found record in shows table";
+      load_error = "not found record in shows table";
       return;
     }
   }
@@ -465,18 +472,18 @@ void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
   rcframeshow = GetPrExh("frame", Field(*frames, "property"));
   Cursor* exhibits = session_->Find(kExhibitsAlias);
   if (exhibits == nullptr) {
-    rlerror = "not found ID";
+    load_error = "not found ID";
     return;
   }
   if (!LoadExhibitOfFrame(*frames, rnrecnoshw, *exhibits)) return;
-  rlprimary.clear();
+  primary_mark.clear();
 }
 
 bool cusprop::LoadExhibitOfFrame(Cursor& frames, uint32_t frame_recno, Cursor& exhibits) {
   const int64_t idexhibit = rnidexhibit;
   const bool already = OnRecord(exhibits) && IntField(exhibits, "idexhibit") == idexhibit;
   if (!already && !SeekExhibit(exhibits, idexhibit)) {
-    rlerror = "not found ID";
+    load_error = "not found ID";
     return false;
   }
   mgetproperty(exhibits.recno());
@@ -490,7 +497,7 @@ bool cusprop::LoadExhibitOfFrame(Cursor& frames, uint32_t frame_recno, Cursor& e
 void cusprop::mposition() {
   if (rntypearr == SourceTable::kShowSetFrames) {
     if (Cursor* c = session_->Find(kFramesAlias)) (void)c->GoTo(rnrecnoshw);
-  } else if (Cursor* c = session_->Find(rntypearr == SourceTable::kWorkingFrames ? kWorkingFramesAlias : kExhibitsAlias)) {
+  } else if (Cursor* c = session_->Find(ExhibitSourceAlias())) {
     (void)c->GoTo(rnrecnoi);
   }
 }

@@ -9,7 +9,7 @@
 //     out under generated names, references to parent exhibits are followed
 //     and placeholder pictures stand in for missing ones.
 // The holder also carries the show-set checks. Failures are reported through
-// return codes, `rcerror` and `rlerror`; nothing here throws.
+// return codes, `rcerror` and `load_error`; nothing here throws.
 #pragma once
 
 #include <cstdint>
@@ -99,11 +99,13 @@ class cusprop {
   std::string rcstring;
   bool rlshowon = false;
   std::string rctypeexhibit;
-  std::string rlprimary;
+  // "* " when the loaded exhibit is the primary one and the host's focus is "_".
+  std::string primary_mark;
   uint32_t rnrecnoi = 0, rnrecnoshw = 0;
   int64_t rnidexhibit = 0, rnidref = 0;
   std::string rcreference;
-  std::string rlerror;
+  // Why the last exhibit-mode load found nothing ("not found ID", ...); empty when it did.
+  std::string load_error;
   std::string rcfilenotfound, rcinotfound, rcanotfound, rcvnotfound, rctnotfound;
   std::string rcframeshow;
 
@@ -188,13 +190,15 @@ class cusprop {
   int Message(const std::string& text, const std::string& title, int type);
 
   std::string_view SourceAlias() const;
+  // The exhibit-mode source: the working frames table or the exhibits table.
+  std::string_view ExhibitSourceAlias() const;
   table::Cursor* SelectSource();
   void ReadOptions(table::Cursor& cursor, std::string_view property);
   void ReadSizeAndVolume(std::string_view property);
   void ExhibitMedia(table::Cursor& source, uint32_t loaded_recno);
   bool SeekExhibit(table::Cursor& exhibits, int64_t idexhibit);
   // Loads the exhibit `rnidexhibit` of the frame at `frame_recno` and the
-  // frame's own options; false with `rlerror` set when the exhibit is missing.
+  // frame's own options; false with `load_error` set when the exhibit is missing.
   bool LoadExhibitOfFrame(table::Cursor& frames, uint32_t frame_recno, table::Cursor& exhibits);
   std::string WriteEmbedded(const std::string& name, const std::string& bytes);
 

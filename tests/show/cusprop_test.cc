@@ -234,12 +234,12 @@ TEST_F(ShowSetMode, MediaLettersInOrder) {
 TEST_F(ShowSetMode, LeavesOtherPropertiesAlone) {
   Build({"IFileName=a.jpg"});
   holder_.rcstring = "kept";
-  holder_.rlerror = "kept";
+  holder_.load_error = "kept";
   holder_.rnrecnoi = 77;
   holder_.rcfilenotfound = "kept";
   holder_.mgetprop(1);
   EXPECT_EQ(holder_.rcstring, "kept");
-  EXPECT_EQ(holder_.rlerror, "kept");
+  EXPECT_EQ(holder_.load_error, "kept");
   EXPECT_EQ(holder_.rnrecnoi, 77u);
   EXPECT_EQ(holder_.rcfilenotfound, "kept");
 }
@@ -491,9 +491,9 @@ TEST_F(ExhibitMode, MissingFilesAndErrors) {
   EXPECT_TRUE(holder_.rlshowon);
 
   holder_.mgetproperty(0);
-  EXPECT_EQ(holder_.rlerror, "empty tnRecNoI");
+  EXPECT_EQ(holder_.load_error, "empty tnRecNoI");
   holder_.mgetproperty(3);
-  EXPECT_EQ(holder_.rlerror, "Error count of records");
+  EXPECT_EQ(holder_.load_error, "Error count of records");
 }
 
 TEST_F(ExhibitMode, ReferenceToParentExhibit) {
@@ -511,10 +511,10 @@ TEST_F(ExhibitMode, ReferenceToParentExhibit) {
   EXPECT_EQ(holder_.rcframe, "1,1,1,1");
   EXPECT_EQ(holder_.rndelayshow, 7);
   EXPECT_EQ(session_.Find(kExhibitsAlias)->recno(), 2u);
-  EXPECT_EQ(holder_.rlerror, "");
+  EXPECT_EQ(holder_.load_error, "");
 
   holder_.mgetprop(3);
-  EXPECT_EQ(holder_.rlerror, "not found parent exhibit");
+  EXPECT_EQ(holder_.load_error, "not found parent exhibit");
   EXPECT_EQ(session_.Find(kExhibitsAlias)->recno(), 3u);
   EXPECT_EQ(holder_.rcattribute, "EE");
 }
@@ -523,10 +523,10 @@ TEST_F(ExhibitMode, PrimaryMarkAndPosition) {
   Build({{.idexhibit = 1, .primary = true}, {.idexhibit = 2}});
   host_.focus = "_";
   holder_.mgetprop(1);
-  EXPECT_EQ(holder_.rlprimary, "* ");
+  EXPECT_EQ(holder_.primary_mark, "* ");
   host_.focus = "x";
   holder_.mgetprop(1);
-  EXPECT_EQ(holder_.rlprimary, "");
+  EXPECT_EQ(holder_.primary_mark, "");
   table::Cursor* exhibits = session_.Find(kExhibitsAlias);
   ASSERT_TRUE(exhibits->GoTo(2).ok());
   holder_.mposition();
@@ -636,7 +636,7 @@ TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
   holder_.rntypearr = SourceTable::kShowSetFrames;
 
   holder_.mgetpropshow(3, 2);
-  EXPECT_EQ(holder_.rlerror, "");
+  EXPECT_EQ(holder_.load_error, "");
   EXPECT_EQ(holder_.rnrecnoshw, 2u);
   EXPECT_EQ(holder_.rnidexhibit, 22);
   EXPECT_EQ(holder_.rcframeshow, "6,6,6,6");
@@ -646,7 +646,7 @@ TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
   EXPECT_EQ(holder_.rcdescription, "frame text");
 
   holder_.mgetpropshowr(1);
-  EXPECT_EQ(holder_.rlerror, "");
+  EXPECT_EQ(holder_.load_error, "");
   EXPECT_EQ(holder_.rnidexhibit, 21);
   EXPECT_EQ(holder_.rcattribute, "aE");
   EXPECT_EQ(holder_.rcaudiofile, extract_ + "WP000001");
@@ -664,10 +664,10 @@ TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
                   {3, 3, "not found ID"}};
   for (const auto& f : failures) {
     holder_.mgetpropshow(f.idshow, f.frame);
-    EXPECT_EQ(holder_.rlerror, f.error);
+    EXPECT_EQ(holder_.load_error, f.error);
   }
   holder_.mgetpropshowr(3);
-  EXPECT_EQ(holder_.rlerror, "not found ID");
+  EXPECT_EQ(holder_.load_error, "not found ID");
 }
 
 }  // namespace

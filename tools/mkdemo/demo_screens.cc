@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
   QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000);  // it blinks
   ok = Grab(window, out + "/marked.png") && ok;
   // The show ends by itself and the panel comes back; Esc there ends the viewer.
-  const bool back = QTest::qWaitFor([&] { return window.seq().rnmodeshow == player::WindowMode::kPanel; }, 30000);
+  const bool back = QTest::qWaitFor(
+      [&] { return window.seq().rnmodeshow == player::WindowMode::kPanel; }, 30000);
   std::printf("%s\n", back ? "the show ended in the panel" : "the show did not end");
   ok = ok && back;
 
