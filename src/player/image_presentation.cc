@@ -77,7 +77,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     // picture fitted without a limit takes the help or status message away.
     if (f.rntypesize != show::PictureFit::kEnlargementLimit) app::presenter().ClearTransient();
     const ImageLayout layout =
-        LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()), shpAllow.size(),
+        LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()), shpAllow_.size(),
                     seq_.rnwborder, seq_.rnhborder);
     if (!layout.ok) {
       LEAD->SetEnablePaint(true);

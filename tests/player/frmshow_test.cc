@@ -354,10 +354,10 @@ TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
   EXPECT_FALSE(window->seq().rlfullscreen);
   EXPECT_EQ(window->size(), QSize(633, 475));
   EXPECT_EQ(window->seq().rnheightinfo, 25);
-  EXPECT_EQ(window->shpAllow, QRect(5, 5, 623, 446));
+  EXPECT_EQ(window->shpAllow(), QRect(5, 5, 623, 446));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 3; }, 2000));
   EXPECT_EQ(window->seq().rnshowpointer, 1);
-  EXPECT_EQ(window->shpAllow.size(), QSize(623, 366));  // with the description band
+  EXPECT_EQ(window->shpAllow().size(), QSize(623, 366));  // with the description band
 }
 
 // The mouse has no commands in a show: a right click on a text exhibit opens

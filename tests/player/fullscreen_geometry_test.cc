@@ -77,8 +77,8 @@ class FullScreenWindowTest : public ::testing::Test {
 TEST_F(FullScreenWindowTest, InjectedMetricsGiveTheLayoutsGeometryAndAllowedRectangle) {
   frmShow& w = FullScreen(std::make_unique<FixedMetrics>(SystemMetrics{QSize(1024, 768), 18, 4, 0}));
   const QPoint origin = w.screen()->geometry().topLeft();
-  EXPECT_EQ(w.layout_geometry, QRect(-4, -22, 1042, 776).translated(origin));
-  EXPECT_EQ(w.shpAllow, QRect(5, 5, 1024, 668));
+  EXPECT_EQ(w.layout_geometry(), QRect(-4, -22, 1042, 776).translated(origin));
+  EXPECT_EQ(w.shpAllow(), QRect(5, 5, 1024, 668));
   EXPECT_EQ(w.seq().rnheightinfo, 30);
   EXPECT_EQ(w.seq().rnheightdescription, 100);
   EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);  // Qt still places the window
@@ -87,7 +87,7 @@ TEST_F(FullScreenWindowTest, InjectedMetricsGiveTheLayoutsGeometryAndAllowedRect
   w.seq().rlfullscreen = false;
   w.mresizelbl();
   EXPECT_FALSE(w.windowState() & Qt::WindowFullScreen);
-  EXPECT_EQ(w.layout_geometry.size(), QSize(633, 475));
+  EXPECT_EQ(w.layout_geometry().size(), QSize(633, 475));
 }
 
 TEST_F(FullScreenWindowTest, RealMetricsOnTheOffscreenScreenGiveTheScreenRectangle) {
@@ -99,8 +99,8 @@ TEST_F(FullScreenWindowTest, RealMetricsOnTheOffscreenScreenGiveTheScreenRectang
   EXPECT_EQ(m.caption_height, 0);
   EXPECT_EQ(m.frame_height, 0);
   EXPECT_EQ(m.menu_height, 0);
-  EXPECT_EQ(w.layout_geometry, screen);
-  EXPECT_EQ(w.shpAllow, QRect(5, 5, screen.width(), screen.height() - 100));
+  EXPECT_EQ(w.layout_geometry(), screen);
+  EXPECT_EQ(w.shpAllow(), QRect(5, 5, screen.width(), screen.height() - 100));
   EXPECT_EQ(w.geometry().size(), screen.size());
 }
 

@@ -147,7 +147,7 @@ TEST(MediaFramesTest, ResizingWhileAFilmPlaysResizesTheFilmAndKeepsThePictureHid
     w.resize(c.window);
     QTest::qWait(150);  // the re-layout and the launcher's second look have run
     ASSERT_EQ(w.size(), c.window);
-    EXPECT_EQ(w.shpAllow.size(), QSize(c.window.width() - 10, 491));
+    EXPECT_EQ(w.shpAllow().size(), QSize(c.window.width() - 10, 491));
     EXPECT_EQ(w.oleWM->geometry(), c.film) << c.window.width();
     EXPECT_TRUE(w.oleWM->isVisible());
     EXPECT_FALSE(w.LEAD->isVisible());

@@ -65,8 +65,8 @@ TEST_F(MediaPresentationTest, FragmentPlaysAndItsEndBringsTheNextFrame100msLater
   EXPECT_EQ(w.seq().step_timer_interval(), 0);
   EXPECT_TRUE(w.oleWM->isVisible());
   EXPECT_FALSE(w.oleWM->controlBar().controls);  // self-running: no controls
-  EXPECT_EQ(w.oleWM->height(), w.shpAllow.height());
-  EXPECT_EQ(w.oleWM->width(), std::lround(w.shpAllow.height() * 4.0 / 3.0));
+  EXPECT_EQ(w.oleWM->height(), w.shpAllow().height());
+  EXPECT_EQ(w.oleWM->width(), std::lround(w.shpAllow().height() * 4.0 / 3.0));
   QSignalSpy ends(w.oleWM, &media::MediaPlayer::endOfStream);
   ASSERT_TRUE(ends.wait(5000));
   QElapsedTimer since_end;
