@@ -89,7 +89,7 @@ Cursor* cusprop::SelectSource() {
 }
 
 void cusprop::mgetprop(uint32_t recno, bool quick) {
-  rlsmallrequery = quick;
+  quick_load_ = quick;
   if (rlshow) {
     Cursor* frames = session_->Find(kFramesAlias);
     if (frames == nullptr) return;
@@ -102,7 +102,7 @@ void cusprop::mgetprop(uint32_t recno, bool quick) {
   Cursor* source = session_->Find(ExhibitSourceAlias());
   if (recno == 0 && source != nullptr && OnRecord(*source)) recno = source->recno();
   mgetproperty(recno);
-  rlsmallrequery = false;
+  quick_load_ = false;
 }
 
 void cusprop::msprop() {
@@ -135,7 +135,7 @@ void cusprop::msprop() {
     rcstring = std::string(TrimBlanks(Field(*cursor, "xname")));
     rlshowon = !IsNo(GetPrExhView("ShowOn", property));
   }
-  if (rlsmallrequery) return;
+  if (quick_load_) return;
   ReadOptions(*cursor, property);
 }
 
@@ -293,7 +293,7 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
     const bool is_video = k.prefix == EmbeddedKind::kVideo;
     if (!working && !FieldEmpty(source, k.data_field)) {
       rcattribute += k.embedded_letter;
-      if (rlsmallrequery) {
+      if (quick_load_) {
         k.out->clear();
       } else {
         *k.out = tmp + EmbeddedMediaName(k.prefix, type, loaded, GetPrExhView(k.extension_key, property));
@@ -305,7 +305,7 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
     const std::string stored = Field(source, k.file_field);
     const std::string name(TrimBlanks(stored));
     if (name.empty()) continue;
-    if (rlsmallrequery) {
+    if (quick_load_) {
       *k.out = is_audio ? name : std::string();
       rcattribute += k.file_letter;
     } else if (os_->FileExists(name)) {

@@ -54,7 +54,6 @@ class cusprop {
   // Source selection.
   bool rlshow = false;
   SourceTable rntypearr = SourceTable::kExhibits;
-  bool rlsmallrequery = false;
 
   // Settings given before loading.
   std::string rcimagedirectory;
@@ -203,6 +202,8 @@ class cusprop {
   std::string WriteEmbedded(const std::string& name, const std::string& bytes);
 
   table::Session* session_;
+  // Set during a load that reads only the media kinds and names (mgetprop's `quick`).
+  bool quick_load_ = false;
   os::Os* os_;
   CuspropHost* host_ = nullptr;
 };
