@@ -79,7 +79,7 @@ void Sequencer::KeyPress(int code, int mod) {
       Info("STOP");
     }
     ArmStepTimer(step_timer_enabled(), 0);
-  } else if (Letter(code, 'S')) {  // skip to the next frame
+  } else if (Letter(code, 'S')) {  // skip to the next frame of an automatic run
     ArmStepTimer(false, 0);
     if (rlautorepeat) {
       if (stage_->MediaPlaying() && !rlnotstop) stage_->StopMedia();
@@ -88,9 +88,9 @@ void Sequencer::KeyPress(int code, int mod) {
       represent_pending_ = false;  // a skip moves on
       KeyStep();
     }
-  } else if (Letter(code, 'U') || code == kSlash || code == kF1) {  // key help
+  } else if (Letter(code, 'U') || code == kSlash || code == kF1) {  // the keys' help
     stage_->ShowMessage(HelpText());
-  } else if (Letter(code, 'Q')) {  // status
+  } else if (Letter(code, 'Q')) {  // the show's status
     stage_->ShowMessage(StatusText());
   } else if (code == kRight || Letter(code, 'N') || code == kLeft || Letter(code, 'P')) {
     // one frame on or back
