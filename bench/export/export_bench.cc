@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   }
   orv::show::cusprop holder(session, orv::os::SystemOs());
   holder.rlshow = false;
-  holder.rntypearr = 2;
+  holder.rntypearr = orv::show::SourceTable::kWorkingFrames;
   holder.rcimgpath = graphics;
   if (!holder.mcreatedirexport(target)) return Fail("mcreatedirexport: " + holder.rcerror);
 

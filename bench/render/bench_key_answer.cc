@@ -62,7 +62,6 @@ namespace {
 
 using orv::player::frmShow;
 
-constexpr int kModePanel = 1;
 constexpr int kGuardMs = 60000;
 
 double Median(std::vector<double> v) {
@@ -272,7 +271,7 @@ bool OneRun(const std::string& folder, Figures* f) {
     frmShow& w = *win.w;
     w.ConSetShow->cmdStart->setFocus();
     Answer a = KeyToEffect(w, Qt::Key_Space, [&] {
-      return w.seq().rnmodeshow != kModePanel && w.seq().rnshowpointer == 1 && w.LEAD->isVisible() &&
+      return w.seq().rnmodeshow != orv::player::WindowMode::kPanel && w.seq().rnshowpointer == 1 && w.LEAD->isVisible() &&
              !w.LEAD->WaitingForPicture();
     });
     if (a.ms < 0) return failed("Start");
@@ -286,7 +285,7 @@ bool OneRun(const std::string& folder, Figures* f) {
     f->Add(std::string("show: step key to the ") + s.name, a);
     RunFor(300);
     a = KeyToEffect(w, Qt::Key_Escape,
-                    [&] { return w.seq().rnmodeshow == kModePanel && w.ConSetShow->isVisible(); });
+                    [&] { return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible(); });
     if (a.ms < 0) return failed("Esc during the show");
     f->Add(std::string("show: Esc on the ") + s.name, a);
   }

@@ -182,12 +182,12 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   auto window = std::make_unique<frmShow>(&tables);
   frmShow& w = *window;
   tables.set_sequencer(&w.seq());
-  tables.CusUtil().rntypearr = 1;
+  tables.CusUtil().rntypearr = orv::show::SourceTable::kShowSetFrames;
   tables.CusUtil().rlshow = true;
   const std::string media = folder + "SOURCE" + orv::os::kSeparator;
   tables.CusUtil().rcimagedirectory = media;
   w.seq().rcsourcepath = media;
-  w.seq().rnmodeshow = 1;
+  w.seq().rnmodeshow = orv::player::WindowMode::kPanel;
   w.mnewmode();
   orv::player::ShowEntry first;
   if (tables.CurrentShow(&first)) w.seq().rnidshow_assign(first.idshow);
@@ -306,7 +306,7 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
 
   // Back to the panel, then a self-running show of its 1000 ms frames.
   PostKey(w, Qt::Key_Escape);
-  if (!RunUntil([&] { return w.seq().rnmodeshow == 1; }, 5000)) {
+  if (!RunUntil([&] { return w.seq().rnmodeshow == orv::player::WindowMode::kPanel; }, 5000)) {
     out << "error Esc did not return to the panel\n";
     return 1;
   }

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
   orv::show::cusprop holder(session, os);
   holder.rlshow = true;
-  holder.rntypearr = 1;
+  holder.rntypearr = orv::show::SourceTable::kShowSetFrames;
   int64_t checksum = 0;
   auto best_of = [&](const std::vector<uint32_t>& walk) {
     double best = 1e9;

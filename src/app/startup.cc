@@ -42,11 +42,11 @@ Startup::Startup(StartupOptions options)
       os_(options_.os ? *options_.os : orv::os::SystemOs()) {}
 
 Startup::Result Startup::RunUntilShowWindow() {
-  // 1. Debug mode; the other globals start afresh.
+  // Debug mode; the other globals start afresh.
   ResetGlobals();
   gldebug = !options_.arguments.empty() && IsDebugArgument(options_.arguments.front());
 
-  // 3. Folders. The home folder keeps its real case: on a case-sensitive
+  // Folders. The home folder keeps its real case: on a case-sensitive
   // file system an upper-cased name would be a folder that does not exist.
   home_ = orv::os::WithSeparator(options_.home_folder.empty() ? os_.CurrentFolder()
                                                               : options_.home_folder);
@@ -54,7 +54,7 @@ Startup::Result Startup::RunUntilShowWindow() {
   ocx_ = home_ + std::string(kOcxFolderName) + orv::os::kSeparator;
   media_ = home_ + std::string(kMediaFolderName) + orv::os::kSeparator;
 
-  // 4. The log, by the location rule.
+  // The log, by the location rule.
   const int major = os_.MajorVersion();
   uint64_t free_bytes = 0;
   if (!os_.FreeSpace(home_, &free_bytes)) free_bytes = 0;
@@ -63,10 +63,10 @@ Startup::Result Startup::RunUntilShowWindow() {
                                                   os_.SystemDriveRoot());
   gclogfile = where.log;
 
-  // 6. From here on every unhandled error reaches the error handler.
+  // From here on every unhandled error reaches the error handler.
   InstallErrorHandler();
 
-  // 7. The translation table, when present; a failure leaves texts untranslated.
+  // The translation table, when present; a failure leaves texts untranslated.
   const std::string strings = FindFileIgnoringCase(home_, std::string(kStringsTable), os_);
   if (!strings.empty() && options_.table_opener) {
     TableRequest request;
@@ -76,7 +76,7 @@ Startup::Result Startup::RunUntilShowWindow() {
     options_.table_opener(home_, request);
   }
 
-  // 8. The settings reader and the application object.
+  // The settings reader and the application object.
   goini = std::make_unique<orv::ini::oldinireg>();
   goapp = std::make_unique<cusForgeryApp>(os_);
   goapp->chomepath = home_;
@@ -85,20 +85,20 @@ Startup::Result Startup::RunUntilShowWindow() {
   const std::string icon = FindFileIgnoringCase(home_, std::string(kIconFile), os_);
   goapp->cicon = icon.empty() ? std::string(kIconFile) : home_ + icon;
 
-  // 9, 10.
+  // The settings file by the location rule; texts start in the original language.
   goapp->rcini = where.ini;
   goapp->rclanguage = "Original";
 
-  // 11.
+  // In debug mode the log records the system, the folders, free space and memory.
   if (gldebug) WriteDebugLines();
 
-  // 12. ActiveX controls on old systems that carry an OCX folder.
+  // ActiveX controls on old systems that carry an OCX folder.
   if (os_.FolderExists(ocx_) && major <= kLastOldMajorVersion && !CheckControls()) {
     exit_status_ = 1;
     return Result::kEnded;
   }
 
-  // 13. The show set of the home folder; its result is not tested here.
+  // The show set of the home folder; its result is not tested here.
   gcpathshowset = home_;
   goapp->mopendatashow(gcpathshowset);
   return Result::kContinue;

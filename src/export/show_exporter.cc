@@ -30,7 +30,6 @@ namespace orv::video {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr int kModePanel = 1;
 // Longest wait for a picture's decode; a real one takes milliseconds.
 constexpr int kDecodeTimeoutMs = 20000;
 // A show that runs longer than this is not exported (a broken set that never ends).
@@ -186,12 +185,12 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   // The media folder as the viewer finds it (any letter case; none: every
   // medium is missing, as in the viewer).
   m.media_folder = m.tables->MediaFolderOf(folder);
-  m.tables->CusUtil().rntypearr = 1;
+  m.tables->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   m.tables->CusUtil().rcimagedirectory = m.media_folder;
   m.tables->CusUtil().rlshow = true;
   w.seq().rcsourcepath = m.media_folder;
   w.seq().rngrain = app::ApplyDefaultGrain();
-  w.seq().rnmodeshow = kModePanel;
+  w.seq().rnmodeshow = player::WindowMode::kPanel;
   w.mnewmode();
   w.seq().rnidshow_assign(request.idshow);
 
@@ -276,10 +275,11 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
   while (true) {
     const int64_t t = m.t0 + n * 1000 / request_.fps;
     // Timer by timer, so that the end of the show is known to the millisecond.
-    for (int64_t due = m.clock.NextDue(); due >= 0 && due <= t && w.seq().rnmodeshow != kModePanel;
+    for (int64_t due = m.clock.NextDue();
+         due >= 0 && due <= t && w.seq().rnmodeshow != player::WindowMode::kPanel;
          due = m.clock.NextDue())
       m.clock.AdvanceTo(due);
-    if (w.seq().rnmodeshow == kModePanel && end_ms < 0) end_ms = m.clock.NowMs();
+    if (w.seq().rnmodeshow == player::WindowMode::kPanel && end_ms < 0) end_ms = m.clock.NowMs();
     m.clock.AdvanceTo(t);
     // Sound up to this moment is final.
     const int64_t audio_to = n * kAudioRate / request_.fps;
@@ -287,7 +287,7 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
     if (!encoder.PushAudio(samples, &why)) return fail("cannot write " + request_.out + ": " + why);
     audio_done = audio_to;
     m.mix.Drop(audio_done);
-    if (w.seq().rnmodeshow == kModePanel || w.released()) break;
+    if (w.seq().rnmodeshow == player::WindowMode::kPanel || w.released()) break;
     if (t - m.t0 > kMaxShowMs) return fail("the show runs longer than 24 hours");
     // The window is grabbed again only when something may have changed.
     if (frame.isNull() || m.clock.fired() != fired_at_grab || w.LEAD->TransitionRunning()) {

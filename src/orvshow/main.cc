@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   OrvApplication application(qt_argc, argv);
   DescribeApplication(application);
-  // 2. Double-click interval of 0.3 seconds.
+  // A double click is two clicks within 0.3 seconds.
   application.setDoubleClickInterval(300);
-  // 5. Qt has no main window of its own to hide; the show window is a
+  // Qt has no main window of its own to hide; the show window is a
   // top-level window. Closing the last window must not end the run by
   // itself: the show window decides.
   application.setQuitOnLastWindowClosed(false);
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   orv::locale::QtTranslations qt_translations;
   orv::locale::FollowApplicationLanguage(&qt_translations);
 
-  // 14.-21. The show window, the event loop and the end through ShutDown.
+  // The show window, the event loop and the end through ShutDown.
   int status = 0;
   if (!orv::app::RunGuarded([&] { status = orv::player::RunViewer(); })) return 1;
   return status;

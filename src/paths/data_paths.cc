@@ -359,7 +359,7 @@ void DataPaths::DefineFolderTable() {
 DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
   created_folders_.clear();
   gcStartLog.clear();
-  // 1. Program facts.
+  // Program facts.
   const std::string temp = os_.TempFolder();
   gcTmpUpdate = orv::os::WithSeparator(temp + "ORV7UPDATE" + EightDigits());
   gnKLM = kHKeyLocalMachine;
@@ -377,7 +377,7 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
   gcAppFile = Upper(program_file.substr(home.size()));
   const std::string app_folder = orv::os::NameAsStored(WithoutSeparator(gchomepath));
 
-  // 2. The special folders and the default base folders.
+  // The special folders and the default base folders.
   gcPathPF = orv::os::WithSeparator(GetFolderPath(orv::os::csidl::kProgramFiles));
   gcPathWin = orv::os::WithSeparator(GetFolderPath(orv::os::csidl::kWindows));
   gcPathHome = WithoutSeparator(gchomepath);
@@ -387,7 +387,7 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
   gcUserDoc = JoinPath(GetFolderPath(orv::os::csidl::kPersonal), app_folder);
   gcAllUpdate = JoinPath(common, kUpdateFilesFolder);
 
-  // 3. Relocation by the administrator.
+  // Relocation by the administrator.
   // The file is named in any letter case (the message calls it "Data_paths.txt").
   const std::string relocation_name =
       orv::app::FindFileIgnoringCase(gcPathHome, std::string(kRelocationFile), os_);
@@ -418,7 +418,7 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
     }
   }
 
-  // 4. The base folders.
+  // The base folders.
   shared_new_ = !os_.FolderExists(gcAllUserData);
   user_data_new_ = !os_.FolderExists(gcUserData);
   documents_new_ = !os_.FolderExists(gcUserDoc);
@@ -426,13 +426,13 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
   VerifyFolder(gcUserData);
   VerifyFolder(gcUserDoc);
 
-  // 5. The folder table. Versions after 6 (Windows 7 reports 6, Windows 10
+  // The folder table. Versions after 6 (Windows 7 reports 6, Windows 10
   // and 11 report 10) get the same layout as 5 and 6; every other system
   // reports 6 here.
   if (major == 4) return Outcome::kEndProgram;
   if (major >= 5) DefineFolderTable();
 
-  // 6. The folders, in this order.
+  // The folders, in this order.
   const std::string fde = orv::os::WithSeparator(gcUserDoc) + "FDE";
   const std::string* order[] = {&gcPathLogs,        &gcUserDoc,          &gcAllUserData,
                                 &gcUserData,        &gcPathRRW_bmp,      &gcPathGraphics,
@@ -447,7 +447,7 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
     for (const std::string* folder : order) VerifyFolder(*folder);
   }
 
-  // 7. The logs.
+  // The logs.
   if (!gcPathLogs.empty()) {
     gcDebLog = JoinPath(gcPathLogs, kRegLogName);
     gcStartLog = JoinPath(gcPathLogs, kStartLogName);
@@ -455,7 +455,7 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
     orv::os::DeleteOneFile(JoinPath(gcPathLogs, kDndLogName));
   }
 
-  // 8. The main window's icon.
+  // The main window's icon.
   if (set_main_window_icon) {
     const std::string graphics =
         JoinPath(gcPathHome, orv::os::NameAsStored(JoinPath(gcPathHome, "graphics")));
@@ -463,7 +463,7 @@ DataPaths::Outcome DataPaths::DefinePaths(const std::string& program_file) {
     if (!icon.empty()) set_main_window_icon(JoinPath(graphics, icon));
   }
 
-  // 9. The first-run copy and the folder logs.
+  // The first-run copy and the folder logs.
   SLog(gcStartLog, kInfo, "Paths were defined");
   DataRelocation relocation_copy(*this);
   relocation_copy.StartCopySF(false, shared_new_, user_data_new_, documents_new_);

@@ -122,7 +122,7 @@ void consetshow::Build(bool with_colors) {
 
 void consetshow::ExportVideoClicked() {
   const int idshow = window_->seq().rnidshow();
-  if (idshow == 0 || !showset_->Usable() || window_->seq().rnmodeshow != 1) return;
+  if (idshow == 0 || !showset_->Usable() || window_->seq().rnmodeshow != WindowMode::kPanel) return;
   if (findChild<VideoExportJob*>() != nullptr) return;  // one export at a time
   // The set's folder is the parent of its media folder.
   std::string media = window_->seq().rcsourcepath;
@@ -256,7 +256,7 @@ std::string consetshow::AskForShowSet() {
 }
 
 void consetshow::OpenClicked() {
-  if (window_->seq().rnmodeshow != 1) return;
+  if (window_->seq().rnmodeshow != WindowMode::kPanel) return;
   const std::string folder = AskForShowSet();
   if (folder.empty()) return;
   const std::string error = showset_->CheckShowSet(folder);
@@ -311,7 +311,7 @@ void consetshow::StartClicked() {
   hide();
   window_->show_clock().Pause(clock::Wait::kStartPause, 200);
   window_->FreezeDrawing(true);
-  window_->mnewmode(0);
+  window_->mnewmode(WindowMode::kShow);
   window_->FocusMediaPlayer();
   window_->FreezeDrawing(false);
   window_->mstart();

@@ -35,8 +35,6 @@
 namespace orv::player {
 namespace {
 
-constexpr int kModePanel = 1;
-
 // A film's place in the allowed rectangle after a change of size: a 4:3
 // picture as high as the rectangle, centred in the window, when the room is
 // that wide; else as wide as the rectangle, centred in its height.
@@ -187,7 +185,7 @@ frmShow::~frmShow() {
 // --- Options ---------------------------------------------------------------------
 
 void frmShow::mgetini() {
-  if (seq_.rnmodeshow == kModePanel) return;
+  if (seq_.rnmodeshow == WindowMode::kPanel) return;
   seq_.rlautorepeat = app::GetShowLProperty(kKeyAutorepeat, true);
   seq_.rlloopon = app::GetShowLProperty(kKeyLoop, true);
   seq_.rlfullscreen = app::GetShowLProperty(kKeyFullScreen, false);
@@ -257,8 +255,8 @@ void frmShow::moveEvent(QMoveEvent* event) {
   RecentreIfFramed();
 }
 
-void frmShow::LayoutMode(int mode) {
-  if (mode == kModePanel) {
+void frmShow::LayoutMode(WindowMode mode) {
+  if (mode == WindowMode::kPanel) {
     setWindowState(Qt::WindowNoState);
     ConSetShow->setEnabled(true);
     // The panel's own resizing must not re-present the last frame.
@@ -344,16 +342,16 @@ void frmShow::mresizelbl() {
     // screen; the allowed rectangle follows it.
     const FullScreenGeometry g =
         ComputeFullScreenGeometry(metrics_->Read(*this), seq_.rnheightdescription);
-    layout_geometry = g.window.translated(s.topLeft());
-    shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, g.allowed.width(), g.allowed.height());
+    layout_geometry_ = g.window.translated(s.topLeft());
+    shpAllow_ = QRect(seq_.rnwborder, seq_.rnhborder, g.allowed.width(), g.allowed.height());
   } else {
     seq_.rnheightinfo = kInfoHeightWindowed;
     seq_.rnheightdescription = kDescriptionHeightWindowed;
     if (windowState() & Qt::WindowFullScreen) setWindowState(Qt::WindowNoState);
     resize(kShowWidth, kShowHeight);
     CentreOnScreen();
-    layout_geometry = geometry();
-    shpAllow = QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10,
+    layout_geometry_ = geometry();
+    shpAllow_ = QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10,
                      kShowHeight - seq_.rnheightinfo - 4);
   }
   if (LEAD->BackColor() != surface_before) LEAD->update();
@@ -370,7 +368,7 @@ void frmShow::mshowcontrol(const std::string& tccontrol) {
     MoveOutOfSight(OLE);
     // A surface out of sight comes back into the allowed rectangle.
     if (OleRich->x() < 0)
-      OleRich->setGeometry((width() - shpAllow.width()) / 2, 5, shpAllow.width(), shpAllow.height());
+      OleRich->setGeometry((width() - shpAllow_.width()) / 2, 5, shpAllow_.width(), shpAllow_.height());
     OleRich->show();
   } else if (tccontrol == "V") {
     MoveImageOutOfSight();
@@ -403,7 +401,7 @@ void frmShow::msetsize() {
   const int h = height();
   const int band = static_cast<int>(std::lround(w * 0.75));
   const int left = static_cast<int>(std::lround((w - band) / 2.0));
-  shpAllow.setWidth(w - 10);
+  shpAllow_.setWidth(w - 10);
   QFont info_font = LblInfo->font();
   info_font.setPointSize(app::goapp ? app::goapp->rnsystemfontsize : 8);
   LblInfo->setFont(info_font);
@@ -413,7 +411,7 @@ void frmShow::msetsize() {
         QString::fromStdString(show::BoundForLayout(show::ClearText(seq_.rcdescription))));
     const int allowed = AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo,
                                     seq_.rnheightdescription).height();
-    shpAllow.setHeight(allowed);
+    shpAllow_.setHeight(allowed);
     const int info_top = allowed + 10;
     LblInfo->setGeometry(left, info_top, band, seq_.rnheightinfo);
     lblDescription->setGeometry(left, info_top + seq_.rnheightinfo + 4, band,
@@ -423,7 +421,7 @@ void frmShow::msetsize() {
     lblDescription->hide();
     const int allowed = AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo,
                                     seq_.rnheightdescription).height();
-    shpAllow.setHeight(allowed);
+    shpAllow_.setHeight(allowed);
     LblInfo->setGeometry(left, allowed + 10, band, seq_.rnheightinfo);
   }
   if (InfoVisible()) LblInfo->show();
@@ -440,8 +438,8 @@ void frmShow::mviewtext() {
   const std::string& file = media.path;
   const QString path = QString::fromStdString(file);
   if (QFileInfo(path).size() == 0) return;
-  const int w = shpAllow.width() - 10;
-  OleRich->setGeometry((width() - w) / 2, 5, w, shpAllow.height() - 5);
+  const int w = shpAllow_.width() - 10;
+  OleRich->setGeometry((width() - w) / 2, 5, w, shpAllow_.height() - 5);
   MoveImageOutOfSight();
   mhidewm();
   MoveOutOfSight(OLE);
@@ -560,9 +558,9 @@ bool frmShow::eventFilter(QObject* watched, QEvent* event) {
   if (w == nullptr || w->window() != this || released_) return false;
   // No surface of a show opens a menu (a text exhibit's Copy / Select All
   // would take the next key).
-  if (type == QEvent::ContextMenu) return seq_.rnmodeshow != kModePanel;
+  if (type == QEvent::ContextMenu) return seq_.rnmodeshow != WindowMode::kPanel;
   if (type == QEvent::MouseButtonPress) {
-    if (seq_.rnmodeshow == kModePanel) return false;
+    if (seq_.rnmodeshow == WindowMode::kPanel) return false;
     // The mouse has no commands in a show: a click closes the message
     // window and gives the focus back to the focus button.
     app::presenter().ClearTransient();
@@ -570,7 +568,7 @@ bool frmShow::eventFilter(QObject* watched, QEvent* event) {
     return w != oleWM && !oleWM->isAncestorOf(w);  // the player's own controls still work
   }
   const ui::KeyStroke stroke = ui::KeyStrokeFrom(*static_cast<QKeyEvent*>(event));
-  if (seq_.rnmodeshow == kModePanel) {
+  if (seq_.rnmodeshow == WindowMode::kPanel) {
     // In the panel only Esc is the window's; every other key is the controls'.
     if (stroke.code != 27) return false;
     return KeyPress(stroke.code, stroke.modifier);
@@ -607,24 +605,24 @@ void frmShow::changeEvent(QEvent* event) {
 
 void frmShow::Resize() {
   if (windowState() & Qt::WindowMaximized) show_clock().Pause(clock::Wait::kRelayoutPause, 200);
-  if (seq_.rnmodeshow == kModePanel) return;
+  if (seq_.rnmodeshow == WindowMode::kPanel) return;
   if (!seq_.rlfullscreen && seq_.rlresizeon) {
-    shpAllow = QRect(5, 5, width() - 10, height() - seq_.rnheightinfo - 4);
+    shpAllow_ = QRect(5, 5, width() - 10, height() - seq_.rnheightinfo - 4);
     msetsize();
     const bool film_on_screen =
         seq_.current_frame().rcattribute.find('V') != std::string::npos && !oleWM->isHidden();
     if (film_on_screen) {
       // The film takes the new room as a 4:3 picture; the frame's picture
       // behind it is laid out again for when the film ends, but stays hidden.
-      oleWM->setGeometry(FilmGeometry(shpAllow, width()));
+      oleWM->setGeometry(FilmGeometry(shpAllow_, width()));
       rlr_ = true;
       rcimagefile_assign(rcimagefile_);
       rlr_ = false;
       LEAD->hide();
     } else if (OleRich->isVisible() || OLE->isVisible()) {
       QWidget* surface = OleRich->isVisible() ? static_cast<QWidget*>(OleRich) : OLE;
-      surface->setGeometry((width() - shpAllow.width()) / 2, 5, shpAllow.width(),
-                           shpAllow.height());
+      surface->setGeometry((width() - shpAllow_.width()) / 2, 5, shpAllow_.width(),
+                           shpAllow_.height());
     } else {
       rlr_ = true;
       rcimagefile_assign(rcimagefile_);
@@ -634,13 +632,13 @@ void frmShow::Resize() {
     PrefetchNeighbours();
   }
   // A maximised window is laid out once more when the window system has settled.
-  rctask = "RSZM";
+  rctask_ = "RSZM";
   tmrLauncher.start(100);
 }
 
 void frmShow::OnLauncher() {
-  if (rctask == "RSZM" && (windowState() & Qt::WindowMaximized)) Resize();
-  rctask.clear();
+  if (rctask_ == "RSZM" && (windowState() & Qt::WindowMaximized)) Resize();
+  rctask_.clear();
 }
 
 void frmShow::release() {
@@ -668,19 +666,19 @@ void frmShow::Destroy() {
 
 void frmShow::msetstartshow() {
   goStart.reset();  // a dialog left over from an earlier call
-  start_flags = StartFlags{};
-  start_flags.glloopon = true;
-  start_flags.glautorepeat = true;
-  start_flags.glfullscreen = false;
-  start_flags.gleffecton = false;
-  start_flags.glstart = false;
-  goStart = std::make_unique<frmSetShow>(&start_flags, this);
+  start_flags_ = StartFlags{};
+  start_flags_.glloopon = true;
+  start_flags_.glautorepeat = true;
+  start_flags_.glfullscreen = false;
+  start_flags_.gleffecton = false;
+  start_flags_.glstart = false;
+  goStart = std::make_unique<frmSetShow>(&start_flags_, this);
   goStart->exec();
-  if (!start_flags.glstart) return;
+  if (!start_flags_.glstart) return;
   // Full screen and the colours stay as they are: the dialog only stored them.
-  seq_.rlautorepeat = start_flags.glautorepeat;
-  seq_.rleffecton = start_flags.gleffecton;
-  seq_.rlloopon = start_flags.glloopon;
+  seq_.rlautorepeat = start_flags_.glautorepeat;
+  seq_.rleffecton = start_flags_.gleffecton;
+  seq_.rlloopon = start_flags_.glloopon;
   mstart();
 }
 

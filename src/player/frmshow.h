@@ -80,10 +80,10 @@ class frmShow : public ui::myform, public Stage {
   Sequencer& seq() { return seq_; }
   ShowSetAccess* showset() { return showset_; }
 
-  // Operations of Part "show window".
+  // The documented operations of the show window.
   void mgetini();
   void mnewmode() { seq_.mnewmode(); }
-  void mnewmode(int mode) { seq_.mnewmode(mode); }
+  void mnewmode(WindowMode mode) { seq_.mnewmode(mode); }
   void mstart() { seq_.mstart(); }
   // Starts a show through the show settings dialog.
   void msetstartshow();
@@ -111,22 +111,23 @@ class frmShow : public ui::myform, public Stage {
   void set_screensaver(std::unique_ptr<os::ScreenSaverInhibitor> s) { screensaver_ = std::move(s); }
   os::ScreenSaverInhibitor* screensaver() { return screensaver_.get(); }
 
-  // The start flags and the dialog of msetstartshow (goStart).
-  StartFlags start_flags;
-  std::unique_ptr<frmSetShow> goStart;
-
+  // The start flags the last msetstartshow's dialog left.
+  const StartFlags& start_flags() const { return start_flags_; }
   // The presentation rectangle (the invisible shape shpAllow).
-  QRect shpAllow;
+  const QRect& shpAllow() const { return shpAllow_; }
   // The window's geometry as the show layout computed it (mresizelbl); in
   // full screen Qt's full-screen state owns the final placement.
-  QRect layout_geometry;
+  const QRect& layout_geometry() const { return layout_geometry_; }
   // Replaces the source of the system metrics of full screen (tests).
   void set_window_metrics(std::unique_ptr<WindowMetricsProvider> m) { metrics_ = std::move(m); }
-  std::string rctask;
+  // The deferred task of the launcher ("RSZM": re-lay out a maximised
+  // window), empty when none waits.
+  const std::string& rctask() const { return rctask_; }
+  bool launcher_pending() const { return tmrLauncher.isActive(); }
 
-  // Members of the window.
+  // The surfaces the sequencer's decisions are drawn on, as the renderer, the
+  // exporter and the tests reach them.
   imaging::ImageSurface* LEAD = nullptr;
-  imaging::ImageSurface* LEAD2 = nullptr;
   consetshow* ConSetShow = nullptr;
   QLabel* LblInfo = nullptr;
   QLabel* lblDescription = nullptr;
@@ -135,16 +136,9 @@ class frmShow : public ui::myform, public Stage {
   media::MediaPlayer* oleWM = nullptr;
   media::MediaPlayer* oleBgrSound = nullptr;
   QPushButton* cmdForgery = nullptr;
-  QLabel* Image1 = nullptr;
+  // The blink of a marked region (the renderer stops it for a still picture).
   // The step timer tmrNext is the sequencer's.
   clock::ShowTimer tmrBlFrame{clock::Wait::kBlink};
-  clock::ShowTimer tmrLauncher{clock::Wait::kLauncher};
-  // Looks ahead 100 ms after a frame without a picture of its own (a text, a
-  // film, an embedded document) is shown.
-  clock::ShowTimer tmrLookahead{clock::Wait::kLookahead};
-  // After a centring, looks for the frame a window manager draws later (a
-  // window-system wait, not show timing: always the wall clock).
-  QTimer tmrFrameWatch;
 
   // The clock of every timer and pause of the show (the step timer, the
   // transitions of both image surfaces, the blink, the launcher, the look
@@ -154,7 +148,7 @@ class frmShow : public ui::myform, public Stage {
   clock::ShowClock& show_clock() const { return seq_.clock(); }
 
   // --- Stage ---------------------------------------------------------------
-  void LayoutMode(int mode) override;
+  void LayoutMode(WindowMode mode) override;
   void ReleaseWindow() override { release(); }
   void PanelSetName(const std::string& on_off) override;
   bool ShowSetUsable() override;
@@ -255,6 +249,23 @@ class frmShow : public ui::myform, public Stage {
   // The frame holder's present background colour: the last frame's, or the
   // default colour before a frame was loaded.
   int HolderBackColor() const;
+
+  // The start flags and the dialog of msetstartshow (goStart).
+  StartFlags start_flags_;
+  std::unique_ptr<frmSetShow> goStart;
+  QRect shpAllow_;
+  QRect layout_geometry_;
+  std::string rctask_;
+  // A second image surface and a picture label of the window; no frame draws on them.
+  imaging::ImageSurface* LEAD2 = nullptr;
+  QLabel* Image1 = nullptr;
+  clock::ShowTimer tmrLauncher{clock::Wait::kLauncher};
+  // Looks ahead 100 ms after a frame without a picture of its own (a text, a
+  // film, an embedded document) is shown.
+  clock::ShowTimer tmrLookahead{clock::Wait::kLookahead};
+  // After a centring, looks for the frame a window manager draws later (a
+  // window-system wait, not show timing: always the wall clock).
+  QTimer tmrFrameWatch;
 
   std::string rcimagefile_;
   QString picture_asked_;  // the file the last rcimagefile_assign put on the surface

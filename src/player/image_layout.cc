@@ -43,7 +43,7 @@ ImageLayout LayOutImage(const LoadedFrame& f, QSize info, QSize allowed, int wbo
   if (cw <= 0 || ch <= 0 || bw <= 0 || bh <= 0) return out;
   int off_x = 0, off_y = 0;
   // Enlargement limit: a smaller box, centred in the allowed rectangle.
-  if (f.rntypesize == 2) {
+  if (f.rntypesize == show::PictureFit::kEnlargementLimit) {
     const double k = std::max(static_cast<double>(bw) / cw, static_cast<double>(bh) / ch);
     const int m = f.rnmaxincr;
     if (m < k && cw * m < bw && ch * m < bh) {

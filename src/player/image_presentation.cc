@@ -38,7 +38,7 @@ void frmShow::SetFrameBackColor(int color) {
 }
 
 void frmShow::rcimagefile_assign(const std::string& value) {
-  // 1., 2.
+  // The name is kept even when the file is missing; a missing file changes nothing on screen.
   rcimagefile_ = value;
   picture_asked_.clear();
   if (value.empty()) return;
@@ -46,17 +46,17 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   if (!media.exists) return;
   const std::string& file = media.path;
   const QString qfile = QString::fromStdString(file);
-  // 3.
+  // A new picture ends the blinking of the previous mark.
   StopBlink();
   const LoadedFrame& f = seq_.current_frame();
-  // 4., 5.
+  // The effect grain, the stored region and whether the picture is cropped to it.
   const int base_grain = f.rneffectgrain < 1 ? seq_.rngrain : f.rneffectgrain;
   const FrameRegion frame_region = ReadFrameRegion(f);
   const bool has_region = frame_region.present;
   const QRect region = frame_region.rect;
   const bool crop = CropsToRegion(f, frame_region);
   const int delay = std::max(kMinEffectDelay, f.rneffectdelay);
-  // 7. The same picture, marked or whole, is not loaded again.
+  // The same picture, marked or whole, is not loaded again.
   const std::string& prev_type = seq_.rcprevioustypeframe;
   bool keep = file == seq_.rcpreviousimagefile &&
               ((prev_type == "1" && f.rctypeframe == "1") ||
@@ -65,7 +65,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   if (rlr_ || seq_.rlstartresize) keep = false;
 
   if (!keep) {
-    // 8.1 - 8.3. Stored regions are in stored pixels: upright only without one.
+    // Stored regions are in stored pixels: upright only without one.
     LEAD->GetFileInfo(qfile, UprightFor(frame_region));
     LEAD->SetEnablePaint(false);
     if (LEAD->BackColor() != ColorOf(f.rnbackcolor)) {
@@ -73,11 +73,11 @@ void frmShow::rcimagefile_assign(const std::string& value) {
       SetBackColor(f.rnbackcolor);
     }
     LEAD->SetPaintSizeMode(crop ? imaging::kPaintSizeStretch : imaging::kPaintSizeFit);
-    // 8.4, 8.5. The allowed box, the enlargement limit and the fit. A
+    // The allowed box, the enlargement limit and the fit. A
     // picture fitted without a limit takes the help or status message away.
-    if (f.rntypesize != 2) app::presenter().ClearTransient();
+    if (f.rntypesize != show::PictureFit::kEnlargementLimit) app::presenter().ClearTransient();
     const ImageLayout layout =
-        LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()), shpAllow.size(),
+        LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()), shpAllow_.size(),
                     seq_.rnwborder, seq_.rnhborder);
     if (!layout.ok) {
       LEAD->SetEnablePaint(true);
@@ -88,7 +88,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     }
     const int left = layout.geometry.left(), top = layout.geometry.top();
     const int sw = layout.geometry.width(), sh = layout.geometry.height();
-    // 8.6 - 8.8.
+    // The transition, the picture's place and size, and the load itself.
     LEAD->SetPaintEffect(seq_.rnpainteffect);
     LEAD->SetEffectDelay(delay);
     LEAD->setGeometry(left, top, sw, sh);
@@ -98,19 +98,19 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     Image1->move(-2 * Image1->width(), Image1->y());
     Image1->hide();
     LEAD->SetEffectGrain(std::max(1, static_cast<int>(base_grain * (sh * sw / kGrainArea))));
-    // 8.9.
+    // A cropped picture shows only its region.
     if (crop) {
       LEAD->SetSrcRect(region.left(), region.top(), region.width(), region.height());
     } else {
       LEAD->ClearSrcRect();
     }
     LEAD->SetRubberBandVisible(false);
-    // 8.10.
+    // Painting resumes; the focus goes back to the resting button.
     LEAD->SetEnablePaint(true);
     LEAD->ForceRepaint();
     FocusFocusButton();
   } else {
-    // 9. Keep path.
+    // The same picture stays: its background, transition and grain are brought up to date.
     SetFrameBackColor(f.rnbackcolor);
     if (LEAD->PaintEffect() != seq_.rnpainteffect) LEAD->SetPaintEffect(seq_.rnpainteffect);
     if (LEAD->PaintEffect() != 1000) {
@@ -122,7 +122,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     LEAD->update();
     picture_asked_ = qfile;
   }
-  // 10. The marked region, scaled by the zoom, blinking when asked.
+  // The marked region, scaled by the zoom, blinking when asked.
   if (has_region && f.rctypeframe == "1" && LEAD->width() > 0 && LEAD->InfoWidth() > 0) {
     const double zoom = static_cast<double>(LEAD->InfoWidth()) / LEAD->width();
     LEAD->SetRubberBandRect(Round(region.left() / zoom), Round(region.top() / zoom),
@@ -134,7 +134,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
       tmrBlFrame.stop();
     }
   }
-  // 11.
+  // Remembered so that the next frame can keep this picture.
   seq_.rcpreviousimagefile = file;
   seq_.rcpreviousframe = f.rcframe;
   seq_.rcprevioustypeframe = f.rctypeframe;
@@ -153,7 +153,7 @@ void frmShow::OnPictureSettled(bool presented) { seq_.PictureSettled(presented);
 void frmShow::PrefetchNeighbours() {
   tmrLookahead.stop();
   prefetch_waiting_ = false;
-  if (seq_.rnmodeshow == 1 || seq_.rashow.empty()) return;
+  if (seq_.rnmodeshow == WindowMode::kPanel || seq_.rashow.empty()) return;
   if (LEAD->WaitingForPicture() || LEAD->TransitionRunning()) {
     // A new picture is being decoded or faded in: look ahead once it is shown,
     // so the worker serves the picture the screen waits for first.
@@ -177,7 +177,7 @@ void frmShow::PictureSettled() {
 }
 
 void frmShow::PrepareFirstPicture() {
-  if (seq_.rnmodeshow != 1 || LEAD == nullptr || seq_.rnidshow() == 0) return;
+  if (seq_.rnmodeshow != WindowMode::kPanel || LEAD == nullptr || seq_.rnidshow() == 0) return;
   const std::vector<uint32_t> records = showset_->FrameRecords(seq_.rnidshow(), seq_.rlpreview);
   if (records.empty()) return;
   // A start always plays forward from the first frame.
@@ -207,7 +207,7 @@ void frmShow::LookAheadIfWaiting() {
 }
 
 void frmShow::LookAhead() {
-  if (seq_.rnmodeshow == 1 || seq_.rashow.empty()) return;
+  if (seq_.rnmodeshow == WindowMode::kPanel || seq_.rashow.empty()) return;
   LookaheadContext ctx;
   ctx.window = size();
   ctx.heightinfo = seq_.rnheightinfo;

@@ -89,7 +89,7 @@ bool frmShow::PlayVideo() {
   const QRect screen_rect = ScreenGeometry();
   MoveOutOfSight(LEAD, -2 * screen_rect.width());
   // A 4:3 picture as high as the allowed rectangle.
-  const int h = shpAllow.height();
+  const int h = shpAllow_.height();
   const int w = static_cast<int>(std::lround(h * 4.0 / 3.0));
   oleWM->setGeometry(width() >= w ? (width() - w) / 2 : 0, 5, w, h);
   f.rldelayassound = true;
@@ -176,8 +176,8 @@ void frmShow::OnEndOfStream() {
 void frmShow::mviewole() {
   const LoadedFrame& f = seq_.current_frame();
   if (f.ole_object.empty()) return;
-  const int w = shpAllow.width() - 10;
-  OLE->setGeometry((width() - w) / 2, 5, w, shpAllow.height() - 5);
+  const int w = shpAllow_.width() - 10;
+  OLE->setGeometry((width() - w) / 2, 5, w, shpAllow_.height() - 5);
   MoveImageOutOfSight();
   // What cannot be shown shows "OLE0.bmp" of the show set's media folder.
   const show::ResolvedMedia placeholder =

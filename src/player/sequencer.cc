@@ -67,12 +67,12 @@ void Sequencer::PicturePainted() {
 }
 
 void Sequencer::MediaError() {
-  if (rnmodeshow != 1) mstep2();
+  if (rnmodeshow != WindowMode::kPanel) mstep2();
 }
 
 // --- Mode switch ---------------------------------------------------------------
 
-void Sequencer::mnewmode(int mode) {
+void Sequencer::mnewmode(WindowMode mode) {
   rnmodeshow = mode;
   mnewmode();
 }
@@ -80,14 +80,14 @@ void Sequencer::mnewmode(int mode) {
 void Sequencer::mnewmode() {
   if (stage_->MediaPlaying()) stage_->StopMedia();
   stage_->FreezeDrawing(true);
-  if (rnmodeshow == 1) {
+  if (rnmodeshow == WindowMode::kPanel) {
     // No step may run behind the panel.
     ArmStepTimer(false, 0);
     rlstop = false;
-    stage_->LayoutMode(1);
+    stage_->LayoutMode(WindowMode::kPanel);
     stage_->PanelSetName(stage_->ShowSetUsable() ? "on" : "off");
   } else {
-    stage_->LayoutMode(0);
+    stage_->LayoutMode(WindowMode::kShow);
     stage_->FocusMediaPlayer();
   }
   stage_->FreezeDrawing(false);
@@ -129,7 +129,7 @@ void Sequencer::mstart(int start) {
   mcreatearray();
   if (rashow.empty()) {
     // Nothing to play: the window must not stay hidden behind a show that never comes.
-    mnewmode(1);
+    mnewmode(WindowMode::kPanel);
     return;
   }
   stage_->MoveBgrSoundOutOfSight();
@@ -161,12 +161,12 @@ void Sequencer::mstep2() {
   // The picture of the step before never reached the screen.
   FlushPendingTrace(false);
 
-  // 1. Nothing from before this step goes on.
+  // Nothing from before this step goes on.
   stage_->DiscardTypeAhead();
   ArmStepTimer(false, 0);
   stage_->StopBlink();
   stage_->ParkFocusButton();
-  // 2.
+  // A start position asked for (by Start or a key) applies to this step only.
   int pending_start = rnstartposition;
   rnstartposition = 0;
   // After a full-screen switch (one or several) the frame on screen comes again.
@@ -174,19 +174,19 @@ void Sequencer::mstep2() {
       rnshowpointer <= rncountimages)
     pending_start = rnshowpointer;
   represent_pending_ = false;
-  // 3. Audio ends here unless it may play into later frames.
+  // Audio ends here unless it may play into later frames.
   if (!rlallowplayintolaterframes) rlloopaudio = false;
   if (stage_->MediaPlaying() && !rlallowplayintolaterframes) stage_->StopMedia();
   stage_->mhidewm();
   stage_->FocusMediaPlayer();
-  // 4. The end of the show.
+  // The end of the show.
   if (rlstop) {
     ArmStepTimer(false, 0);
     stage_->FreezeDrawing(false);
-    mnewmode(1);
+    mnewmode(WindowMode::kPanel);
     TraceStep(0, false);
   } else {
-    // 5., 6.
+    // The next position, by direction and looping.
     const PositionMove move =
         MovePosition(rnshowpointer, rncountimages, rlreverce, rlloopon, pending_start);
     rnshowpointer = move.position;
@@ -197,7 +197,7 @@ void Sequencer::mstep2() {
       rlautorepeat = false;
       ArmStepTimer(false, 0);
     } else {
-      // 7., 8.
+      // The frame's record, its display time, description and transition.
       recno = rashow[rnshowpointer - 1];
       frame_ = LoadedFrame();
       if (!frames_->LoadFrame(recno, &frame_)) frame_ = LoadedFrame();
@@ -205,21 +205,21 @@ void Sequencer::mstep2() {
       rldescriptionon = frame_.rldescriptionon;
       rcdescription = frame_.rcdescription;
       rnpainteffect = frame_.rnpainteffect;
-      // 9. - 11.
+      // The position and display time in the information line.
       rcinfo = std::to_string(rnshowpointer) + " / " + std::to_string(rncountimages) + "  ";
       stage_->msetsize();
       stage_->SetInfoCaption(rcinfo + Seconds(rndelayshow) + " " + stage_->Translate("sec."));
-      // 12.
+      // A short pause that lets the window repaint.
       stage_->Pause(50);
-      // 13.
+      // Effects off, or none stored: the picture comes without transition.
       if (!rleffecton || rnpainteffect <= 0) rnpainteffect = 1000;
-      // 14.
+      // Drawing stops while the frame is put together.
       stage_->FreezeDrawing(true);
       stage_->EnsureVisible();
-      // 15.
+      // The frame's sound, in an automatic run and unless the frame is a video.
       const std::string& letters = frame_.rcattribute;
       if (frame_.rlsoundon && rlautorepeat && !Has(letters, 'V')) stage_->mplayaudio2();
-      // 16.
+      // What the frame shows: text, video, an OLE document or a picture.
       switch (ChooseDispatch(letters, rlpreview, rlautorepeat)) {
         case Dispatch::kText:
           stage_->mviewtext();
@@ -248,9 +248,9 @@ void Sequencer::mstep2() {
           }
           break;
       }
-      // 17.
+      // Drawing resumes.
       stage_->FreezeDrawing(false);
-      // 18.
+      // The timer that moves on to the next frame.
       const TimerArm arm = ScheduleAfterStep(rlautorepeat, rlloopon, rlreverce, rnshowpointer,
                                              rncountimages, rndelayshow);
       if (arm.set_stop) rlstop = true;
@@ -264,7 +264,7 @@ void Sequencer::mstep2() {
       }
       stage_->PrefetchNeighbours();
     }
-    // 19.
+    // The window may be resized again; the focus rests on its button.
     rlresizeon = true;
     stage_->FocusFocusButton();
     TraceStep(recno, image_asked);
@@ -280,7 +280,7 @@ void Sequencer::mstep2() {
 void Sequencer::TraceStep(uint32_t recno, bool image_asked) {
   if (!trace_.on()) return;
   StepRecord r;
-  r.mode = rnmodeshow;
+  r.mode = static_cast<int>(rnmodeshow);
   r.position = rnshowpointer;
   r.recno = recno;
   r.rcattribute = recno != 0 ? frame_.rcattribute : "";

@@ -30,10 +30,10 @@ class Sequencer : public QObject {
   ~Sequencer() override;
 
   // --- Operations of the window ---------------------------------------------
-  // Switches to panel mode (1) or show mode (any other value); without an
-  // argument applies the current rnmodeshow.
+  // Switches to the panel or to the show; without an argument applies the
+  // current rnmodeshow.
   void mnewmode();
-  void mnewmode(int mode);
+  void mnewmode(WindowMode mode);
   // Starts the chosen show. `start` is used only when 0 <= start < frame count.
   void mstart();
   void mstart(int start);
@@ -58,7 +58,7 @@ class Sequencer : public QObject {
   std::string StatusText();
 
   // --- Properties -------------------------------------------------------------
-  int rnmodeshow = 0;
+  WindowMode rnmodeshow = WindowMode::kShow;
   std::vector<uint32_t> rashow;
   int rncountimages = 1;
   int rnshowpointer = 0;

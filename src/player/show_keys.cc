@@ -60,26 +60,26 @@ void Sequencer::KeyPress(int code, int mod) {
   trace_.Key(code, mod);
   stage_->DiscardTypeAhead();
 
-  if (rnmodeshow == 1) {
+  if (rnmodeshow == WindowMode::kPanel) {
     if (code == kEsc) stage_->ReleaseWindow();
     return;  // every other key belongs to the panel's controls
   }
 
-  if (code == kEsc) {  // 1
+  if (code == kEsc) {  // back to the panel
     if (stage_->MediaPlaying()) stage_->StopMedia();
     if (stage_->BgrSoundPlaying()) stage_->StopBgrSound();
     rlautorepeat = false;
     represent_pending_ = false;
     ArmStepTimer(step_timer_enabled(), 0);
-    mnewmode(1);
-  } else if (code == kSpace) {  // 2
+    mnewmode(WindowMode::kPanel);
+  } else if (code == kSpace) {  // stop the automatic run
     if (stage_->MediaPlaying()) stage_->StopMedia();
     if (rlautorepeat) {
       rlautorepeat = false;
       Info("STOP");
     }
     ArmStepTimer(step_timer_enabled(), 0);
-  } else if (Letter(code, 'S')) {  // 3
+  } else if (Letter(code, 'S')) {  // skip to the next frame of an automatic run
     ArmStepTimer(false, 0);
     if (rlautorepeat) {
       if (stage_->MediaPlaying() && !rlnotstop) stage_->StopMedia();
@@ -88,58 +88,60 @@ void Sequencer::KeyPress(int code, int mod) {
       represent_pending_ = false;  // a skip moves on
       KeyStep();
     }
-  } else if (Letter(code, 'U') || code == kSlash || code == kF1) {  // 4
+  } else if (Letter(code, 'U') || code == kSlash || code == kF1) {  // the keys' help
     stage_->ShowMessage(HelpText());
-  } else if (Letter(code, 'Q')) {  // 5
+  } else if (Letter(code, 'Q')) {  // the show's status
     stage_->ShowMessage(StatusText());
-  } else if (code == kRight || Letter(code, 'N') || code == kLeft || Letter(code, 'P')) {  // 6, 7
+  } else if (code == kRight || Letter(code, 'N') || code == kLeft || Letter(code, 'P')) {
+    // one frame on or back
     if (stage_->MediaPlaying()) stage_->StopMedia();
     stage_->mhidewm();
     rlautorepeat = false;
     rlreverce = code == kLeft || Letter(code, 'P');
     represent_pending_ = false;
     KeyStep();
-  } else if (Letter(code, 'A') && !rlautorepeat) {  // 8
+  } else if (Letter(code, 'A') && !rlautorepeat) {  // the frame's audio
     stage_->PlayAudioByKey();
-  } else if (Letter(code, 'V') && !rlautorepeat) {  // 9
+  } else if (Letter(code, 'V') && !rlautorepeat) {  // the frame's video
     stage_->PlayVideoByKey();
-  } else if (Letter(code, 'G') || (code == kShiftRight && mod == kShift)) {  // 10
+  } else if (Letter(code, 'G') || (code == kShiftRight && mod == kShift)) {  // run on from here
     Info("START AGAIN");
     rlautorepeat = true;
     rlreverce = false;
     rnstartposition = rnshowpointer;
     KeyStep();
-  } else if (code == kShiftLeft && mod == kShift) {  // 11
+  } else if (code == kShiftLeft && mod == kShift) {  // run on backwards
     Info("START AGAIN REVERSE");
     rlautorepeat = true;
     rlreverce = true;
     represent_pending_ = false;
     KeyStep();
-  } else if (Letter(code, 'I')) {  // 12
+  } else if (Letter(code, 'I')) {  // information line on
     stage_->SetInfoVisible(true);
-  } else if (code == kTab) {  // 13
+  } else if (code == kTab) {  // information line off
     stage_->SetInfoVisible(false);
-  } else if (Letter(code, 'R')) {  // 14
+  } else if (Letter(code, 'R')) {  // restart from the first frame
     Info("RESTART");
     rnshowpointer = 0;
     represent_pending_ = false;
     rlreverce = false;
     rlautorepeat = true;
     KeyStep();
-  } else if (((code == kCtrlF || code == 'F') && mod == kCtrl) && rlfullscreen) {  // 15
+  } else if (((code == kCtrlF || code == 'F') && mod == kCtrl) && rlfullscreen) {
+    // full screen off
     ToggleFullScreen(false);
-  } else if (Letter(code, 'F') && !rlfullscreen) {  // 16
+  } else if (Letter(code, 'F') && !rlfullscreen) {  // full screen on
     ToggleFullScreen(true);
-  } else if (Letter(code, 'L')) {  // 17
+  } else if (Letter(code, 'L')) {  // loop on
     rlloopon = true;
     Info("LOOP ON");
-  } else if (code == kCtrlL) {  // 18
+  } else if (code == kCtrlL) {  // loop off
     rlloopon = false;
     Info("LOOP OFF");
-  } else if (Letter(code, 'E')) {  // 19
+  } else if (Letter(code, 'E')) {  // effects on
     rleffecton = true;
     Info("EFFECT ON");
-  } else if (code == kCtrlE) {  // 20
+  } else if (code == kCtrlE) {  // effects off
     rleffecton = false;
     Info("EFFECT OFF");
   }

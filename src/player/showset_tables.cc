@@ -37,7 +37,7 @@ ShowSetTables::ShowSetTables(table::Session& session, os::Os& os)
     : session_(session), os_(os), holder_(session, os), lookahead_(session, os) {
   for (show::cusprop* h : {&holder_, &lookahead_}) {
     h->set_host(this);
-    h->rntypearr = 1;  // frames come from the show set's frames table
+    h->rntypearr = show::SourceTable::kShowSetFrames;
     h->rlshow = true;
   }
 }
@@ -156,7 +156,7 @@ void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, LoadedFram
   out->rlblframe = h.rlblframe;
   out->rneffectdelay = static_cast<int>(h.rneffectdelay);
   out->rneffectgrain = static_cast<int>(h.rneffectgrain);
-  out->rntypesize = static_cast<int>(h.rntypesize);
+  out->rntypesize = h.rntypesize;
   out->rnmaxincr = static_cast<int>(h.rnmaxincr);
 }
 

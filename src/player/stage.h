@@ -4,14 +4,16 @@
 // image surface, labels, rich-text surface, media players, panel) and a
 // FrameSource reads the show set. The show window implements both over its
 // real surfaces and the frame property holder; tests implement them with
-// recorders. Every presentation call has a default that shows nothing, so a
-// surface that is not there yet stays empty instead of pretending.
+// recorders. Stage has no defaults: a window that implements it carries out
+// every call, and a test that needs only some of them starts from a stage that
+// does nothing (tests/player/player_fakes.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "show/frame_modes.h"
 #include "show/media_names.h"
 
 namespace orv::player {
@@ -49,7 +51,7 @@ struct LoadedFrame {
   bool rlblframe = false;
   int rneffectdelay = 0;
   int rneffectgrain = 20;
-  int rntypesize = 1;
+  show::PictureFit rntypesize = show::PictureFit::kFit;
   int rnmaxincr = 1;
 };
 
@@ -83,6 +85,13 @@ class FrameSource {
                                            const std::string& stored) = 0;
 };
 
+// The show window's two modes: the selection panel, or a show playing. The
+// values are the ones the trace's "mode" field shows.
+enum class WindowMode : int {
+  kShow = 0,
+  kPanel = 1,
+};
+
 // Where the picture of the last rcimagefile_assign is.
 enum class PictureState {
   kNotShown,  // missing, unreadable or moved away: the screen does not show it
@@ -94,67 +103,67 @@ class Stage {
  public:
   virtual ~Stage() = default;
 
-  // Mode switch: lays out the window for panel mode (1) or show mode (0).
-  virtual void LayoutMode(int mode) {}
+  // Mode switch: lays out the window for the panel or for the show.
+  virtual void LayoutMode(WindowMode mode) = 0;
   // Ends the viewer's window (Release).
-  virtual void ReleaseWindow() {}
+  virtual void ReleaseWindow() = 0;
   // The panel's controls for the current show ("on") or none ("off").
-  virtual void PanelSetName(const std::string& on_off) {}
-  virtual bool ShowSetUsable() { return false; }
+  virtual void PanelSetName(const std::string& on_off) = 0;
+  virtual bool ShowSetUsable() = 0;
 
-  // Presentation operations of the step (Parts on images, captions, media).
-  virtual void msetsize() {}
-  virtual void mresizelbl() {}
-  virtual void rcimagefile_assign(const std::string& file) {}
-  virtual PictureState PictureOnScreen() { return PictureState::kNotShown; }
-  virtual void mviewtext() {}
-  virtual void mplayaudio2() {}
-  virtual void mplayvideo2() {}
-  virtual void mviewole() {}
-  virtual void mhidewm() {}
+  // Presentation operations of the step: pictures, captions, text, media.
+  virtual void msetsize() = 0;
+  virtual void mresizelbl() = 0;
+  virtual void rcimagefile_assign(const std::string& file) = 0;
+  virtual PictureState PictureOnScreen() = 0;
+  virtual void mviewtext() = 0;
+  virtual void mplayaudio2() = 0;
+  virtual void mplayvideo2() = 0;
+  virtual void mviewole() = 0;
+  virtual void mhidewm() = 0;
   // The frame is presented: prepare what the next step may show (the next
   // and the previous frame's pictures).
-  virtual void PrefetchNeighbours() {}
+  virtual void PrefetchNeighbours() = 0;
   // True while the picture the step presented is still being decoded: the
   // frame's display time starts once the window reports it on screen
   // (Sequencer::PicturePainted).
-  virtual bool PictureWaiting() { return false; }
+  virtual bool PictureWaiting() = 0;
   // Audio and video started by hand (keys A and V in a manual show).
-  virtual void PlayAudioByKey() {}
-  virtual void PlayVideoByKey() {}
+  virtual void PlayAudioByKey() = 0;
+  virtual void PlayVideoByKey() = 0;
 
-  virtual bool MediaPlaying() { return false; }
-  virtual void StopMedia() {}
-  virtual bool BgrSoundPlaying() { return false; }
-  virtual void StopBgrSound() {}
-  virtual void MoveBgrSoundOutOfSight() {}
-  virtual void FocusMediaPlayer() {}
+  virtual bool MediaPlaying() = 0;
+  virtual void StopMedia() = 0;
+  virtual bool BgrSoundPlaying() = 0;
+  virtual void StopBgrSound() = 0;
+  virtual void MoveBgrSoundOutOfSight() = 0;
+  virtual void FocusMediaPlayer() = 0;
 
-  virtual void MoveImageOutOfSight() {}
-  virtual void HideTextAndOle() {}
-  virtual void SetImageEffect(int effect) {}
-  virtual void StopBlink() {}
+  virtual void MoveImageOutOfSight() = 0;
+  virtual void HideTextAndOle() = 0;
+  virtual void SetImageEffect(int effect) = 0;
+  virtual void StopBlink() = 0;
 
-  virtual void SetInfoCaption(const std::string& text) {}
-  virtual std::string InfoCaption() { return {}; }
-  virtual void SetInfoVisible(bool visible) {}
-  virtual bool InfoVisible() { return true; }
+  virtual void SetInfoCaption(const std::string& text) = 0;
+  virtual std::string InfoCaption() = 0;
+  virtual void SetInfoVisible(bool visible) = 0;
+  virtual bool InfoVisible() = 0;
 
   // The focus button: focused and moved out of sight at the start of a step;
   // enabled, shown and focused at its end.
-  virtual void ParkFocusButton() {}
-  virtual void FocusFocusButton() {}
+  virtual void ParkFocusButton() = 0;
+  virtual void FocusFocusButton() = 0;
 
-  virtual void FreezeDrawing(bool frozen) {}
+  virtual void FreezeDrawing(bool frozen) = 0;
   // Makes the window visible and brings it to the top if it is not yet shown.
-  virtual void EnsureVisible() {}
-  virtual void DiscardTypeAhead() {}
+  virtual void EnsureVisible() = 0;
+  virtual void DiscardTypeAhead() = 0;
   // Waits letting pending events run (the pause of a step).
-  virtual void Pause(int ms) {}
+  virtual void Pause(int ms) = 0;
   // The transient message window.
-  virtual void ShowMessage(const std::string& text) {}
+  virtual void ShowMessage(const std::string& text) = 0;
   // The UI string lookup.
-  virtual std::string Translate(const std::string& text) { return text; }
+  virtual std::string Translate(const std::string& text) = 0;
 };
 
 }  // namespace orv::player

@@ -20,37 +20,37 @@ int RunViewer() {
   os::Os& os = app::goapp ? app::goapp->os() : os::SystemOs();
   ShowSetTables tables(app::data_session(), os);
 
-  // 14. The show window, in panel mode, its holder on the frames table.
+  // The show window, in panel mode, its holder on the frames table.
   frmShow window(&tables);
   tables.set_sequencer(&window.seq());
   goslideshow = &window;
   if (app::goapp) window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
-  tables.CusUtil().rntypearr = 1;
+  tables.CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   // Embedded media are written out into the application's temporary folder.
   if (app::goapp) tables.CusUtil().rctmpexhibit = os::WithSeparator(app::goapp->ctmp_path);
-  window.seq().rnmodeshow = 1;
+  window.seq().rnmodeshow = WindowMode::kPanel;
 
-  // 15. The default effect grain.
+  // The default effect grain.
   window.seq().rngrain = app::ApplyDefaultGrain();
 
-  // 16. The media folder of the show set.
+  // The media folder of the show set.
   const std::string media = tables.MediaFolderOf(app::gcpathshowset);
   window.seq().rcsourcepath = media;
   tables.CusUtil().rcimagedirectory = media;
   app::gcpathgraphics = media;
 
-  // 17. Show-set mode; releasing the window ends the event loop.
+  // Show-set mode; releasing the window ends the event loop.
   tables.CusUtil().rlshow = true;
   window.seq().rlclearevents = true;
   window.mnewmode();
 
-  // 18. The first show of the shows table.
+  // The first show of the shows table.
   if (app::data_session().Used(show::kShowsAlias)) {
     ShowEntry first;
     if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
   }
 
-  // 19. Shown, with the focus resting on Start.
+  // Shown, with the focus resting on Start.
   window.show();
   consetshow& panel = *window.ConSetShow;
   panel.update();
@@ -61,11 +61,11 @@ int RunViewer() {
   panel.update();
   panel.cmdStart->setFocus();
 
-  // 20. The event loop, until the window is released.
+  // The event loop, until the window is released.
   QApplication::exec();
   goslideshow = nullptr;
 
-  // 21. Quit through the shutdown handler.
+  // Quit through the shutdown handler.
   app::ShutDown();
   return 0;
 }

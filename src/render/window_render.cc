@@ -22,7 +22,6 @@
 namespace orv::render {
 namespace {
 
-constexpr int kModePanel = 1;
 // Longest wait for a picture's decode; a real one takes milliseconds.
 constexpr int kDecodeTimeoutMs = 20000;
 // Spins after the picture is final, for layout and paint events to pass.
@@ -74,7 +73,7 @@ int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen
   tables_->set_sequencer(&w.seq());
   // The check above found the media folder, in whatever letter case.
   const std::string media = tables_->MediaFolderOf(folder);
-  tables_->CusUtil().rntypearr = 1;
+  tables_->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   tables_->CusUtil().rcimagedirectory = media;
   tables_->CusUtil().rlshow = true;
   w.seq().rcsourcepath = media;
@@ -82,7 +81,7 @@ int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen
   // The renderer moves the show on itself: the end of a film or a medium
   // the backend cannot play must not add steps behind its back.
   QObject::disconnect(w.oleWM, nullptr, &w, nullptr);
-  w.seq().rnmodeshow = kModePanel;
+  w.seq().rnmodeshow = player::WindowMode::kPanel;
   w.mnewmode();
   w.seq().rnidshow_assign(idshow);
 

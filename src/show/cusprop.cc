@@ -41,9 +41,13 @@ void cusprop::Init(bool app_exists, const std::string& app_image_directory,
 }
 
 std::string_view cusprop::SourceAlias() const {
-  if (rntypearr == 2) return kWorkingFramesAlias;
-  if (rntypearr == 1) return kFramesAlias;
+  if (rntypearr == SourceTable::kWorkingFrames) return kWorkingFramesAlias;
+  if (rntypearr == SourceTable::kShowSetFrames) return kFramesAlias;
   return kExhibitsAlias;
+}
+
+std::string_view cusprop::ExhibitSourceAlias() const {
+  return rntypearr == SourceTable::kWorkingFrames ? kWorkingFramesAlias : kExhibitsAlias;
 }
 
 Cursor* cusprop::SelectSource() {
@@ -52,7 +56,7 @@ Cursor* cusprop::SelectSource() {
 }
 
 void cusprop::mgetprop(uint32_t recno, bool quick) {
-  rlsmallrequery = quick;
+  quick_load_ = quick;
   if (rlshow) {
     Cursor* frames = session_->Find(kFramesAlias);
     if (frames == nullptr) return;
@@ -62,10 +66,10 @@ void cusprop::mgetprop(uint32_t recno, bool quick) {
     msprop();
     return;
   }
-  Cursor* source = session_->Find(rntypearr == 2 ? kWorkingFramesAlias : kExhibitsAlias);
+  Cursor* source = session_->Find(ExhibitSourceAlias());
   if (recno == 0 && source != nullptr && OnRecord(*source)) recno = source->recno();
   mgetproperty(recno);
-  rlsmallrequery = false;
+  quick_load_ = false;
 }
 
 void cusprop::msprop() {
@@ -86,19 +90,19 @@ void cusprop::msprop() {
     if (!FieldEmpty(*cursor, "ole_object")) rcattribute += 'O';
     if (rcattribute.empty()) rcattribute = "E";
   } else {
-    if (rntypearr == 2) {
-      rlprimary.clear();
+    if (rntypearr == SourceTable::kWorkingFrames) {
+      primary_mark.clear();
       rctypeexhibit = "_";
     } else {
       const bool focus = host_ != nullptr && host_->rcfocus() == "_";
-      rlprimary = LogicalField(*cursor, "primary") && focus ? "* " : "";
+      primary_mark = LogicalField(*cursor, "primary") && focus ? "* " : "";
       rctypeexhibit = std::string(TrimBlanks(Field(*cursor, "rltype")));
     }
     rcframe = GetPrExh("frame", property);
     rcstring = std::string(TrimBlanks(Field(*cursor, "xname")));
     rlshowon = !IsNo(GetPrExhView("ShowOn", property));
   }
-  if (rlsmallrequery) return;
+  if (quick_load_) return;
   ReadOptions(*cursor, property);
 }
 
@@ -119,7 +123,8 @@ void cusprop::ReadOptions(Cursor& cursor, std::string_view property) {
   rldelayassound = !IsNo(GetPrExhView("DelayAsSound", property));
   rcproperty = std::string(TrimBlanks(property));
   rcdescription = std::string(TrimBlanks(Field(cursor, "descript")));
-  rccaption = rntypearr == 0 ? std::string(TrimBlanks(Field(cursor, "caption"))) : std::string();
+  rccaption = rntypearr == SourceTable::kExhibits ? std::string(TrimBlanks(Field(cursor, "caption")))
+                                                  : std::string();
   rldescriptionon = !IsNo(GetPrExhView("DescriptionOn", property));
   rcdescriptionfontname = GetPrExh("DFontName", property);
   if (rcdescriptionfontname.empty()) rcdescriptionfontname = rc_descriptionfontname;
@@ -136,7 +141,8 @@ void cusprop::ReadOptions(Cursor& cursor, std::string_view property) {
 }
 
 void cusprop::ReadSizeAndVolume(std::string_view property) {
-  rntypesize = ReadNumber(GetPrExhView("TypeSize", property)) == 2 ? 2 : 1;
+  rntypesize = ReadNumber(GetPrExhView("TypeSize", property)) == 2 ? PictureFit::kEnlargementLimit
+                                                                   : PictureFit::kFit;
   const double incr = ReadNumber(GetPrExhView("MaxIncr", property));
   rnmaxincr = incr >= 1 && incr <= 10 ? static_cast<int64_t>(incr) : 1;
   const std::string_view sound = GetPrExhView("SoundValue", property);
@@ -175,14 +181,14 @@ bool cusprop::SeekExhibit(Cursor& exhibits, int64_t idexhibit) {
 void cusprop::mgetproperty(uint32_t recno) {
   // Exhibit mode loads from the exhibits table unless the working table is
   // the source.
-  const std::string_view alias = rntypearr == 2 ? kWorkingFramesAlias : kExhibitsAlias;
+  const std::string_view alias = ExhibitSourceAlias();
   Cursor* source = session_->Select(alias).ok() ? session_->Selected() : nullptr;
   rcfilenotfound.clear();
   rcinotfound.clear();
   rcanotfound.clear();
   rcvnotfound.clear();
   rctnotfound.clear();
-  rlerror.clear();
+  load_error.clear();
   rcimgfile.clear();
   rcstring.clear();
   rcattribute.clear();
@@ -195,7 +201,7 @@ void cusprop::mgetproperty(uint32_t recno) {
   rcdescription.clear();
   rctypeexhibit.clear();
   rcreference.clear();
-  rlprimary.clear();
+  primary_mark.clear();
   rnrecnoi = 0;
   rnidref = 0;
   rnidexhibit = 0;
@@ -208,21 +214,21 @@ void cusprop::mgetproperty(uint32_t recno) {
   rlblframe = false;
 
   if (recno == 0) {
-    rlerror = "empty tnRecNoI";
+    load_error = "empty tnRecNoI";
     return;
   }
   if (source == nullptr || recno > source->record_count()) {
-    rlerror = "Error count of records";
+    load_error = "Error count of records";
     return;
   }
   if (!source->GoTo(recno).ok()) {
-    rlerror = "Error count of records";
+    load_error = "Error count of records";
     return;
   }
   msprop();
   rnrecnoi = source->recno();
   rnidexhibit = IntField(*source, "idexhibit");
-  rcreference = rntypearr == 0 ? Field(*source, "reference") : std::string();
+  rcreference = rntypearr == SourceTable::kExhibits ? Field(*source, "reference") : std::string();
   const std::string property = Field(*source, "property");
   ReadSizeAndVolume(property);
   ExhibitMedia(*source, rnrecnoi);
@@ -230,7 +236,7 @@ void cusprop::mgetproperty(uint32_t recno) {
 }
 
 void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
-  const bool working = rntypearr == 2;
+  const bool working = rntypearr == SourceTable::kWorkingFrames;
   const std::string tmp = rctmpexhibit;
   const std::string type = std::string(TrimBlanks(Field(source, "rltype")));
   const std::string property = Field(source, "property");
@@ -254,7 +260,7 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
     const bool is_video = k.prefix == EmbeddedKind::kVideo;
     if (!working && !FieldEmpty(source, k.data_field)) {
       rcattribute += k.embedded_letter;
-      if (rlsmallrequery) {
+      if (quick_load_) {
         k.out->clear();
       } else {
         *k.out = tmp + EmbeddedMediaName(k.prefix, type, loaded, GetPrExhView(k.extension_key, property));
@@ -266,7 +272,7 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
     const std::string stored = Field(source, k.file_field);
     const std::string name(TrimBlanks(stored));
     if (name.empty()) continue;
-    if (rlsmallrequery) {
+    if (quick_load_) {
       *k.out = is_audio ? name : std::string();
       rcattribute += k.file_letter;
     } else if (os_->FileExists(name)) {
@@ -289,7 +295,7 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
       referenced = true;
     } else {
       (void)source.GoTo(loaded);
-      rlerror = "not found parent exhibit";
+      load_error = "not found parent exhibit";
     }
   }
   auto back_to_loaded = [&] {
@@ -359,12 +365,12 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
 }
 
 void cusprop::mgetpropshowr(uint32_t frames_recno) {
-  rlerror.clear();
+  load_error.clear();
   rcimgfile.clear();
   rcstring.clear();
   rcattribute.clear();
   rcframe.clear();
-  rlprimary.clear();
+  primary_mark.clear();
   rcreference.clear();
   rnrecnoi = 0;
   rnidref = 0;
@@ -373,7 +379,7 @@ void cusprop::mgetpropshowr(uint32_t frames_recno) {
   Cursor* frames = session_->Find(kFramesAlias);
   Cursor* exhibits = session_->Find(kExhibitsAlias);
   if (frames == nullptr || !frames->GoTo(frames_recno).ok() || exhibits == nullptr) {
-    rlerror = "not found ID";
+    load_error = "not found ID";
     return;
   }
   rnidexhibit = IntField(*frames, "idexhibit");
@@ -381,17 +387,19 @@ void cusprop::mgetpropshowr(uint32_t frames_recno) {
   if (Cursor* selected = session_->Selected()) {
     rcdescription = std::string(TrimBlanks(Field(*selected, "descript")));
   }
-  rccaption = rntypearr == 0 ? std::string(TrimBlanks(Field(*exhibits, "caption"))) : std::string();
-  rlprimary.clear();
+  rccaption = rntypearr == SourceTable::kExhibits
+                  ? std::string(TrimBlanks(Field(*exhibits, "caption")))
+                  : std::string();
+  primary_mark.clear();
 }
 
 void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
-  rlerror.clear();
+  load_error.clear();
   rcimgfile.clear();
   rcstring.clear();
   rcattribute.clear();
   rcframe.clear();
-  rlprimary.clear();
+  primary_mark.clear();
   rcreference.clear();
   rcframeshow.clear();
   rcfilenotfound.clear();
@@ -404,12 +412,12 @@ void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
   rnidexhibit = 0;
   rnsoundvalue = -1500;
   if (idshow == 0) {
-    rlerror = "empty ID";
+    load_error = "empty ID";
     return;
   }
   Cursor* frames = session_->Find(kFramesAlias);
   if (frames == nullptr) {
-    rlerror = "not found record in shows table";
+    load_error = "not found record in shows table";
     return;
   }
   auto is_it = [&](const Cursor& c) {
@@ -422,7 +430,7 @@ void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
       found = frames->GoTo(r).ok() && is_it(*frames);
     }
     if (!found) {
-      rlerror = "not found record in shows table";
+      load_error = "not found record in shows table";
       return;
     }
   }
@@ -431,18 +439,18 @@ void cusprop::mgetpropshow(int64_t idshow, int64_t frame) {
   rcframeshow = GetPrExh("frame", Field(*frames, "property"));
   Cursor* exhibits = session_->Find(kExhibitsAlias);
   if (exhibits == nullptr) {
-    rlerror = "not found ID";
+    load_error = "not found ID";
     return;
   }
   if (!LoadExhibitOfFrame(*frames, rnrecnoshw, *exhibits)) return;
-  rlprimary.clear();
+  primary_mark.clear();
 }
 
 bool cusprop::LoadExhibitOfFrame(Cursor& frames, uint32_t frame_recno, Cursor& exhibits) {
   const int64_t idexhibit = rnidexhibit;
   const bool already = OnRecord(exhibits) && IntField(exhibits, "idexhibit") == idexhibit;
   if (!already && !SeekExhibit(exhibits, idexhibit)) {
-    rlerror = "not found ID";
+    load_error = "not found ID";
     return false;
   }
   mgetproperty(exhibits.recno());
@@ -454,9 +462,9 @@ bool cusprop::LoadExhibitOfFrame(Cursor& frames, uint32_t frame_recno, Cursor& e
 }
 
 void cusprop::mposition() {
-  if (rntypearr == 1) {
+  if (rntypearr == SourceTable::kShowSetFrames) {
     if (Cursor* c = session_->Find(kFramesAlias)) (void)c->GoTo(rnrecnoshw);
-  } else if (Cursor* c = session_->Find(rntypearr == 2 ? kWorkingFramesAlias : kExhibitsAlias)) {
+  } else if (Cursor* c = session_->Find(ExhibitSourceAlias())) {
     (void)c->GoTo(rnrecnoi);
   }
 }

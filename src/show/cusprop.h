@@ -9,7 +9,7 @@
 //     out under generated names, references to parent exhibits are followed
 //     and placeholder pictures stand in for missing ones.
 // The holder also carries the show-set checks. Failures are reported through
-// return codes, `rcerror` and `rlerror`; nothing here throws.
+// return codes, `rcerror` and `load_error`; nothing here throws.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "show/export.h"
+#include "show/frame_modes.h"
 
 namespace orv::show {
 
@@ -52,8 +53,7 @@ class cusprop {
 
   // Source selection.
   bool rlshow = false;
-  int rntypearr = 0;  // 0 file_i, 1 file_shw, 2 SHW
-  bool rlsmallrequery = false;
+  SourceTable rntypearr = SourceTable::kExhibits;
 
   // Settings given before loading.
   std::string rcimagedirectory;
@@ -91,17 +91,20 @@ class cusprop {
   bool rldescriptionitalic = false, rldescriptionbold = false;  // P
   int64_t rnbackcolor = 0;                         // P
   int64_t rnforecolor = 65535;                     // P
-  int64_t rntypesize = 0, rnmaxincr = 0;           // P
+  PictureFit rntypesize = PictureFit::kNone;      // P
+  int64_t rnmaxincr = 0;                           // P
   std::string rcproperty;
   std::string rccaption;
   std::string rcstring;
   bool rlshowon = false;
   std::string rctypeexhibit;
-  std::string rlprimary;
+  // "* " when the loaded exhibit is the primary one and the host's focus is "_".
+  std::string primary_mark;
   uint32_t rnrecnoi = 0, rnrecnoshw = 0;
   int64_t rnidexhibit = 0, rnidref = 0;
   std::string rcreference;
-  std::string rlerror;
+  // Why the last exhibit-mode load found nothing ("not found ID", ...); empty when it did.
+  std::string load_error;
   std::string rcfilenotfound, rcinotfound, rcanotfound, rcvnotfound, rctnotfound;
   std::string rcframeshow;
 
@@ -135,7 +138,7 @@ class cusprop {
   // ---- The show manager's tables (cusprop_manager.cc) and show-set export
   // (cusprop_export.cc).
   // The genealogy application calls these; no screen of the viewer does.
-  // An export: rlshow false, rntypearr 2, mcreatedirexport(folder), then
+  // An export: rlshow false, rntypearr kWorkingFrames, mcreatedirexport(folder), then
   // mexportshow22(show) for each show.
   std::string rcpathexport{kDefaultExportPath};  // the show set being written
   int rntypestorage = 1;                          // storage mode of mchangestorage
@@ -192,17 +195,21 @@ class cusprop {
   void WriteField(table::Cursor& c, std::string_view name, const Value& value);
 
   std::string_view SourceAlias() const;
+  // The exhibit-mode source: the working frames table or the exhibits table.
+  std::string_view ExhibitSourceAlias() const;
   table::Cursor* SelectSource();
   void ReadOptions(table::Cursor& cursor, std::string_view property);
   void ReadSizeAndVolume(std::string_view property);
   void ExhibitMedia(table::Cursor& source, uint32_t loaded_recno);
   bool SeekExhibit(table::Cursor& exhibits, int64_t idexhibit);
   // Loads the exhibit `rnidexhibit` of the frame at `frame_recno` and the
-  // frame's own options; false with `rlerror` set when the exhibit is missing.
+  // frame's own options; false with `load_error` set when the exhibit is missing.
   bool LoadExhibitOfFrame(table::Cursor& frames, uint32_t frame_recno, table::Cursor& exhibits);
   std::string WriteEmbedded(const std::string& name, const std::string& bytes);
 
   table::Session* session_;
+  // Set during a load that reads only the media kinds and names (mgetprop's `quick`).
+  bool quick_load_ = false;
   os::Os* os_;
   CuspropHost* host_ = nullptr;
 };

@@ -158,13 +158,13 @@ int cusprop::mexportshow22(const Value& show) {
   if (sst == nullptr || shw == nullptr || exp_sht == nullptr || exp_shw == nullptr) return 0;
   KeepSelection keep_selection(*session_);
   const bool saved_rlshow = rlshow;
-  const int saved_source = rntypearr;
+  const SourceTable saved_source = rntypearr;
   auto restore = [&] {
     rlshow = saved_rlshow;
     rntypearr = saved_source;
   };
 
-  // 1. The show.
+  // The show to export.
   int64_t idshow = ShowNumber(show);
   if (show.is_null() && shw->record_count() > 0) {
     Value first;
@@ -183,17 +183,17 @@ int cusprop::mexportshow22(const Value& show) {
     if (!OnRecord(*sst)) return 0;
     show_name = Trimmed(*sst, "name");
   }
-  // 2. The title of this export's messages.
+  // The title of this export's messages.
   const std::string title = FillPlaceholder(export_env.I("Export for \"%##%\""), show_name);
 
-  // 3. The frames.
+  // Its frames.
   const std::vector<uint32_t> frames = FramesOfShow(shw->file(), idshow);
   if (frames.empty()) {
     Message(export_env.I("Nothing to export"), title, app::mb::kOk | app::mb::kIconStop);
     return 0;
   }
 
-  // 4. The show record in the set.
+  // The show record in the set.
   if (show_recno == 0) {
     restore();
     Message(export_env.I("The slideshow is not found"), title, app::mb::kOk | app::mb::kIconStop);
@@ -220,9 +220,9 @@ int cusprop::mexportshow22(const Value& show) {
     }
   }
 
-  // 5. Every frame: its media into SOURCE, its record with bare names.
+  // Every frame: its media into SOURCE, its record with bare names.
   rlshow = false;
-  rntypearr = 2;
+  rntypearr = SourceTable::kWorkingFrames;
   int counter = 0;
   rnsizecopyfiles = 0;
   const std::string media = ExportMediaFolder();
@@ -250,7 +250,7 @@ int cusprop::mexportshow22(const Value& show) {
   ExportShowMusic(*exp_sht, media);
   restore();
 
-  // 6. The marker.
+  // The marker file that makes the folder a show set.
   const std::string marker = rcpathexport + std::string(kMarkerFileName);
   if (counter > 0 && !os_->FileExists(marker)) {
     LogIfFailed(os::WriteWholeFile(marker, std::string(kMarkerContent)), marker);

@@ -86,7 +86,7 @@ bool cusprop::mexhibittoshow2(const Value& show, int64_t position) {
 
 bool cusprop::AddExhibit(bool variant, const Value& show, int64_t position) {
   const bool saved_rlshow = rlshow;
-  const int saved_source = rntypearr;
+  const SourceTable saved_source = rntypearr;
   KeepSelection keep_selection(*session_);
   if (position < 0) position = 0;
 
@@ -113,7 +113,7 @@ bool cusprop::AddExhibit(bool variant, const Value& show, int64_t position) {
       (void)session_->Close(kWorkingShowsAlias);
     }
     rlshow = saved_rlshow;
-    rntypearr = variant ? saved_source : 0;
+    rntypearr = variant ? saved_source : SourceTable::kExhibits;
     return result;
   };
   if (sst == nullptr || shw == nullptr) return finish(false);
@@ -223,14 +223,14 @@ bool cusprop::AddExhibit(bool variant, const Value& show, int64_t position) {
   // Media kept inside the frame go to the show manager's folder.
   (void)session_->Select(kWorkingFramesAlias);
   rlshow = false;
-  rntypearr = 2;
+  rntypearr = SourceTable::kWorkingFrames;
   mchangestorage();
   return finish(true);
 }
 
 void cusprop::mchangestorage(int mode) {
   if (mode < 0) mode = rntypestorage;
-  if (rntypearr != 2 || mode != 1) return;
+  if (rntypearr != SourceTable::kWorkingFrames || mode != 1) return;
   Cursor* shw = session_->Find(kWorkingFramesAlias);
   if (shw == nullptr || !OnRecord(*shw)) return;
   const uint32_t recno = shw->recno();

@@ -194,7 +194,7 @@ void HolderValues(Json& j, const cusprop& h) {
   j.Field("rldescriptionbold", h.rldescriptionbold);
   j.Field("rnbackcolor", h.rnbackcolor);
   j.Field("rnforecolor", h.rnforecolor);
-  j.Field("rntypesize", h.rntypesize);
+  j.Field("rntypesize", static_cast<int64_t>(h.rntypesize));
   j.Field("rnmaxincr", h.rnmaxincr);
 }
 
@@ -238,7 +238,7 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   j.Field("media_folder", media.folder());
 
   holder.rlshow = true;
-  holder.rntypearr = 1;
+  holder.rntypearr = SourceTable::kShowSetFrames;
   j.Key("shows");
   j.BeginArray();
   for (const ShowEntry& show : shows) {

@@ -78,7 +78,7 @@ TEST_F(PanelExportTest, CtrlEAsksForTheFileAndWritesTheVideoWhileThePanelRuns) {
   EXPECT_EQ(presenter.messages[0].text, "The video is written.");
   EXPECT_TRUE(QFileInfo(QString::fromStdString(out)).size() > 0);
   EXPECT_GT(ticks, 5) << "the panel's event loop stood still";
-  EXPECT_EQ(w.seq().rnmodeshow, 1);  // the panel stays the panel
+  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);  // the panel stays the panel
 }
 
 TEST_F(PanelExportTest, CancelStopsTheExportAndLeavesNoFile) {

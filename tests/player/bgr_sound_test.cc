@@ -38,7 +38,7 @@ class BgrSoundTest : public ::testing::Test {
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
     window->seq().rcsourcepath = media;
-    window->seq().rnmodeshow = 1;
+    window->seq().rnmodeshow = WindowMode::kPanel;
     window->mnewmode();
     window->seq().rnidshow_assign(1);
     return *window;
@@ -46,7 +46,7 @@ class BgrSoundTest : public ::testing::Test {
   void StartShow() {
     window->seq().rlautorepeat = true;
     window->seq().rlloopon = false;
-    window->mnewmode(0);
+    window->mnewmode(WindowMode::kShow);
     window->mstart();
   }
   bool Playing() const { return window->oleBgrSound->playState() == media::PlayState::Playing; }
@@ -130,7 +130,7 @@ TEST_F(BgrSoundTest, TheShowsOwnEndBackInThePanelStopsTheMusic) {
   w.mbgrsound();
   ASSERT_TRUE(Playing());
   // Three frames of 60 ms without loop: the show ends by itself.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == 1; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == WindowMode::kPanel; }, 3000));
   EXPECT_FALSE(Playing());
 }
 
@@ -140,7 +140,7 @@ TEST_F(BgrSoundTest, EscInTheShowAndTheWindowsReleaseStopTheMusic) {
   w.mbgrsound();
   ASSERT_TRUE(Playing());
   w.seq().KeyPress(kEsc, 0);
-  EXPECT_EQ(w.seq().rnmodeshow, 1);
+  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
   EXPECT_FALSE(Playing());
 
   StartShow();

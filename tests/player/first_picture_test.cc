@@ -72,7 +72,7 @@ TEST_F(FirstPictureTest, StartFindsTheFirstPictureOfTheChosenShowDecoded) {
     SCOPED_TRACE(c.name);
     renderer.reset();
     frmShow& w = OpenInPanel();
-    ASSERT_EQ(w.seq().rnmodeshow, 1);
+    ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
     // Only the chosen show's first picture, nothing else, while the panel waits.
     EXPECT_EQ(decoder().decode_count(), 1);
     consetshow& panel = *w.ConSetShow;

@@ -47,14 +47,14 @@ class FrmShowTest : public ::testing::Test {
     window->set_screensaver(std::move(saver));
     window->setWindowTitle("Slideshow Viewer 1.0");
     window->seq().rcsourcepath = settings.folder() + "/SOURCE/";
-    window->seq().rnmodeshow = 1;
+    window->seq().rnmodeshow = WindowMode::kPanel;
     window->mnewmode();
     ShowEntry first;
     if (set.CurrentShow(&first)) window->seq().rnidshow_assign(first.idshow);
     return *window;
   }
   consetshow& Panel() { return *window->ConSetShow; }
-  bool InPanel() { return window->seq().rnmodeshow == 1; }
+  bool InPanel() { return window->seq().rnmodeshow == WindowMode::kPanel; }
   void AddTwoShows() {
     set.AddShow({1, "Summer", "Holidays by the sea", ""}, Frames(3, {40}));
     set.AddShow({2, "Winter", "Snow", "BgrSound=missing.mp3"}, Frames(2, {40}));
@@ -354,10 +354,10 @@ TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
   EXPECT_FALSE(window->seq().rlfullscreen);
   EXPECT_EQ(window->size(), QSize(633, 475));
   EXPECT_EQ(window->seq().rnheightinfo, 25);
-  EXPECT_EQ(window->shpAllow, QRect(5, 5, 623, 446));
+  EXPECT_EQ(window->shpAllow(), QRect(5, 5, 623, 446));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 3; }, 2000));
   EXPECT_EQ(window->seq().rnshowpointer, 1);
-  EXPECT_EQ(window->shpAllow.size(), QSize(623, 366));  // with the description band
+  EXPECT_EQ(window->shpAllow().size(), QSize(623, 366));  // with the description band
 }
 
 // The mouse has no commands in a show: a right click on a text exhibit opens

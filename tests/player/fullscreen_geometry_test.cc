@@ -61,7 +61,7 @@ class FullScreenWindowTest : public ::testing::Test {
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<RecordingScreenSaver>());
     if (metrics) window->set_window_metrics(std::move(metrics));
-    window->seq().rnmodeshow = 0;
+    window->seq().rnmodeshow = WindowMode::kShow;
     window->mnewmode();
     window->show();  // a native window, with the frame margins the platform reports
     window->seq().rlfullscreen = true;
@@ -77,8 +77,8 @@ class FullScreenWindowTest : public ::testing::Test {
 TEST_F(FullScreenWindowTest, InjectedMetricsGiveTheLayoutsGeometryAndAllowedRectangle) {
   frmShow& w = FullScreen(std::make_unique<FixedMetrics>(SystemMetrics{QSize(1024, 768), 18, 4, 0}));
   const QPoint origin = w.screen()->geometry().topLeft();
-  EXPECT_EQ(w.layout_geometry, QRect(-4, -22, 1042, 776).translated(origin));
-  EXPECT_EQ(w.shpAllow, QRect(5, 5, 1024, 668));
+  EXPECT_EQ(w.layout_geometry(), QRect(-4, -22, 1042, 776).translated(origin));
+  EXPECT_EQ(w.shpAllow(), QRect(5, 5, 1024, 668));
   EXPECT_EQ(w.seq().rnheightinfo, 30);
   EXPECT_EQ(w.seq().rnheightdescription, 100);
   EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);  // Qt still places the window
@@ -87,7 +87,7 @@ TEST_F(FullScreenWindowTest, InjectedMetricsGiveTheLayoutsGeometryAndAllowedRect
   w.seq().rlfullscreen = false;
   w.mresizelbl();
   EXPECT_FALSE(w.windowState() & Qt::WindowFullScreen);
-  EXPECT_EQ(w.layout_geometry.size(), QSize(633, 475));
+  EXPECT_EQ(w.layout_geometry().size(), QSize(633, 475));
 }
 
 TEST_F(FullScreenWindowTest, RealMetricsOnTheOffscreenScreenGiveTheScreenRectangle) {
@@ -99,8 +99,8 @@ TEST_F(FullScreenWindowTest, RealMetricsOnTheOffscreenScreenGiveTheScreenRectang
   EXPECT_EQ(m.caption_height, 0);
   EXPECT_EQ(m.frame_height, 0);
   EXPECT_EQ(m.menu_height, 0);
-  EXPECT_EQ(w.layout_geometry, screen);
-  EXPECT_EQ(w.shpAllow, QRect(5, 5, screen.width(), screen.height() - 100));
+  EXPECT_EQ(w.layout_geometry(), screen);
+  EXPECT_EQ(w.shpAllow(), QRect(5, 5, screen.width(), screen.height() - 100));
   EXPECT_EQ(w.geometry().size(), screen.size());
 }
 
@@ -133,23 +133,23 @@ TEST(CentringTest, PanelAndShowWindowAreCentredByTheirFrame) {
       const QPoint d = frame_centre_offset();
       return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
     };
-    w.seq().rnmodeshow = 1;
+    w.seq().rnmodeshow = WindowMode::kPanel;
     w.mnewmode();
     EXPECT_EQ(w.size(), QSize(400, 300));
     EXPECT_TRUE(centred()) << "panel " << frame_centre_offset().y();
     w.seq().rnidshow_assign(1);
     w.seq().rlautorepeat = false;
-    w.mnewmode(0);
+    w.mnewmode(WindowMode::kShow);
     w.mstart();
     EXPECT_EQ(w.size(), QSize(633, 475));
     EXPECT_TRUE(centred()) << "show " << frame_centre_offset().y();
     w.KeyPress(27, 0);
-    EXPECT_EQ(w.seq().rnmodeshow, 1);
+    EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
     EXPECT_TRUE(centred()) << "panel after the show " << frame_centre_offset().y();
 
     // Framed only once shown: the next move re-centres the frame it got.
     frame->set_frame(QMargins());
-    w.mnewmode(1);
+    w.mnewmode(WindowMode::kPanel);
     frame->set_frame(c.frame);
     w.move(w.pos() + QPoint(0, 1));  // as the window manager's reparenting moves it
     EXPECT_TRUE(centred()) << "framed late " << frame_centre_offset().y();

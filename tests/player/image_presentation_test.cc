@@ -29,7 +29,7 @@ class ImagePresentationTest : public ::testing::Test {
     window->seq().rcsourcepath = source;
     window->seq().rnidshow_assign(1);
     window->seq().rlautorepeat = false;
-    window->mnewmode(0);
+    window->mnewmode(WindowMode::kShow);
     window->mstart();
     return *window;
   }
@@ -45,7 +45,7 @@ TEST_F(ImagePresentationTest, PictureIsFittedIntoTheAllowedRectangleAndCentred) 
   f.recno = 1;
   f.image = "c:\\photos\\p400.png";  // only the bare name counts
   frmShow& w = Show(f);
-  EXPECT_EQ(w.shpAllow.size(), QSize(623, 366));
+  EXPECT_EQ(w.shpAllow().size(), QSize(623, 366));
   // 400 x 300 in 623 x 366: the height limits, 488 x 366, 68 px to the right.
   EXPECT_EQ(w.LEAD->geometry(), QRect(5 + 68, 5, 488, 366));
   EXPECT_EQ(w.rcimagefile(), "c:\\photos\\p400.png");
@@ -74,7 +74,7 @@ TEST_F(ImagePresentationTest, TheNextPictureRemovesTheHelpOrStatusMessage) {
     window->seq().rcsourcepath = source;
     window->seq().rnidshow_assign(1);
     window->seq().rlautorepeat = false;
-    window->mnewmode(0);
+    window->mnewmode(WindowMode::kShow);
     window->mstart();
     for (int key : {int{'u'}, int{'q'}}) {
       window->seq().rnshowpointer = 0;
@@ -158,7 +158,7 @@ TEST_F(ImagePresentationTest, TextExhibitTakesTheAllowedRectangleAndAnEmptyOneKe
   window->seq().rcsourcepath = source;
   window->seq().rnidshow_assign(1);
   window->seq().rlautorepeat = false;
-  window->mnewmode(0);
+  window->mnewmode(WindowMode::kShow);
   window->mstart();
   frmShow& w = *window;
   ASSERT_TRUE(w.LEAD->isVisible());
@@ -185,13 +185,13 @@ TEST_F(ImagePresentationTest, ResizingTheWindowLaysThePictureOutAgain) {
   w.show();
   w.resize(833, 575);
   QTest::qWait(20);
-  EXPECT_EQ(w.shpAllow.size(), QSize(823, 466));
+  EXPECT_EQ(w.shpAllow().size(), QSize(823, 466));
   // 400 x 300 in 823 x 466: the height limits, 621 x 466, centred.
   EXPECT_EQ(w.LEAD->geometry(), QRect(106, 5, 621, 466));
-  EXPECT_EQ(w.rctask, "RSZM");
-  EXPECT_TRUE(w.tmrLauncher.isActive());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.rctask.empty(); }, 1000));  // not maximised: once
-  EXPECT_FALSE(w.tmrLauncher.isActive());
+  EXPECT_EQ(w.rctask(), "RSZM");
+  EXPECT_TRUE(w.launcher_pending());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.rctask().empty(); }, 1000));  // not maximised: once
+  EXPECT_FALSE(w.launcher_pending());
 }
 
 TEST_F(ImagePresentationTest, FrameWithoutPictureKeepsThePreviousOneButShowsItsOwnWords) {
@@ -207,7 +207,7 @@ TEST_F(ImagePresentationTest, FrameWithoutPictureKeepsThePreviousOneButShowsItsO
   window->seq().rcsourcepath = source;
   window->seq().rnidshow_assign(1);
   window->seq().rlautorepeat = false;
-  window->mnewmode(0);
+  window->mnewmode(WindowMode::kShow);
   window->mstart();
   const QRect shown = window->LEAD->geometry();
   window->seq().KeyPress('n', 0);

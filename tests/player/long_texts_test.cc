@@ -36,7 +36,6 @@ using testing::RenderTestSet;
 
 // Far above any figure a working window gives; only a hang reaches it.
 constexpr int kHangGuardMs = 5000;
-constexpr int kModePanel = 1;
 
 // `bytes` of text without a blank or a line break.
 std::string Unbroken(size_t bytes, const std::string& piece) {
@@ -97,7 +96,7 @@ class LongTextsTest : public ::testing::Test {
     return done ? ms : -1;
   }
 
-  bool InPanel(frmShow& w) { return w.seq().rnmodeshow == kModePanel && w.ConSetShow->isVisible(); }
+  bool InPanel(frmShow& w) { return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible(); }
 
   int RowOf(frmShow& w, int idshow) {
     const std::vector<int>& ids = w.ConSetShow->row_ids();
@@ -179,7 +178,7 @@ TEST_F(LongTextsTest, EscDuringAShowOfLongTextsReturnsToThePanel) {
     frmShow& w = Open(folder, c.idshow);
     w.ConSetShow->cmdStart->setFocus();
     auto frame_on_screen = [&] {
-      if (w.seq().rnmodeshow == kModePanel || w.seq().rnshowpointer != 1) return false;
+      if (w.seq().rnmodeshow == orv::player::WindowMode::kPanel || w.seq().rnshowpointer != 1) return false;
       return c.text_exhibit ? w.OleRich->isVisible() : w.lblDescription->isVisible();
     };
     ASSERT_GE(KeyToEffect(w, Qt::Key_Space, frame_on_screen,

@@ -64,7 +64,7 @@ TEST(MediaFramesTest, FragmentOf12To20PlaysItsEightSecondsAndTheNextStepFollows1
   QSignalSpy ends(w.oleWM, &media::MediaPlayer::endOfStream);
   QElapsedTimer clock;
   clock.start();
-  w.mnewmode(0);
+  w.mnewmode(WindowMode::kShow);
   w.mstart();
   // The step's trace line is written as mstart returns: the two clocks meet here.
   const qint64 started_ms = clock.elapsed();
@@ -130,7 +130,7 @@ TEST(MediaFramesTest, ResizingWhileAFilmPlaysResizesTheFilmAndKeepsThePictureHid
   w.seq().rcsourcepath = media.toStdString();
   w.seq().rnidshow_assign(1);
   w.seq().rlautorepeat = true;
-  w.mnewmode(0);
+  w.mnewmode(WindowMode::kShow);
   w.mstart();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.MediaPlaying(); }, 3000));
   EXPECT_EQ(w.oleWM->geometry(), QRect((633 - 488) / 2, 5, 488, 366));
@@ -147,7 +147,7 @@ TEST(MediaFramesTest, ResizingWhileAFilmPlaysResizesTheFilmAndKeepsThePictureHid
     w.resize(c.window);
     QTest::qWait(150);  // the re-layout and the launcher's second look have run
     ASSERT_EQ(w.size(), c.window);
-    EXPECT_EQ(w.shpAllow.size(), QSize(c.window.width() - 10, 491));
+    EXPECT_EQ(w.shpAllow().size(), QSize(c.window.width() - 10, 491));
     EXPECT_EQ(w.oleWM->geometry(), c.film) << c.window.width();
     EXPECT_TRUE(w.oleWM->isVisible());
     EXPECT_FALSE(w.LEAD->isVisible());

@@ -31,7 +31,7 @@ class MediaPresentationTest : public ::testing::Test {
     window->seq().rnidshow_assign(1);
     window->seq().rlautorepeat = self_running;
     window->seq().rlloopon = loop;
-    window->mnewmode(0);
+    window->mnewmode(WindowMode::kShow);
     window->mstart();
     return *window;
   }
@@ -65,8 +65,8 @@ TEST_F(MediaPresentationTest, FragmentPlaysAndItsEndBringsTheNextFrame100msLater
   EXPECT_EQ(w.seq().step_timer_interval(), 0);
   EXPECT_TRUE(w.oleWM->isVisible());
   EXPECT_FALSE(w.oleWM->controlBar().controls);  // self-running: no controls
-  EXPECT_EQ(w.oleWM->height(), w.shpAllow.height());
-  EXPECT_EQ(w.oleWM->width(), std::lround(w.shpAllow.height() * 4.0 / 3.0));
+  EXPECT_EQ(w.oleWM->height(), w.shpAllow().height());
+  EXPECT_EQ(w.oleWM->width(), std::lround(w.shpAllow().height() * 4.0 / 3.0));
   QSignalSpy ends(w.oleWM, &media::MediaPlayer::endOfStream);
   ASSERT_TRUE(ends.wait(5000));
   QElapsedTimer since_end;
@@ -87,8 +87,8 @@ TEST_F(MediaPresentationTest, LastFrameAFilmWithoutLoopReturnsToThePanelAfterIts
   frmShow& w = Start({Picture(1, 40), Video(2, "mpeg4.avi", "0,0.6")}, true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 2000));
   EXPECT_TRUE(w.seq().rlstop);
-  EXPECT_EQ(w.seq().rnmodeshow, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == 1; }, 5000));
+  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == WindowMode::kPanel; }, 5000));
 }
 
 TEST_F(MediaPresentationTest, NotStopAudioIsNotRestartedByTheNextFrameWithTheSameFile) {

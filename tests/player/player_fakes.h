@@ -70,7 +70,7 @@ class FakeShows : public FrameSource {
           out->rcframe = f.region;
           out->rctypeframe = f.type_frame;
           out->rlblframe = f.blink;
-          out->rntypesize = f.type_size;
+          out->rntypesize = static_cast<show::PictureFit>(f.type_size);  // "TypeSize"
           out->rnmaxincr = f.max_incr;
           ++loads;
           return true;
@@ -97,8 +97,53 @@ class FakeShows : public FrameSource {
   std::map<int, ShowMusic> music_;
 };
 
+// A stage that carries out nothing: no picture, no media, no panel. Fakes
+// derive from it and override what they record.
+class NullStage : public Stage {
+ public:
+  void LayoutMode(WindowMode) override {}
+  void ReleaseWindow() override {}
+  void PanelSetName(const std::string&) override {}
+  bool ShowSetUsable() override { return false; }
+  void msetsize() override {}
+  void mresizelbl() override {}
+  void rcimagefile_assign(const std::string&) override {}
+  PictureState PictureOnScreen() override { return PictureState::kNotShown; }
+  void mviewtext() override {}
+  void mplayaudio2() override {}
+  void mplayvideo2() override {}
+  void mviewole() override {}
+  void mhidewm() override {}
+  void PrefetchNeighbours() override {}
+  bool PictureWaiting() override { return false; }
+  void PlayAudioByKey() override {}
+  void PlayVideoByKey() override {}
+  bool MediaPlaying() override { return false; }
+  void StopMedia() override {}
+  bool BgrSoundPlaying() override { return false; }
+  void StopBgrSound() override {}
+  void MoveBgrSoundOutOfSight() override {}
+  void FocusMediaPlayer() override {}
+  void MoveImageOutOfSight() override {}
+  void HideTextAndOle() override {}
+  void SetImageEffect(int) override {}
+  void StopBlink() override {}
+  void SetInfoCaption(const std::string&) override {}
+  std::string InfoCaption() override { return {}; }
+  void SetInfoVisible(bool) override {}
+  bool InfoVisible() override { return true; }
+  void ParkFocusButton() override {}
+  void FocusFocusButton() override {}
+  void FreezeDrawing(bool) override {}
+  void EnsureVisible() override {}
+  void DiscardTypeAhead() override {}
+  void Pause(int) override {}
+  void ShowMessage(const std::string&) override {}
+  std::string Translate(const std::string& text) override { return text; }
+};
+
 // Records what the sequencer asks of the window.
-class RecordingStage : public Stage {
+class RecordingStage : public NullStage {
  public:
   struct Shown {
     int position;
@@ -108,7 +153,7 @@ class RecordingStage : public Stage {
 
   RecordingStage() { clock.start(); }
 
-  void LayoutMode(int mode) override { modes.push_back(mode); }
+  void LayoutMode(WindowMode mode) override { modes.push_back(mode); }
   void ReleaseWindow() override { released = true; }
   void PanelSetName(const std::string& s) override { panel_names.push_back(s); }
   bool ShowSetUsable() override { return true; }
@@ -168,7 +213,7 @@ class RecordingStage : public Stage {
 
   Sequencer* seq = nullptr;
   QElapsedTimer clock;
-  std::vector<int> modes;
+  std::vector<WindowMode> modes;
   std::vector<std::string> panel_names;
   std::vector<Shown> shown;
   std::vector<std::string> events;

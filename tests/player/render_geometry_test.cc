@@ -214,7 +214,7 @@ TEST_F(RenderGeometryTest, LayoutOf633By475WithAndWithoutDescription) {
   frmShow& w = r.window();
   // With the description: allowed 623 x 366, info 25 high at 376, description
   // 78 high at 405, both 475 wide at left 79.
-  EXPECT_EQ(w.shpAllow, QRect(5, 5, 623, 366));
+  EXPECT_EQ(w.shpAllow(), QRect(5, 5, 623, 366));
   EXPECT_EQ(w.LblInfo->geometry(), QRect(79, 376, 475, 25));
   EXPECT_EQ(w.lblDescription->geometry(), QRect(79, 405, 475, 78));
   EXPECT_TRUE(w.lblDescription->isVisible());
@@ -228,7 +228,7 @@ TEST_F(RenderGeometryTest, LayoutOf633By475WithAndWithoutDescription) {
   // the info line sits 10 below it, 5 below the picture's border.
   std::string error;
   ASSERT_EQ(r.PlayTo(2, &error), render::kRenderOk) << error;
-  EXPECT_EQ(w.shpAllow, QRect(5, 5, 623, 446));
+  EXPECT_EQ(w.shpAllow(), QRect(5, 5, 623, 446));
   EXPECT_EQ(w.LblInfo->geometry(), QRect(79, 456, 475, 25));
   EXPECT_FALSE(w.lblDescription->isVisible());
   shot = r.Grab();

@@ -25,7 +25,7 @@ class SequencerTest : public ::testing::TestWithParam<testing::Timing> {
  protected:
   void SetUp() override {
     stage.seq = &seq;
-    seq.rnmodeshow = 1;
+    seq.rnmodeshow = WindowMode::kPanel;
     seq.set_clock(testing::ClockOf(GetParam()));
   }
   bool Quick() const { return GetParam() == testing::Timing::kQuick; }
@@ -35,13 +35,13 @@ class SequencerTest : public ::testing::TestWithParam<testing::Timing> {
     seq.rnidshow_assign(idshow);
     seq.rlloopon = loop;
     seq.rlautorepeat = self_running;
-    seq.mnewmode(0);
+    seq.mnewmode(WindowMode::kShow);
     seq.mstart();
   }
   bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
     return QTest::qWaitFor(done, ms);
   }
-  bool InPanel() const { return seq.rnmodeshow == 1; }
+  bool InPanel() const { return seq.rnmodeshow == WindowMode::kPanel; }
 
   FakeShows shows;
   RecordingStage stage;
@@ -65,7 +65,7 @@ TEST_P(SequencerTest, ForwardWithoutLoopPlaysEachFrameForItsOwnTimeThenReturnsTo
     EXPECT_LT(gap, delays[k] + 50 + 500) << "frame " << k + 1;
   }
   EXPECT_FALSE(seq.rlstop);  // entering the panel clears it
-  EXPECT_EQ(stage.modes.back(), 1);
+  EXPECT_EQ(stage.modes.back(), WindowMode::kPanel);
   EXPECT_EQ(stage.panel_names.back(), "on");
 }
 
@@ -162,7 +162,7 @@ TEST_P(SequencerTest, ShowWithoutPlayableFrameReturnsToThePanel) {
   shows.AddShow(1, f);
   Start(1, false, true);
   EXPECT_TRUE(InPanel());
-  EXPECT_EQ(stage.modes, (std::vector<int>{0, 1}));
+  EXPECT_EQ(stage.modes, (std::vector<WindowMode>{WindowMode::kShow, WindowMode::kPanel}));
   EXPECT_TRUE(stage.shown.empty());
   EXPECT_EQ(shows.loads, 0);
 }
@@ -183,7 +183,7 @@ TEST_P(SequencerTest, ValidStartPositionIsUsedOthersAreIgnored) {
   for (Case c : {Case{2, 3}, Case{0, 1}, Case{4, 1}, Case{-1, 1}}) {
     seq.rnidshow_assign(1);
     seq.rlautorepeat = false;
-    seq.mnewmode(0);
+    seq.mnewmode(WindowMode::kShow);
     seq.mstart(c.start);
     EXPECT_EQ(seq.rnshowpointer, c.first) << "start " << c.start;
   }

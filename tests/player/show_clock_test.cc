@@ -64,7 +64,7 @@ TEST(ShowOnVirtualClock, StepsPausesAndTransitionsRunAtTheirVirtualTimes) {
   clock.AdvanceTo(clock.NowMs());  // the first picture decodes
   steps = w.seq().steps_run();
   int transition_steps = 0;
-  while (w.seq().rnmodeshow != 1 && clock.NextDue() >= 0) {
+  while (w.seq().rnmodeshow != WindowMode::kPanel && clock.NextDue() >= 0) {
     const int64_t due = clock.NextDue();
     clock.AdvanceTo(due);
     if (w.LEAD->TransitionRunning()) transition_steps = w.LEAD->TransitionSteps();
@@ -76,7 +76,7 @@ TEST(ShowOnVirtualClock, StepsPausesAndTransitionsRunAtTheirVirtualTimes) {
   }
   // Start's 200 + the step's 50, then each display time + the next step's 50.
   EXPECT_EQ(seen.steps, (std::vector<int64_t>{250, 1300, 3350, 6350}));
-  EXPECT_EQ(w.seq().rnmodeshow, 1);  // the last step found the end
+  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);  // the last step found the end
   ASSERT_GT(transition_steps, 1);
   // Frame 1 and 3 paint at once; frame 2's wipe ends steps x 7 ms after it began.
   ASSERT_EQ(seen.transitions_done.size(), 3u);

@@ -88,7 +88,7 @@ TEST(FrmSetShowTest, MsetstartshowStartsTheShowWithTheChosenOptions) {
     dialog->StartClicked();
   });
   window.msetstartshow();
-  EXPECT_TRUE(window.start_flags.glstart);
+  EXPECT_TRUE(window.start_flags().glstart);
   EXPECT_FALSE(window.seq().rlloopon);
   EXPECT_FALSE(window.seq().rlautorepeat);
   EXPECT_FALSE(window.seq().rlfullscreen);  // not taken over

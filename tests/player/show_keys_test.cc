@@ -26,7 +26,7 @@ class ShowKeysTest : public ::testing::TestWithParam<testing::Timing> {
     shows.AddShow(1, std::move(frames));
     seq.rnidshow_assign(1);
     seq.rlautorepeat = false;
-    seq.mnewmode(0);
+    seq.mnewmode(WindowMode::kShow);
     seq.mstart();
   }
   std::vector<std::string> Lines(const std::string& text) {

@@ -107,7 +107,7 @@ TEST_F(ShowSetTablesTest, ShowPlaysWithItsOwnTimesAndTheDefaultForAMissingOne) {
   seq.rnidshow_assign(1);
   seq.rlloopon = false;
   seq.rlautorepeat = true;
-  seq.mnewmode(0);
+  seq.mnewmode(WindowMode::kShow);
   seq.mstart();
   EXPECT_EQ(stage.info, "1 / 3  0.03 sec.");
   ASSERT_TRUE(stage.shown.size() == 1);

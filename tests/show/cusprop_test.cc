@@ -49,7 +49,7 @@ class ShowSetMode : public ::testing::Test {
     std::string error;
     ASSERT_EQ(OpenShowSet(session_, os::SystemOs(), tmp_.str(), &error), 0);
     holder_.rlshow = true;
-    holder_.rntypearr = 1;
+    holder_.rntypearr = SourceTable::kShowSetFrames;
     holder_.set_host(&host_);
   }
 
@@ -70,11 +70,11 @@ TEST(CuspropDefaults, BeforeFirstLoad) {
   EXPECT_EQ(h.rndescriptionfontsize, 10);
   EXPECT_EQ(h.rnforecolor, 65535);
   EXPECT_EQ(h.rnbackcolor, 0);
-  EXPECT_EQ(h.rntypesize, 0);
+  EXPECT_EQ(h.rntypesize, PictureFit::kNone);
   EXPECT_EQ(h.rnmaxincr, 0);
   EXPECT_EQ(h.rcattribute, "");
   EXPECT_FALSE(h.rlshow);
-  EXPECT_EQ(h.rntypearr, 0);
+  EXPECT_EQ(h.rntypearr, SourceTable::kExhibits);
   EXPECT_EQ(h.rn_backcolor, 0);
   EXPECT_EQ(h.rn_forecolor, 65535);
   EXPECT_EQ(h.rn_descriptionfontsize, 15);
@@ -234,12 +234,12 @@ TEST_F(ShowSetMode, MediaLettersInOrder) {
 TEST_F(ShowSetMode, LeavesOtherPropertiesAlone) {
   Build({"IFileName=a.jpg"});
   holder_.rcstring = "kept";
-  holder_.rlerror = "kept";
+  holder_.load_error = "kept";
   holder_.rnrecnoi = 77;
   holder_.rcfilenotfound = "kept";
   holder_.mgetprop(1);
   EXPECT_EQ(holder_.rcstring, "kept");
-  EXPECT_EQ(holder_.rlerror, "kept");
+  EXPECT_EQ(holder_.load_error, "kept");
   EXPECT_EQ(holder_.rnrecnoi, 77u);
   EXPECT_EQ(holder_.rcfilenotfound, "kept");
 }
@@ -302,7 +302,7 @@ class ExhibitMode : public ::testing::Test {
     std::filesystem::create_directories(extract_);
     std::filesystem::create_directories(media_);
     holder_.rlshow = false;
-    holder_.rntypearr = 0;
+    holder_.rntypearr = SourceTable::kExhibits;
     holder_.rcimgpath = graphics_;
     holder_.rctmpexhibit = extract_;
     holder_.rcimagedirectory = media_;
@@ -491,9 +491,9 @@ TEST_F(ExhibitMode, MissingFilesAndErrors) {
   EXPECT_TRUE(holder_.rlshowon);
 
   holder_.mgetproperty(0);
-  EXPECT_EQ(holder_.rlerror, "empty tnRecNoI");
+  EXPECT_EQ(holder_.load_error, "empty tnRecNoI");
   holder_.mgetproperty(3);
-  EXPECT_EQ(holder_.rlerror, "Error count of records");
+  EXPECT_EQ(holder_.load_error, "Error count of records");
 }
 
 TEST_F(ExhibitMode, ReferenceToParentExhibit) {
@@ -511,10 +511,10 @@ TEST_F(ExhibitMode, ReferenceToParentExhibit) {
   EXPECT_EQ(holder_.rcframe, "1,1,1,1");
   EXPECT_EQ(holder_.rndelayshow, 7);
   EXPECT_EQ(session_.Find(kExhibitsAlias)->recno(), 2u);
-  EXPECT_EQ(holder_.rlerror, "");
+  EXPECT_EQ(holder_.load_error, "");
 
   holder_.mgetprop(3);
-  EXPECT_EQ(holder_.rlerror, "not found parent exhibit");
+  EXPECT_EQ(holder_.load_error, "not found parent exhibit");
   EXPECT_EQ(session_.Find(kExhibitsAlias)->recno(), 3u);
   EXPECT_EQ(holder_.rcattribute, "EE");
 }
@@ -523,10 +523,10 @@ TEST_F(ExhibitMode, PrimaryMarkAndPosition) {
   Build({{.idexhibit = 1, .primary = true}, {.idexhibit = 2}});
   host_.focus = "_";
   holder_.mgetprop(1);
-  EXPECT_EQ(holder_.rlprimary, "* ");
+  EXPECT_EQ(holder_.primary_mark, "* ");
   host_.focus = "x";
   holder_.mgetprop(1);
-  EXPECT_EQ(holder_.rlprimary, "");
+  EXPECT_EQ(holder_.primary_mark, "");
   table::Cursor* exhibits = session_.Find(kExhibitsAlias);
   ASSERT_TRUE(exhibits->GoTo(2).ok());
   holder_.mposition();
@@ -633,10 +633,10 @@ TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
   const std::string frames = tmp_.str() + "frames.dbf";
   WriteFramesWithExhibits(frames);
   ASSERT_TRUE(session_.Use(frames, std::string(kFramesAlias), {}).ok());
-  holder_.rntypearr = 1;
+  holder_.rntypearr = SourceTable::kShowSetFrames;
 
   holder_.mgetpropshow(3, 2);
-  EXPECT_EQ(holder_.rlerror, "");
+  EXPECT_EQ(holder_.load_error, "");
   EXPECT_EQ(holder_.rnrecnoshw, 2u);
   EXPECT_EQ(holder_.rnidexhibit, 22);
   EXPECT_EQ(holder_.rcframeshow, "6,6,6,6");
@@ -646,7 +646,7 @@ TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
   EXPECT_EQ(holder_.rcdescription, "frame text");
 
   holder_.mgetpropshowr(1);
-  EXPECT_EQ(holder_.rlerror, "");
+  EXPECT_EQ(holder_.load_error, "");
   EXPECT_EQ(holder_.rnidexhibit, 21);
   EXPECT_EQ(holder_.rcattribute, "aE");
   EXPECT_EQ(holder_.rcaudiofile, extract_ + "WP000001");
@@ -664,10 +664,10 @@ TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
                   {3, 3, "not found ID"}};
   for (const auto& f : failures) {
     holder_.mgetpropshow(f.idshow, f.frame);
-    EXPECT_EQ(holder_.rlerror, f.error);
+    EXPECT_EQ(holder_.load_error, f.error);
   }
   holder_.mgetpropshowr(3);
-  EXPECT_EQ(holder_.rlerror, "not found ID");
+  EXPECT_EQ(holder_.load_error, "not found ID");
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ class Export : public ::testing::Test {
     WriteFile(album_ + "letter.rtf", "{\\rtf1 letter}");
 
     holder_.rlshow = false;
-    holder_.rntypearr = 2;
+    holder_.rntypearr = SourceTable::kWorkingFrames;
     holder_.rcimgpath = graphics_;
     holder_.rcpathsourcessm = ssm_;
     holder_.rctmpexhibit = session_folder_;
@@ -218,7 +218,7 @@ class Export : public ::testing::Test {
     EXPECT_TRUE(FramesInPlayingOrder(viewer, idshow, &recnos).ok());
     cusprop player(viewer, os::SystemOs());
     player.rlshow = true;
-    player.rntypearr = 1;
+    player.rntypearr = SourceTable::kShowSetFrames;
     for (uint32_t r : recnos) {
       player.mgetprop(r);
       table::Cursor* frames = viewer.Find(kFramesAlias);
@@ -541,7 +541,7 @@ TEST_F(AddToShow, InsertAndAppendNumberTheFrames) {
   EXPECT_FALSE(session_.Used("SHW"));
   EXPECT_EQ(FramesOfShow1(), (std::map<std::string, int64_t>{
                                  {"old1", 1}, {"Grandma", 2}, {"old2", 3}, {"old3", 4}}));
-  EXPECT_EQ(holder_.rntypearr, 0);
+  EXPECT_EQ(holder_.rntypearr, SourceTable::kExhibits);
 
   OpenWorkingTables();
   GoToExhibit(2);
@@ -581,10 +581,10 @@ TEST_F(AddToShow, NewFrameCarriesTheExhibit) {
 
   // The variant: the exhibit's own description, the project beside the
   // exhibits table, the source selection kept.
-  holder_.rntypearr = 1;
+  holder_.rntypearr = SourceTable::kShowSetFrames;
   GoToExhibit(1);
   ASSERT_TRUE(holder_.mexhibittoshow2());
-  EXPECT_EQ(holder_.rntypearr, 1);
+  EXPECT_EQ(holder_.rntypearr, SourceTable::kShowSetFrames);
   EXPECT_EQ(Last("descript"), "long text");
   EXPECT_EQ(GetPrExh("SourcePJC", Last("property")), tmp_.Sub("proj") + "/smith__.pjc");
 }
@@ -689,7 +689,7 @@ TEST_F(Export, EmbeddedMediaExtractedIntoTheSessionFolder) {
     Append(*exhibits, {{"IFILENAME", T("x.jpg")}});
   }
   ASSERT_TRUE(session_.Use(work_ + "ex.dbf", "file_i", {}).ok());
-  holder_.rntypearr = 0;
+  holder_.rntypearr = SourceTable::kExhibits;
   table::Cursor* ex = session_.Find("file_i");
   // An existing file of the data's size is taken as the extracted one.
   WriteFile(session_folder_ + "clip.wav", "11 bytes...");

@@ -340,7 +340,7 @@ TEST(ForeignShowSet, PythonDbfWithoutIndex) {
   EXPECT_EQ(Names(session, order), (std::vector<std::string>{"one", "two", "ten"}));
 
   holder.rlshow = true;
-  holder.rntypearr = 1;
+  holder.rntypearr = SourceTable::kShowSetFrames;
   holder.mgetprop(order[2]);
   EXPECT_EQ(holder.rcattribute, "I");
   EXPECT_EQ(holder.rndelayshow, 10);

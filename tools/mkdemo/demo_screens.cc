@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
   window.seq().rcsourcepath = tables.MediaFolderOf(folder);
   tables.CusUtil().rcimagedirectory = window.seq().rcsourcepath;
-  window.seq().rnmodeshow = 1;
+  window.seq().rnmodeshow = player::WindowMode::kPanel;
   window.mnewmode();
   player::ShowEntry first;
   if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   ok = Reached(QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000), "the mark") && ok;
   ok = Grab(window, out + "/marked.png") && ok;
   // The show ends by itself and the panel comes back; Esc there ends the viewer.
-  const bool back = QTest::qWaitFor([&] { return window.seq().rnmodeshow == 1; }, 30000);
+  const bool back = QTest::qWaitFor(
+      [&] { return window.seq().rnmodeshow == player::WindowMode::kPanel; }, 30000);
   std::printf("%s\n", back ? "the show ended in the panel" : "the show did not end");
   ok = ok && back;
 

@@ -85,7 +85,7 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
     if (!(s = w.AddMediaFile(name, bytes)).ok()) return s;
   }
 
-  // 1. Family album: pictures of several sizes and orientations, crop, mark,
+  // Family album: pictures of several sizes and orientations, crop, mark,
   //    blink, enlargement limit, markup and captions, colours and fonts.
   if (!(s = w.AddShow({.idshow = 1,
                        .name = "Family album",
@@ -123,7 +123,7 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
   for (const FrameRecord& f : album)
     if (!(s = w.AddFrame(f)).ok()) return s;
 
-  // 2. Letters and music: a rich-text letter, a sound that plays on into the
+  // Letters and music: a rich-text letter, a sound that plays on into the
   //    next frames, a frame without description.
   if (!(s = w.AddShow({.idshow = 2,
                        .name = "Letters and music",
@@ -152,7 +152,7 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
   for (const FrameRecord& f : letters)
     if (!(s = w.AddFrame(f)).ok()) return s;
 
-  // 3. Home movie: a video fragment between two pictures, and a hidden frame.
+  // Home movie: a video fragment between two pictures, and a hidden frame.
   if (!(s = w.AddShow({.idshow = 3,
                        .name = "Home movie",
                        .descript = "A few seconds of film between two pictures.",

@@ -2,7 +2,7 @@
 //
 // The memo block of a general field holds, in this order:
 //
-//   1. FoxPro's object header (all little-endian):
+//   - FoxPro's object header (all little-endian):
 //        u16 signature          0x1C15
 //        u16 header_size        bytes from the start to the OLE 1.0 stream
 //        u32 object_type        1 linked, 2 embedded
@@ -12,7 +12,7 @@
 //        u16 class_offset       from the start of the header
 //        i16 extent_x, extent_y picture extent (-1 when unknown)
 //        ... name and class strings
-//   2. An OLE 1.0 object stream:
+//   - an OLE 1.0 object stream:
 //        ObjectHeader: u32 ole_version (0x0501), u32 format_id, class name
 //        embedded (format 2): topic name, item name, u32 native_size, native data
 //        linked (format 1):   topic name, item name, network name,
@@ -23,7 +23,7 @@
 //        ("METAFILEPICT", "DIB", "BITMAP", "ENHMETAFILE"), i32 width, i32 height
 //        (HIMETRIC), u32 data_size, data. METAFILEPICT data begins with the
 //        8-byte METAFILEPICT16 (mm, x_ext, y_ext, handle) before the metafile.
-//   3. FoxPro adds a 4-byte trailer after the stream.
+//   - a 4-byte trailer FoxPro adds after the stream.
 //
 // A length-prefixed string is a u32 byte count (NUL included; 0 for none)
 // followed by the bytes.
