@@ -54,7 +54,9 @@ FieldDef Def(const char* name, FieldType type, int width, int decimals = 0) {
 const Fixed& Setup() {
   static Fixed fixed = [] {
     Fixed f;
-    f.dir = (std::filesystem::temp_directory_path() / ("orv_cdx_fuzz_" + std::to_string(::getpid()))).string();
+    f.dir =
+        (std::filesystem::temp_directory_path() / ("orv_cdx_fuzz_" + std::to_string(::getpid())))
+            .string();
     std::filesystem::create_directories(f.dir);
     f.dbf = f.dir + "/t.dbf";
     f.cdx = f.dir + "/t.cdx";
@@ -65,18 +67,24 @@ const Fixed& Setup() {
     if (!TableFile::Create(f.dbf, spec, &t).ok()) std::abort();
     for (int i = 0; i < 120; ++i) {
       uint32_t r = 0;
-      const std::string name = std::string(1, static_cast<char>('A' + i % 26)) + "name" + std::to_string(i * 37 % 120);
-      if (!t->Append({{0, Value::text(name)}, {1, Value::integer(i * 7 % 50 - 20)},
-                      {2, Value::number(i * 1.25)}, {3, Value::date(Date{2000, 1, static_cast<int8_t>(1 + i % 28)})}},
-                     &r).ok()) {
+      const std::string name =
+          std::string(1, static_cast<char>('A' + i % 26)) + "name" + std::to_string(i * 37 % 120);
+      if (!t->Append({{0, Value::text(name)},
+                      {1, Value::integer(i * 7 % 50 - 20)},
+                      {2, Value::number(i * 1.25)},
+                      {3, Value::date(Date{2000, 1, static_cast<int8_t>(1 + i % 28)})}},
+                     &r)
+               .ok()) {
         std::abort();
       }
       if (i % 9 == 0 && !t->SetDeleted(r, true).ok()) std::abort();
     }
-    const std::vector<TagSpec> tags = {
-        {"NAME", "UPPER(name)", "", false, false},       {"NUM", "num", "", false, false},
-        {"ID", "STR(num,6)+name", "", false, true},      {"DELETED", "DELETED()", "", false, false},
-        {"LIVE", "price", ".NOT.DELETED()", false, false}, {"BORN", "DTOS(born)", "", true, false}};
+    const std::vector<TagSpec> tags = {{"NAME", "UPPER(name)", "", false, false},
+                                       {"NUM", "num", "", false, false},
+                                       {"ID", "STR(num,6)+name", "", false, true},
+                                       {"DELETED", "DELETED()", "", false, false},
+                                       {"LIVE", "price", ".NOT.DELETED()", false, false},
+                                       {"BORN", "DTOS(born)", "", true, false}};
     if (!CreateIndex(*t, tags).ok()) std::abort();
     t.reset();
     f.dbf_bytes = Slurp(f.dbf);
@@ -95,12 +103,14 @@ void Exercise(TableFile& t) {
     // The walks are bounded by the index layer's own loop guards; this cap
     // only stops a run that would otherwise be reported as a hang.
     int steps = 0;
-    for (Status s = order->First(&r); s.ok() && r != 0 && steps < 100000; s = order->Next(&r)) ++steps;
+    for (Status s = order->First(&r); s.ok() && r != 0 && steps < 100000; s = order->Next(&r))
+      ++steps;
     steps = 0;
-    for (Status s = order->Last(&r); s.ok() && r != 0 && steps < 100000; s = order->Prev(&r)) ++steps;
+    for (Status s = order->Last(&r); s.ok() && r != 0 && steps < 100000; s = order->Prev(&r))
+      ++steps;
     bool found = false;
-    for (const Value& key : {Value::text("B"), Value::text("Cname5"), Value::integer(3), Value::number(2.5),
-                             Value::logical(true), Value::text("")}) {
+    for (const Value& key : {Value::text("B"), Value::text("Cname5"), Value::integer(3),
+                             Value::number(2.5), Value::logical(true), Value::text("")}) {
       (void)order->Seek(key, false, &r, &found);
       (void)order->Seek(key, true, &r, &found);
       (void)order->Next(&r);

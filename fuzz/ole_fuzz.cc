@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::ole::OleObject object;
   (void)orv::ole::DecodeGeneralField(bytes, &object);
   int w = 0, h = 0;
-  if (object.content == orv::ole::Content::kPicture) (void)orv::ole::ImageFileSize(object.picture, &w, &h);
+  if (object.content == orv::ole::Content::kPicture)
+    (void)orv::ole::ImageFileSize(object.picture, &w, &h);
   std::string picture;
   (void)orv::ole::BitmapFileFromMetafile(bytes, &picture);
   (void)orv::ole::BitmapFileFromDib(bytes, &picture);

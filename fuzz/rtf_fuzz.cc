@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)app;
   QTextDocument doc;
-  orv::richtext::ReadRtf(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), &doc);
+  orv::richtext::ReadRtf(
+      QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), &doc);
   doc.setTextWidth(400);
   (void)doc.size();
   (void)doc.toPlainText();

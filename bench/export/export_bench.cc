@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   if (frames <= 0 || picture_kb <= 0) return Fail("FRAMES and PICTURE_KB must be positive");
 
   std::random_device rd;
-  const fs::path root = fs::temp_directory_path() / ("orvshow_bench_export_" + std::to_string(rd()));
+  const fs::path root =
+      fs::temp_directory_path() / ("orvshow_bench_export_" + std::to_string(rd()));
   const std::string work = (root / "work").string() + "/";
   const std::string album = (root / "album").string() + "/";
   const std::string graphics = (root / "graphics").string() + "/";
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
     if (!shw->Append(values, &recno).ok()) return Fail("cannot append a frame");
   }
   (void)orv::table::CreateIndex(*sst, {Tag("IDSHOW", "idshow")});
-  (void)orv::table::CreateIndex(*shw, {Tag("IDSHOW", "idshow"), Tag("ID", "STR(idshow,6)+STR(frame,6)")});
+  (void)orv::table::CreateIndex(*shw,
+                                {Tag("IDSHOW", "idshow"), Tag("ID", "STR(idshow,6)+STR(frame,6)")});
   sst.reset();
   shw.reset();
 

@@ -23,10 +23,11 @@ int main() {
   using orv::genealogy::DmSoundex;
   namespace fs = std::filesystem;
   std::random_device rd;
-  const fs::path dir = fs::temp_directory_path() / ("orvshow_bench_phonetic_" + std::to_string(rd()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("orvshow_bench_phonetic_" + std::to_string(rd()));
   fs::create_directories(dir);
   const std::vector<std::string> names = {
-      "Moskowitz", "Schwarzenegger", "Peters",   "Lewinsky", "Auerbach",  "Jackson",
+      "Moskowitz", "Schwarzenegger", "Peters",   "Lewinsky", "Auerbach",   "Jackson",
       "Kowalczyk", "Rubinstein",     "McDonald", "deVries",  "de la Cruz", "Szczepanski"};
 
   orv::table::Session session;

@@ -22,7 +22,8 @@ double StatusMb(const char* key) {
   QFile f("/proc/self/status");
   if (!f.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').front().toDouble() / 1024.0;
+    if (line.startsWith(key))
+      return line.mid(qstrlen(key)).trimmed().split(' ').front().toDouble() / 1024.0;
   }
 #endif
   (void)key;
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
   out << "generating photos...\n";
   out.flush();
   QStringList sources;
-  for (int i = 0; i < 8; ++i) sources << bench::WritePhoto(dir.path(), QString("src%1.jpg").arg(i), 6000, 4000, i);
+  for (int i = 0; i < 8; ++i)
+    sources << bench::WritePhoto(dir.path(), QString("src%1.jpg").arg(i), 6000, 4000, i);
   QStringList files;
   for (int i = 0; i < frames; ++i) {
     const QString name = dir.path() + QString("/frame%1.jpg").arg(i, 3, 10, QChar('0'));

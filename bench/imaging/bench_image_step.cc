@@ -54,7 +54,8 @@ double Naive(QWidget& target, const QString& file) {
   frame.fill(Qt::black);
   {
     QPainter p(&frame);
-    p.drawImage(QPoint((frame.width() - shown.width()) / 2, (frame.height() - shown.height()) / 2), shown);
+    p.drawImage(QPoint((frame.width() - shown.width()) / 2, (frame.height() - shown.height()) / 2),
+                shown);
   }
   target.repaint();
   return clock.nsecsElapsed() / 1e6;
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
   out << "generating 6000 x 4000 JPEGs...\n";
   out.flush();
   QStringList files;
-  for (int i = 0; i < 2; ++i) files << bench::WritePhoto(dir.path(), QString("p%1.jpg").arg(i), 6000, 4000, i);
+  for (int i = 0; i < 2; ++i)
+    files << bench::WritePhoto(dir.path(), QString("p%1.jpg").arg(i), 6000, 4000, i);
 
   // The window as the show lays it out: the surface sized to the fitted
   // picture (3:2 in 16:9 gives 1620 x 1080), centred in the full screen.
@@ -97,8 +99,8 @@ int main(int argc, char** argv) {
     naive.push_back(Naive(surface, files[r % 2]));
   }
   const double w = Median(warm), c = Median(cold), n = Median(naive);
-  out << "step latency, 6000x4000 JPEG in a 1920x1080 window, shown at 1620x1080 (median of " << reps << ", dpr "
-      << surface.devicePixelRatioF() << ")\n";
+  out << "step latency, 6000x4000 JPEG in a 1920x1080 window, shown at 1620x1080 (median of "
+      << reps << ", dpr " << surface.devicePixelRatioF() << ")\n";
   out << "  warm cache (prefetched):         " << Ms(w) << "\n";
   out << "  cold cache (display-size decode): " << Ms(c) << "\n";
   out << "  naive (full decode, then scale):  " << Ms(n) << "\n";

@@ -25,8 +25,13 @@ int main(int argc, char** argv) {
   QImage target(size, QImage::Format_RGB32);  // what the backing store is
 
   QTextStream out(stdout);
-  out << "transition steps at 1920x1080, grain " << grain << " px (aim: well within a 5 ms delay)\n";
-  out << QString("  %1 %2 %3 %4\n").arg("code", 6).arg("steps", 6).arg("median", 10).arg("worst", 10);
+  out << "transition steps at 1920x1080, grain " << grain
+      << " px (aim: well within a 5 ms delay)\n";
+  out << QString("  %1 %2 %3 %4\n")
+             .arg("code", 6)
+             .arg("steps", 6)
+             .arg("median", 10)
+             .arg("worst", 10);
   int count = 0;
   const EffectTableRow* rows = EffectTable(&count);
   double worst_all = 0;

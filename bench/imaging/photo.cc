@@ -22,7 +22,8 @@ QImage MakePhoto(int width, int height, int variant) {
     p.setBrush(QColor::fromHsv(static_cast<int>(rng.bounded(360)), 160, 200, 160));
     p.setPen(Qt::NoPen);
     const int r = static_cast<int>(rng.bounded(width / 6)) + 20;
-    p.drawEllipse(QPoint(static_cast<int>(rng.bounded(width)), static_cast<int>(rng.bounded(height))), r, r);
+    p.drawEllipse(
+        QPoint(static_cast<int>(rng.bounded(width)), static_cast<int>(rng.bounded(height))), r, r);
   }
   return image;
 }

@@ -44,7 +44,9 @@ int Fail(const Status& s, const char* what) {
 int main(int argc, char** argv) {
   const uint32_t n = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 100000;
   namespace fs = std::filesystem;
-  const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("orv_bench_index_" + std::to_string(std::random_device{}()));
+  const fs::path dir = argc > 2 ? fs::path(argv[2])
+                                : fs::temp_directory_path() /
+                                      ("orv_bench_index_" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   const std::string path = (dir / "exp_shw.dbf").string();
   fs::remove(path);
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
     if (!s.ok()) return Fail(s, "create");
     for (const auto& [show, frame] : frames) {
       uint32_t r = 0;
-      s = t->Append({{0, Value::integer(show)}, {1, Value::integer(frame)}, {2, Value::text("exhibit")}}, &r);
+      s = t->Append(
+          {{0, Value::integer(show)}, {1, Value::integer(frame)}, {2, Value::text("exhibit")}}, &r);
       if (!s.ok()) return Fail(s, "append");
     }
   }
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
   // The same keys in memory, sorted with std::sort.
   std::vector<std::pair<std::string, uint32_t>> keys;
   keys.reserve(n);
-  for (uint32_t r = 1; r <= n; ++r) keys.push_back({FoxStr(frames[r - 1].first, 6) + FoxStr(frames[r - 1].second, 6), r});
+  for (uint32_t r = 1; r <= n; ++r)
+    keys.push_back({FoxStr(frames[r - 1].first, 6) + FoxStr(frames[r - 1].second, 6), r});
   auto sort_keys = keys;
   const auto s0 = Clock::now();
   std::sort(sort_keys.begin(), sort_keys.end());
@@ -117,10 +121,14 @@ int main(int argc, char** argv) {
   const double sort_ms = Ms(s0, s1), build_ms = Ms(b0, b1);
   std::printf("records            %u\n", n);
   std::printf("std::sort of keys  %8.1f ms\n", sort_ms);
-  std::printf("build tag          %8.1f ms   (%.2f x the sort; aim: within 3 x)\n", build_ms, build_ms / sort_ms);
-  std::printf("%u seeks       %8.1f ms   (%.2f us each, %u hits)\n", n, Ms(q0, q1), Ms(q0, q1) * 1000.0 / n, hits);
-  std::printf("ordered walk       %8.1f ms   (%u records%s)\n", Ms(w0, w1), walked, same ? "" : ", MISMATCH");
-  std::printf("index file         %8.1f KiB\n", static_cast<double>(fs::file_size(dir / "exp_shw.cdx")) / 1024.0);
+  std::printf("build tag          %8.1f ms   (%.2f x the sort; aim: within 3 x)\n", build_ms,
+              build_ms / sort_ms);
+  std::printf("%u seeks       %8.1f ms   (%.2f us each, %u hits)\n", n, Ms(q0, q1),
+              Ms(q0, q1) * 1000.0 / n, hits);
+  std::printf("ordered walk       %8.1f ms   (%u records%s)\n", Ms(w0, w1), walked,
+              same ? "" : ", MISMATCH");
+  std::printf("index file         %8.1f KiB\n",
+              static_cast<double>(fs::file_size(dir / "exp_shw.cdx")) / 1024.0);
   t.reset();
   if (argc <= 2) fs::remove_all(dir);
   return hits == n && same ? 0 : 1;

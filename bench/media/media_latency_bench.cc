@@ -29,8 +29,8 @@ struct Figures {
     // The first run opens the decoders and the sinks for the first time: shown apart.
     std::vector<double> s(ms.begin() + (ms.size() > 1 ? 1 : 0), ms.end());
     std::sort(s.begin(), s.end());
-    std::printf("%-46s first %7.1f | then min %7.1f  median %7.1f  max %7.1f ms (%zu runs)\n", what, ms.front(),
-                s.front(), s[s.size() / 2], s.back(), s.size());
+    std::printf("%-46s first %7.1f | then min %7.1f  median %7.1f  max %7.1f ms (%zu runs)\n", what,
+                ms.front(), s.front(), s[s.size() / 2], s.back(), s.size());
   }
 };
 
@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
   QStringList files;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
-    else files << args[i];
+    if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+      runs = std::max(1, args[++i].toInt());
+    else
+      files << args[i];
   }
   if (files.size() > 0) video = files[0];
   if (files.size() > 1) audio = files[1];
@@ -98,14 +100,16 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     if (!player->setFileName(video)) {
-      std::fprintf(stderr, "cannot play %s: %s\n", qPrintable(video), qPrintable(player->errorText()));
+      std::fprintf(stderr, "cannot play %s: %s\n", qPrintable(video),
+                   qPrintable(player->errorText()));
       return 1;
     }
     const double loaded = clock.nsecsElapsed() / 1e6;
     QElapsedTimer from_play;
     from_play.start();
     player->play();
-    const double frame = WaitFor(player->videoSurface(), &orv::media::VideoSurface::firstFramePainted, clock, 3000);
+    const double frame =
+        WaitFor(player->videoSurface(), &orv::media::VideoSurface::firstFramePainted, clock, 3000);
     if (frame >= 0) {
       load.ms.push_back(loaded);
       step_to_frame.ms.push_back(frame);
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
 
     clock.restart();
     if (!player->setFileName(audio)) {
-      std::fprintf(stderr, "cannot play %s: %s\n", qPrintable(audio), qPrintable(player->errorText()));
+      std::fprintf(stderr, "cannot play %s: %s\n", qPrintable(audio),
+                   qPrintable(player->errorText()));
       return 1;
     }
     const double audio_loaded = clock.nsecsElapsed() / 1e6;

@@ -55,8 +55,9 @@
 
 // Qt's entry for key events from the window system (what QtTest uses for
 // windows): the event joins the platform's own input queue.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k,
+                                    Qt::KeyboardModifiers mods, const QString& text, bool autorep,
+                                    ushort count);
 
 namespace {
 
@@ -271,8 +272,8 @@ bool OneRun(const std::string& folder, Figures* f) {
     frmShow& w = *win.w;
     w.ConSetShow->cmdStart->setFocus();
     Answer a = KeyToEffect(w, Qt::Key_Space, [&] {
-      return w.seq().rnmodeshow != orv::player::WindowMode::kPanel && w.seq().rnshowpointer == 1 && w.LEAD->isVisible() &&
-             !w.LEAD->WaitingForPicture();
+      return w.seq().rnmodeshow != orv::player::WindowMode::kPanel && w.seq().rnshowpointer == 1 &&
+             w.LEAD->isVisible() && !w.LEAD->WaitingForPicture();
     });
     if (a.ms < 0) return failed("Start");
     RunFor(300);
@@ -284,8 +285,9 @@ bool OneRun(const std::string& folder, Figures* f) {
     if (a.ms < 0) return failed("the step key");
     f->Add(std::string("show: step key to the ") + s.name, a);
     RunFor(300);
-    a = KeyToEffect(w, Qt::Key_Escape,
-                    [&] { return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible(); });
+    a = KeyToEffect(w, Qt::Key_Escape, [&] {
+      return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible();
+    });
     if (a.ms < 0) return failed("Esc during the show");
     f->Add(std::string("show: Esc on the ") + s.name, a);
   }

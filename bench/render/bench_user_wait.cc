@@ -83,7 +83,8 @@ double PeakResidentMb() {
   QFile f("/proc/self/status");
   if (!f.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
   }
   return -1;
 }
@@ -133,8 +134,9 @@ struct PaintProbe {
 // Qt's entry for key events from the window system (what QtTest uses for
 // windows): the event joins the platform's own input queue and is delivered
 // as the window system's keys are, held back while a pause excludes input.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k,
+                                    Qt::KeyboardModifiers mods, const QString& text, bool autorep,
+                                    ushort count);
 
 namespace {
 
@@ -397,8 +399,9 @@ bool RunChild(const QString& self, const QString& set, bool quick, bool at_once,
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   const double at = NowMs();
-  p.start(self, {"--child", set, quick ? "quick" : "default", QString::number(at, 'f', 3),
-                 QString("%1x%2").arg(size.width()).arg(size.height()), at_once ? "at-once" : "settled"});
+  p.start(self,
+          {"--child", set, quick ? "quick" : "default", QString::number(at, 'f', 3),
+           QString("%1x%2").arg(size.width()).arg(size.height()), at_once ? "at-once" : "settled"});
   if (!p.waitForFinished(300000) || p.exitCode() != 0) {
     *error = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     if (error->isEmpty()) *error = "the run failed";
@@ -489,8 +492,8 @@ int main(int argc, char** argv) {
     for (int t = 0; t < 2; ++t) {
       for (const bool at_once : {true, false}) {
         QString error;
-        if (!RunChild(QCoreApplication::applicationFilePath(), dir.path() + "/set", t == 1, at_once, o.size,
-                      display, &figures[t], &shown, &error)) {
+        if (!RunChild(QCoreApplication::applicationFilePath(), dir.path() + "/set", t == 1, at_once,
+                      o.size, display, &figures[t], &shown, &error)) {
           out << "run failed: " << error << "\n";
           return 1;
         }
@@ -524,8 +527,8 @@ int main(int argc, char** argv) {
   }
 
   auto med = [&](int t, const char* name) { return Median(figures[t].value(name)); };
-  out << "user waits, " << o.photos << " photos 6000x4000 JPEG, full screen " << o.size.width() << "x"
-      << o.size.height() << " (" << (o.xvfb ? "Xvfb" : "offscreen") << "), picture shown at "
+  out << "user waits, " << o.photos << " photos 6000x4000 JPEG, full screen " << o.size.width()
+      << "x" << o.size.height() << " (" << (o.xvfb ? "Xvfb" : "offscreen") << "), picture shown at "
       << shown << "; median of " << o.runs << " runs, ms\n";
   out << QString("  %1 %2 %3\n").arg("", -40).arg("default", 9).arg("quick", 9);
   auto row = [&](const QString& label, const char* name, const QString& aim) {
@@ -551,7 +554,8 @@ int main(int argc, char** argv) {
   out << "  decode floor (the photo alone at the size shown): " << Fig(floor_ms, 1) << " ms\n";
   for (int t = 0; t < 2; ++t) {
     const std::vector<double>& all = figures[t].value("intervals");
-    out << "  self-running 1000 ms frames, " << (t == 0 ? "default" : "quick") << " timing, every interval:";
+    out << "  self-running 1000 ms frames, " << (t == 0 ? "default" : "quick")
+        << " timing, every interval:";
     for (double v : all) out << " " << Fig(v);
     double lo = 1e9, hi = 0;
     for (double v : all) lo = std::min(lo, v), hi = std::max(hi, v);

@@ -49,7 +49,8 @@ double Step(orv::player::frmShow& w) {
   w.seq().ArmStepTimer(false, 0);
   while (w.LEAD->WaitingForPicture()) {
     QEventLoop loop;
-    QObject::connect(w.LEAD, &orv::imaging::ImageSurface::PresentationFinished, &loop, &QEventLoop::quit);
+    QObject::connect(w.LEAD, &orv::imaging::ImageSurface::PresentationFinished, &loop,
+                     &QEventLoop::quit);
     QObject::connect(w.LEAD, &orv::imaging::ImageSurface::LoadFailed, &loop, &QEventLoop::quit);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
@@ -70,7 +71,8 @@ double Naive(QWidget& target, const QString& file) {
   frame.fill(Qt::black);
   {
     QPainter p(&frame);
-    p.drawImage(QPoint((frame.width() - shown.width()) / 2, (frame.height() - shown.height()) / 2), shown);
+    p.drawImage(QPoint((frame.width() - shown.width()) / 2, (frame.height() - shown.height()) / 2),
+                shown);
   }
   target.repaint();
   return clock.nsecsElapsed() / 1e6;
@@ -162,21 +164,23 @@ int main(int argc, char** argv) {
   const double c = Median(cold), p = Median(prefetched), h = Median(warm), n = Median(naive);
   const QSize screen = QGuiApplication::primaryScreen()->size();
   out << "window step latency from the step timer's firing (no key deferral, no Start pause), "
-      << "6000x4000 JPEG, screen " << screen.width() << "x" << screen.height() << ", window " << w.width()
-      << "x" << w.height() << (w.isFullScreen() ? " full screen" : " windowed") << ", picture shown at "
-      << w.LEAD->width() << "x" << w.LEAD->height() << " (median of " << reps << ")\n";
-  out << "  warm cache:                       " << Ms(h) << "   without the step's 50 ms pause: "
-      << Ms(h - kStepPauseMs) << "\n";
-  out << "  cold cache (display-size decode): " << Ms(c) << "   without the pause: " << Ms(c - kStepPauseMs)
-      << "\n";
-  out << "  prefetched (decoded ahead):       " << Ms(p) << "   without the pause: " << Ms(p - kStepPauseMs)
-      << "\n";
+      << "6000x4000 JPEG, screen " << screen.width() << "x" << screen.height() << ", window "
+      << w.width() << "x" << w.height() << (w.isFullScreen() ? " full screen" : " windowed")
+      << ", picture shown at " << w.LEAD->width() << "x" << w.LEAD->height() << " (median of "
+      << reps << ")\n";
+  out << "  warm cache:                       " << Ms(h)
+      << "   without the step's 50 ms pause: " << Ms(h - kStepPauseMs) << "\n";
+  out << "  cold cache (display-size decode): " << Ms(c)
+      << "   without the pause: " << Ms(c - kStepPauseMs) << "\n";
+  out << "  prefetched (decoded ahead):       " << Ms(p)
+      << "   without the pause: " << Ms(p - kStepPauseMs) << "\n";
   out << "  naive (full decode, then scale):  " << Ms(n) << "\n";
   out << "  warm / naive: " << Ratio(h, n) << "   without the pause: " << Ratio(h - kStepPauseMs, n)
       << "   (aim: under 5 %)\n";
-  out << "  prefetched / naive: " << Ratio(p, n) << "   without the pause: " << Ratio(p - kStepPauseMs, n)
+  out << "  prefetched / naive: " << Ratio(p, n)
+      << "   without the pause: " << Ratio(p - kStepPauseMs, n) << "\n";
+  out << "  cold / naive: " << Ratio(c, n) << "   without the pause: " << Ratio(c - kStepPauseMs, n)
       << "\n";
-  out << "  cold / naive: " << Ratio(c, n) << "   without the pause: " << Ratio(c - kStepPauseMs, n) << "\n";
   out << "  decodes: " << decoder.decode_count() << ", cache hits: " << decoder.hit_count() << "\n";
   return 0;
 }

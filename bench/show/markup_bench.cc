@@ -30,13 +30,17 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"words+codes", [](size_t n) {
-       return Repeat("He was born in [BOLD:]Zwolle[:BOLD] on 17 April 1902,[:CR:] the son of a baker. ", n);
+    {"words+codes",
+     [](size_t n) {
+       return Repeat(
+           "He was born in [BOLD:]Zwolle[:BOLD] on 17 April 1902,[:CR:] the son of a baker. ", n);
      }},
     {"hid-pairs", [](size_t n) { return Repeat("[HID:]x[:HID]", n); }},
     {"size-blocks", [](size_t n) { return Repeat("[SIZE:]12;text [:SIZE]", n); }},
-    {"opens-then-closes", [](size_t n) { return Repeat("[CIT:]a", n / 2) + Repeat("[:CIT]", n / 2); }},
-    {"size-opens-then-closes", [](size_t n) { return Repeat("[SIZE:]a", n / 2) + Repeat("[:SIZE]", n / 2); }},
+    {"opens-then-closes",
+     [](size_t n) { return Repeat("[CIT:]a", n / 2) + Repeat("[:CIT]", n / 2); }},
+    {"size-opens-then-closes",
+     [](size_t n) { return Repeat("[SIZE:]a", n / 2) + Repeat("[:SIZE]", n / 2); }},
     {"unbroken", [](size_t n) { return std::string(n, 'x') + "[:CR:]"; }},
 };
 

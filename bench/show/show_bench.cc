@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   const std::vector<uint32_t> reverse(order.rbegin(), order.rend());
   const double backward = best_of(reverse);
 
-  std::printf("show set: %d frames written in %.2f s, opened in %.3f ms\n", frames,
-              Seconds(t0, t1), Seconds(t1, t2) * 1e3);
+  std::printf("show set: %d frames written in %.2f s, opened in %.3f ms\n", frames, Seconds(t0, t1),
+              Seconds(t1, t2) * 1e3);
   std::printf("frame list (tag id): %.2f ms\n", Seconds(t2, t3) * 1e3);
   std::printf("mgetprop show-set mode, playing order: %.2f us per frame (best of %d rounds)\n",
               forward / frames * 1e6, rounds);

@@ -31,8 +31,9 @@ void Check(const Status& s) {
 }
 
 std::string Path(std::mt19937& rng, const char* folder, const char* ext) {
-  static const char* kNames[] = {"grootvader_jan", "bruiloft_1927", "huis_zwolle", "familie_reunie",
-                                 "doopakte", "emigratie_canada", "album_2", "portret"};
+  static const char* kNames[] = {"grootvader_jan", "bruiloft_1927", "huis_zwolle",
+                                 "familie_reunie", "doopakte",      "emigratie_canada",
+                                 "album_2",        "portret"};
   return std::string("C:\\Genealogie\\Media\\") + folder + "\\" + kNames[rng() % 8] + "_" +
          std::to_string(rng() % 10000) + ext;
 }
@@ -53,13 +54,13 @@ std::string Words(std::mt19937& rng, size_t n) {
 void Generate(const std::string& path, int records) {
   TableSpec spec;
   spec.version = TableVersion::kVisualFoxPro;
-  spec.fields = {{"IDSHOW", FieldType::kInteger, 4},     {"FRAME", FieldType::kInteger, 4},
-                 {"XNAME", FieldType::kCharacter, 30},   {"IFILENAME", FieldType::kMemo, 4},
-                 {"AFILENAME", FieldType::kMemo, 4},     {"VFILENAME", FieldType::kMemo, 4},
-                 {"TFILENAME", FieldType::kMemo, 4},     {"IMAGE", FieldType::kMemo, 4},
-                 {"AUDIO", FieldType::kMemo, 4},         {"VIDEO", FieldType::kMemo, 4},
-                 {"TEXT", FieldType::kMemo, 4},          {"OLE_OBJECT", FieldType::kGeneral, 4},
-                 {"DESCRIPT", FieldType::kMemo, 4},      {"PROPERTY", FieldType::kMemo, 4},
+  spec.fields = {{"IDSHOW", FieldType::kInteger, 4},   {"FRAME", FieldType::kInteger, 4},
+                 {"XNAME", FieldType::kCharacter, 30}, {"IFILENAME", FieldType::kMemo, 4},
+                 {"AFILENAME", FieldType::kMemo, 4},   {"VFILENAME", FieldType::kMemo, 4},
+                 {"TFILENAME", FieldType::kMemo, 4},   {"IMAGE", FieldType::kMemo, 4},
+                 {"AUDIO", FieldType::kMemo, 4},       {"VIDEO", FieldType::kMemo, 4},
+                 {"TEXT", FieldType::kMemo, 4},        {"OLE_OBJECT", FieldType::kGeneral, 4},
+                 {"DESCRIPT", FieldType::kMemo, 4},    {"PROPERTY", FieldType::kMemo, 4},
                  {"TT", FieldType::kCharacter, 1}};
   std::unique_ptr<TableFile> t;
   Check(TableFile::Create(path, spec, &t));
@@ -78,7 +79,8 @@ void Generate(const std::string& path, int records) {
     if (rng() % 2) v.emplace_back(8, Value::text(Path(rng, "Geluid", ".mp3")));
     if (rng() % 10 == 0) v.emplace_back(9, Value::text(Path(rng, "Video", ".mp4")));
     if (rng() % 5 == 0) v.emplace_back(10, Value::text(Words(rng, 200 + rng() % 400)));
-    if (rng() % 50 == 0) v.emplace_back(11, Value::binary(std::string(2000 + rng() % 4000, '\x15')));
+    if (rng() % 50 == 0)
+      v.emplace_back(11, Value::binary(std::string(2000 + rng() % 4000, '\x15')));
     v.emplace_back(12, Value::text(Words(rng, 40 + rng() % 300)));
     v.emplace_back(13, Value::text("rnDelay=" + std::to_string(rng() % 9000) + ";rcEffect=fade;" +
                                    Words(rng, 100 + rng() % 500)));
@@ -118,7 +120,8 @@ double ReadFloor(const std::vector<std::string>& paths) {
     std::FILE* f = std::fopen(p.c_str(), "rb");
     if (!f) continue;
     size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) sum += static_cast<unsigned char>(buf[n - 1]);
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+      sum += static_cast<unsigned char>(buf[n - 1]);
     std::fclose(f);
   }
   const double s = Seconds(start);
@@ -127,8 +130,8 @@ double ReadFloor(const std::vector<std::string>& paths) {
 }
 
 double ReadDbfread(const std::string& path) {
-  const std::string cmd = std::string("'") + ORV_SYSTEM_PYTHON + "' '" + ORV_BENCH_DBFREAD_SCRIPT + "' '" +
-                          path + "' 2>/dev/null";
+  const std::string cmd = std::string("'") + ORV_SYSTEM_PYTHON + "' '" + ORV_BENCH_DBFREAD_SCRIPT +
+                          "' '" + path + "' 2>/dev/null";
   std::FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   double seconds = -1;
@@ -146,7 +149,8 @@ int main(int argc, char** argv) {
   if (argc > 2) {
     folder = argv[2];
   } else {
-    folder = std::filesystem::temp_directory_path() / ("orv_bench_table_" + std::to_string(std::random_device{}()));
+    folder = std::filesystem::temp_directory_path() /
+             ("orv_bench_table_" + std::to_string(std::random_device{}()));
     temporary = true;
   }
   std::filesystem::create_directories(folder);
@@ -172,9 +176,11 @@ int main(int argc, char** argv) {
   std::printf("values read: %llu (%.1f MB of text and bytes)\n",
               static_cast<unsigned long long>(values), bytes / 1e6);
   std::printf("floor (read both files once): %8.3f ms\n", floor * 1e3);
-  std::printf("ours (best of 5):             %8.3f ms   %.2fx the floor\n", ours * 1e3, ours / floor);
+  std::printf("ours (best of 5):             %8.3f ms   %.2fx the floor\n", ours * 1e3,
+              ours / floor);
   if (theirs > 0)
-    std::printf("python3-dbfread:              %8.3f ms   ours is %.1fx faster\n", theirs * 1e3, theirs / ours);
+    std::printf("python3-dbfread:              %8.3f ms   ours is %.1fx faster\n", theirs * 1e3,
+                theirs / ours);
   else
     std::printf("python3-dbfread: not available\n");
   if (temporary) std::filesystem::remove_all(folder);

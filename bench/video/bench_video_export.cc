@@ -50,11 +50,13 @@ int main(int argc, char** argv) {
   out.flush();
   const std::string folder = (dir.path() + "/set/").toStdString();
   orv::show::ShowSetWriter writer;
-  if (!writer.Create(folder).ok() || !writer.AddShow({.idshow = 1, .name = "Photos", .descript = "", .property = ""}).ok())
+  if (!writer.Create(folder).ok() ||
+      !writer.AddShow({.idshow = 1, .name = "Photos", .descript = "", .property = ""}).ok())
     return 1;
   QStringList names;
   for (int i = 0; i < photos; ++i) {
-    const QString file = orv::imaging::bench::WritePhoto(dir.path(), QString("p%1.jpg").arg(i), 6000, 4000, i);
+    const QString file =
+        orv::imaging::bench::WritePhoto(dir.path(), QString("p%1.jpg").arg(i), 6000, 4000, i);
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return 1;
     names << QString("p%1.jpg").arg(i);
@@ -65,8 +67,9 @@ int main(int argc, char** argv) {
     orv::show::FrameRecord r;
     r.idshow = 1;
     r.frame = i + 1;
-    r.property = "IFileName=" + names[i % photos].toStdString() + "\r\nShowEffect=" +
-                 std::to_string(kEffects[i % 6]) + "\r\nEffectDelay=10\r\nDelayShow=" + std::to_string(kDelayMs);
+    r.property = "IFileName=" + names[i % photos].toStdString() +
+                 "\r\nShowEffect=" + std::to_string(kEffects[i % 6]) +
+                 "\r\nEffectDelay=10\r\nDelayShow=" + std::to_string(kDelayMs);
     r.descript = "Frame " + std::to_string(i + 1);
     if (!writer.AddFrame(r).ok()) return 1;
   }
@@ -116,7 +119,8 @@ int main(int argc, char** argv) {
   const std::vector<float> silence(orv::video::kAudioRate / 30 * 2, 0.0f);
   const int64_t hold = kDelayMs * 30 / 1000;
   for (int64_t n = 0; n < video_frames; ++n) {
-    if (!encoder.PushVideo(ready[(n / hold) % ready.size()], &error) || !encoder.PushAudio(silence, &error)) {
+    if (!encoder.PushVideo(ready[(n / hold) % ready.size()], &error) ||
+        !encoder.PushAudio(silence, &error)) {
       out << "encoder failed: " << QString::fromStdString(error) << "\n";
       return 1;
     }
@@ -124,12 +128,13 @@ int main(int argc, char** argv) {
   if (!encoder.Finish(&error)) return 1;
   const double raw_s = t.elapsed() / 1000.0;
 
-  out << "show: " << frames << " frames of 6000 x 4000 photos with transitions, " << QString::number(played_s, 'f', 1)
-      << " s playing time, " << video_frames << " video frames at 1920 x 1080, 30 fps\n";
-  out << "export:              " << QString::number(export_s, 'f', 2) << " s  = "
-      << QString::number(played_s / export_s, 'f', 2) << " x faster than real time\n";
-  out << "encoder alone (raw): " << QString::number(raw_s, 'f', 2) << " s  -> export / encoder = "
-      << QString::number(export_s / raw_s, 'f', 2) << "\n";
+  out << "show: " << frames << " frames of 6000 x 4000 photos with transitions, "
+      << QString::number(played_s, 'f', 1) << " s playing time, " << video_frames
+      << " video frames at 1920 x 1080, 30 fps\n";
+  out << "export:              " << QString::number(export_s, 'f', 2)
+      << " s  = " << QString::number(played_s / export_s, 'f', 2) << " x faster than real time\n";
+  out << "encoder alone (raw): " << QString::number(raw_s, 'f', 2)
+      << " s  -> export / encoder = " << QString::number(export_s / raw_s, 'f', 2) << "\n";
   out << "file size: " << QFileInfo(QString::fromStdString(video)).size() / 1024 << " KiB\n";
   orv::app::ResetGlobals();
   return 0;

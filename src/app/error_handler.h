@@ -51,15 +51,13 @@ class CheckFailure : public std::logic_error {
 };
 
 // Throws CheckFailure("Internal check failed: <what>") when `condition` is false.
-void Check(bool condition, std::string_view what,
-           SourceLocation where = SourceLocation::current());
+void Check(bool condition, std::string_view what, SourceLocation where = SourceLocation::current());
 
 // Hands an exception that escaped to the handler. A CheckFailure reports
 // the place of its check, anything else the place given. The result is
 // ErrorHandler's; when the handler is not installed the error goes to
 // standard error only.
-bool ReportError(const std::exception& error,
-                 SourceLocation where = SourceLocation::current());
+bool ReportError(const std::exception& error, SourceLocation where = SourceLocation::current());
 bool ReportUnknownError(SourceLocation where = SourceLocation::current());
 
 // Runs `body`, reporting whatever it throws. Returns false when it threw.

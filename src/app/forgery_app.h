@@ -23,21 +23,21 @@ class cusForgeryApp {
   // Runs Init() against `os`, which must outlive the object.
   explicit cusForgeryApp(orv::os::Os& os = orv::os::SystemOs());
 
-  std::string ccaption{kCaption};    // caption of the show window and of message boxes
-  std::string chomepath;             // home folder
-  std::string rcini;                 // full name of the settings file
-  std::string cicon;                 // icon of the program's dialogs
-  std::string ctmp_path;             // temporary-files folder
-  std::string rctmpsession;          // folder for media extracted from embedded fields
-  std::string rcimagedirectory;      // handed to the frame property holder
-  std::string rcerror;               // text of the last failure of mopendatashow
+  std::string ccaption{kCaption};       // caption of the show window and of message boxes
+  std::string chomepath;                // home folder
+  std::string rcini;                    // full name of the settings file
+  std::string cicon;                    // icon of the program's dialogs
+  std::string ctmp_path;                // temporary-files folder
+  std::string rctmpsession;             // folder for media extracted from embedded fields
+  std::string rcimagedirectory;         // handed to the frame property holder
+  std::string rcerror;                  // text of the last failure of mopendatashow
   std::string rclanguage = "ORIGINAL";  // user-interface language; "Original" = untranslated
   std::string rcsystemfontname = "Arial";
   int rnsystemfontsize = 8;
   int rnminfontsize = 8;
-  int rngrain = 20;                  // default transition-effect grain
-  int rnformsopened = 0;             // open windows, counted by the base form
-  bool rlfirstrun = true;            // while true the base form leaves the main menu alone
+  int rngrain = 20;        // default transition-effect grain
+  int rnformsopened = 0;   // open windows, counted by the base form
+  bool rlfirstrun = true;  // while true the base form leaves the main menu alone
   bool rlquickunload = false;
   bool rlresizertypeold = false;
 
@@ -79,6 +79,6 @@ class cusForgeryApp {
 
 // The four video codec libraries mchekm looks for, in the order tested.
 inline constexpr const char* kVideoCodecLibraries[] = {"iccvid.dll", "ir32_32.dll", "msrle32.dll",
-                                                      "msvidc32.dll"};
+                                                       "msvidc32.dll"};
 
 }  // namespace orv::app

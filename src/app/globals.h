@@ -17,12 +17,12 @@ namespace orv::app {
 
 class cusForgeryApp;
 
-extern bool gldebug;                         // debug mode: start-up facts go to the log
-extern std::string gchomepath;                // home folder, ending in a separator
-extern std::string gclogfile;                 // full name of the diagnostic log
-extern std::string gcpathshowset;             // folder of the show set opened at start-up
-extern std::string gcpathgraphics;            // folder of the placeholder pictures
-extern bool glsetupvideocompression;   // false when a video codec file is missing
+extern bool gldebug;                  // debug mode: start-up facts go to the log
+extern std::string gchomepath;        // home folder, ending in a separator
+extern std::string gclogfile;         // full name of the diagnostic log
+extern std::string gcpathshowset;     // folder of the show set opened at start-up
+extern std::string gcpathgraphics;    // folder of the placeholder pictures
+extern bool glsetupvideocompression;  // false when a video codec file is missing
 extern bool glmodalmode;              // the window created last is modal
 extern bool glmodal;                  // a modal or fake-modal window is the only framework window
 extern orv::Date gndatek_pr;          // the working date the date entry window left

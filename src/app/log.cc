@@ -30,9 +30,12 @@ bool OpenLog(const std::string& file, bool wait, os::LockedFile* log) {
   const auto first_attempt = std::chrono::steady_clock::now();
   for (;;) {
     switch (log->Open(file)) {
-      case os::LockedFile::OpenResult::kOk: return true;
-      case os::LockedFile::OpenResult::kFailed: return false;
-      case os::LockedFile::OpenResult::kBusy: break;
+      case os::LockedFile::OpenResult::kOk:
+        return true;
+      case os::LockedFile::OpenResult::kFailed:
+        return false;
+      case os::LockedFile::OpenResult::kBusy:
+        break;
     }
     if (!wait) return false;
     if (std::chrono::steady_clock::now() - first_attempt >

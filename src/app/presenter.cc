@@ -22,12 +22,12 @@ Presenter* install_presenter(Presenter* p) { return std::exchange(g_installed, p
 int DefaultAnswer(int type) {
   // Buttons of each box type, left to right.
   static constexpr int kButtons[][3] = {
-      {mb::kIdOk, 0, 0},                          // kOk
-      {mb::kIdOk, mb::kIdCancel, 0},              // kOkCancel
+      {mb::kIdOk, 0, 0},                            // kOk
+      {mb::kIdOk, mb::kIdCancel, 0},                // kOkCancel
       {mb::kIdAbort, mb::kIdRetry, mb::kIdIgnore},  // kAbortRetryIgnore
-      {mb::kIdYes, mb::kIdNo, mb::kIdCancel},     // kYesNoCancel
-      {mb::kIdYes, mb::kIdNo, 0},                 // kYesNo
-      {mb::kIdRetry, mb::kIdCancel, 0},           // kRetryCancel
+      {mb::kIdYes, mb::kIdNo, mb::kIdCancel},       // kYesNoCancel
+      {mb::kIdYes, mb::kIdNo, 0},                   // kYesNo
+      {mb::kIdRetry, mb::kIdCancel, 0},             // kRetryCancel
   };
   int buttons = type & 0xF;
   if (buttons > mb::kRetryCancel) return mb::kIdOk;

@@ -72,13 +72,13 @@ class ScriptedPresenter : public Presenter {
   void ClearTransient() override;
 
   std::deque<int> message_answers;
-  std::deque<int> color_answers;          // -1 = cancel
-  std::deque<std::string> file_answers;   // "" = cancel
+  std::deque<int> color_answers;         // -1 = cancel
+  std::deque<std::string> file_answers;  // "" = cancel
 
   std::vector<MessageRequest> messages;
   std::vector<int> color_requests;
   std::vector<FileRequest> file_requests;
-  std::vector<std::string> transients;    // every text shown
+  std::vector<std::string> transients;  // every text shown
   int transient_clears = 0;
 };
 

@@ -22,15 +22,17 @@ struct TableRequest {
 // Run-time error numbers that UseTable3 returns (FoxPro's numbers).
 namespace use_error {
 inline constexpr int kOk = 0;
-inline constexpr int kFileDoesNotExist = 1;   // "File does not exist."
-inline constexpr int kFileInUse = 3;          // "File is in use." (held exclusively elsewhere)
-inline constexpr int kInvalidArgument = 11;   // "Function argument value, type, or count is invalid."
-inline constexpr int kNotATable = 15;         // "Not a table." (corrupt or unsupported file)
-inline constexpr int kAliasInUse = 24;        // "Alias name is already in use."
-inline constexpr int kNotEnoughMemory = 43;   // "There is not enough memory to complete this operation."
-inline constexpr int kInvalidPath = 202;      // "Invalid path or file name." (the folder)
-inline constexpr int kUserDefined = 1098;     // any other error raised while opening
-inline constexpr int kAccessDenied = 1705;    // "File access is denied."
+inline constexpr int kFileDoesNotExist = 1;  // "File does not exist."
+inline constexpr int kFileInUse = 3;         // "File is in use." (held exclusively elsewhere)
+inline constexpr int kInvalidArgument =
+    11;                                 // "Function argument value, type, or count is invalid."
+inline constexpr int kNotATable = 15;   // "Not a table." (corrupt or unsupported file)
+inline constexpr int kAliasInUse = 24;  // "Alias name is already in use."
+inline constexpr int kNotEnoughMemory =
+    43;  // "There is not enough memory to complete this operation."
+inline constexpr int kInvalidPath = 202;    // "Invalid path or file name." (the folder)
+inline constexpr int kUserDefined = 1098;   // any other error raised while opening
+inline constexpr int kAccessDenied = 1705;  // "File access is denied."
 }  // namespace use_error
 
 // Opens a table of the program's session (data_session()) with `folder`

@@ -132,10 +132,14 @@ orv::Value GetIniSetting(const std::string& file, std::string_view section, std:
 std::string PrintedValue(const orv::Value& value) {
   char buffer[64];
   switch (value.kind()) {
-    case orv::Value::Kind::Null: return ".NULL.";
-    case orv::Value::Kind::Text: return value.as_text();
-    case orv::Value::Kind::Binary: return value.as_bytes();
-    case orv::Value::Kind::Logical: return value.as_logical() ? ".T." : ".F.";
+    case orv::Value::Kind::Null:
+      return ".NULL.";
+    case orv::Value::Kind::Text:
+      return value.as_text();
+    case orv::Value::Kind::Binary:
+      return value.as_bytes();
+    case orv::Value::Kind::Logical:
+      return value.as_logical() ? ".T." : ".F.";
     case orv::Value::Kind::Integer:
       std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value.as_integer()));
       return buffer;

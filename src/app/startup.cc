@@ -38,8 +38,7 @@ std::string FormatMegabytes(uint64_t bytes) {
 }
 
 Startup::Startup(StartupOptions options)
-    : options_(std::move(options)),
-      os_(options_.os ? *options_.os : orv::os::SystemOs()) {}
+    : options_(std::move(options)), os_(options_.os ? *options_.os : orv::os::SystemOs()) {}
 
 Startup::Result Startup::RunUntilShowWindow() {
   // Debug mode; the other globals start afresh.
@@ -59,8 +58,8 @@ Startup::Result Startup::RunUntilShowWindow() {
   uint64_t free_bytes = 0;
   if (!os_.FreeSpace(home_, &free_bytes)) free_bytes = 0;
   const std::string temp = orv::os::WithSeparator(os_.TempFolder());
-  const FileLocations where = ChooseFileLocations(major, free_bytes, home_, temp,
-                                                  os_.SystemDriveRoot());
+  const FileLocations where =
+      ChooseFileLocations(major, free_bytes, home_, temp, os_.SystemDriveRoot());
   gclogfile = where.log;
 
   // From here on every unhandled error reaches the error handler.
@@ -125,13 +124,13 @@ bool Startup::CheckControls() {
   const bool rich = goapp->registercontrol("RICHTX32", "RICHTEXT.RichtextCtrl.1", ocx_);
   glsetupvideocompression = goapp->mchekm();
   if (!media || !rich) {
-    presenter().Message({std::string(kRegistrationFailedText), goapp->ccaption,
-                         mb::kOk | mb::kIconStop});
+    presenter().Message(
+        {std::string(kRegistrationFailedText), goapp->ccaption, mb::kOk | mb::kIconStop});
     return false;
   }
   if (!glsetupvideocompression) {
-    presenter().Message({std::string(kVideoCompressionText), goapp->ccaption,
-                         mb::kOk | mb::kIconInformation});
+    presenter().Message(
+        {std::string(kVideoCompressionText), goapp->ccaption, mb::kOk | mb::kIconInformation});
   }
   return true;
 }

@@ -48,9 +48,9 @@ FileLocations ChooseFileLocations(int major_version, uint64_t free_bytes, const 
 std::string FormatMegabytes(uint64_t bytes);
 
 struct StartupOptions {
-  std::vector<std::string> arguments;  // command-line arguments, without the program
-  orv::os::Os* os = nullptr;           // nullptr: the real system; must outlive the run
-  std::string home_folder;             // empty: the current folder
+  std::vector<std::string> arguments;            // command-line arguments, without the program
+  orv::os::Os* os = nullptr;                     // nullptr: the real system; must outlive the run
+  std::string home_folder;                       // empty: the current folder
   cusForgeryApp::ShowSetOpener show_set_opener;  // handed to goapp
   // Opens a table of the work-area session: UseTable3 in the program; tests
   // may record the request instead. Empty: the translation table is not opened.

@@ -11,8 +11,7 @@ namespace {
 
 bool HasExtension(const std::string& name) {
   size_t dot = name.rfind('.');
-  return dot != std::string::npos && dot > 0 &&
-         name.find_first_of("/\\", dot) == std::string::npos;
+  return dot != std::string::npos && dot > 0 && name.find_first_of("/\\", dot) == std::string::npos;
 }
 
 std::string BaseName(const std::string& name) {
@@ -25,16 +24,26 @@ std::string BaseName(const std::string& name) {
 int ErrorNumber(const orv::table::Status& status) {
   using orv::table::Code;
   switch (status.code()) {
-    case Code::kOk: return use_error::kOk;
-    case Code::kNotFound: return use_error::kFileDoesNotExist;
-    case Code::kLocked: return use_error::kFileInUse;
-    case Code::kIoError: return use_error::kAccessDenied;
-    case Code::kReadOnly: return use_error::kAccessDenied;
-    case Code::kCorrupt: return use_error::kNotATable;
-    case Code::kUnsupported: return use_error::kNotATable;
-    case Code::kInvalidArgument: return use_error::kInvalidArgument;
-    case Code::kExists: return use_error::kAliasInUse;
-    case Code::kEmpty: break;  // the general-field decoder's, never a table's
+    case Code::kOk:
+      return use_error::kOk;
+    case Code::kNotFound:
+      return use_error::kFileDoesNotExist;
+    case Code::kLocked:
+      return use_error::kFileInUse;
+    case Code::kIoError:
+      return use_error::kAccessDenied;
+    case Code::kReadOnly:
+      return use_error::kAccessDenied;
+    case Code::kCorrupt:
+      return use_error::kNotATable;
+    case Code::kUnsupported:
+      return use_error::kNotATable;
+    case Code::kInvalidArgument:
+      return use_error::kInvalidArgument;
+    case Code::kExists:
+      return use_error::kAliasInUse;
+    case Code::kEmpty:
+      break;  // the general-field decoder's, never a table's
   }
   return use_error::kUserDefined;
 }
@@ -51,8 +60,8 @@ int Open(const TableRequest& request, orv::os::Os& os) {
   if (!os.FileExists(name)) {
     size_t slash = name.find_last_of("/\\");
     std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    std::string found =
-        FindFileIgnoringCase(folder, slash == std::string::npos ? name : name.substr(slash + 1), os);
+    std::string found = FindFileIgnoringCase(
+        folder, slash == std::string::npos ? name : name.substr(slash + 1), os);
     if (found.empty()) return use_error::kFileDoesNotExist;
     name = folder + found;
   }

@@ -75,7 +75,8 @@ cli::Parser::Outcome ViewerCommandLine::Parse(const std::vector<std::string>& ar
     arguments_.home_folder = TextOf(path);
     return outcome;
   }
-  if (!given.empty() && EndsWithIgnoringCase(given, kMarkerExtension) && os.FileExists(TextOf(path))) {
+  if (!given.empty() && EndsWithIgnoringCase(given, kMarkerExtension) &&
+      os.FileExists(TextOf(path))) {
     arguments_.home_folder = TextOf(path.parent_path());
     return outcome;
   }

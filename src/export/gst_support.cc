@@ -40,8 +40,8 @@ std::string ErrorText(GstMessage* msg) {
 std::string PendingError(GstElement* pipeline, int wait_ms) {
   GstBus* bus = gst_element_get_bus(pipeline);
   std::string text;
-  if (GstMessage* msg = gst_bus_timed_pop_filtered(bus, GstClockTime(wait_ms) * GST_MSECOND,
-                                                   GST_MESSAGE_ERROR)) {
+  if (GstMessage* msg =
+          gst_bus_timed_pop_filtered(bus, GstClockTime(wait_ms) * GST_MSECOND, GST_MESSAGE_ERROR)) {
     text = ErrorText(msg);
     gst_message_unref(msg);
   }
@@ -51,7 +51,8 @@ std::string PendingError(GstElement* pipeline, int wait_ms) {
 
 std::string WaitForEnd(GstElement* pipeline, int timeout_ms, bool* timed_out) {
   GstBus* bus = gst_element_get_bus(pipeline);
-  const GstClockTime wait = timeout_ms < 0 ? GST_CLOCK_TIME_NONE : GstClockTime(timeout_ms) * GST_MSECOND;
+  const GstClockTime wait =
+      timeout_ms < 0 ? GST_CLOCK_TIME_NONE : GstClockTime(timeout_ms) * GST_MSECOND;
   GstMessage* msg = gst_bus_timed_pop_filtered(
       bus, wait, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
   std::string text;

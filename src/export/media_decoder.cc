@@ -36,8 +36,8 @@ bool DecodeSound(const std::string& path, std::vector<int16_t>* samples, std::st
   samples->clear();
   GstElement* pipeline = Launch(
       "filesrc name=src ! decodebin ! audioconvert ! audioresample ! "
-      "audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=" + std::to_string(kAudioRate) +
-          " ! appsink name=sink sync=false",
+      "audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=" +
+          std::to_string(kAudioRate) + " ! appsink name=sink sync=false",
       path, error);
   if (pipeline == nullptr) return false;
   GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
@@ -136,7 +136,8 @@ bool FilmDecoder::Pull() {
     const int stride = static_cast<int>(map.size / static_cast<size_t>(h));
     if (stride >= w * 4) {
       next_ = QImage(map.data, w, h, stride, QImage::Format_RGB32).copy();
-      next_time_ = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) / double(GST_SECOND) : 0;
+      next_time_ =
+          GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) / double(GST_SECOND) : 0;
     }
     gst_buffer_unmap(buffer, &map);
   }

@@ -44,7 +44,8 @@ std::string BareName(const std::string& path) {
 
 std::string TemporaryNameFor(const std::string& target) {
   const fs::path p(target);
-  return (p.parent_path() / ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".part"))
+  return (p.parent_path() /
+          ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".part"))
       .string();
 }
 
@@ -80,7 +81,8 @@ class ShowExporter::Impl : public media::PlaybackRecorder {
     if (!DecodeSound(path, samples.get(), &error)) {
       samples.reset();
       // A film without a sound track is silent, not a fault.
-      if (error != "no sound") warnings->push_back(BareName(path) + ": no sound decoded (" + error + ")");
+      if (error != "no sound")
+        warnings->push_back(BareName(path) + ": no sound decoded (" + error + ")");
     }
     sounds[path] = samples;
     return samples;
@@ -89,7 +91,8 @@ class ShowExporter::Impl : public media::PlaybackRecorder {
   void Started(media::MediaPlayer* player, double media_seconds) override {
     const std::string path = player->fileName().toStdString();
     const int64_t at = std::max<int64_t>(0, SampleAt(clock.NowMs()));
-    if (auto sound = Sound(path)) playing[player] = mix.Begin(sound, media_seconds, player->volume(), at);
+    if (auto sound = Sound(path))
+      playing[player] = mix.Begin(sound, media_seconds, player->volume(), at);
     if (player == window->oleWM && player->hasVideo()) {
       std::string error;
       film_on = film.Open(path, media_seconds, &error);
@@ -124,7 +127,8 @@ class ShowExporter::Impl : public media::PlaybackRecorder {
     QSizeF size = picture.size();
     size.scale(place.size(), Qt::KeepAspectRatio);
     const QRectF target(place.x() + (place.width() - size.width()) / 2.0,
-                        place.y() + (place.height() - size.height()) / 2.0, size.width(), size.height());
+                        place.y() + (place.height() - size.height()) / 2.0, size.width(),
+                        size.height());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, picture);
   }
@@ -206,10 +210,12 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
       const show::ResolvedMedia medium = m.tables->ResolveMedia(m.media_folder, *name);
       if (!medium.exists)
         warnings_.push_back("frame " + std::to_string(position) + ": " + BareName(*name) +
-                            " is missing" + (medium.reason.empty() ? "" : " (" + medium.reason + ")"));
+                            " is missing" +
+                            (medium.reason.empty() ? "" : " (" + medium.reason + ")"));
     }
   }
-  if (!w.seq().rcbgrsound.empty() && !m.tables->ResolveMedia(m.media_folder, w.seq().rcbgrsound).exists)
+  if (!w.seq().rcbgrsound.empty() &&
+      !m.tables->ResolveMedia(m.media_folder, w.seq().rcbgrsound).exists)
     warnings_.push_back("background music " + BareName(w.seq().rcbgrsound) + " is missing");
   return kExportOk;
 }
@@ -218,7 +224,8 @@ void ShowExporter::set_effects(bool on) {
   if (impl_->window) impl_->window->ConSetShow->chkEffectOn->setChecked(on);
 }
 
-int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress, std::string* error) {
+int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress,
+                      std::string* error) {
   Impl& m = *impl_;
   if (!m.window) {
     *error = "no show set open";

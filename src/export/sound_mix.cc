@@ -8,7 +8,8 @@
 
 namespace orv::video {
 
-int SoundMix::Begin(std::shared_ptr<const Samples> sound, double media_seconds, int volume, int64_t at) {
+int SoundMix::Begin(std::shared_ptr<const Samples> sound, double media_seconds, int volume,
+                    int64_t at) {
   Stretch s;
   s.sound = std::move(sound);
   s.source_first = std::max<int64_t>(0, std::llround(media_seconds * kAudioRate));

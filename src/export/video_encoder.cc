@@ -25,13 +25,15 @@ std::string MissingEncoderElements() {
   for (const char* name : {"appsrc", "videoconvert", "x264enc", "h264parse", "audioconvert",
                            "aacparse", "mp4mux", "filesink"})
     if (!HasElement(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
-  if (AacEncoderName().empty()) missing += std::string(missing.empty() ? "" : ", ") + "an AAC encoder";
+  if (AacEncoderName().empty())
+    missing += std::string(missing.empty() ? "" : ", ") + "an AAC encoder";
   return missing;
 }
 
 VideoEncoder::~VideoEncoder() { Abort(); }
 
-bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options, std::string* error) {
+bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options,
+                        std::string* error) {
   EnsureGstreamer();
   const std::string missing = MissingEncoderElements();
   if (!missing.empty()) {
@@ -47,17 +49,23 @@ bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options, 
   // ahead of the other for a while.
   const std::string queue = "queue max-size-buffers=0 max-size-bytes=0 max-size-time=0";
   const std::string desc =
-      "appsrc name=video format=time block=false max-bytes=" + std::to_string(int64_t(w) * h * 4 * 3) +
+      "appsrc name=video format=time block=false max-bytes=" +
+      std::to_string(int64_t(w) * h * 4 * 3) +
       " caps=video/x-raw,format=BGRx,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
-      ",framerate=" + std::to_string(options.fps) + "/1,pixel-aspect-ratio=1/1"
+      ",framerate=" + std::to_string(options.fps) +
+      "/1,pixel-aspect-ratio=1/1"
       " ! queue max-size-buffers=3 ! videoconvert n-threads=4 ! video/x-raw,format=I420"
-      " ! queue max-size-buffers=3 ! x264enc pass=qual quantizer=20 speed-preset=" + options.preset +
-      " key-int-max=" + std::to_string(options.fps * 2) +
-      " ! video/x-h264,profile=high ! h264parse ! " + queue + " ! mux.video_0 "
+      " ! queue max-size-buffers=3 ! x264enc pass=qual quantizer=20 speed-preset=" +
+      options.preset + " key-int-max=" + std::to_string(options.fps * 2) +
+      " ! video/x-h264,profile=high ! h264parse ! " + queue +
+      " ! mux.video_0 "
       "appsrc name=audio format=time block=false max-bytes=1000000"
-      " caps=audio/x-raw,format=F32LE,rate=" + std::to_string(kAudioRate) +
+      " caps=audio/x-raw,format=F32LE,rate=" +
+      std::to_string(kAudioRate) +
       ",channels=2,layout=interleaved,channel-mask=(bitmask)0x3"
-      " ! audioconvert ! " + aac + " bitrate=192000 ! aacparse ! " + queue + " ! mux.audio_0 "
+      " ! audioconvert ! " +
+      aac + " bitrate=192000 ! aacparse ! " + queue +
+      " ! mux.audio_0 "
       "mp4mux name=mux faststart=true ! filesink name=sink";
   GError* err = nullptr;
   pipeline_ = gst_parse_launch(desc.c_str(), &err);
@@ -114,9 +122,10 @@ bool VideoEncoder::WaitForRoom(GstElement* source, std::string* error) {
 
 bool VideoEncoder::PushVideo(const QImage& frame, std::string* error) {
   if (pipeline_ == nullptr) return false;
-  auto* image = new QImage(frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32
-                               ? frame
-                               : frame.convertToFormat(QImage::Format_RGB32));
+  auto* image =
+      new QImage(frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32
+                     ? frame
+                     : frame.convertToFormat(QImage::Format_RGB32));
   if (image->size() != options_.size) {
     *image = image->scaled(options_.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                  .convertToFormat(QImage::Format_RGB32);
@@ -128,9 +137,9 @@ bool VideoEncoder::PushVideo(const QImage& frame, std::string* error) {
     delete image;
     return false;
   }
-  GstBuffer* buffer = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY,
-                                                  const_cast<uchar*>(image->constBits()), bytes, 0,
-                                                  bytes, image, DeleteImage);
+  GstBuffer* buffer =
+      gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, const_cast<uchar*>(image->constBits()),
+                                  bytes, 0, bytes, image, DeleteImage);
   GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(video_frames_, GST_SECOND, options_.fps);
   GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, options_.fps);
   ++video_frames_;

@@ -149,7 +149,8 @@ std::string CleanNameForSoundex(std::string_view word, const SoundexSettings& s)
     std::string code = Soundex(probe);
     // Built anew rather than with insert(1, "A"), which GCC 12 wrongly
     // reports as an overlapping copy (-Wrestrict).
-    if (code.size() == 4 && code[1] == code[2] && code[1] != '0') out = out.substr(0, 1) + "A" + out.substr(1);
+    if (code.size() == 4 && code[1] == code[2] && code[1] != '0')
+      out = out.substr(0, 1) + "A" + out.substr(1);
   }
   return out;
 }

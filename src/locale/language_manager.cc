@@ -65,8 +65,9 @@ LanguageList ReadTableLanguages(table::Session& session) {
   table::Cursor* c = session.Find(kStringsAlias);
   if (c == nullptr) return {{"\\English", "Original"}};
   const auto& fields = c->file().fields();
-  const bool has_uk = std::any_of(fields.begin(), fields.end(),
-                                  [](const table::FieldDef& f) { return SameColumn(f.name, "cEnglishUK"); });
+  const bool has_uk = std::any_of(fields.begin(), fields.end(), [](const table::FieldDef& f) {
+    return SameColumn(f.name, "cEnglishUK");
+  });
   LanguageList list;
   for (const table::FieldDef& f : fields) {
     const std::string name = Upper(f.name);
@@ -88,8 +89,9 @@ LanguageList ReadTableLanguages(table::Session& session) {
 LanguageList TranslatedSorted(const LanguageList& custom) {
   LanguageList list = custom;
   for (LanguageRow& row : list) row.display = I(row.display);
-  std::stable_sort(list.begin(), list.end(),
-                   [](const LanguageRow& a, const LanguageRow& b) { return a.display < b.display; });
+  std::stable_sort(list.begin(), list.end(), [](const LanguageRow& a, const LanguageRow& b) {
+    return a.display < b.display;
+  });
   return list;
 }
 
@@ -110,8 +112,8 @@ std::string EditLanguageName(const std::string& key) {
 
 // ---- The manager ----
 
-cuslocalemanager::cuslocalemanager(table::Session& session, QMenu* popup, LanguageMenuHandler* go_menu,
-                                   std::string path_root)
+cuslocalemanager::cuslocalemanager(table::Session& session, QMenu* popup,
+                                   LanguageMenuHandler* go_menu, std::string path_root)
     : session_(session), popup_(popup), go_menu_(go_menu), path_root_(std::move(path_root)) {
   raccustomlang = {{"", ""}};
   mreadlang();
@@ -145,8 +147,9 @@ void cuslocalemanager::mupdatemenu() {
   QAction* customize = popup_->addAction(QString::fromStdString(I("Customize...")));
   // Enabled when the per-user data root holds a translation table, in
   // whatever letter case its name is written (the toolkit's is STRINGS.DBF).
-  customize->setEnabled(!path_root_.empty() &&
-                        !app::FindFileIgnoringCase(path_root_, "strings.dbf", os::SystemOs()).empty());
+  customize->setEnabled(
+      !path_root_.empty() &&
+      !app::FindFileIgnoringCase(path_root_, "strings.dbf", os::SystemOs()).empty());
   QObject::connect(customize, &QAction::triggered, popup_, [this] {
     if (go_menu_) go_menu_->mCustomizeLanguage();
   });
@@ -154,7 +157,8 @@ void cuslocalemanager::mupdatemenu() {
   if (!language.empty()) MarkLanguage(this, language);
 }
 
-bool cuslocalemanager::mdefinelangbar(int bar, const std::string& prompt, const std::string& column) {
+bool cuslocalemanager::mdefinelangbar(int bar, const std::string& prompt,
+                                      const std::string& column) {
   if (popup_ == nullptr || bar < 1 || !HasCharacterColumn(session_, column)) return false;
   while (popup_->actions().size() < bar) popup_->addAction(QString());
   QAction* action = popup_->actions()[bar - 1];
@@ -278,10 +282,12 @@ Status AddTaggedColumn(table::Session& session, const std::string& dbf, const st
 
 }  // namespace
 
-Status AddLanguageColumn(StringsAccess& access, const std::string& column, const std::string& source_column) {
+Status AddLanguageColumn(StringsAccess& access, const std::string& column,
+                         const std::string& source_column) {
   if (!access.exclusive()) return Status::Locked("the strings table is not held exclusively");
   table::Session& session = access.session();
-  if (HasCharacterColumn(session, column)) return Status::Exists("the column " + column + " exists");
+  if (HasCharacterColumn(session, column))
+    return Status::Exists("the column " + column + " exists");
   access.CloseForChange();
   Status s = AddTaggedColumn(session, access.path(), kStringsAlias, column);
   if (!session.Used(kStringsAlias)) {
@@ -297,7 +303,8 @@ Status AddLanguageColumn(StringsAccess& access, const std::string& column, const
   for (uint32_t r = 1; r <= file.record_count(); ++r) {
     Value v;
     s = file.Read(r, from, &v);
-    if (s.ok()) s = file.Write(r, to, v.is_null() ? Value::text("") : Value::text(RightTrimmed(TextOf(v))));
+    if (s.ok())
+      s = file.Write(r, to, v.is_null() ? Value::text("") : Value::text(RightTrimmed(TextOf(v))));
     if (!s.ok()) return Failed(s, "copying record " + std::to_string(r));
   }
   return Status::Ok();
@@ -306,10 +313,12 @@ Status AddLanguageColumn(StringsAccess& access, const std::string& column, const
 Status DropLanguageColumn(StringsAccess& access, const std::string& column) {
   if (!access.exclusive()) return Status::Locked("the strings table is not held exclusively");
   // The English texts are the table's key column: never dropped.
-  if (SameColumn(column, kOriginalColumn)) return Status::InvalidArgument("cOriginal cannot be deleted");
+  if (SameColumn(column, kOriginalColumn))
+    return Status::InvalidArgument("cOriginal cannot be deleted");
   table::Session& session = access.session();
   table::Cursor* c = session.Find(kStringsAlias);
-  if (c == nullptr || c->file().FieldIndex(column) < 0) return Status::NotFound("no column " + column);
+  if (c == nullptr || c->file().FieldIndex(column) < 0)
+    return Status::NotFound("no column " + column);
   if (table::HasTag(c->file(), column)) {
     Status s = table::DeleteTag(c->file(), column);
     if (!s.ok()) return Failed(s, "deleting the tag " + column);

@@ -48,8 +48,8 @@ class cuslocalemanager {
   // Reads the lists at once (Init). `popup` is the menu's "language" popup
   // and `go_menu` what its bars call (both may be null); `path_root` is the
   // per-user data root where "Customize..." looks for strings.dbf.
-  cuslocalemanager(table::Session& session, QMenu* popup = nullptr, LanguageMenuHandler* go_menu = nullptr,
-                   std::string path_root = {});
+  cuslocalemanager(table::Session& session, QMenu* popup = nullptr,
+                   LanguageMenuHandler* go_menu = nullptr, std::string path_root = {});
 
   LanguageList raccustomlang;
   LanguageList raccurrentlanglist;
@@ -124,22 +124,23 @@ table::Status DropLanguageColumn(StringsAccess& access, const std::string& colum
 // Writes `target` (a ".dbf") with cOriginal and `column`, one record for each
 // record of the strings table. An existing target is replaced only once the
 // new file is complete. *written receives the number of records.
-table::Status ExportLanguage(table::Session& session, const std::string& column, const std::string& target,
-                             uint32_t* written);
+table::Status ExportLanguage(table::Session& session, const std::string& column,
+                             const std::string& target, uint32_t* written);
 
 // Alias under which a language file is read.
 inline constexpr const char* kLanguagePackAlias = "langpack";
 
 // What a language file holds: its language column (the second column).
 // Fails with a text when the file has no character column cOriginal.
-table::Status InspectLanguageFile(table::Session& session, const std::string& path, std::string* column);
+table::Status InspectLanguageFile(table::Session& session, const std::string& path,
+                                  std::string* column);
 
 // Merges the language file into the strings table: each text found by its
 // lookup key (compared whole) takes the file's value, also an empty one; a
 // text the table lacks is appended. With `add_column` the column is created
 // first. The merge runs on a copy of the table's files that replaces them
 // only when it has succeeded, so a failure leaves strings.dbf as it was.
-table::Status MergeLanguageFile(StringsAccess& access, const std::string& path, const std::string& column,
-                                bool add_column);
+table::Status MergeLanguageFile(StringsAccess& access, const std::string& path,
+                                const std::string& column, bool add_column);
 
 }  // namespace orv::locale

@@ -42,11 +42,14 @@ std::string Substituted(const Value& text, const Value* values, int given) {
 std::string TextOfValue(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::Text:
-    case Value::Kind::Binary: return v.text_or_bytes();
+    case Value::Kind::Binary:
+      return v.text_or_bytes();
     case Value::Kind::Number:
     case Value::Kind::Integer:
-    case Value::Kind::Currency: return NumberText(v.to_double());
-    case Value::Kind::Logical: return v.as_logical() ? ".T." : ".F.";
+    case Value::Kind::Currency:
+      return NumberText(v.to_double());
+    case Value::Kind::Logical:
+      return v.as_logical() ? ".T." : ".F.";
     case Value::Kind::Date: {
       const Date d = v.as_date();
       if (d.empty()) return "  /  /    ";
@@ -54,15 +57,18 @@ std::string TextOfValue(const Value& v) {
       std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.month, d.day, d.year);
       return buf;
     }
-    case Value::Kind::DateTime: return TextOfValue(Value::date(v.as_datetime().date));
-    case Value::Kind::Null: return {};
+    case Value::Kind::DateTime:
+      return TextOfValue(Value::date(v.as_datetime().date));
+    case Value::Kind::Null:
+      return {};
   }
   return {};
 }
 
 std::string FillPlaceholders(std::string text, const Value* values, int given) {
   static constexpr std::string_view kMarks[] = {"%##%", "%^^%", "%**%"};
-  for (int i = 0; i < given && i < 3; ++i) ReplaceAll(text, kMarks[i], TrimSpacesAndTabs(TextOfValue(values[i])));
+  for (int i = 0; i < given && i < 3; ++i)
+    ReplaceAll(text, kMarks[i], TrimSpacesAndTabs(TextOfValue(values[i])));
   return text;
 }
 
@@ -127,7 +133,9 @@ std::string IR(const Value& text, const Value& v1, const Value& v2, const Value&
   return IRWith(std::nullopt, text, vs, 3);
 }
 
-std::string ApplicationLanguage() { return app::goapp ? app::goapp->rclanguage : std::string("ORIGINAL"); }
+std::string ApplicationLanguage() {
+  return app::goapp ? app::goapp->rclanguage : std::string("ORIGINAL");
+}
 
 namespace {
 std::function<void(const std::string&)>& LanguageListener() {
@@ -161,7 +169,8 @@ Value Itag(const Value& text, const Value& language_key) {
   if (!source->IsOpen()) return text;
   const int area = session.selected_area();
   if (source == &session_source) (void)session.Select(kStringsAlias);
-  const std::optional<std::string> found = source->SeekColumn(text.as_text(), "c" + language_key.as_text());
+  const std::optional<std::string> found =
+      source->SeekColumn(text.as_text(), "c" + language_key.as_text());
   (void)session.SelectArea(area);
   if (!found) return text;
   const std::string trimmed = TrimSpacesAndTabs(*found);

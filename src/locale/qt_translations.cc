@@ -28,17 +28,39 @@ struct LanguageLocales {
 // Language keys as the strings table's columns name them (in English and,
 // where users write them so, in their own language).
 const LanguageLocales kLanguages[] = {
-    {"german", {"de"}},       {"deutsch", {"de"}},       {"french", {"fr"}},
-    {"russian", {"ru"}},      {"ukrainian", {"uk"}},     {"dutch", {"nl"}},
-    {"norwegian", {"nb", "nn"}}, {"norwegia2", {"nn", "nb"}}, {"norwegian2", {"nn", "nb"}},
-    {"swedish", {"sv"}},      {"danish", {"da"}},        {"finnish", {"fi"}},
-    {"polish", {"pl"}},       {"czech", {"cs"}},         {"slovak", {"sk"}},
-    {"slovenian", {"sl"}},    {"croatian", {"hr"}},      {"hungarian", {"hu"}},
-    {"italian", {"it"}},      {"spanish", {"es"}},       {"catalan", {"ca"}},
-    {"portuguese", {"pt_PT", "pt_BR"}}, {"brazilian", {"pt_BR"}}, {"bulgarian", {"bg"}},
-    {"latvian", {"lv"}},      {"lithuanian", {"lt"}},    {"hebrew", {"he"}},
-    {"arabic", {"ar"}},       {"persian", {"fa"}},       {"turkish", {"tr"}},
-    {"japanese", {"ja"}},     {"korean", {"ko"}},        {"chinese", {"zh_CN", "zh_TW"}},
+    {"german", {"de"}},
+    {"deutsch", {"de"}},
+    {"french", {"fr"}},
+    {"russian", {"ru"}},
+    {"ukrainian", {"uk"}},
+    {"dutch", {"nl"}},
+    {"norwegian", {"nb", "nn"}},
+    {"norwegia2", {"nn", "nb"}},
+    {"norwegian2", {"nn", "nb"}},
+    {"swedish", {"sv"}},
+    {"danish", {"da"}},
+    {"finnish", {"fi"}},
+    {"polish", {"pl"}},
+    {"czech", {"cs"}},
+    {"slovak", {"sk"}},
+    {"slovenian", {"sl"}},
+    {"croatian", {"hr"}},
+    {"hungarian", {"hu"}},
+    {"italian", {"it"}},
+    {"spanish", {"es"}},
+    {"catalan", {"ca"}},
+    {"portuguese", {"pt_PT", "pt_BR"}},
+    {"brazilian", {"pt_BR"}},
+    {"bulgarian", {"bg"}},
+    {"latvian", {"lv"}},
+    {"lithuanian", {"lt"}},
+    {"hebrew", {"he"}},
+    {"arabic", {"ar"}},
+    {"persian", {"fa"}},
+    {"turkish", {"tr"}},
+    {"japanese", {"ja"}},
+    {"korean", {"ko"}},
+    {"chinese", {"zh_CN", "zh_TW"}},
     {"galician", {"gl"}},
 };
 
@@ -92,7 +114,8 @@ void FollowApplicationLanguage(QtTranslations* translations) {
     SetLanguageListener(nullptr);
     return;
   }
-  SetLanguageListener([translations](const std::string& language) { translations->Apply(language); });
+  SetLanguageListener(
+      [translations](const std::string& language) { translations->Apply(language); });
   translations->Apply(ApplicationLanguage());
 }
 

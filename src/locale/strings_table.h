@@ -18,8 +18,10 @@ class StringsTableSource : public TranslationSource {
 
   bool IsOpen() override;
   void OrderByOriginal() override;
-  std::optional<std::string> Translation(const std::string& key, const std::string& column) override;
-  std::optional<std::string> SeekColumn(const std::string& text, const std::string& column) override;
+  std::optional<std::string> Translation(const std::string& key,
+                                         const std::string& column) override;
+  std::optional<std::string> SeekColumn(const std::string& text,
+                                        const std::string& column) override;
   bool HasTag(const std::string& tag) override;
 
  private:

@@ -22,7 +22,8 @@ std::string ExistingTableFile(const std::string& stem, const char* ext) {
   std::string lower = stem + ext;
   if (std::filesystem::is_regular_file(lower, ec)) return lower;
   std::string upper = stem;
-  for (const char* p = ext; *p; ++p) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  for (const char* p = ext; *p; ++p)
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   if (std::filesystem::is_regular_file(upper, ec)) return upper;
   return {};
 }
@@ -49,7 +50,8 @@ bool SamePath(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (IsSep(a[i]) && IsSep(b[i])) continue;
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -70,7 +72,8 @@ void EraseTable(table::Session& session, const std::string& path) {
       if (!session.SelectArea(area).ok()) continue;
       table::Cursor* c = session.Selected();
       if (c == nullptr) continue;
-      const std::string open = std::filesystem::absolute(c->file().path(), ec).lexically_normal().string();
+      const std::string open =
+          std::filesystem::absolute(c->file().path(), ec).lexically_normal().string();
       if (SamePath(open, wanted)) aliases.push_back(c->alias());
     }
     (void)session.SelectArea(selected);

@@ -24,10 +24,13 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool Contains(const std::string& s, std::string_view what) { return s.find(what) != std::string::npos; }
+bool Contains(const std::string& s, std::string_view what) {
+  return s.find(what) != std::string::npos;
+}
 
 void EraseAll(std::string& s, std::string_view what) {
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
+    s.erase(at, what.size());
 }
 
 // The run of blanks, colons and equals signs that ends a text after its last
@@ -35,7 +38,8 @@ void EraseAll(std::string& s, std::string_view what) {
 std::string FinalMark(const std::string& trimmed) {
   if (trimmed.empty() || (trimmed.back() != ':' && trimmed.back() != '=')) return {};
   size_t at = trimmed.size();
-  while (at > 0 && (trimmed[at - 1] == ':' || trimmed[at - 1] == '=' || IsBlank(trimmed[at - 1]))) --at;
+  while (at > 0 && (trimmed[at - 1] == ':' || trimmed[at - 1] == '=' || IsBlank(trimmed[at - 1])))
+    --at;
   return trimmed.substr(at);
 }
 

@@ -26,10 +26,12 @@ class TranslationSource {
   virtual void OrderByOriginal() = 0;
   // Content of `column` in the record whose English text has `key` as its
   // lookup key; nullopt when there is no such record or column.
-  virtual std::optional<std::string> Translation(const std::string& key, const std::string& column) = 0;
+  virtual std::optional<std::string> Translation(const std::string& key,
+                                                 const std::string& column) = 0;
   // Content of `column` in the record the table's current order finds for
   // `text`, seeking it unchanged; nullopt when none or no such column.
-  virtual std::optional<std::string> SeekColumn(const std::string& text, const std::string& column) = 0;
+  virtual std::optional<std::string> SeekColumn(const std::string& text,
+                                                const std::string& column) = 0;
   // True when the table has an index tag `tag` (ignoring case).
   virtual bool HasTag(const std::string& tag) = 0;
 };

@@ -17,7 +17,8 @@ NeighbourPositions Neighbours(int position, int count, bool reverse, bool loop) 
 }
 
 bool PlanPrefetch(const LoadedFrame& f, const LookaheadContext& ctx, PrefetchRequest* out) {
-  if (ChooseDispatch(f.rcattribute, ctx.preview, ctx.self_running) != Dispatch::kImage) return false;
+  if (ChooseDispatch(f.rcattribute, ctx.preview, ctx.self_running) != Dispatch::kImage)
+    return false;
   if (f.rcimgfile.empty()) return false;
   if (!ctx.resolve) return false;
   const show::ResolvedMedia media = ctx.resolve(f.rcimgfile);

@@ -27,7 +27,7 @@ NeighbourPositions Neighbours(int position, int count, bool reverse, bool loop);
 
 // What the presentation of a frame depends on besides the frame itself.
 struct LookaheadContext {
-  QSize window;              // the window's size when the frame will be shown
+  QSize window;  // the window's size when the frame will be shown
   int heightinfo = 0;
   int heightdescription = 0;
   int wborder = 5;
@@ -41,8 +41,8 @@ struct LookaheadContext {
 // One picture to decode ahead, as the image surface will ask for it.
 struct PrefetchRequest {
   QString file;
-  QSize size;       // the surface's logical size
-  QRect region;     // the source rectangle of a cropped frame, else null
+  QSize size;    // the surface's logical size
+  QRect region;  // the source rectangle of a cropped frame, else null
   bool upright = true;
 };
 

@@ -80,8 +80,9 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   OleRich = new richtext::RichTextSurface(this);
   OleRich->setEnabled(false);
   // Clicks and keys on the text give the focus back to the focus button.
-  for (auto signal : {&richtext::RichTextSurface::Clicked, &richtext::RichTextSurface::DoubleClicked,
-                      &richtext::RichTextSurface::KeyPressed})
+  for (auto signal :
+       {&richtext::RichTextSurface::Clicked, &richtext::RichTextSurface::DoubleClicked,
+        &richtext::RichTextSurface::KeyPressed})
     connect(OleRich, signal, this, [this] { cmdForgery->setFocus(); });
   OLE = new ole::OleView(this);
   OLE->setEnabled(false);
@@ -113,9 +114,8 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   connect(LEAD, &imaging::ImageSurface::LoadFailed, this, &frmShow::LookAheadIfWaiting);
   // The trace tells whether the picture reached the screen; a picture that
   // cannot be decoded is logged.
-  connect(LEAD, &imaging::ImageSurface::PicturePresented, this, [this] {
-    OnPictureSettled(PictureOnScreen() == PictureState::kShown);
-  });
+  connect(LEAD, &imaging::ImageSurface::PicturePresented, this,
+          [this] { OnPictureSettled(PictureOnScreen() == PictureState::kShown); });
   connect(LEAD, &imaging::ImageSurface::LoadFailed, this,
           [this](const QString& file, const QString& error, bool) {
             media_failures_.Report("picture", file.toStdString(), "cannot be decoded",
@@ -138,8 +138,8 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   // A broken medium is skipped; the end of a self-running video moves on.
   connect(oleWM, &media::MediaPlayer::error, this, [this](const QString& text) {
     media_error_ = true;
-    media_failures_.Report("video or sound", oleWM->fileName().toStdString(),
-                           "cannot be played", text.toStdString());
+    media_failures_.Report("video or sound", oleWM->fileName().toStdString(), "cannot be played",
+                           text.toStdString());
     seq_.MediaError();
   });
   connect(oleWM, &media::MediaPlayer::endOfStream, this, [this] { OnEndOfStream(); });
@@ -261,10 +261,10 @@ void frmShow::LayoutMode(WindowMode mode) {
     ConSetShow->setEnabled(true);
     // The panel's own resizing must not re-present the last frame.
     seq_.rlresizeon = false;
-    for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
-                       static_cast<QWidget*>(LEAD), static_cast<QWidget*>(LblInfo),
-                       static_cast<QWidget*>(lblDescription), static_cast<QWidget*>(cmdForgery),
-                       static_cast<QWidget*>(Image1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE), static_cast<QWidget*>(LEAD),
+          static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(lblDescription),
+          static_cast<QWidget*>(cmdForgery), static_cast<QWidget*>(Image1)})
       MoveOutOfSight(w);
     mhidewm();
     for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
@@ -272,7 +272,8 @@ void frmShow::LayoutMode(WindowMode mode) {
       w->setEnabled(false);
     ConSetShow->setGeometry(0, 0, kPanelWidth, kPanelHeight);
     // Changing a flag hides a window; change it only when it differs.
-    if (windowFlags() & Qt::WindowMaximizeButtonHint) setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (windowFlags() & Qt::WindowMaximizeButtonHint)
+      setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setMinimumSize(kPanelWidth, kPanelHeight);
     setMaximumSize(kPanelWidth, kPanelHeight);
     resize(kPanelWidth, kPanelHeight);
@@ -284,9 +285,9 @@ void frmShow::LayoutMode(WindowMode mode) {
   } else {
     ConSetShow->move(-20000, ConSetShow->y());
     ConSetShow->hide();
-    for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
-                       static_cast<QWidget*>(LEAD), static_cast<QWidget*>(LblInfo),
-                       static_cast<QWidget*>(lblDescription)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE), static_cast<QWidget*>(LEAD),
+          static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(lblDescription)})
       MoveOutOfSight(w);
     cmdForgery->move(kOutOfSight, cmdForgery->y());
     for (QWidget* w : {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE),
@@ -351,8 +352,8 @@ void frmShow::mresizelbl() {
     resize(kShowWidth, kShowHeight);
     CentreOnScreen();
     layout_geometry_ = geometry();
-    shpAllow_ = QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10,
-                     kShowHeight - seq_.rnheightinfo - 4);
+    shpAllow_ =
+        QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10, kShowHeight - seq_.rnheightinfo - 4);
   }
   if (LEAD->BackColor() != surface_before) LEAD->update();
 }
@@ -368,7 +369,8 @@ void frmShow::mshowcontrol(const std::string& tccontrol) {
     MoveOutOfSight(OLE);
     // A surface out of sight comes back into the allowed rectangle.
     if (OleRich->x() < 0)
-      OleRich->setGeometry((width() - shpAllow_.width()) / 2, 5, shpAllow_.width(), shpAllow_.height());
+      OleRich->setGeometry((width() - shpAllow_.width()) / 2, 5, shpAllow_.width(),
+                           shpAllow_.height());
     OleRich->show();
   } else if (tccontrol == "V") {
     MoveImageOutOfSight();
@@ -386,7 +388,8 @@ void frmShow::mshowcontrol(const std::string& tccontrol) {
 void frmShow::msetsize() {
   const LoadedFrame& f = seq_.current_frame();
   if (f.rnbackcolor != back_color_) SetBackColor(f.rnbackcolor);
-  const QColor fore(f.rnforecolor & 0xFF, (f.rnforecolor >> 8) & 0xFF, (f.rnforecolor >> 16) & 0xFF);
+  const QColor fore(f.rnforecolor & 0xFF, (f.rnforecolor >> 8) & 0xFF,
+                    (f.rnforecolor >> 16) & 0xFF);
   for (QLabel* l : {LblInfo, lblDescription}) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, fore);
@@ -409,8 +412,9 @@ void frmShow::msetsize() {
     // A frame's description is laid out only as far as the band can show.
     lblDescription->setText(
         QString::fromStdString(show::BoundForLayout(show::ClearText(seq_.rcdescription))));
-    const int allowed = AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo,
-                                    seq_.rnheightdescription).height();
+    const int allowed =
+        AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo, seq_.rnheightdescription)
+            .height();
     shpAllow_.setHeight(allowed);
     const int info_top = allowed + 10;
     LblInfo->setGeometry(left, info_top, band, seq_.rnheightinfo);
@@ -419,8 +423,9 @@ void frmShow::msetsize() {
     lblDescription->show();
   } else {
     lblDescription->hide();
-    const int allowed = AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo,
-                                    seq_.rnheightdescription).height();
+    const int allowed =
+        AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo, seq_.rnheightdescription)
+            .height();
     shpAllow_.setHeight(allowed);
     LblInfo->setGeometry(left, allowed + 10, band, seq_.rnheightinfo);
   }
@@ -474,7 +479,8 @@ void frmShow::mbgrsound() {
   if (!FindMedia("music", file).exists) return;
   // A file the backend cannot open is ignored: the show goes on in silence.
   if (!oleBgrSound->setFileName(path)) {
-    media_failures_.Report("music", file, "cannot be played", oleBgrSound->errorText().toStdString());
+    media_failures_.Report("music", file, "cannot be played",
+                           oleBgrSound->errorText().toStdString());
     return;
   }
   oleBgrSound->setVolume(seq_.rnbgrsoundvolume);

@@ -106,7 +106,9 @@ class frmShow : public ui::myform, public Stage {
   void Destroy() override;
 
   // The text lookup every user-visible text of the window passes through.
-  void set_translator(std::function<std::string(const std::string&)> t) { translate_ = std::move(t); }
+  void set_translator(std::function<std::string(const std::string&)> t) {
+    translate_ = std::move(t);
+  }
   // Replaces the desktop's screensaver inhibitor (tests install a recorder).
   void set_screensaver(std::unique_ptr<os::ScreenSaverInhibitor> s) { screensaver_ = std::move(s); }
   os::ScreenSaverInhibitor* screensaver() { return screensaver_.get(); }
@@ -270,8 +272,8 @@ class frmShow : public ui::myform, public Stage {
   std::string rcimagefile_;
   QString picture_asked_;  // the file the last rcimagefile_assign put on the surface
   MediaFailureLog media_failures_;
-  bool media_error_ = false;  // the player reported an error during one media call
-  bool rlr_ = false;  // set around a re-presentation by Resize: forces a reload
+  bool media_error_ = false;       // the player reported an error during one media call
+  bool rlr_ = false;               // set around a re-presentation by Resize: forces a reload
   bool prefetch_waiting_ = false;  // the look ahead waits for the picture on screen
   ShowSetAccess* showset_;
   Sequencer seq_;

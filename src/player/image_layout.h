@@ -27,11 +27,11 @@ bool CropsToRegion(const LoadedFrame& f, const FrameRegion& region);
 inline bool UprightFor(const FrameRegion& region) { return !region.present; }
 
 struct ImageLayout {
-  bool ok = false;        // false: nothing to show (unreadable picture or no room)
-  bool crop = false;      // paint the region stretched (paint size mode 1), else fit (3)
-  QRect region;           // the source rectangle when cropping, else null
+  bool ok = false;    // false: nothing to show (unreadable picture or no room)
+  bool crop = false;  // paint the region stretched (paint size mode 1), else fit (3)
+  QRect region;       // the source rectangle when cropping, else null
   bool upright = true;
-  QRect geometry;         // the surface's position and size in the window
+  QRect geometry;  // the surface's position and size in the window
 };
 
 // The layout of a freshly loaded picture of stored (or upright) size `info`

@@ -58,10 +58,10 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   const int delay = std::max(kMinEffectDelay, f.rneffectdelay);
   // The same picture, marked or whole, is not loaded again.
   const std::string& prev_type = seq_.rcprevioustypeframe;
-  bool keep = file == seq_.rcpreviousimagefile &&
-              ((prev_type == "1" && f.rctypeframe == "1") ||
-               (seq_.rcpreviousframe.empty() && f.rctypeframe == "1") ||
-               (!has_region && prev_type == "1"));
+  bool keep =
+      file == seq_.rcpreviousimagefile &&
+      ((prev_type == "1" && f.rctypeframe == "1") ||
+       (seq_.rcpreviousframe.empty() && f.rctypeframe == "1") || (!has_region && prev_type == "1"));
   if (rlr_ || seq_.rlstartresize) keep = false;
 
   if (!keep) {
@@ -76,12 +76,12 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     // The allowed box, the enlargement limit and the fit. A
     // picture fitted without a limit takes the help or status message away.
     if (f.rntypesize != show::PictureFit::kEnlargementLimit) app::presenter().ClearTransient();
-    const ImageLayout layout =
-        LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()), shpAllow_.size(),
-                    seq_.rnwborder, seq_.rnhborder);
+    const ImageLayout layout = LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()),
+                                           shpAllow_.size(), seq_.rnwborder, seq_.rnhborder);
     if (!layout.ok) {
       LEAD->SetEnablePaint(true);
-      const imaging::ImageFileInfo info = imaging::ReadImageFileInfo(qfile, UprightFor(frame_region));
+      const imaging::ImageFileInfo info =
+          imaging::ReadImageFileInfo(qfile, UprightFor(frame_region));
       media_failures_.Report("picture", file, "cannot be read",
                              info.ok ? "no room to lay it out" : info.error.toStdString());
       return;  // an unreadable picture leaves the screen as it was
@@ -115,8 +115,8 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     if (LEAD->PaintEffect() != seq_.rnpainteffect) LEAD->SetPaintEffect(seq_.rnpainteffect);
     if (LEAD->PaintEffect() != 1000) {
       LEAD->SetEffectDelay(delay);
-      LEAD->SetEffectGrain(
-          std::max(1, static_cast<int>(base_grain * (LEAD->height() * LEAD->width() / kGrainArea))));
+      LEAD->SetEffectGrain(std::max(
+          1, static_cast<int>(base_grain * (LEAD->height() * LEAD->width() / kGrainArea))));
     }
     LEAD->show();
     LEAD->update();
@@ -219,9 +219,8 @@ void frmShow::LookAhead() {
   ctx.resolve = [this](const std::string& stored) {
     return showset_->ResolveMedia(seq_.rcsourcepath, stored);
   };
-  const NeighbourPositions around =
-      Neighbours(seq_.rnshowpointer, static_cast<int>(seq_.rashow.size()), seq_.rlreverce,
-                 seq_.rlloopon);
+  const NeighbourPositions around = Neighbours(
+      seq_.rnshowpointer, static_cast<int>(seq_.rashow.size()), seq_.rlreverce, seq_.rlloopon);
   // The direction of play first: with two workers both decode at once anyway.
   for (const int position : {around.next, around.previous}) {
     if (position == 0) continue;

@@ -154,8 +154,8 @@ bool frmShow::PlayVideo() {
 void frmShow::OnEndOfStream() {
   const LoadedFrame& f = seq_.current_frame();
   if (HasVideo(f) && seq_.rlautorepeat) {
-    const bool at_end = seq_.rlreverce ? seq_.rnshowpointer == 1
-                                       : seq_.rnshowpointer == seq_.rncountimages;
+    const bool at_end =
+        seq_.rlreverce ? seq_.rnshowpointer == 1 : seq_.rnshowpointer == seq_.rncountimages;
     if (!seq_.rlloopon && at_end) seq_.rlstop = true;
     seq_.StepIn100ms();
   } else if (HasVideo(f)) {
@@ -182,7 +182,8 @@ void frmShow::mviewole() {
   // What cannot be shown shows "OLE0.bmp" of the show set's media folder.
   const show::ResolvedMedia placeholder =
       showset_->ResolveMedia(seq_.rcsourcepath, ole::OleView::kPlaceholderFileName);
-  OLE->setPlaceholderFile(placeholder.exists ? QString::fromStdString(placeholder.path) : QString());
+  OLE->setPlaceholderFile(placeholder.exists ? QString::fromStdString(placeholder.path)
+                                             : QString());
   OLE->setFieldData(QByteArray(f.ole_object.data(), static_cast<qsizetype>(f.ole_object.size())));
   mhidewm();
   MoveOutOfSight(OleRich);

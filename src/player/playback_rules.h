@@ -32,8 +32,8 @@ Dispatch ChooseDispatch(std::string_view attribute, bool preview, bool self_runn
 struct TimerArm {
   bool enabled = false;
   int interval = 0;
-  bool set_stop = false;       // the next step ends the show
-  bool discard_keys = false;   // keys typed ahead are dropped (manual mode)
+  bool set_stop = false;      // the next step ends the show
+  bool discard_keys = false;  // keys typed ahead are dropped (manual mode)
 };
 // How the step timer is armed once the frame is on screen.
 TimerArm ScheduleAfterStep(bool self_running, bool loop, bool reverse, int position, int count,

@@ -105,8 +105,7 @@ class Sequencer : public QObject {
   // An enabled timer with interval 0 never fires.
   // `kind` says what the wait is for: a display time, or the short deferral
   // of a key or a film's end (the clock may time them differently).
-  void ArmStepTimer(bool enabled, int interval_ms,
-                    clock::Wait kind = clock::Wait::kStepTimer);
+  void ArmStepTimer(bool enabled, int interval_ms, clock::Wait kind = clock::Wait::kStepTimer);
   bool step_timer_enabled() const { return timer_enabled_; }
   int step_timer_interval() const { return timer_interval_; }
 
@@ -149,7 +148,7 @@ class Sequencer : public QObject {
   bool timer_enabled_ = false;
   int timer_interval_ = 0;
   bool in_step_ = false;
-  bool step_requested_ = false;  // a step asked for while one was running
+  bool step_requested_ = false;    // a step asked for while one was running
   bool awaiting_picture_ = false;  // the armed display time waits for the picture
   bool key_step_pending_ = false;  // the step timer carries a key's deferred step
   // A full-screen switch waits for the next step to present the frame on

@@ -5,18 +5,18 @@ namespace orv::player {
 namespace {
 
 // Codes the handler names (as the key table gives them).
-constexpr int kCtrlE = 5;       // also the Up arrow
-constexpr int kCtrlF = 6;       // with modifier 2
-constexpr int kRight = 4;       // also Ctrl+D
-constexpr int kTab = 9;         // also Ctrl+I
+constexpr int kCtrlE = 5;  // also the Up arrow
+constexpr int kCtrlF = 6;  // with modifier 2
+constexpr int kRight = 4;  // also Ctrl+D
+constexpr int kTab = 9;    // also Ctrl+I
 constexpr int kCtrlL = 12;
-constexpr int kLeft = 19;       // also Ctrl+S
+constexpr int kLeft = 19;  // also Ctrl+S
 constexpr int kF1 = 28;
 constexpr int kEsc = 27;
 constexpr int kSpace = 32;
 constexpr int kSlash = 47;
-constexpr int kShiftLeft = 52;  // with modifier 1
-constexpr int kShiftRight = 54; // with modifier 1
+constexpr int kShiftLeft = 52;   // with modifier 1
+constexpr int kShiftRight = 54;  // with modifier 1
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 

@@ -51,7 +51,8 @@ int ShowSetTables::FirstFrameShow() {
   const uint32_t recno = frames->recno();
   int idshow = 0;
   if (!frames->SetOrder(show::kPlayingOrderTag).ok()) (void)frames->SetOrder("");
-  if (frames->GoTop().ok() && !frames->eof()) idshow = static_cast<int>(IntegerField(*frames, "idshow"));
+  if (frames->GoTop().ok() && !frames->eof())
+    idshow = static_cast<int>(IntegerField(*frames, "idshow"));
   (void)frames->SetOrder(order);
   if (recno >= 1 && recno <= frames->record_count()) (void)frames->GoTo(recno);
   return idshow;
@@ -145,8 +146,7 @@ void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, LoadedFram
   out->rlsoundon = h.rlsoundon;
   out->rnbackcolor = static_cast<int>(h.rnbackcolor);
   out->rnforecolor = static_cast<int>(h.rnforecolor);
-  out->rcdescriptionfontname =
-      h.rcdescriptionfontname.empty() ? "Arial" : h.rcdescriptionfontname;
+  out->rcdescriptionfontname = h.rcdescriptionfontname.empty() ? "Arial" : h.rcdescriptionfontname;
   out->rndescriptionfontsize = static_cast<int>(std::lround(h.rndescriptionfontsize));
   if (out->rndescriptionfontsize <= 0) out->rndescriptionfontsize = 15;
   out->rldescriptionitalic = h.rldescriptionitalic;

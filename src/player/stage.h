@@ -20,7 +20,7 @@ namespace orv::player {
 
 // The values of one frame that the sequencer reads from the frame property holder.
 struct LoadedFrame {
-  int rndelayshow = 0;            // display time in ms, 0 when none
+  int rndelayshow = 0;  // display time in ms, 0 when none
   bool rldescriptionon = true;
   std::string rcdescription;
   int rnpainteffect = 1000;       // 1000 when none
@@ -57,9 +57,9 @@ struct LoadedFrame {
 
 // Background music of a show, from its property string.
 struct ShowMusic {
-  bool exists = false;   // the show is in the shows table
-  std::string file;      // "AFileName" (bare name)
-  int volume = -2500;    // "AVolume" on the media player's scale (TRangeSound)
+  bool exists = false;  // the show is in the shows table
+  std::string file;     // "AFileName" (bare name)
+  int volume = -2500;   // "AVolume" on the media player's scale (TRangeSound)
 };
 
 class FrameSource {

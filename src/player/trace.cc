@@ -56,8 +56,8 @@ std::string Trace::StepLine(long long t, const StepRecord& r) {
          ",\"image_presented\":" + Bool(r.image_presented) +
          ",\"rndelayshow\":" + std::to_string(r.rndelayshow) +
          ",\"timer_enabled\":" + Bool(r.timer_enabled) +
-         ",\"timer_interval\":" + std::to_string(r.timer_interval) + ",\"rlstop\":" + Bool(r.rlstop) +
-         "}";
+         ",\"timer_interval\":" + std::to_string(r.timer_interval) +
+         ",\"rlstop\":" + Bool(r.rlstop) + "}";
 }
 
 std::string Trace::KeyLine(long long t, int code, int modifier) {

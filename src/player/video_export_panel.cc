@@ -19,10 +19,11 @@ std::string FindVideoTool() {
   const QString env = qEnvironmentVariable("ORVSHOW_VIDEO_TOOL");
   if (!env.isEmpty() && QFileInfo(env).isExecutable()) return env.toStdString();
   const QDir here(QCoreApplication::applicationDirPath());
-  for (const QString& candidate : {here.filePath("orvshow-video"),
-                                   here.filePath("../../tools/orvshow-video/orvshow-video"),
-                                   here.filePath("../tools/orvshow-video/orvshow-video")}) {
-    if (QFileInfo(candidate).isExecutable()) return QFileInfo(candidate).absoluteFilePath().toStdString();
+  for (const QString& candidate :
+       {here.filePath("orvshow-video"), here.filePath("../../tools/orvshow-video/orvshow-video"),
+        here.filePath("../tools/orvshow-video/orvshow-video")}) {
+    if (QFileInfo(candidate).isExecutable())
+      return QFileInfo(candidate).absoluteFilePath().toStdString();
   }
   return QStandardPaths::findExecutable("orvshow-video").toStdString();
 }
@@ -41,7 +42,8 @@ VideoExportJob::~VideoExportJob() {
   }
 }
 
-bool VideoExportJob::Start(QWidget* owner, const std::string& folder, int idshow, const std::string& out) {
+bool VideoExportJob::Start(QWidget* owner, const std::string& folder, int idshow,
+                           const std::string& out) {
   const std::string tool = FindVideoTool();
   if (tool.empty() || running()) return false;
   out_ = out;
@@ -75,7 +77,8 @@ void VideoExportJob::OnOutput() {
   while ((nl = pending_.indexOf('\n')) >= 0) {
     const QList<QByteArray> words = pending_.left(nl).split(' ');
     pending_.remove(0, nl + 1);
-    if (words.size() >= 2 && words[0] == "progress") permille_ = std::clamp(words[1].toInt(), 0, 1000);
+    if (words.size() >= 2 && words[0] == "progress")
+      permille_ = std::clamp(words[1].toInt(), 0, 1000);
   }
 }
 

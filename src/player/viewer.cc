@@ -54,9 +54,10 @@ int RunViewer() {
   window.show();
   consetshow& panel = *window.ConSetShow;
   panel.update();
-  for (QWidget* w : {static_cast<QWidget*>(panel.chkLoopOn), static_cast<QWidget*>(panel.chkAutorepeat),
-                     static_cast<QWidget*>(panel.chkFullScreen), static_cast<QWidget*>(panel.chkEffectOn),
-                     static_cast<QWidget*>(panel.edtDescription)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(panel.chkLoopOn), static_cast<QWidget*>(panel.chkAutorepeat),
+        static_cast<QWidget*>(panel.chkFullScreen), static_cast<QWidget*>(panel.chkEffectOn),
+        static_cast<QWidget*>(panel.edtDescription)})
     w->setFocus();
   panel.update();
   panel.cmdStart->setFocus();

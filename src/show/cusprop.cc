@@ -123,8 +123,9 @@ void cusprop::ReadOptions(Cursor& cursor, std::string_view property) {
   rldelayassound = !IsNo(GetPrExhView("DelayAsSound", property));
   rcproperty = std::string(TrimBlanks(property));
   rcdescription = std::string(TrimBlanks(Field(cursor, "descript")));
-  rccaption = rntypearr == SourceTable::kExhibits ? std::string(TrimBlanks(Field(cursor, "caption")))
-                                                  : std::string();
+  rccaption = rntypearr == SourceTable::kExhibits
+                  ? std::string(TrimBlanks(Field(cursor, "caption")))
+                  : std::string();
   rldescriptionon = !IsNo(GetPrExhView("DescriptionOn", property));
   rcdescriptionfontname = GetPrExh("DFontName", property);
   if (rcdescriptionfontname.empty()) rcdescriptionfontname = rc_descriptionfontname;
@@ -147,8 +148,8 @@ void cusprop::ReadSizeAndVolume(std::string_view property) {
   rnmaxincr = incr >= 1 && incr <= 10 ? static_cast<int64_t>(incr) : 1;
   const std::string_view sound = GetPrExhView("SoundValue", property);
   const double volume = ReadNumber(sound);
-  rnsoundvalue = !sound.empty() && volume >= -2500 && volume <= 0 ? static_cast<int64_t>(volume)
-                                                                   : -1500;
+  rnsoundvalue =
+      !sound.empty() && volume >= -2500 && volume <= 0 ? static_cast<int64_t>(volume) : -1500;
 }
 
 std::string cusprop::WriteEmbedded(const std::string& name, const std::string& bytes) {
@@ -169,7 +170,8 @@ bool cusprop::SeekExhibit(Cursor& exhibits, int64_t idexhibit) {
   } else {
     // No tag: the same lookup by a scan.
     for (uint32_t r = 1; r <= exhibits.record_count() && reached == 0; ++r) {
-      if (exhibits.GoTo(r).ok() && !exhibits.Deleted() && IntField(exhibits, "idexhibit") == idexhibit) {
+      if (exhibits.GoTo(r).ok() && !exhibits.Deleted() &&
+          IntField(exhibits, "idexhibit") == idexhibit) {
         reached = r;
       }
     }
@@ -252,8 +254,10 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
     std::string* not_found;
   };
   const Kind kinds[] = {
-      {"audio", EmbeddedKind::kAudio, "FormatAudio", 'a', 'A', "afilename", &rcaudiofile, &rcanotfound},
-      {"video", EmbeddedKind::kVideo, "FormatVideo", 'v', 'V', "vfilename", &rcvideofile, &rcvnotfound},
+      {"audio", EmbeddedKind::kAudio, "FormatAudio", 'a', 'A', "afilename", &rcaudiofile,
+       &rcanotfound},
+      {"video", EmbeddedKind::kVideo, "FormatVideo", 'v', 'V', "vfilename", &rcvideofile,
+       &rcvnotfound},
       {"text", EmbeddedKind::kText, "TextType", 't', 'T', "tfilename", &rctextfile, &rctnotfound}};
   for (const Kind& k : kinds) {
     const bool is_audio = k.prefix == EmbeddedKind::kAudio;
@@ -263,7 +267,8 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
       if (quick_load_) {
         k.out->clear();
       } else {
-        *k.out = tmp + EmbeddedMediaName(k.prefix, type, loaded, GetPrExhView(k.extension_key, property));
+        *k.out = tmp +
+                 EmbeddedMediaName(k.prefix, type, loaded, GetPrExhView(k.extension_key, property));
         WriteEmbedded(*k.out, Field(source, k.data_field));
       }
       if (is_video) rcimgfile = rcimgpath + rcimgvideo;
@@ -357,7 +362,8 @@ void cusprop::ExhibitMedia(Cursor& source, uint32_t loaded) {
   // Whatever else happened, the loaded record is current again.
   back_to_loaded();
 
-  if (!Has(rcattribute, 'x') && !Has(rcattribute, 'X') && !Has(rcattribute, 'I')) rcattribute += 'E';
+  if (!Has(rcattribute, 'x') && !Has(rcattribute, 'X') && !Has(rcattribute, 'I'))
+    rcattribute += 'E';
   if (rcimgfile.empty()) {
     rcimgfile = rcimgpath + rcimgface;
     rcattribute += 'E';

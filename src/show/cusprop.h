@@ -71,28 +71,28 @@ class cusprop {
   std::string rcimgface = "Face040.bmp";
 
   // Values left by a load; the player reads those marked P.
-  std::string rcattribute;                         // P
-  std::string rcimgfile;                           // P
+  std::string rcattribute;                           // P
+  std::string rcimgfile;                             // P
   std::string rcaudiofile, rcvideofile, rctextfile;  // P
-  std::string rcframe;                             // P
-  std::string rctypeframe;                         // P
-  bool rlblframe = false;                          // P
-  int64_t rnpainteffect = 1000;                    // P
+  std::string rcframe;                               // P
+  std::string rctypeframe;                           // P
+  bool rlblframe = false;                            // P
+  int64_t rnpainteffect = 1000;                      // P
   int64_t rneffectdelay = 6000;
   int64_t rneffectgrain = 20;
-  double rndelayshow = 2;                          // P
+  double rndelayshow = 2;                                             // P
   bool rlsoundon = false, rlnotstop = false, rldelayassound = false;  // P
-  std::string rcaudioframe, rcvideoframe;          // P
-  int64_t rnsoundvalue = -600;                     // P
-  std::string rcdescription;                       // P
-  bool rldescriptionon = false;                    // P
-  std::string rcdescriptionfontname;               // P
-  double rndescriptionfontsize = 10;               // P
-  bool rldescriptionitalic = false, rldescriptionbold = false;  // P
-  int64_t rnbackcolor = 0;                         // P
-  int64_t rnforecolor = 65535;                     // P
-  PictureFit rntypesize = PictureFit::kNone;      // P
-  int64_t rnmaxincr = 0;                           // P
+  std::string rcaudioframe, rcvideoframe;                             // P
+  int64_t rnsoundvalue = -600;                                        // P
+  std::string rcdescription;                                          // P
+  bool rldescriptionon = false;                                       // P
+  std::string rcdescriptionfontname;                                  // P
+  double rndescriptionfontsize = 10;                                  // P
+  bool rldescriptionitalic = false, rldescriptionbold = false;        // P
+  int64_t rnbackcolor = 0;                                            // P
+  int64_t rnforecolor = 65535;                                        // P
+  PictureFit rntypesize = PictureFit::kNone;                          // P
+  int64_t rnmaxincr = 0;                                              // P
   std::string rcproperty;
   std::string rccaption;
   std::string rcstring;
@@ -141,7 +141,7 @@ class cusprop {
   // An export: rlshow false, rntypearr kWorkingFrames, mcreatedirexport(folder), then
   // mexportshow22(show) for each show.
   std::string rcpathexport{kDefaultExportPath};  // the show set being written
-  int rntypestorage = 1;                          // storage mode of mchangestorage
+  int rntypestorage = 1;                         // storage mode of mchangestorage
   // Full names of the copies mexport made of the loaded frame's media.
   std::string rcexporta, rcexportv, rcexporti, rcexportt;
   uint64_t rnsizecopyfiles = 0;  // bytes copied by this export

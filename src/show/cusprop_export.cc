@@ -40,8 +40,7 @@ void cusprop::LogIfFailed(bool written, const std::string& what) {
 }
 
 void cusprop::WriteField(Cursor& c, std::string_view name, const Value& value) {
-  LogIfFailed(SetField(c, name, value),
-              "field " + std::string(name) + " of " + c.file().path());
+  LogIfFailed(SetField(c, name, value), "field " + std::string(name) + " of " + c.file().path());
 }
 
 std::string cusprop::ExportMediaFolder() {
@@ -62,8 +61,8 @@ bool cusprop::mcopyfile(const std::string& source, const std::string& destinatio
       return true;
     }
     // Something else already has the name: it stays, the copy gets a new one.
-    target = export_env.free_file_name ? export_env.free_file_name(target)
-                                       : FreeFileName(target, *os_);
+    target =
+        export_env.free_file_name ? export_env.free_file_name(target) : FreeFileName(target, *os_);
   }
   if (os_->CopyFileNoOverwrite(source, target) != os::CopyResult::kCopied) return false;
   rnsizecopyfiles += size;
@@ -204,19 +203,19 @@ int cusprop::mexportshow22(const Value& show) {
     if (!CopyRecord(sst->file(), show_recno, *exp_sht).ok()) return 0;
     (void)exp_sht->GoTo(exp_sht->record_count());  // the record just appended
   } else {
-    const int answer = Message(export_env.I("The slideshow already exists") + "\r" +
-                                   export_env.I("Do you want to overwrite existing slideshow?"),
-                               title,
-                               app::mb::kYesNo | app::mb::kIconQuestion | app::mb::kDefault2);
+    const int answer =
+        Message(export_env.I("The slideshow already exists") + "\r" +
+                    export_env.I("Do you want to overwrite existing slideshow?"),
+                title, app::mb::kYesNo | app::mb::kIconQuestion | app::mb::kDefault2);
     if (answer != app::mb::kIdYes) return 0;
     (void)exp_sht->GoTo(existing);
     for (auto& [name, value] : CommonFields(sst->file(), show_recno, exp_sht->file())) {
       LogIfFailed(exp_sht->Replace(name, value), "field " + name + " of " + exp_sht->file().path());
     }
     for (uint32_t r : RecordsOfShow(exp_shw->file(), idshow)) {
-      LogIfFailed(exp_shw->file().SetDeleted(r, true),
-                  "the deletion mark of record " + std::to_string(r) + " of " +
-                      exp_shw->file().path());
+      LogIfFailed(
+          exp_shw->file().SetDeleted(r, true),
+          "the deletion mark of record " + std::to_string(r) + " of " + exp_shw->file().path());
     }
   }
 
@@ -232,9 +231,10 @@ int cusprop::mexportshow22(const Value& show) {
     mexport();
     if (!CopyRecord(shw->file(), recno, *exp_shw).ok()) continue;
     std::string property = Field(*exp_shw, "property");
-    const std::pair<const char*, const std::string*> names[] = {
-        {"IFileName", &rcexporti}, {"AFileName", &rcexporta},
-        {"TFileName", &rcexportt}, {"VFileName", &rcexportv}};
+    const std::pair<const char*, const std::string*> names[] = {{"IFileName", &rcexporti},
+                                                                {"AFileName", &rcexporta},
+                                                                {"TFileName", &rcexportt},
+                                                                {"VFileName", &rcexportv}};
     for (const auto& [key, exported] : names) {
       if (!exported->empty()) property = SetPrExh(key, FileNamePart(*exported), "", property);
     }

@@ -33,8 +33,8 @@ using table::KeepSelection;
 DateTime LocalNow() {
   const os::LocalTime t = os::Now();
   DateTime out;
-  out.date = Date{static_cast<int16_t>(t.year), static_cast<int8_t>(t.month),
-                  static_cast<int8_t>(t.day)};
+  out.date =
+      Date{static_cast<int16_t>(t.year), static_cast<int8_t>(t.month), static_cast<int8_t>(t.day)};
   out.millis = ((t.hour * 60 + t.minute) * 60 + t.second) * 1000;
   return out;
 }
@@ -146,11 +146,11 @@ bool cusprop::AddExhibit(bool variant, const Value& show, int64_t position) {
       const std::string extension = ExtensionOf(text_file);
       FormatRegistry registry{session_, export_env.formats_table, export_env.lookup};
       if (!ISFORMAT(registry, "t", extension)) {
-        Message(FillPlaceholder(
-                    export_env.I("Files with an extension of %##% are not supported in a "
-                                 "slideshow."),
-                    extension),
-                export_env.caption, app::mb::kOk | app::mb::kIconStop);
+        Message(
+            FillPlaceholder(export_env.I("Files with an extension of %##% are not supported in a "
+                                         "slideshow."),
+                            extension),
+            export_env.caption, app::mb::kOk | app::mb::kIconStop);
         return finish(false);
       }
     }
@@ -175,7 +175,8 @@ bool cusprop::AddExhibit(bool variant, const Value& show, int64_t position) {
     name = ReplaceAll(name, "_I", "__.pjc");
     for (char& c : name) c = FoldCase(c);
     project = FolderOf(table_path) + name;
-  } else if (Cursor* ss1 = session_->Find(kProjectAlias); ss1 != nullptr && export_env.justprefix5) {
+  } else if (Cursor* ss1 = session_->Find(kProjectAlias);
+             ss1 != nullptr && export_env.justprefix5) {
     project = FolderOf(ss1->file().path()) + export_env.justprefix5() + "__.pjc";
   }
   if (!project.empty() && os_->FileExists(project)) {
@@ -194,8 +195,8 @@ bool cusprop::AddExhibit(bool variant, const Value& show, int64_t position) {
   std::string ifilename = Field(*exhibit, "ifilename");
   if (!variant && FieldEmpty(*exhibit, "image") && !TrimBlanks(ifilename).empty() &&
       !os_->FileExists(std::string(TrimBlanks(ifilename)))) {
-    const std::string thumbnail = os::WithSeparator(export_env.tmp_session) +
-                                  ThumbnailName(IntField(*exhibit, "idexhibit"));
+    const std::string thumbnail =
+        os::WithSeparator(export_env.tmp_session) + ThumbnailName(IntField(*exhibit, "idexhibit"));
     if (os_->FileExists(thumbnail)) ifilename = thumbnail;
   }
 
@@ -204,9 +205,9 @@ bool cusprop::AddExhibit(bool variant, const Value& show, int64_t position) {
     for (uint32_t r : frames) {
       const int64_t f = IntField(shw->file(), r, frame_field);
       if (f >= number) {
-        LogIfFailed(shw->file().Write(r, frame_field, Value::integer(f + 1)),
-                    "the frame number of record " + std::to_string(r) + " of " +
-                        shw->file().path());
+        LogIfFailed(
+            shw->file().Write(r, frame_field, Value::integer(f + 1)),
+            "the frame number of record " + std::to_string(r) + " of " + shw->file().path());
       }
     }
   }
@@ -265,15 +266,15 @@ void cusprop::mchangestorage(int mode) {
     std::string name = FileNamePart(GetPrExh(k.name_key, property));
     if (TrimBlanks(name).empty()) name = UniqueName() + k.extension;
     std::string target = folder + name;
-    target = export_env.free_file_name ? export_env.free_file_name(target)
-                                       : FreeFileName(target, *os_);
+    target =
+        export_env.free_file_name ? export_env.free_file_name(target) : FreeFileName(target, *os_);
     if (!os::WriteWholeFile(target, Field(*shw, k.data_field))) continue;
     if (k.image && host_ != nullptr && host_->has_image_list_control()) {
       const std::string extension =
           GetFormatImage(*session_, export_env.formats_table, host_->ImageFormatCode(target), 1);
       if (!extension.empty()) {
-        const std::string renamed = FolderOf(target) + StemOf(FileNamePart(target)) + "." +
-                                    extension;
+        const std::string renamed =
+            FolderOf(target) + StemOf(FileNamePart(target)) + "." + extension;
         if (renamed != target && os::RenameNoOverwrite(target, renamed)) target = renamed;
       }
     }
@@ -326,21 +327,27 @@ bool cusprop::msys1(std::string_view letter) {
   Cursor* exhibit = session_->Find(kExhibitsAlias);
   if (exhibit == nullptr || !OnRecord(*exhibit) || letter.size() != 1) return false;
   switch (letter[0]) {
-    case 'A': return !FieldEmpty(*exhibit, "audio") || !FieldEmpty(*exhibit, "afilename");
-    case 'V': return !FieldEmpty(*exhibit, "video") || !FieldEmpty(*exhibit, "vfilename");
-    case 'T': return !FieldEmpty(*exhibit, "text") || !FieldEmpty(*exhibit, "tfilename");
+    case 'A':
+      return !FieldEmpty(*exhibit, "audio") || !FieldEmpty(*exhibit, "afilename");
+    case 'V':
+      return !FieldEmpty(*exhibit, "video") || !FieldEmpty(*exhibit, "vfilename");
+    case 'T':
+      return !FieldEmpty(*exhibit, "text") || !FieldEmpty(*exhibit, "tfilename");
     case 'I':
       return !FieldEmpty(*exhibit, "image") || !FieldEmpty(*exhibit, "ifilename") ||
              !FieldEmpty(*exhibit, "idref");
-    case 'O': return !FieldEmpty(*exhibit, "ole_object");
-    default: return false;
+    case 'O':
+      return !FieldEmpty(*exhibit, "ole_object");
+    default:
+      return false;
   }
 }
 
 void cusprop::mextractpicture() {
   const std::string graphics = os::WithSeparator(export_env.path_graphics);
   if (graphics.empty()) return;
-  if (!os_->FolderExists(graphics)) LogIfFailed(os::MakeFolders(graphics), "the folder " + graphics);
+  if (!os_->FolderExists(graphics))
+    LogIfFailed(os::MakeFolders(graphics), "the folder " + graphics);
   const std::string current = os_->CurrentFolder();
   for (const std::string* name : {&rcimgaudio, &rcimgface, &rcimgole, &rcimgtext}) {
     const std::string name_part = FileNamePart(*name);

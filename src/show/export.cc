@@ -52,10 +52,10 @@ std::string UniqueName() {
   // Milliseconds times 1000 leave room for 1000 names per millisecond; beyond
   // that the names run ahead of the clock, so they never repeat in a run.
   static std::atomic<uint64_t> last{0};
-  const uint64_t ticks = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  const uint64_t ticks =
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count());
   uint64_t previous = last.load();
   uint64_t n = 0;
   do {

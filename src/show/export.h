@@ -59,11 +59,11 @@ struct ExportEnvironment {
   // gclogfile, when empty); the operation goes on either way.
   std::function<void(const std::string& line)> log;
 
-  std::string temp_path;       // goapp.ctmp_path: SST and SHW
-  std::string tmp_session;     // goapp.rctmpsession: thumbnails, extracted media
-  std::string caption;         // goapp.ccaption: title of the holder's messages
-  std::string path_slideshow;  // gcpathslideshow: the show manager's folder
-  std::string path_graphics;   // gcpathgraphics: the placeholder pictures
+  std::string temp_path;                  // goapp.ctmp_path: SST and SHW
+  std::string tmp_session;                // goapp.rctmpsession: thumbnails, extracted media
+  std::string caption;                    // goapp.ccaption: title of the holder's messages
+  std::string path_slideshow;             // gcpathslideshow: the show manager's folder
+  std::string path_graphics;              // gcpathgraphics: the placeholder pictures
   std::string formats_table = "formats";  // the format registry's table
 
   std::string I(const std::string& text) const { return lookup ? lookup(text) : text; }

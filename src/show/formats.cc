@@ -113,13 +113,13 @@ struct DialogFormat {
   }
 };
 
-std::vector<DialogFormat> DialogFormats(const std::vector<FormatRow>& rows,
-                                        std::string_view kinds, bool any_kind) {
+std::vector<DialogFormat> DialogFormats(const std::vector<FormatRow>& rows, std::string_view kinds,
+                                        bool any_kind) {
   std::vector<DialogFormat> out;
   for (const FormatRow& row : rows) {
     if (!row.added2) continue;
-    const bool kind_ok = any_kind || (row.type.size() == 1 && kinds.find(row.type[0]) !=
-                                                                  std::string_view::npos);
+    const bool kind_ok =
+        any_kind || (row.type.size() == 1 && kinds.find(row.type[0]) != std::string_view::npos);
     if (kind_ok) out.push_back({row.extension, row.order, row.form});
   }
   std::sort(out.begin(), out.end());
@@ -181,8 +181,7 @@ const char* SingleKindLabel(const std::string& kind) {
 }
 
 // A seek in the tag `tag` on the format code; the row found, if any.
-std::optional<FormatRow> RowByCode(const FormatRegistry& registry, std::string_view tag,
-                                   int code) {
+std::optional<FormatRow> RowByCode(const FormatRegistry& registry, std::string_view tag, int code) {
   Cursor* formats = FormatsTable(registry);
   if (formats == nullptr) return std::nullopt;
   const std::string saved_order = formats->order();
@@ -268,13 +267,20 @@ double InScaleMode(double pixels, double dpi, int mode, bool vertical) {
   if (dpi <= 0) dpi = 96;
   const double inches = pixels / dpi;
   switch (mode) {
-    case 1: return inches * 1440;
-    case 2: return inches * 72;
-    case 4: return inches * 1440 / (vertical ? 240 : 120);
-    case 5: return inches;
-    case 6: return inches * 25.4;
-    case 7: return inches * 2.54;
-    default: return pixels;  // 3 pixels; 0 user scale as pixels
+    case 1:
+      return inches * 1440;
+    case 2:
+      return inches * 72;
+    case 4:
+      return inches * 1440 / (vertical ? 240 : 120);
+    case 5:
+      return inches;
+    case 6:
+      return inches * 25.4;
+    case 7:
+      return inches * 2.54;
+    default:
+      return pixels;  // 3 pixels; 0 user scale as pixels
   }
 }
 
@@ -327,10 +333,14 @@ Value ImageProperty(const FormatRegistry& registry, ImageInfoControl& control, o
 Value GetFormatFromExt(std::string_view /*extension*/, int kind) {
   // Every extension is saved as BMP.
   switch (kind) {
-    case 1: return Value::integer(6);
-    case 2: return Value::integer(24);
-    case 3: return Value::integer(1);
-    default: return Value::logical(true);
+    case 1:
+      return Value::integer(6);
+    case 2:
+      return Value::integer(24);
+    case 3:
+      return Value::integer(1);
+    default:
+      return Value::logical(true);
   }
 }
 

@@ -327,7 +327,8 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   // A set whose tables do not open has no shows to look for.
   if (!readable) {
     *error = opened ? "a table of the show set cannot be read"
-                    : "the show set does not open: " + (open_error.empty() ? holder.rcerror : open_error);
+                    : "the show set does not open: " +
+                          (open_error.empty() ? holder.rcerror : open_error);
     return kInspectFailsCheck;
   }
   if (!asked_found) {

@@ -36,8 +36,7 @@ struct ProbeVerdict {
 // Asks about an existing file (`kind` "audio", "video", "image" or "text",
 // full path). The tool supplies one over the media backend, the image
 // decoder and the text reader; the report has no media code of its own.
-using MediaProbe =
-    std::function<ProbeVerdict(std::string_view kind, const std::string& path)>;
+using MediaProbe = std::function<ProbeVerdict(std::string_view kind, const std::string& path)>;
 
 // Writes the report of `folder` (only the show `idshow` when given) to
 // *json. Returns 0 for a usable set, 1 for a set that fails the check or

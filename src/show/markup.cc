@@ -12,11 +12,10 @@ namespace orv::show {
 namespace {
 
 constexpr std::array<std::string_view, 16> kFormattingCodes = {
-    "[BOLD:]", "[:BOLD]", "[ITAL:]", "[:ITAL]", "[UND:]",  "[:UND]",  "[SUP:]",  "[:SUP]",
-    "[SUB:]",  "[:SUB]",  "[:NB:]",  "[:CAP]",  "[CAP:]",  "[:FCAP]", "[FCAP:]", "[:TAB:]"};
+    "[BOLD:]", "[:BOLD]", "[ITAL:]", "[:ITAL]", "[UND:]", "[:UND]",  "[SUP:]",  "[:SUP]",
+    "[SUB:]",  "[:SUB]",  "[:NB:]",  "[:CAP]",  "[CAP:]", "[:FCAP]", "[FCAP:]", "[:TAB:]"};
 constexpr std::array<std::string_view, 2> kSmallCapitalCodes = {"[SCAP:]", "[:SCAP]"};
-constexpr std::array<std::string_view, 4> kLinkCodes = {"[EMAIL:]", "[:EMAIL]", "[WEB:]",
-                                                        "[:WEB]"};
+constexpr std::array<std::string_view, 4> kLinkCodes = {"[EMAIL:]", "[:EMAIL]", "[WEB:]", "[:WEB]"};
 constexpr std::array<std::string_view, 20> kFontCodes = {
     "[FONTT:]", "[:FONTT]", "[FONTS:]", "[:FONTS]", "[FONTG:]", "[:FONTG]", "[FONTD:]",
     "[:FONTD]", "[FONTL:]", "[:FONTL]", "[FONTM:]", "[:FONTM]", "[FONTE:]", "[:FONTE]",
@@ -75,8 +74,10 @@ bool RemoveSizeBlocksOnce(std::string* text) {
   const std::string_view t(*text);
   std::vector<size_t> opens, closes, semicolons;
   for (size_t at = t.find('['); at != std::string_view::npos; at = t.find('[', at + 1)) {
-    if (t.compare(at, kSizeOpen.size(), kSizeOpen) == 0) opens.push_back(at);
-    else if (t.compare(at, kSizeClose.size(), kSizeClose) == 0) closes.push_back(at);
+    if (t.compare(at, kSizeOpen.size(), kSizeOpen) == 0)
+      opens.push_back(at);
+    else if (t.compare(at, kSizeClose.size(), kSizeClose) == 0)
+      closes.push_back(at);
   }
   if (opens.empty() || closes.empty()) return false;
   for (size_t at = t.find(';'); at != std::string_view::npos; at = t.find(';', at + 1))

@@ -35,10 +35,14 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t* cp) {
   }
   size_t n;
   char32_t v;
-  if ((lead & 0xE0) == 0xC0) n = 2, v = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0) n = 3, v = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0) n = 4, v = lead & 0x07;
-  else return 0;
+  if ((lead & 0xE0) == 0xC0)
+    n = 2, v = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0)
+    n = 3, v = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0)
+    n = 4, v = lead & 0x07;
+  else
+    return 0;
   if (i + n > s.size()) return 0;
   for (size_t k = 1; k < n; ++k) {
     if ((b(k) & 0xC0) != 0x80) return 0;
@@ -81,7 +85,8 @@ bool IsUtf8(std::string_view s) {
 // True when `path` is `folder` itself or lies below it (`folder` ends in a
 // separator).
 bool Below(const std::string& path, const std::string& folder) {
-  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+  return !folder.empty() && path.size() > folder.size() &&
+         path.compare(0, folder.size(), folder) == 0;
 }
 
 std::string ParentOf(const std::string& folder_with_separator) {
@@ -121,8 +126,8 @@ std::string FileNamePart(std::string_view stored) {
 
 std::string FindMediaFolder(const std::string& show_set_folder, os::Os& os) {
   const std::string base = os::WithSeparator(show_set_folder);
-  for (std::string_view name : {std::string_view("SOURCE"), std::string_view("Source"),
-                                std::string_view("source")}) {
+  for (std::string_view name :
+       {std::string_view("SOURCE"), std::string_view("Source"), std::string_view("source")}) {
     const std::string folder = base + std::string(name);
     if (os.FolderExists(folder)) return os::WithSeparator(folder);
   }

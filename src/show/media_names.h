@@ -55,7 +55,7 @@ struct ResolvedMedia {
   std::string path;     // media folder + file-name part; empty for no name
   bool exists = false;  // an ordinary file is there, inside the media folder
   MediaMissing missing = MediaMissing::kNone;
-  std::string reason;   // why it is missing, for the inspector and the log
+  std::string reason;  // why it is missing, for the inspector and the log
 };
 
 // `utf8` with every letter folded by Unicode simple case folding, so that

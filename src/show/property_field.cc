@@ -40,8 +40,7 @@ std::string GetPrExh(std::string_view key, table::Session& session) {
 
 std::string SetPrExh(std::string_view key, const Value& value, std::string_view default_value,
                      table::Session& session, table::Status* status) {
-  return WriteBack(session, SetPrExh(key, value, default_value, CurrentProperty(session)),
-                   status);
+  return WriteBack(session, SetPrExh(key, value, default_value, CurrentProperty(session)), status);
 }
 
 std::string DelPrExh(std::string_view key, table::Session& session, table::Status* status) {

@@ -77,8 +77,7 @@ void DropOneLeadingLineBreak(std::string* text) {
 // Shared body of SetPrExh and DelPrExh: `text` with the entry of `key`
 // replaced by `new_entry` (wherever the old entry's exact text occurs), or
 // with a line break and `new_entry` appended when the key is absent.
-std::string ReplaceEntry(std::string_view key, std::string_view text,
-                         std::string_view new_entry) {
+std::string ReplaceEntry(std::string_view key, std::string_view text, std::string_view new_entry) {
   std::string work = WithLeadingLineBreak(text);
   size_t key_begin = 0;
   const size_t value_begin = FindEntry(key, work, &key_begin);
@@ -108,8 +107,8 @@ std::string GetPrExh(std::string_view key, std::string_view text) {
   return std::string(GetPrExhView(key, text));
 }
 
-std::string SetPrExh(std::string_view key, std::string_view value,
-                     std::string_view default_value, std::string_view text) {
+std::string SetPrExh(std::string_view key, std::string_view value, std::string_view default_value,
+                     std::string_view text) {
   std::string new_entry;
   if (value != default_value) {
     new_entry.append(kLineBreak);

@@ -32,8 +32,8 @@ std::string_view GetPrExhView(std::string_view key, std::string_view text);
 // removed when that printed form equals `default_value` exactly.
 std::string SetPrExh(std::string_view key, const Value& value, std::string_view default_value,
                      std::string_view text);
-std::string SetPrExh(std::string_view key, std::string_view value,
-                     std::string_view default_value, std::string_view text);
+std::string SetPrExh(std::string_view key, std::string_view value, std::string_view default_value,
+                     std::string_view text);
 
 // `text` without the entry of `key`.
 std::string DelPrExh(std::string_view key, std::string_view text);

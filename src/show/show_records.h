@@ -48,8 +48,7 @@ uint32_t FindShow(const table::TableFile& file, int64_t idshow);
 // The values of record `recno` of `from` for every field `to` also has
 // (null values are left out: the new record's blank stands for them).
 std::vector<std::pair<std::string, Value>> CommonFields(const table::TableFile& from,
-                                                        uint32_t recno,
-                                                        const table::TableFile& to);
+                                                        uint32_t recno, const table::TableFile& to);
 // Copies record `recno` of `from` into a new record of `to`, which is left
 // on it.
 table::Status CopyRecord(const table::TableFile& from, uint32_t recno, table::Cursor& to);
@@ -62,8 +61,7 @@ std::vector<table::TagSpec> TagsOf(table::TableFile& file,
 table::Status CreateWithTags(const std::string& path, const table::TableSpec& spec,
                              const std::vector<table::TagSpec>& tags);
 // Opens `path` shared as `alias` in a free work area; the selection stays.
-table::Status UseShared(table::Session& session, const std::string& path,
-                        std::string_view alias);
+table::Status UseShared(table::Session& session, const std::string& path, std::string_view alias);
 
 // ---- parts of file names ----
 

@@ -69,14 +69,22 @@ int OpenShowSet(table::Session& session, os::Os& os, const std::string& folder_i
 
 std::string_view CheckShowSetText(int code) {
   switch (code) {
-    case kCheckDirectoryNotFound: return "Directory not found";
-    case kCheckNoMediaFolder: return "SOURCES directory not found";
-    case kCheckMediaFolderEmpty: return "SOURCES directory is empty";
-    case kCheckTablesNotFound: return "Tables of show not found";
-    case kCheckTableNotOpen: return "Table not open";
-    case kCheckTableBusy: return "Table is busy";
-    case kCheckTableEmpty: return "Table is empty";
-    default: return "";
+    case kCheckDirectoryNotFound:
+      return "Directory not found";
+    case kCheckNoMediaFolder:
+      return "SOURCES directory not found";
+    case kCheckMediaFolderEmpty:
+      return "SOURCES directory is empty";
+    case kCheckTablesNotFound:
+      return "Tables of show not found";
+    case kCheckTableNotOpen:
+      return "Table not open";
+    case kCheckTableBusy:
+      return "Table is busy";
+    case kCheckTableEmpty:
+      return "Table is empty";
+    default:
+      return "";
   }
 }
 
@@ -158,11 +166,16 @@ int CheckOpenShowSet(table::Session& session, os::Os& os) {
 
 std::string_view OpenShowSetStateText(int state) {
   switch (state) {
-    case kOpenSetUsable: return "";
-    case kOpenSetNoShows: return CheckShowSetText(kCheckTableEmpty);
-    case kOpenSetNoMediaFolder: return CheckShowSetText(kCheckNoMediaFolder);
-    case kOpenSetMediaFolderEmpty: return CheckShowSetText(kCheckMediaFolderEmpty);
-    default: return "Show not open";
+    case kOpenSetUsable:
+      return "";
+    case kOpenSetNoShows:
+      return CheckShowSetText(kCheckTableEmpty);
+    case kOpenSetNoMediaFolder:
+      return CheckShowSetText(kCheckNoMediaFolder);
+    case kOpenSetMediaFolderEmpty:
+      return CheckShowSetText(kCheckMediaFolderEmpty);
+    default:
+      return "Show not open";
   }
 }
 
@@ -184,7 +197,8 @@ Status ListShows(table::Session& session, std::vector<ShowEntry>* out) {
     ShowEntry e;
     e.recno = recno;
     Value v;
-    if (file.Read(recno, idshow, &v).ok()) e.idshow = v.is_numeric() ? static_cast<int64_t>(v.to_double()) : 0;
+    if (file.Read(recno, idshow, &v).ok())
+      e.idshow = v.is_numeric() ? static_cast<int64_t>(v.to_double()) : 0;
     if (name >= 0 && file.Read(recno, name, &v).ok()) e.name = TrimBlanks(v.text_or_bytes());
     if (descript >= 0 && file.Read(recno, descript, &v).ok()) e.descript = v.text_or_bytes();
     if (property >= 0 && file.Read(recno, property, &v).ok()) e.property = v.text_or_bytes();
@@ -219,15 +233,17 @@ Status FramesInPlayingOrder(table::Session& session, int64_t idshow, std::vector
     // that another program left behind is replaced by the same order built
     // in memory, and the log says so.
     if (stale) {
-      (void)app::SLog(app::gclogfile, app::kLogFailure,
-                      std::string_view(file.path() + ": the index tag \"" + std::string(kPlayingOrderTag) +
-                                       "\" is stale (it does not hold the records as they are);"
-                                       " the frames are ordered in memory"));
+      (void)app::SLog(
+          app::gclogfile, app::kLogFailure,
+          std::string_view(file.path() + ": the index tag \"" + std::string(kPlayingOrderTag) +
+                           "\" is stale (it does not hold the records as they are);"
+                           " the frames are ordered in memory"));
     }
     // The session may or may not hide deleted records, so the mark is tested here.
     for (uint32_t recno : ordered) {
       bool deleted = false;
-      if (file.IsDeleted(recno, &deleted).ok() && !deleted && read_int(recno, idshow_field) == idshow) {
+      if (file.IsDeleted(recno, &deleted).ok() && !deleted &&
+          read_int(recno, idshow_field) == idshow) {
         out->push_back(recno);
       }
     }

@@ -31,8 +31,8 @@ Status WriteField(table::TableFile& file, uint32_t recno, const char* name, cons
   return file.Write(recno, index, value);
 }
 
-Status WriteRecord(table::TableFile& file,
-                   const std::vector<std::pair<const char*, Value>>& values, bool deleted) {
+Status WriteRecord(table::TableFile& file, const std::vector<std::pair<const char*, Value>>& values,
+                   bool deleted) {
   uint32_t recno = 0;
   Status s = file.AppendBlank(&recno);
   if (!s.ok()) return s;
@@ -55,9 +55,9 @@ table::TagSpec Tag(const char* name, const char* expression) {
 
 table::TableSpec ShowsTableSpec() {
   table::TableSpec spec;
-  spec.fields = {Field("IDSHOW", FieldType::kInteger, 4),   Field("NAME", FieldType::kCharacter, 15),
-                 Field("DESCRIPT", FieldType::kMemo, 4),    Field("PROPERTY", FieldType::kMemo, 4),
-                 Field("ORDER", FieldType::kInteger, 4),    Field("TT", FieldType::kCharacter, 1)};
+  spec.fields = {Field("IDSHOW", FieldType::kInteger, 4), Field("NAME", FieldType::kCharacter, 15),
+                 Field("DESCRIPT", FieldType::kMemo, 4),  Field("PROPERTY", FieldType::kMemo, 4),
+                 Field("ORDER", FieldType::kInteger, 4),  Field("TT", FieldType::kCharacter, 1)};
   return spec;
 }
 
@@ -124,8 +124,8 @@ Status ShowSetWriter::AddShow(const ShowRecord& show) {
 Status ShowSetWriter::AddFrame(const FrameRecord& f) {
   if (!frames_) return Status::InvalidArgument("show set not created");
   std::vector<std::pair<const char*, Value>> values = {
-      {"IDSHOW", Value::integer(f.idshow)},   {"FRAME", Value::integer(f.frame)},
-      {"XNAME", Value::text(f.xname)},        {"IFILENAME", Value::text(f.ifilename)},
+      {"IDSHOW", Value::integer(f.idshow)},    {"FRAME", Value::integer(f.frame)},
+      {"XNAME", Value::text(f.xname)},         {"IFILENAME", Value::text(f.ifilename)},
       {"AFILENAME", Value::text(f.afilename)}, {"VFILENAME", Value::text(f.vfilename)},
       {"TFILENAME", Value::text(f.tfilename)}, {"DESCRIPT", Value::text(f.descript)},
       {"PROPERTY", Value::text(f.property)}};

@@ -41,8 +41,9 @@ struct FrameRecord {
   // initialisers naming only what they set.
   std::string xname = {};  // up to 30 characters
   std::string ifilename = {}, afilename = {}, vfilename = {}, tfilename = {};
-  std::string image = {}, audio = {}, video = {}, text = {};  // embedded data, stored as binary memos
-  std::string ole_object = {};                                // embedded OLE document (general field)
+  std::string image = {}, audio = {}, video = {},
+              text = {};        // embedded data, stored as binary memos
+  std::string ole_object = {};  // embedded OLE document (general field)
   std::string descript = {};
   std::string property = {};
   bool deleted = false;
@@ -58,7 +59,7 @@ std::vector<table::TagSpec> FramesTableTags();
 class ShowSetWriter {
  public:
   struct Options {
-    bool write_index = true;      // build the ".cdx" of both tables
+    bool write_index = true;  // build the ".cdx" of both tables
     bool make_media_folder = true;
     bool write_marker = true;
   };

@@ -57,8 +57,8 @@ frmaboutbox::frmaboutbox(QWidget* parent) : myformsecondary(parent) {
   cmdCancel->setDefault(true);
 }
 
-bool frmaboutbox::Init(const Value& app_name, const Value& version, const Value& rights, const Value& trademark,
-                       const Value& logo) {
+bool frmaboutbox::Init(const Value& app_name, const Value& version, const Value& rights,
+                       const Value& trademark, const Value& logo) {
   setUpdatesEnabled(false);
   // The Close button keeps its designed font through the controls' creation.
   const QFont close_font = cmdCancel->font();
@@ -75,7 +75,8 @@ bool frmaboutbox::Init(const Value& app_name, const Value& version, const Value&
     }
     if (app_name.is_text()) {
       const QString name = TrimmedText(app_name);
-      setWindowTitle(QString::fromStdString(locale::I2(Value::text("About %##%"), Value::text(name.toStdString()))));
+      setWindowTitle(QString::fromStdString(
+          locale::I2(Value::text("About %##%"), Value::text(name.toStdString()))));
       lblAppName->setText(name);
     }
     if (version.is_text()) lblAppVersion->setText(TrimmedText(version));

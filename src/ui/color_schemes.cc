@@ -31,10 +31,11 @@ namespace {
 // The person windows of the larger application, the only ones whose lists
 // take the list colour when list colours are for the layout only.
 bool IsPersonWindow(const QWidget* window) {
-  static const char* const kNames[] = {"FRMDETAILS", "FRMEXPLORER", "FRMCHILDREN",  "FRMSIBLING",
+  static const char* const kNames[] = {"FRMDETAILS", "FRMEXPLORER",    "FRMCHILDREN", "FRMSIBLING",
                                        "FRMFOCUS",   "FRMPERSONIMAGE", "FRMFLAGS"};
   const QString name = window->objectName().toUpper();
-  return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+  return std::any_of(std::begin(kNames), std::end(kNames),
+                     [&](const char* n) { return name == n; });
 }
 
 void SetBackground(QWidget* w, const QColor& c, bool fill) {
@@ -82,13 +83,27 @@ int SystemColorNumber(int index) {
   const QPalette p = QApplication::palette();
   QPalette::ColorRole role = QPalette::Button;
   switch (index) {
-    case kColorWindow: role = QPalette::Base; break;
-    case kColorWindowText: role = QPalette::Text; break;
-    case kColorHighlight: role = QPalette::Highlight; break;
-    case kColorHighlightText: role = QPalette::HighlightedText; break;
-    case kColorButtonShadow: role = QPalette::Dark; break;
-    case kColorButtonText: role = QPalette::ButtonText; break;
-    default: role = QPalette::Button; break;
+    case kColorWindow:
+      role = QPalette::Base;
+      break;
+    case kColorWindowText:
+      role = QPalette::Text;
+      break;
+    case kColorHighlight:
+      role = QPalette::Highlight;
+      break;
+    case kColorHighlightText:
+      role = QPalette::HighlightedText;
+      break;
+    case kColorButtonShadow:
+      role = QPalette::Dark;
+      break;
+    case kColorButtonText:
+      role = QPalette::ButtonText;
+      break;
+    default:
+      role = QPalette::Button;
+      break;
   }
   return ColorNumberOf(p.color(QPalette::Active, role));
 }
@@ -101,7 +116,8 @@ std::string color2RGB(int color) {
 }
 
 QColor Darkened(const QColor& c, int step) {
-  return QColor(std::max(0, c.red() - step), std::max(0, c.green() - step), std::max(0, c.blue() - step));
+  return QColor(std::max(0, c.red() - step), std::max(0, c.green() - step),
+                std::max(0, c.blue() - step));
 }
 
 std::string SchemeBackKey(const QWidget* window) {
@@ -111,18 +127,21 @@ std::string SchemeBackKey(const QWidget* window) {
   return window->objectName().trimmed().toStdString() + "SchemeBack";
 }
 
-int SchemeBackgroundColor(const QWidget* window, const std::string& new_color, const ColorSchemeSettings& s) {
+int SchemeBackgroundColor(const QWidget* window, const std::string& new_color,
+                          const ColorSchemeSettings& s) {
   if (s.rnbackgroundcolormode == 1) return SystemColorNumber(kColorButtonFace);
   if (s.rnbackgroundcolormode == 2) return std::clamp(s.rnbackgroundcolor, 0, 16777215);
   if (!new_color.empty()) return std::clamp(static_cast<int>(NumericValue(new_color)), 0, 16777215);
   std::string stored;
-  if (const auto* f = qobject_cast<const myform*>(window)) stored = f->ReadSetting(SchemeBackKey(window));
+  if (const auto* f = qobject_cast<const myform*>(window))
+    stored = f->ReadSetting(SchemeBackKey(window));
   if (stored.empty()) return SystemColorNumber(kColorButtonFace);
   return std::clamp(static_cast<int>(NumericValue(stored)), 0, 16777215);
 }
 
 int SchemeListColor(const ColorSchemeSettings& s) {
-  return s.rnlistcolormode == 2 ? std::clamp(s.rnlistcolor, 0, 16777215) : SystemColorNumber(kColorWindow);
+  return s.rnlistcolormode == 2 ? std::clamp(s.rnlistcolor, 0, 16777215)
+                                : SystemColorNumber(kColorWindow);
 }
 
 void setpagecolor(QWidget* window, const std::string& new_color, const ColorSchemeSettings& s) {
@@ -134,7 +153,8 @@ void setpagecolor(QWidget* window, const std::string& new_color, const ColorSche
   // A child shows its container's colour unless it has its own: the shadow
   // shapes, which keep theirs, get their present colour as their own first.
   for (myshape* shape : window->findChildren<myshape*>()) {
-    if (shape->objectName().toUpper() == "SHPSHADOW") SetBackground(shape, shape->palette().color(QPalette::Window), false);
+    if (shape->objectName().toUpper() == "SHPSHADOW")
+      SetBackground(shape, shape->palette().color(QPalette::Window), false);
   }
 
   std::deque<std::pair<QWidget*, QColor>> work{{window, background}};
@@ -158,7 +178,8 @@ void setpagecolor(QWidget* window, const std::string& new_color, const ColorSche
         work.emplace_back(w, colour);
       } else if (qobject_cast<myshape*>(w) && w->objectName().toUpper() == "SHPSHADOW") {
         // The shadow shape keeps its own colour.
-      } else if (qobject_cast<myshape*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w) ||
+      } else if (qobject_cast<myshape*>(w) || qobject_cast<QRadioButton*>(w) ||
+                 qobject_cast<QCheckBox*>(w) ||
                  (qobject_cast<QLabel*>(w) && !qobject_cast<myimage*>(w))) {
         SetBackground(w, colour, false);
       } else if (lists_left_alone) {
@@ -170,13 +191,16 @@ void setpagecolor(QWidget* window, const std::string& new_color, const ColorSche
   }
 }
 
-bool getpagecolor(QWidget* window, std::optional<int> old_color, ColorSchemeSettings* settings, int* chosen) {
+bool getpagecolor(QWidget* window, std::optional<int> old_color, ColorSchemeSettings* settings,
+                  int* chosen) {
   if (window == nullptr) return false;
   if (settings == nullptr || settings->rnbackgroundcolormode < 3) {
-    MessageBox2(locale::I("In order to customize the background color of individual windows, you must first "
-                          "enable that feature from File > Preference > Program Options > Colors > Customize "
-                          "each window."),
-                DefaultMessageTitle());
+    MessageBox2(
+        locale::I(
+            "In order to customize the background color of individual windows, you must first "
+            "enable that feature from File > Preference > Program Options > Colors > Customize "
+            "each window."),
+        DefaultMessageTitle());
     return false;
   }
   settings->rnbackgroundcolormode = 3;

@@ -14,7 +14,7 @@
 namespace orv::ui {
 
 // System colours by their Windows index, read from the application palette.
-inline constexpr int kColorWindow = 5;       // window background: lists and grids
+inline constexpr int kColorWindow = 5;  // window background: lists and grids
 inline constexpr int kColorWindowText = 8;
 inline constexpr int kColorHighlight = 13;
 inline constexpr int kColorHighlightText = 14;
@@ -41,7 +41,7 @@ QColor Darkened(const QColor& c, int step = 20);
 struct ColorSchemeSettings {
   int rnbackgroundcolormode = 0;  // 1 button face, 2 rnbackgroundcolor, 3 each window its own
   int rnbackgroundcolor = 0;
-  int rnlistcolormode = 0;        // 2: lists in rnlistcolor
+  int rnlistcolormode = 0;  // 2: lists in rnlistcolor
   int rnlistcolor = 0;
   bool rllistcolorlayoutonly = false;  // list colours only on the person windows
 };
@@ -49,7 +49,8 @@ struct ColorSchemeSettings {
 // The background colour `window` gets (first match): mode 1 the button face,
 // mode 2 the application's colour, a given new colour, the stored
 // name + "SchemeBack" of the window's section, else the button face.
-int SchemeBackgroundColor(const QWidget* window, const std::string& new_color, const ColorSchemeSettings& s);
+int SchemeBackgroundColor(const QWidget* window, const std::string& new_color,
+                          const ColorSchemeSettings& s);
 // The colour of lists and grids.
 int SchemeListColor(const ColorSchemeSettings& s);
 
@@ -58,7 +59,8 @@ int SchemeListColor(const ColorSchemeSettings& s);
 // take it undarkened); labels, option and check boxes and shapes take it
 // (a shape named SHPSHADOW keeps its own); grids and list boxes take the list
 // colour. Text boxes, edit boxes, combo boxes and buttons keep theirs.
-void setpagecolor(QWidget* window, const std::string& new_color = {}, const ColorSchemeSettings& s = {});
+void setpagecolor(QWidget* window, const std::string& new_color = {},
+                  const ColorSchemeSettings& s = {});
 
 // Lets the user choose `window`'s background colour, starting from `old_color`
 // (the window's present one when nullopt). Refuses with a message unless

@@ -106,8 +106,9 @@ cnttimefield::cnttimefield(QWidget* parent) : mycontainer(parent) {
   txtAMPM->setMaxLength(2);
   txtAMPM->setGeometry(172, 0, 30, 22);
   txtAMPM->hide();
-  connect(spnAMPM, &QSpinBox::valueChanged, this,
-          [this](int v) { txtAMPM->setText(v == 0 ? QStringLiteral("AM") : QStringLiteral("PM")); });
+  connect(spnAMPM, &QSpinBox::valueChanged, this, [this](int v) {
+    txtAMPM->setText(v == 0 ? QStringLiteral("AM") : QStringLiteral("PM"));
+  });
 }
 
 void cnttimefield::ControlInit() {
@@ -123,7 +124,8 @@ void cnttimefield::ControlInit() {
 }
 
 void cnttimefield::spnHour_InteractiveChange(bool wrapped) {
-  if (wrapped && lampm) txtAMPM->setText(txtAMPM->text() == "AM" ? QStringLiteral("PM") : QStringLiteral("AM"));
+  if (wrapped && lampm)
+    txtAMPM->setText(txtAMPM->text() == "AM" ? QStringLiteral("PM") : QStringLiteral("AM"));
 }
 
 // ---- Rotating choice ----
@@ -170,7 +172,8 @@ void cnttimeentry::DeliverPendingUp() {
   window()->removeEventFilter(this);
   QWidget* target = window()->focusWidget() ? window()->focusWidget() : window();
   QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier));
+  QCoreApplication::postEvent(target,
+                              new QKeyEvent(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier));
 }
 
 void cnttimeentry::ShowChoice() {
@@ -187,8 +190,10 @@ bool cnttimeentry::eventFilter(QObject* watched, QEvent* e) {
     const int n = static_cast<int>(iaclist.size());
     if (n > 0) {
       int v = spnRotated->value();
-      if (k.code == key::kUpArrow) v = v >= n ? 1 : v + 1;
-      else if (k.code == key::kDownArrow) v = v <= 1 ? n : v - 1;
+      if (k.code == key::kUpArrow)
+        v = v >= n ? 1 : v + 1;
+      else if (k.code == key::kDownArrow)
+        v = v <= 1 ? n : v - 1;
       spnRotated->setValue(v);
       ShowChoice();
     }
@@ -234,7 +239,9 @@ void cntdaterange::ControlInit() {
   lblTo->setText(QString::fromUtf8("  По"));
 }
 
-Date cntdaterange::getdatefrom() const { return ParseDateText(txtDateFrom->text()).value_or(Date{}); }
+Date cntdaterange::getdatefrom() const {
+  return ParseDateText(txtDateFrom->text()).value_or(Date{});
+}
 Date cntdaterange::getdateto() const { return ParseDateText(txtDateTo->text()).value_or(Date{}); }
 
 bool cntdaterange::validatedate() {
@@ -261,7 +268,8 @@ treelinegen1::treelinegen1(QWidget* parent) : mycontainer(parent) {
   Hline2 = new hline(this);
   Hline2->setObjectName("Hline2");
   Hline2->setGeometry(0, 0, 6, 1);
-  for (QFrame* line : {static_cast<QFrame*>(Vline1), static_cast<QFrame*>(Hline1), static_cast<QFrame*>(Hline2)}) {
+  for (QFrame* line :
+       {static_cast<QFrame*>(Vline1), static_cast<QFrame*>(Hline1), static_cast<QFrame*>(Hline2)}) {
     line->setLineWidth(1);
   }
 }

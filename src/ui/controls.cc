@@ -67,7 +67,9 @@ void ApplyAdvancedMode(QWidget* w, bool rladvanced) {
 mylabel::mylabel(QWidget* parent, const QString& font_name, int font_size)
     : QLabel("Label for input", parent), font_name_(font_name), font_size_(font_size) {}
 
-void mylabel::caption_assign(const QString& caption) { setText(rlcolon ? WithColon(caption) : caption); }
+void mylabel::caption_assign(const QString& caption) {
+  setText(rlcolon ? WithColon(caption) : caption);
+}
 
 void mylabel::ControlInit() {
   ApplyApplicationFont(this, font_name_, font_size_);
@@ -243,9 +245,9 @@ myspinner::myspinner(QWidget* parent) : QSpinBox(parent) { setRange(-2147483647,
 
 void myspinner::ControlInit() {
   noldvalue = value();
-  tooltiptext_assign(QString::fromStdString(locale::I2(Value::text("The value must be between %##% and %^^%"),
-                                                       Value::number(keyboardlowvalue),
-                                                       Value::number(keyboardhighvalue))));
+  tooltiptext_assign(QString::fromStdString(
+      locale::I2(Value::text("The value must be between %##% and %^^%"),
+                 Value::number(keyboardlowvalue), Value::number(keyboardhighvalue))));
   ApplyApplicationFont(this);
 }
 
@@ -253,9 +255,10 @@ bool myspinner::CheckRange(bool with_message) {
   interpretText();
   if (value() >= keyboardlowvalue && value() <= keyboardhighvalue) return true;
   if (with_message) {
-    app::presenter().ShowTransient(locale::I2(Value::text("The value must be between %##% and %^^%"),
-                                              Value::number(keyboardlowvalue), Value::number(keyboardhighvalue)),
-                                   0);
+    app::presenter().ShowTransient(
+        locale::I2(Value::text("The value must be between %##% and %^^%"),
+                   Value::number(keyboardlowvalue), Value::number(keyboardhighvalue)),
+        0);
   }
   setValue(keyboardlowvalue);
   return false;
@@ -263,8 +266,10 @@ bool myspinner::CheckRange(bool with_message) {
 
 void myspinner::keyPressEvent(QKeyEvent* e) {
   const KeyStroke k = KeyStrokeFrom(*e);
-  if (k.code == key::kEsc) CheckRange(false);
-  else if (k.code == key::kEnter || k.code == key::kTab || k.code == key::kShiftTab) CheckRange(true);
+  if (k.code == key::kEsc)
+    CheckRange(false);
+  else if (k.code == key::kEnter || k.code == key::kTab || k.code == key::kShiftTab)
+    CheckRange(true);
   QSpinBox::keyPressEvent(e);
 }
 
@@ -292,7 +297,8 @@ mygrid::mygrid(QWidget* parent) : QTableView(parent) {
   verticalHeader()->hide();
 }
 
-void mygrid::SetRecordSource(table::Session& session, const std::string& alias, const QStringList& fields) {
+void mygrid::SetRecordSource(table::Session& session, const std::string& alias,
+                             const QStringList& fields) {
   auto* model = new CursorTableModel(session, alias, fields, this);
   setModel(model);
   if (source_) source_->deleteLater();
@@ -377,7 +383,9 @@ void mygrid::mrestorecolumns() {
 
 // ---- Containers, images, shapes, lines ----
 
-mycontainer::mycontainer(QWidget* parent) : QFrame(parent) { setProperty("baseclass", "Container"); }
+mycontainer::mycontainer(QWidget* parent) : QFrame(parent) {
+  setProperty("baseclass", "Container");
+}
 
 void mycontainer::contextMenuEvent(QContextMenuEvent* e) {
   if (myform* f = FormOf(this)) f->RightClick();

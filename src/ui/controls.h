@@ -91,7 +91,8 @@ class lblgridsheader : public mylabel {
 class mycommandbutton : public QPushButton, public BaseControl {
   Q_OBJECT
  public:
-  explicit mycommandbutton(QWidget* parent = nullptr, const QString& font_name = {}, int font_size = 0);
+  explicit mycommandbutton(QWidget* parent = nullptr, const QString& font_name = {},
+                           int font_size = 0);
   bool rladvanced = true;
   bool rlfordebug = false;
   void tooltiptext_assign(const QString& tip) { setToolTip(LimitedToolTip(tip, 4095)); }
@@ -246,7 +247,8 @@ class mygrid : public QTableView, public BaseControl {
   bool rlsaveprc = false;
   // Binds the grid to the table open under `alias`: rows in its controlling
   // order, the current row following the work area's current record.
-  void SetRecordSource(table::Session& session, const std::string& alias, const QStringList& fields = {});
+  void SetRecordSource(table::Session& session, const std::string& alias,
+                       const QStringList& fields = {});
   CursorTableModel* recordSource() const { return source_; }
   // Selects the row of the work area's current record (after a seek).
   void SyncToCursor();
@@ -341,7 +343,9 @@ class mytoolbar : public QToolBar {
 class myolecontrol : public QWidget {
   Q_OBJECT
  public:
-  explicit myolecontrol(QWidget* parent = nullptr) : QWidget(parent) { setProperty("baseclass", "Olecontrol"); }
+  explicit myolecontrol(QWidget* parent = nullptr) : QWidget(parent) {
+    setProperty("baseclass", "Olecontrol");
+  }
 };
 
 class myoleboundcontrol : public QWidget {
@@ -355,7 +359,9 @@ class myoleboundcontrol : public QWidget {
 class mycontrol : public QWidget {
   Q_OBJECT
  public:
-  explicit mycontrol(QWidget* parent = nullptr) : QWidget(parent) { setProperty("baseclass", "Control"); }
+  explicit mycontrol(QWidget* parent = nullptr) : QWidget(parent) {
+    setProperty("baseclass", "Control");
+  }
 };
 
 class myhyperlink : public QObject {

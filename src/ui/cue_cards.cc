@@ -28,14 +28,15 @@ std::string Lower(std::string s) {
 }
 
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+    s.replace(at, from.size(), to);
   return s;
 }
 
 // The card text of `help_id` in `language_column` (when it is a memo
 // column of the table), else in quicktip; false when the number is not there.
-bool ReadCueCard(table::Session& session, const std::string& dbf, int help_id, const std::string& language_column,
-                 std::string* text) {
+bool ReadCueCard(table::Session& session, const std::string& dbf, int help_id,
+                 const std::string& language_column, std::string* text) {
   const int area = session.selected_area();
   (void)locale::TblClose(session, kCueCardAlias);
   table::Cursor* c = nullptr;
@@ -67,7 +68,8 @@ bool ReadCueCard(table::Session& session, const std::string& dbf, int help_id, c
     } else if (id_field >= 0) {
       for (table::Status s = c->GoTop(); s.ok() && !c->eof(); s = c->Skip(1)) {
         Value v;
-        if (c->Get(id_field, &v).ok() && v.is_numeric() && static_cast<int>(v.to_double()) == help_id) {
+        if (c->Get(id_field, &v).ok() && v.is_numeric() &&
+            static_cast<int>(v.to_double()) == help_id) {
           found = true;
           break;
         }
@@ -129,21 +131,30 @@ QPointer<frmCueCard>& ocuecard() {
 
 std::string CueCardCaption(int help_id, const std::string& window_caption) {
   switch (help_id) {
-    case 700: return I("Person View");
-    case 710: return I("Family View");
-    case 720: return I("Tree View");
-    case 280: return I("Picklist");
-    case 650: return I("Project Explorer");
-    case 810: return I("Exhibit Log");
+    case 700:
+      return I("Person View");
+    case 710:
+      return I("Family View");
+    case 720:
+      return I("Tree View");
+    case 280:
+      return I("Picklist");
+    case 650:
+      return I("Project Explorer");
+    case 810:
+      return I("Exhibit Log");
     case 760:
     case 770:
     case 780:
-    case 790: return I("Report Definition Screen - Charts");
-    default: return window_caption;
+    case 790:
+      return I("Report Definition Screen - Charts");
+    default:
+      return window_caption;
   }
 }
 
-QPointer<frmCueCard> cuecard(table::Session& session, myform* window, bool force, const CueCardSettings& settings) {
+QPointer<frmCueCard> cuecard(table::Session& session, myform* window, bool force,
+                             const CueCardSettings& settings) {
   if (window == nullptr) return nullptr;
   if ((!settings.rlcuecardssession || !settings.rlcuecards) && !force) return nullptr;
   std::string folder = settings.gcpathquicktip;
@@ -158,7 +169,8 @@ QPointer<frmCueCard> cuecard(table::Session& session, myform* window, bool force
   std::string setting = "true";
   if (app::goini && app::goapp) {
     std::string stored;
-    if (app::goini->GetIniEntry(stored, "CueCards", "CueCard" + std::to_string(number), app::goapp->rcini)) {
+    if (app::goini->GetIniEntry(stored, "CueCards", "CueCard" + std::to_string(number),
+                                app::goapp->rcini)) {
       setting = stored;
     }
   }

@@ -26,8 +26,8 @@ class frmCueCard : public myformsecondary {
  public:
   frmCueCard(const std::string& caption, const std::string& text, QWidget* parent = nullptr);
 
-  int rncuecard = 0;          // help-context number of the window it explains
-  QPointer<myform> roobj;     // that window
+  int rncuecard = 0;       // help-context number of the window it explains
+  QPointer<myform> roobj;  // that window
   bool rlwasalwaysontop = false;
   myeditbox* edtText;
 
@@ -55,6 +55,7 @@ std::string CueCardCaption(int help_id, const std::string& window_caption);
 
 // `cuecard`: may open the card of `window`; returns it when it did (the
 // application keeps it as its ocuecard).
-QPointer<frmCueCard> cuecard(table::Session& session, myform* window, bool force, const CueCardSettings& settings);
+QPointer<frmCueCard> cuecard(table::Session& session, myform* window, bool force,
+                             const CueCardSettings& settings);
 
 }  // namespace orv::ui

@@ -14,20 +14,27 @@ QString TextOf(const Value& v) {
     }
     case Value::Kind::Number:
     case Value::Kind::Integer:
-    case Value::Kind::Currency: return QString::number(v.to_double(), 'g', 15);
-    case Value::Kind::Logical: return v.as_logical() ? QStringLiteral(".T.") : QStringLiteral(".F.");
+    case Value::Kind::Currency:
+      return QString::number(v.to_double(), 'g', 15);
+    case Value::Kind::Logical:
+      return v.as_logical() ? QStringLiteral(".T.") : QStringLiteral(".F.");
     case Value::Kind::Date: {
       const Date d = v.as_date();
       return d.empty() ? QString() : QString::asprintf("%02d/%02d/%04d", d.month, d.day, d.year);
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
 }  // namespace
 
-CursorTableModel::CursorTableModel(table::Session& session, std::string alias, QStringList fields, QObject* parent)
-    : QAbstractTableModel(parent), session_(session), alias_(std::move(alias)), fields_(std::move(fields)) {
+CursorTableModel::CursorTableModel(table::Session& session, std::string alias, QStringList fields,
+                                   QObject* parent)
+    : QAbstractTableModel(parent),
+      session_(session),
+      alias_(std::move(alias)),
+      fields_(std::move(fields)) {
   if (fields_.isEmpty()) {
     if (table::Cursor* c = session_.Find(alias_)) {
       for (const table::FieldDef& f : c->file().fields()) fields_ << QString::fromStdString(f.name);
@@ -43,7 +50,8 @@ void CursorTableModel::Refresh() {
   if (table::Cursor* c = session_.Find(alias_)) {
     const uint32_t current = c->recno();
     const bool at_end = c->eof();
-    for (table::Status s = c->GoTop(); s.ok() && !c->eof(); s = c->Skip(1)) recnos_.push_back(c->recno());
+    for (table::Status s = c->GoTop(); s.ok() && !c->eof(); s = c->Skip(1))
+      recnos_.push_back(c->recno());
     if (!at_end) (void)c->GoTo(current);
   }
   endResetModel();
@@ -73,7 +81,9 @@ bool CursorTableModel::setData(const QModelIndex& index, const QVariant& value, 
   table::Cursor* c = session_.Find(alias_);
   if (c == nullptr || index.row() >= static_cast<int>(recnos_.size())) return false;
   if (!c->GoTo(recnos_[index.row()]).ok()) return false;
-  if (!c->Replace(fields_[index.column()].toStdString(), Value::text(value.toString().toStdString())).ok()) {
+  if (!c->Replace(fields_[index.column()].toStdString(),
+                  Value::text(value.toString().toStdString()))
+           .ok()) {
     return false;
   }
   emit dataChanged(index, index);
@@ -91,7 +101,8 @@ QVariant CursorTableModel::headerData(int section, Qt::Orientation o, int role) 
   return QAbstractTableModel::headerData(section, o, role);
 }
 
-bool CursorTableModel::setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) {
+bool CursorTableModel::setHeaderData(int section, Qt::Orientation o, const QVariant& value,
+                                     int role) {
   if (o != Qt::Horizontal || section < 0 || section >= headers_.size() ||
       (role != Qt::EditRole && role != Qt::DisplayRole)) {
     return false;

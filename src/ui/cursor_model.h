@@ -28,7 +28,8 @@ class CursorTableModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
-  bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role = Qt::EditRole) override;
+  bool setHeaderData(int section, Qt::Orientation o, const QVariant& value,
+                     int role = Qt::EditRole) override;
 
   // Reads the record order again (after an order change or an append).
   void Refresh();

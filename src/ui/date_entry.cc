@@ -30,23 +30,25 @@ QString DateText(const Date& d) {
 frmdateentry::frmdateentry(AppValues* values, QWidget* parent) : myform(parent), values_(values) {
   setObjectName("frmdateentry");
   setWindowTitle(QString::fromUtf8("Ввод даты"));
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setModal(true);
   HelpContextID = 20;
   resize(400, 190);
 
-  lblPrevDate1 = Caption(this, "lblPrevDate1", "Вы работали с информацией о клиентах за", QRect(12, 12, 280, 20));
+  lblPrevDate1 = Caption(this, "lblPrevDate1", "Вы работали с информацией о клиентах за",
+                         QRect(12, 12, 280, 20));
   txtPrevDate = new mytextbox(this);
   txtPrevDate->setObjectName("txtPrevDate");
   txtPrevDate->setGeometry(296, 10, 92, 22);
   txtPrevDate->setFocusPolicy(Qt::ClickFocus);  // not in the tab order
-  lblPrevDate2 = Caption(this, "lblPrevDate2", "Если вы хотите продолжить, то нажмите ENTER", QRect(12, 40, 376, 20));
+  lblPrevDate2 = Caption(this, "lblPrevDate2", "Если вы хотите продолжить, то нажмите ENTER",
+                         QRect(12, 40, 376, 20));
   shpDateenter = new myshape(this);
   shpDateenter->setObjectName("shpDateenter");
   shpDateenter->setGeometry(8, 72, 384, 106);
-  lblNewDate1 =
-      Caption(this, "lblNewDate1", "Если вы хотите начать работу  за новую дату, ", QRect(16, 82, 368, 20));
+  lblNewDate1 = Caption(this, "lblNewDate1", "Если вы хотите начать работу  за новую дату, ",
+                        QRect(16, 82, 368, 20));
   lblNewDate2 = Caption(this, "lblNewDate2", "то введите новую дату", QRect(16, 110, 180, 20));
   txtNewDate = new mytextbox(this);
   txtNewDate->setObjectName("txtNewDate");

@@ -32,7 +32,8 @@ std::string NextFreeFileName(const std::string& path) {
   const std::string stem = Utf8Of(p.stem());
   const std::string extension = Utf8Of(p.extension());
   size_t digits_at = stem.size();
-  while (digits_at > 0 && std::isdigit(static_cast<unsigned char>(stem[digits_at - 1]))) --digits_at;
+  while (digits_at > 0 && std::isdigit(static_cast<unsigned char>(stem[digits_at - 1])))
+    --digits_at;
   // A trailing number is a counter to raise; a very long run of digits is part
   // of the name and the counter goes behind it.
   std::string base = stem;

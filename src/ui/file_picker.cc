@@ -64,7 +64,8 @@ std::string FileFilterList(const std::string& extensions, const std::string& des
   return list;
 }
 
-std::string ChooseStartFolder(const std::string& requested, const FilePickerPlaces& places, os::Os& os) {
+std::string ChooseStartFolder(const std::string& requested, const FilePickerPlaces& places,
+                              os::Os& os) {
   if (!requested.empty() && os.FolderExists(requested) &&
       !(places.uac && SameFolder(requested, places.program_files))) {
     return os::WithSeparator(requested);
@@ -109,9 +110,9 @@ std::string getfileX(const GetFileArgs& args) {
   // program-files folder of its own; the documents folder is the user's.
   FilePickerPlaces places;
   places.home = app::gchomepath;
-  places.documents =
-      os::WithSeparator(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                            .toStdString());
+  places.documents = os::WithSeparator(
+      QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+          .toStdString());
   return getfileX(args, places, os::SystemOs(), app::presenter());
 }
 

@@ -12,9 +12,9 @@ namespace orv::ui {
 struct GetFileArgs {
   // Extensions separated by commas; "PJC" when not given at all.
   std::optional<std::string> extensions;
-  std::string descriptions;   // one per extension, separated by commas
-  std::string open_caption;   // accepted and ignored
-  int button_type = 0;        // accepted and ignored
+  std::string descriptions;  // one per extension, separated by commas
+  std::string open_caption;  // accepted and ignored
+  int button_type = 0;       // accepted and ignored
   std::string title;
   std::string start_folder;
   std::string default_name;
@@ -25,10 +25,10 @@ struct GetFileArgs {
 // without user-account-control rules and has no program-files folder of its
 // own; `documents` is the user's documents folder.
 struct FilePickerPlaces {
-  bool uac = false;            // the application runs under user account control
-  std::string program_files;   // ends with a separator, or empty
-  std::string documents;       // ends with a separator
-  std::string home;            // the program's home folder, current again afterwards
+  bool uac = false;           // the application runs under user account control
+  std::string program_files;  // ends with a separator, or empty
+  std::string documents;      // ends with a separator
+  std::string home;           // the program's home folder, current again afterwards
 };
 
 // "All files (*.*)|*.*" (translated) followed by "<description>(*.<ext>)|*.<ext>"
@@ -37,7 +37,8 @@ struct FilePickerPlaces {
 std::string FileFilterList(const std::string& extensions, const std::string& descriptions);
 
 // The folder the dialog opens in, ending with a separator.
-std::string ChooseStartFolder(const std::string& requested, const FilePickerPlaces& places, os::Os& os);
+std::string ChooseStartFolder(const std::string& requested, const FilePickerPlaces& places,
+                              os::Os& os);
 
 // Shows the dialog and returns the chosen full path, or an empty text when the
 // user cancels. Afterwards the current folder is `places.home`.

@@ -18,22 +18,33 @@ struct ButtonDef {
 
 std::vector<ButtonDef> ButtonsOf(int type) {
   switch (type & 0x0F) {
-    case mb::kOkCancel: return {{"OK", mb::kIdOk}, {"Cancel", mb::kIdCancel}};
-    case mb::kAbortRetryIgnore: return {{"\\<Abort", mb::kIdAbort}, {"\\<Retry", mb::kIdRetry}, {"\\<Ignore", mb::kIdIgnore}};
-    case mb::kYesNoCancel: return {{"\\<Yes", mb::kIdYes}, {"\\<No", mb::kIdNo}, {"Cancel", mb::kIdCancel}};
-    case mb::kYesNo: return {{"\\<Yes", mb::kIdYes}, {"\\<No", mb::kIdNo}};
-    case mb::kRetryCancel: return {{"\\<Retry", mb::kIdRetry}, {"Cancel", mb::kIdCancel}};
-    default: return {{"OK", mb::kIdOk}};
+    case mb::kOkCancel:
+      return {{"OK", mb::kIdOk}, {"Cancel", mb::kIdCancel}};
+    case mb::kAbortRetryIgnore:
+      return {{"\\<Abort", mb::kIdAbort}, {"\\<Retry", mb::kIdRetry}, {"\\<Ignore", mb::kIdIgnore}};
+    case mb::kYesNoCancel:
+      return {{"\\<Yes", mb::kIdYes}, {"\\<No", mb::kIdNo}, {"Cancel", mb::kIdCancel}};
+    case mb::kYesNo:
+      return {{"\\<Yes", mb::kIdYes}, {"\\<No", mb::kIdNo}};
+    case mb::kRetryCancel:
+      return {{"\\<Retry", mb::kIdRetry}, {"Cancel", mb::kIdCancel}};
+    default:
+      return {{"OK", mb::kIdOk}};
   }
 }
 
 QStyle::StandardPixmap IconOf(int type) {
   switch (type & 0xF0) {
-    case mb::kIconStop: return QStyle::SP_MessageBoxCritical;
-    case mb::kIconQuestion: return QStyle::SP_MessageBoxQuestion;
-    case mb::kIconExclamation: return QStyle::SP_MessageBoxWarning;
-    case mb::kIconInformation: return QStyle::SP_MessageBoxInformation;
-    default: return QStyle::SP_CustomBase;
+    case mb::kIconStop:
+      return QStyle::SP_MessageBoxCritical;
+    case mb::kIconQuestion:
+      return QStyle::SP_MessageBoxQuestion;
+    case mb::kIconExclamation:
+      return QStyle::SP_MessageBoxWarning;
+    case mb::kIconInformation:
+      return QStyle::SP_MessageBoxInformation;
+    default:
+      return QStyle::SP_CustomBase;
   }
 }
 
@@ -83,7 +94,8 @@ bool frmYN::Init() {
   if (icon) imgIcon->setPixmap(style()->standardIcon(IconOf(args_.type)).pixmap(icon, icon));
   const int text_left = kDialogMargin + (icon ? icon + 12 : 0);
   const int text_width = 320;
-  lblMessage->setGeometry(text_left, kDialogMargin, text_width, lblMessage->heightForWidth(text_width));
+  lblMessage->setGeometry(text_left, kDialogMargin, text_width,
+                          lblMessage->heightForWidth(text_width));
   int bottom = lblMessage->geometry().bottom();
   if (lblExtra->isVisibleTo(this)) {
     lblExtra->setGeometry(text_left, bottom + 8, text_width, lblExtra->heightForWidth(text_width));
@@ -92,7 +104,8 @@ bool frmYN::Init() {
   imgIcon->setGeometry(kDialogMargin, kDialogMargin, icon, icon);
   bottom = std::max(bottom, kDialogMargin + icon);
   const int width = text_left + text_width + kDialogMargin;
-  const int row = static_cast<int>(answer_buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+  const int row =
+      static_cast<int>(answer_buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
   int x = (width - row) / 2;
   const int y = bottom + 16;
   for (QPushButton* b : answer_buttons) {

@@ -26,7 +26,9 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-int OwnerColor(const QWidget* owner) { return ColorNumberOf(owner->palette().color(QPalette::Window)); }
+int OwnerColor(const QWidget* owner) {
+  return ColorNumberOf(owner->palette().color(QPalette::Window));
+}
 
 ReminderRow* RowOf(const myhint* hint) {
   if (!gaReminders || hint->rcuc.empty()) return nullptr;
@@ -60,7 +62,8 @@ bool ParseHintTLHW(const std::string& text, HintGeometry* out) {
   size_t at = 0;
   for (int i = 0; i < 5; ++i) {
     const size_t comma = inner.find(',', at);
-    const std::string field = inner.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    const std::string field =
+        inner.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
     values[i] = static_cast<int>(NumericValue(Trim(field)));
     at = comma + 1;
   }
@@ -71,8 +74,8 @@ bool ParseHintTLHW(const std::string& text, HintGeometry* out) {
 // ---- The hint window ----
 
 myhint::myhint(const HintSettings& settings, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
-                          Qt::CustomizeWindowHint),
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint),
       settings_(settings) {
   setObjectName("myhint");
   setWindowTitle("Reminder");
@@ -157,7 +160,8 @@ void myhint::ScaleFont() {
 
 bool myhint::eventFilter(QObject* watched, QEvent* e) {
   if (watched == edt1) {
-    if (e->type() == QEvent::KeyPress && KeyStrokeFrom(*static_cast<QKeyEvent*>(e)).code == key::kEsc) {
+    if (e->type() == QEvent::KeyPress &&
+        KeyStrokeFrom(*static_cast<QKeyEvent*>(e)).code == key::kEsc) {
       hide();
       return true;
     }
@@ -225,11 +229,14 @@ void myform::rlhintvisible_assign(bool value) {
   if (!rchintcaption.empty()) hint->setWindowTitle(QString::fromStdString(Trim(rchintcaption)));
   if (!s.cicon.empty()) hint->setWindowIcon(QIcon(QString::fromStdString(s.cicon)));
   int color = owner_color;
-  if (s.rnbackgroundcolormode == 3) color = hint->rnubackcolor;
-  else if (s.rnremindercolor >= 0 && s.rnremindercolor <= 16777215) color = s.rnremindercolor;
+  if (s.rnbackgroundcolormode == 3)
+    color = hint->rnubackcolor;
+  else if (s.rnremindercolor >= 0 && s.rnremindercolor <= 16777215)
+    color = s.rnremindercolor;
   if (WindowStateNumber() == kStateMaximized) SetWindowStateNumber(kStateNormal);
   // Keep the owner's corner visible when the note opens over it.
-  if (top == 0 && left == 0 && y() >= 0 && y() <= 30 && x() >= 0 && x() <= 30) move(x() + 60, y() + 60);
+  if (top == 0 && left == 0 && y() >= 0 && y() <= 30 && x() >= 0 && x() <= 30)
+    move(x() + 60, y() + 60);
   hint->SetColor(color);
 
   // Registered before it is shown, so that showing it sets its row's flag.
@@ -271,10 +278,12 @@ void myform::rchintcaption_assign(const std::string& text) {
 
 void myform::msavehinttlhw(const std::string& base) {
   if (!rlhint || !rohint) return;
-  const QPoint at = ApplyPositionRules(rohint->pos(), rohint->size(), ScreenSizeOf(rohint), MultipleDisplays());
+  const QPoint at =
+      ApplyPositionRules(rohint->pos(), rohint->size(), ScreenSizeOf(rohint), MultipleDisplays());
   rohint->move(at);
-  rchinttlhw = std::to_string(at.y()) + "," + std::to_string(at.x()) + "," + std::to_string(rohint->height()) + "," +
-               std::to_string(rohint->width()) + "," + std::to_string(rohint->rnubackcolor);
+  rchinttlhw = std::to_string(at.y()) + "," + std::to_string(at.x()) + "," +
+               std::to_string(rohint->height()) + "," + std::to_string(rohint->width()) + "," +
+               std::to_string(rohint->rnubackcolor);
   WriteSetting(base + "HintTLHW", rchinttlhw);
 }
 
@@ -282,7 +291,8 @@ void myform::mrestorehinttlhw(const std::string& base) {
   rchinttlhw.clear();
   if (!rlhint) return;
   const std::string stored = Trim(ReadSetting(base + "HintTLHW"));
-  if (!stored.empty() && std::count(stored.begin(), stored.end(), ',') == 4) rchinttlhw = "," + stored + ",";
+  if (!stored.empty() && std::count(stored.begin(), stored.end(), ',') == 4)
+    rchinttlhw = "," + stored + ",";
 }
 
 void myform::mhidehints() {
@@ -298,7 +308,8 @@ void myform::mhidehints() {
 void myform::mautohint() {
   if (!rlhint || rlcuestarted) return;
   mgethint();
-  if (HintOptions().rlreminderauto && !rchintvalue.empty() && !rlhintvisible) StartTimerTask("REMINDER", 100);
+  if (HintOptions().rlreminderauto && !rchintvalue.empty() && !rlhintvisible)
+    StartTimerTask("REMINDER", 100);
 }
 
 void myform::mactivatehint() {
@@ -328,19 +339,22 @@ void myform::mreleasehint() {
   if (list && list->size() == 1) {
     list.reset();
   } else if (list) {
-    auto it = std::find_if(list->begin(), list->end(), [&](const ReminderRow& r) { return r.hint == hint; });
+    auto it = std::find_if(list->begin(), list->end(),
+                           [&](const ReminderRow& r) { return r.hint == hint; });
     if (it != list->end()) {
       *it = {};
       if (it + 1 == list->end()) list->pop_back();
     }
     // Rows left empty by hints released out of order keep the list alive
     // only while some hint remains.
-    if (std::all_of(list->begin(), list->end(), [](const ReminderRow& r) { return r.hint == nullptr; })) {
+    if (std::all_of(list->begin(), list->end(),
+                    [](const ReminderRow& r) { return r.hint == nullptr; })) {
       list.reset();
     }
   }
   if (list) {
-    const bool any_shown = std::any_of(list->begin(), list->end(), [](const ReminderRow& r) { return r.shown; });
+    const bool any_shown =
+        std::any_of(list->begin(), list->end(), [](const ReminderRow& r) { return r.shown; });
     if (!any_shown && auto_show) {
       // The most recent other note that is hidden comes back.
       for (auto r = list->rbegin(); r != list->rend(); ++r) {

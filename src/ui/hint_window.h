@@ -23,11 +23,11 @@ namespace orv::ui {
 // defines none of them (and no window of the viewer turns hints on); these
 // defaults serve a window that does.
 struct HintSettings {
-  bool rlreminderauto = true;      // hints show automatically
-  int rnremindercolor = -1;        // hint colour for all windows; outside 0..16777215: none
-  int rnbackgroundcolormode = 0;   // 3: each window, and each hint, keeps its own colour
-  std::string cicon;               // the application's icon
-  bool rlresizertypeold = false;   // the hint's font follows its width
+  bool rlreminderauto = true;     // hints show automatically
+  int rnremindercolor = -1;       // hint colour for all windows; outside 0..16777215: none
+  int rnbackgroundcolormode = 0;  // 3: each window, and each hint, keeps its own colour
+  std::string cicon;              // the application's icon
+  bool rlresizertypeold = false;  // the hint's font follows its width
   int rnmineditfontsize = 8;
   int rnmaxeditfontsize = 16;
 };
@@ -50,11 +50,11 @@ class myhint : public QWidget {
   myhint(const HintSettings& settings, QWidget* parent = nullptr);
   ~myhint() override;
 
-  std::string rcuc;            // "Rem" + a name unique within the run
-  int rnubackcolor = 65535;    // the hint's own colour (yellow)
-  bool rlchangeback = false;   // the user changed the colour
-  bool rlhintclosed = false;   // closed with the close box: the next automatic showing is skipped
-  int rnstartwidth = 0;        // the width at creation, the reference for font scaling
+  std::string rcuc;           // "Rem" + a name unique within the run
+  int rnubackcolor = 65535;   // the hint's own colour (yellow)
+  bool rlchangeback = false;  // the user changed the colour
+  bool rlhintclosed = false;  // closed with the close box: the next automatic showing is skipped
+  int rnstartwidth = 0;       // the width at creation, the reference for font scaling
 
   myeditbox* edt1;
   SizeGripImage* imgResize;

@@ -18,34 +18,20 @@ struct KeyRow {
 // those of the numeric keypad digits; several Ctrl codes coincide with
 // Ctrl + letter codes.
 constexpr KeyRow kKeyTable[] = {
-    {Qt::Key_F1, 28, 84, 94, 104},
-    {Qt::Key_F2, -1, 85, 95, 105},
-    {Qt::Key_F3, -2, 86, 96, 106},
-    {Qt::Key_F4, -3, 87, 97, 107},
-    {Qt::Key_F5, -4, 88, 98, 108},
-    {Qt::Key_F6, -5, 89, 99, 109},
-    {Qt::Key_F7, -6, 90, 100, 110},
-    {Qt::Key_F8, -7, 91, 101, 111},
-    {Qt::Key_F9, -8, 92, 102, 112},
-    {Qt::Key_F10, -9, 93, 103, 113},
-    {Qt::Key_F11, 133, 135, 137, 139},
-    {Qt::Key_F12, 134, 136, 138, 140},
-    {Qt::Key_Insert, 22, 22, 146, 162},
-    {Qt::Key_Home, 1, 55, 29, 151},
-    {Qt::Key_Delete, 7, 7, 147, 163},
-    {Qt::Key_End, 6, 49, 23, 159},
-    {Qt::Key_PageUp, 18, 57, 31, 153},
-    {Qt::Key_PageDown, 3, 51, 30, 161},
-    {Qt::Key_Up, 5, 56, 141, 152},
-    {Qt::Key_Down, 24, 50, 145, 160},
-    {Qt::Key_Right, 4, 54, 2, 157},
-    {Qt::Key_Left, 19, 52, 26, 155},
-    {Qt::Key_Escape, 27, 27, 27, 1},
-    {Qt::Key_Return, 13, 13, 10, 166},
-    {Qt::Key_Enter, 13, 13, 10, 166},
-    {Qt::Key_Backspace, 127, 127, 127, 14},
-    {Qt::Key_Tab, 9, 15, 148, 0},
-    {Qt::Key_Backtab, 15, 15, 148, 0},
+    {Qt::Key_F1, 28, 84, 94, 104},      {Qt::Key_F2, -1, 85, 95, 105},
+    {Qt::Key_F3, -2, 86, 96, 106},      {Qt::Key_F4, -3, 87, 97, 107},
+    {Qt::Key_F5, -4, 88, 98, 108},      {Qt::Key_F6, -5, 89, 99, 109},
+    {Qt::Key_F7, -6, 90, 100, 110},     {Qt::Key_F8, -7, 91, 101, 111},
+    {Qt::Key_F9, -8, 92, 102, 112},     {Qt::Key_F10, -9, 93, 103, 113},
+    {Qt::Key_F11, 133, 135, 137, 139},  {Qt::Key_F12, 134, 136, 138, 140},
+    {Qt::Key_Insert, 22, 22, 146, 162}, {Qt::Key_Home, 1, 55, 29, 151},
+    {Qt::Key_Delete, 7, 7, 147, 163},   {Qt::Key_End, 6, 49, 23, 159},
+    {Qt::Key_PageUp, 18, 57, 31, 153},  {Qt::Key_PageDown, 3, 51, 30, 161},
+    {Qt::Key_Up, 5, 56, 141, 152},      {Qt::Key_Down, 24, 50, 145, 160},
+    {Qt::Key_Right, 4, 54, 2, 157},     {Qt::Key_Left, 19, 52, 26, 155},
+    {Qt::Key_Escape, 27, 27, 27, 1},    {Qt::Key_Return, 13, 13, 10, 166},
+    {Qt::Key_Enter, 13, 13, 10, 166},   {Qt::Key_Backspace, 127, 127, 127, 14},
+    {Qt::Key_Tab, 9, 15, 148, 0},       {Qt::Key_Backtab, 15, 15, 148, 0},
     {Qt::Key_Space, 32, 32, 32, 57},
 };
 
@@ -92,9 +78,12 @@ KeyStroke KeyStrokeFrom(int qt_key, Qt::KeyboardModifiers modifiers, const QStri
     if (row.qt_key != qt_key) continue;
     // Ctrl wins over Alt, Alt over Shift (Ctrl+Shift+F5 is Ctrl+F5: 98).
     int code = row.alone;
-    if (ctrl && row.ctrl) code = row.ctrl;
-    else if (alt && row.alt) code = row.alt;
-    else if (shift && row.shift) code = row.shift;
+    if (ctrl && row.ctrl)
+      code = row.ctrl;
+    else if (alt && row.alt)
+      code = row.alt;
+    else if (shift && row.shift)
+      code = row.shift;
     return {code, mod};
   }
 
@@ -136,29 +125,50 @@ int VirtualKeyFrom(int k) {
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 0x70 + (k - Qt::Key_F1);
   switch (k) {
-    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Backspace:
+      return 0x08;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Backtab:
+      return 0x09;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Pause: return 0x13;
-    case Qt::Key_CapsLock: return 0x14;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
+    case Qt::Key_Enter:
+      return 0x0D;
+    case Qt::Key_Shift:
+      return 0x10;
+    case Qt::Key_Control:
+      return 0x11;
+    case Qt::Key_Alt:
+      return 0x12;
+    case Qt::Key_Pause:
+      return 0x13;
+    case Qt::Key_CapsLock:
+      return 0x14;
+    case Qt::Key_Escape:
+      return 0x1B;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_PageUp:
+      return 0x21;
+    case Qt::Key_PageDown:
+      return 0x22;
+    case Qt::Key_End:
+      return 0x23;
+    case Qt::Key_Home:
+      return 0x24;
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
+    case Qt::Key_Insert:
+      return 0x2D;
+    case Qt::Key_Delete:
+      return 0x2E;
+    default:
+      return 0;
   }
 }
 

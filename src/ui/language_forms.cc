@@ -52,14 +52,16 @@ constexpr const char* kNoExclusiveAccess =
 
 // Reports a failure of the table engine during an operation.
 void ReportFailure(const table::Status& s) {
-  MessageBox2(I2(Value::text("Cannot perform selected operation. %##%"), Value::text(s.text())), app::mb::kIconStop);
+  MessageBox2(I2(Value::text("Cannot perform selected operation. %##%"), Value::text(s.text())),
+              app::mb::kIconStop);
 }
 
 }  // namespace
 
 // ---- frmAskName ----
 
-frmAskName::frmAskName(table::Session& session, QWidget* parent) : myformsecondary(parent), session_(session) {
+frmAskName::frmAskName(table::Session& session, QWidget* parent)
+    : myformsecondary(parent), session_(session) {
   setObjectName("frmAskName");
   setWindowTitle(Q(I("Add Language")));
   HelpContextID = 1520;
@@ -86,7 +88,8 @@ QString frmAskName::LettersAndDigits(const QString& text) {
 }
 
 bool frmAskName::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == Text1 && e->type() == QEvent::FocusOut) Text1->setText(LettersAndDigits(Text1->text()));
+  if (watched == Text1 && e->type() == QEvent::FocusOut)
+    Text1->setText(LettersAndDigits(Text1->text()));
   if (watched == Text1 && e->type() == QEvent::Show) Text1->setMaxLength(9);
   return myformsecondary::eventFilter(watched, e);
 }
@@ -138,8 +141,9 @@ std::string AskLanguageName(table::Session& session, QWidget* parent) {
 
 // ---- ImportLanguage ----
 
-bool ImportLanguage(table::Session& session, locale::cuslocalemanager& manager, const std::string& path,
-                    bool startup, frmModifyLang* form, locale::StringsAccess* access) {
+bool ImportLanguage(table::Session& session, locale::cuslocalemanager& manager,
+                    const std::string& path, bool startup, frmModifyLang* form,
+                    locale::StringsAccess* access) {
   std::string column;
   table::Status s = locale::InspectLanguageFile(session, path, &column);
   if (!s.ok()) {
@@ -149,8 +153,9 @@ bool ImportLanguage(table::Session& session, locale::cuslocalemanager& manager, 
   const bool exists = locale::HasCharacterColumn(session, column);
   if (exists && !startup) {
     const int answer = MessageBox2(
-        I2(Value::text("The language %##% is already defined in Strings.dbf. Are you sure that you want to "
-                       "update it?"),
+        I2(Value::text(
+               "The language %##% is already defined in Strings.dbf. Are you sure that you want to "
+               "update it?"),
            Value::text(Upper(column.substr(1)))),
         36);
     if (answer != app::mb::kIdYes) return false;
@@ -183,7 +188,8 @@ bool ImportLanguage(table::Session& session, locale::cuslocalemanager& manager, 
 
 // ---- frmModifyLang ----
 
-frmModifyLang::frmModifyLang(table::Session& session, locale::cuslocalemanager& manager, QWidget* parent)
+frmModifyLang::frmModifyLang(table::Session& session, locale::cuslocalemanager& manager,
+                             QWidget* parent)
     : myformsecondary(parent), session_(session), manager_(manager) {
   setObjectName("frmModifyLang");
   setWindowTitle(Q(I("Languages")));
@@ -203,9 +209,10 @@ frmModifyLang::frmModifyLang(table::Session& session, locale::cuslocalemanager& 
     const char* name;
     const char* caption;
   };
-  const ButtonDef buttons[] = {{&cmdAdd, "cmdAdd", "Add "},       {&cmdEdit, "cmdEdit", "Edit"},
-                               {&cmdDelete, "cmdDelete", "Delete"}, {&cmdCopy, "cmdCopy", "Copy"},
-                               {&cmdExport, "cmdExport", "Export"}, {&cmdImport, "cmdImport", "Import"}};
+  const ButtonDef buttons[] = {
+      {&cmdAdd, "cmdAdd", "Add "},         {&cmdEdit, "cmdEdit", "Edit"},
+      {&cmdDelete, "cmdDelete", "Delete"}, {&cmdCopy, "cmdCopy", "Copy"},
+      {&cmdExport, "cmdExport", "Export"}, {&cmdImport, "cmdImport", "Import"}};
   int y = kDialogMargin;
   for (const ButtonDef& b : buttons) {
     *b.member = new mycommandbutton(this);
@@ -231,7 +238,8 @@ frmModifyLang::frmModifyLang(table::Session& session, locale::cuslocalemanager& 
 
 bool frmModifyLang::Init() {
   if (!myformsecondary::Init()) return false;
-  for (const locale::LanguageRow& row : manager_.raccurrentlanglist) lstLanguage->addItem(Q(row.display));
+  for (const locale::LanguageRow& row : manager_.raccurrentlanglist)
+    lstLanguage->addItem(Q(row.display));
   if (lstLanguage->count() > 0) lstLanguage->setCurrentRow(0);
   if (app::goini && app::goapp) {
     std::string value;
@@ -296,12 +304,14 @@ void frmModifyLang::Add(bool copy) {
   locale::StringsAccess access(session_);
   if (!TakeExclusive(access)) return;
   const int row = SelectedRow();
-  const std::string source = row >= 0 ? locale::ColumnForLanguage(manager_.raccurrentlanglist[row].key) : "";
+  const std::string source =
+      row >= 0 ? locale::ColumnForLanguage(manager_.raccurrentlanglist[row].key) : "";
   const std::string name = AskLanguageName(session_, this);
   if (name.empty()) return;
   const std::string column = "c" + name;
   if (locale::HasCharacterColumn(session_, column)) {
-    MessageBox2(I("Cannot perform selected operation. Selected name of language is already used."), 0);
+    MessageBox2(I("Cannot perform selected operation. Selected name of language is already used."),
+                0);
     return;
   }
   table::Status s;
@@ -343,7 +353,8 @@ void frmModifyLang::Delete() {
   table::Status s;
   {
     BusyPointer busy;
-    s = locale::DropLanguageColumn(access, locale::ColumnForLanguage(manager_.raccurrentlanglist[row].key));
+    s = locale::DropLanguageColumn(access,
+                                   locale::ColumnForLanguage(manager_.raccurrentlanglist[row].key));
     access.HandBack();
   }
   if (!s.ok()) {
@@ -373,11 +384,13 @@ void frmModifyLang::Export() {
   args.save = true;
   const std::string chosen = getfileX(args);
   auto finish = [this] {
-    if (app::goapp && !app::goapp->chomepath.empty()) (void)app::goapp->os().SetCurrentFolder(app::goapp->chomepath);
+    if (app::goapp && !app::goapp->chomepath.empty())
+      (void)app::goapp->os().SetCurrentFolder(app::goapp->chomepath);
   };
   if (chosen.empty()) return finish();
   const std::filesystem::path chosen_path(chosen);
-  const std::string folder = chosen_path.has_parent_path() ? chosen_path.parent_path().string() + "/" : std::string();
+  const std::string folder =
+      chosen_path.has_parent_path() ? chosen_path.parent_path().string() + "/" : std::string();
   const std::string target = folder + chosen_path.stem().string() + ".dbf";
   if (!folder.empty()) {
     const std::string objection = app::IsValidPathUAC(folder, "0");
@@ -387,8 +400,9 @@ void frmModifyLang::Export() {
     }
   }
   if (!locale::ExistingTableFile(locale::StemOf(target), ".dbf").empty() &&
-      MessageBox2(I("Selected language is already exported. Are you sure that you want to overwrite it?"), 36) !=
-          app::mb::kIdYes) {
+      MessageBox2(
+          I("Selected language is already exported. Are you sure that you want to overwrite it?"),
+          36) != app::mb::kIdYes) {
     return finish();
   }
   uint32_t written = 0;

@@ -51,14 +51,16 @@ std::string AskLanguageName(table::Session& session, QWidget* parent = nullptr);
 // `access` (ImportLanguage). During start-up nothing is asked or shown and the
 // table is taken and handed back here; otherwise the form's list, buttons and
 // menu follow. True when the table was changed.
-bool ImportLanguage(table::Session& session, locale::cuslocalemanager& manager, const std::string& path,
-                    bool startup, frmModifyLang* form, locale::StringsAccess* access = nullptr);
+bool ImportLanguage(table::Session& session, locale::cuslocalemanager& manager,
+                    const std::string& path, bool startup, frmModifyLang* form,
+                    locale::StringsAccess* access = nullptr);
 
 // `frmModifyLang` ("Languages").
 class frmModifyLang : public myformsecondary {
   Q_OBJECT
  public:
-  frmModifyLang(table::Session& session, locale::cuslocalemanager& manager, QWidget* parent = nullptr);
+  frmModifyLang(table::Session& session, locale::cuslocalemanager& manager,
+                QWidget* parent = nullptr);
   bool Init() override;
 
   std::string rclocalversion;  // "LocalVersion" of section "Advanced"

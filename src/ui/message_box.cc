@@ -11,7 +11,8 @@
 
 namespace orv::ui {
 
-MessageBoxArgs SortMessageBoxArgs(const std::vector<Value>& args, const std::string& default_title) {
+MessageBoxArgs SortMessageBoxArgs(const std::vector<Value>& args,
+                                  const std::string& default_title) {
   MessageBoxArgs out;
   int texts = 0, numbers = 0;
   const size_t n = std::min<size_t>(args.size(), 5);
@@ -30,8 +31,10 @@ MessageBoxArgs SortMessageBoxArgs(const std::vector<Value>& args, const std::str
     } else if (v.is_numeric()) {
       const double d = v.to_double();
       const int whole = std::isfinite(d) ? static_cast<int>(std::trunc(d)) : 0;
-      if (numbers == 0) out.type = whole;
-      else if (numbers == 1) out.timeout_ms = whole > 0 ? whole : 0;
+      if (numbers == 0)
+        out.type = whole;
+      else if (numbers == 1)
+        out.timeout_ms = whole > 0 ? whole : 0;
       ++numbers;
     }
   }
@@ -64,9 +67,10 @@ MessageBoxSetting CurrentMessageBoxSetting() {
   app::cusForgeryApp* a = app::goapp.get();
   if (a == nullptr || a->rcini.empty()) return setting;
   std::error_code ec;
-  setting.settings_file_exists =
-      std::filesystem::is_regular_file(std::filesystem::path(std::u8string(a->rcini.begin(), a->rcini.end())), ec);
-  if (setting.settings_file_exists && app::goini) app::goini->GetIniEntry(setting.msg2off, "Prompts", "MSG2OFF", a->rcini);
+  setting.settings_file_exists = std::filesystem::is_regular_file(
+      std::filesystem::path(std::u8string(a->rcini.begin(), a->rcini.end())), ec);
+  if (setting.settings_file_exists && app::goini)
+    app::goini->GetIniEntry(setting.msg2off, "Prompts", "MSG2OFF", a->rcini);
   // The custom dialog's font size is no member of this application object.
   setting.has_custom_font = false;
   return setting;

@@ -60,8 +60,7 @@ inline Value AnyValue(double n) { return Value::number(n); }
 inline Value AnyValue(bool b) { return Value::logical(b); }
 
 template <typename... A>
-  requires(sizeof...(A) <= 5)
-int MessageBox2(const A&... args) {
+requires(sizeof...(A) <= 5) int MessageBox2(const A&... args) {
   return MessageBox2(std::vector<Value>{AnyValue(args)...});
 }
 

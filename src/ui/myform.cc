@@ -139,7 +139,8 @@ bool myform::Init() {
   mremovemenu();
   if (!rcsection.empty()) mrestoretlhw();
   PlaceGrip();
-  if (a && Upper(a->rclanguage) != "ORIGINAL" && locale::toolkit()) locale::toolkit()->LocalizeForm(this);
+  if (a && Upper(a->rclanguage) != "ORIGINAL" && locale::toolkit())
+    locale::toolkit()->LocalizeForm(this);
   return true;
 }
 
@@ -161,8 +162,8 @@ void myform::SetWindowStateNumber(int state) {
 }
 
 bool myform::FixedSize() const {
-  return maximumHeight() == minimumHeight() && maximumWidth() == minimumWidth() && minimumHeight() > 0 &&
-         minimumWidth() > 0;
+  return maximumHeight() == minimumHeight() && maximumWidth() == minimumWidth() &&
+         minimumHeight() > 0 && minimumWidth() > 0;
 }
 
 bool myform::OnlyFrameworkWindow() const { return app::goapp && app::goapp->rnformsopened == 1; }
@@ -201,7 +202,8 @@ void myform::mrestoretlhw() {
     custResize.adjustcontrols();
     const std::string t = ReadSetting(base + "Top");
     const std::string l = ReadSetting(base + "Left");
-    QPoint at(l.empty() ? 0 : static_cast<int>(NumericValue(l)), t.empty() ? 0 : static_cast<int>(NumericValue(t)));
+    QPoint at(l.empty() ? 0 : static_cast<int>(NumericValue(l)),
+              t.empty() ? 0 : static_cast<int>(NumericValue(t)));
     move(ApplyPositionRules(at, size(), ScreenSizeOf(this), MultipleDisplays()));
     SetWindowStateNumber(state);
   }
@@ -238,7 +240,9 @@ void myform::msavetlhw() {
   }
   if (allowed) {
     WriteSetting(base + "State", std::to_string(WindowStateNumber()));
-    if (rlchangeback) WriteSetting(base + "SchemeBack", std::to_string(ColorNumber(palette().color(QPalette::Window))));
+    if (rlchangeback)
+      WriteSetting(base + "SchemeBack",
+                   std::to_string(ColorNumber(palette().color(QPalette::Window))));
     msavehinttlhw(base);
   }
 }
@@ -340,8 +344,10 @@ void myform::Resize() {
   if (rlnoadjust) return;
   custResize.adjustcontrols();
   PlaceGrip();
-  if (WindowStateNumber() == kStateMaximized) imgResize->hide();
-  else imgResize->setVisible(!FixedSize());
+  if (WindowStateNumber() == kStateMaximized)
+    imgResize->hide();
+  else
+    imgResize->setVisible(!FixedSize());
   if (WindowStateNumber() == kStateNormal) rlpainted = false;
 }
 
@@ -447,8 +453,10 @@ void myform::closeEvent(QCloseEvent* e) {
   }
   if (!QueryUnload()) {
     // The query may itself have released the window (a dialog's Cancel).
-    if (unloaded_) e->accept();
-    else e->ignore();
+    if (unloaded_)
+      e->accept();
+    else
+      e->ignore();
     return;
   }
   FinishUnload();
@@ -457,8 +465,10 @@ void myform::closeEvent(QCloseEvent* e) {
 
 void myform::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (initialized_) Resize();
-  else PlaceGrip();
+  if (initialized_)
+    Resize();
+  else
+    PlaceGrip();
 }
 
 void myform::paintEvent(QPaintEvent* e) {
@@ -487,7 +497,8 @@ bool myform::eventFilter(QObject* watched, QEvent* e) {
       // object; that climb is not a second key. Key events are often built at
       // one address, so the climb is told by its path: the same event at a
       // strict ancestor of its last receiver, before the window has had it.
-      const bool climbing = e == chain_event_ && chain_top_ && w != chain_top_ && w->isAncestorOf(chain_top_);
+      const bool climbing =
+          e == chain_event_ && chain_top_ && w != chain_top_ && w->isAncestorOf(chain_top_);
       chain_event_ = w->isWindow() ? nullptr : e;
       chain_top_ = w;
       if (!climbing) {

@@ -88,11 +88,11 @@ class myform : public QDialog {
   int HelpContextID = 0;
 
   // --- Members, in creation order ---
-  QTimer tmrFormReleaser;   // the deferred release
-  resizable custResize;     // the layout resizer
-  SizeGripImage* imgResize; // the size grip
-  QTimer tmrFormReleaser2;  // no action here; dialogs give it one
-  QTimer tmrForm;           // the one-shot task timer
+  QTimer tmrFormReleaser;    // the deferred release
+  resizable custResize;      // the layout resizer
+  SizeGripImage* imgResize;  // the size grip
+  QTimer tmrFormReleaser2;   // no action here; dialogs give it one
+  QTimer tmrForm;            // the one-shot task timer
 
   // --- Operations ---
   virtual void mrestoretlhw();
@@ -105,10 +105,10 @@ class myform : public QDialog {
   virtual void mrelease() {}
   virtual void enabled_assign(bool value) { setEnabled(value); }
   // Hint window operations (defined with the hint window, hint_window.cc).
-  QPointer<myhint> rohint;   // the hint window, once created
-  std::string rchinttlhw;    // ",top,left,height,width,colour," as restored; empty: none
-  std::string rchintvalue;   // the hint text
-  std::string rchintcaption; // the hint's caption
+  QPointer<myhint> rohint;    // the hint window, once created
+  std::string rchinttlhw;     // ",top,left,height,width,colour," as restored; empty: none
+  std::string rchintvalue;    // the hint text
+  std::string rchintcaption;  // the hint's caption
   // Sets rchintvalue (and may set rchintcaption); every window with rlhint provides it.
   virtual void mgethint() {}
   // The application's reminder settings this window's hint follows.

@@ -89,8 +89,8 @@ void myformsecondary::mreturn_h(bool tlEnabled) {
 bool myformsecondary::CancelClicked() {
   if (rlchanged && !rl2sure) {
     const int answer =
-        MessageBox2(locale::I("Are you sure that you want to lose the changes to this screen?"), 292,
-                    DefaultMessageTitle());
+        MessageBox2(locale::I("Are you sure that you want to lose the changes to this screen?"),
+                    292, DefaultMessageTitle());
     if (answer == app::mb::kIdYes) {
       rl2sure = true;
     } else {

@@ -26,7 +26,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // resizer changes the label's width or font.
 class TaskTextKeeper : public QObject {
  public:
-  explicit TaskTextKeeper(QLabel* label) : QObject(label), label_(label) { label->installEventFilter(this); }
+  explicit TaskTextKeeper(QLabel* label) : QObject(label), label_(label) {
+    label->installEventFilter(this);
+  }
   void Set(const QString& text) {
     text_ = text;
     Show();
@@ -38,7 +40,8 @@ class TaskTextKeeper : public QObject {
 
  private:
   void Show() {
-    const QString shown = QFontMetrics(label_->font()).elidedText(text_, Qt::ElideRight, label_->width());
+    const QString shown =
+        QFontMetrics(label_->font()).elidedText(text_, Qt::ElideRight, label_->width());
     if (shown != label_->text()) label_->setText(shown);
     label_->setToolTip(shown == text_ ? QString() : text_);
   }
@@ -85,7 +88,8 @@ int ProgressPercent(int progress, int maximum) {
 
 // ---- ProgressDisplay ----
 
-void ProgressDisplay::msetup(QWidget* window, const std::string& title_text, int maximum, const std::string& noun) {
+void ProgressDisplay::msetup(QWidget* window, const std::string& title_text, int maximum,
+                             const std::string& noun) {
   // A maximum of 0 or less would divide by zero.
   if (maximum <= 0) maximum = 100;
   rccancelwhat = noun.empty() ? "operation" : noun;
@@ -156,7 +160,8 @@ mythermometer::mythermometer(QWidget* parent) : myform(parent) {
   display_.bar = Olecontrol;
   // The toolkit's automatic pass leaves the whole window alone; its texts
   // are looked up where they are set.
-  for (QWidget* w : {static_cast<QWidget*>(label1), static_cast<QWidget*>(label2), static_cast<QWidget*>(percent1)}) {
+  for (QWidget* w : {static_cast<QWidget*>(label1), static_cast<QWidget*>(label2),
+                     static_cast<QWidget*>(percent1)}) {
     w->setProperty("comment", locale::kSkipLocalizationMarker);
   }
   LayOut(display_);
@@ -179,7 +184,9 @@ void mythermometer::msetup(const std::string& title, int maximum, const std::str
   display_.msetup(this, title, maximum, noun);
 }
 
-void mythermometer::mupdate(const std::string& task, int progress) { display_.mupdate(this, task, progress); }
+void mythermometer::mupdate(const std::string& task, int progress) {
+  display_.mupdate(this, task, progress);
+}
 
 void mythermometer::ReleaseEvent() {
   display_.mcomplete();
@@ -193,8 +200,8 @@ mythermometer_abort::mythermometer_abort(QWidget* parent) : mythermometer(parent
   setObjectName("mythermometer_abort");
   resize(kProgressWidth, kProgressAbortHeight);
   // Busy over the window and its labels; the Cancel button keeps the arrow.
-  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(label1), static_cast<QWidget*>(label2),
-                     static_cast<QWidget*>(percent1)}) {
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(label1),
+                     static_cast<QWidget*>(label2), static_cast<QWidget*>(percent1)}) {
     w->setCursor(Qt::WaitCursor);
   }
   cmdCancelThermometer = new mycommandbutton(this);
@@ -213,7 +220,8 @@ bool mythermometer_abort::Init() {
 
 void mythermometer_abort::CancelClicked() {
   // The whole sentence, noun included, is the key looked up for translation.
-  const std::string question = locale::I("Are you sure that you want to cancel this " + display_.rccancelwhat + "?");
+  const std::string question =
+      locale::I("Are you sure that you want to cancel this " + display_.rccancelwhat + "?");
   const int answer = MessageBox2(question, locale::I("Interrupted"), app::mb::kYesNo);
   if (answer != app::mb::kIdYes) return;
   display_.rlabort = true;
@@ -264,11 +272,15 @@ void mythermometer4::msetup(const std::string& title, int maximum, const std::st
   display_.msetup(this, title, maximum, noun);
 }
 
-void mythermometer4::mupdate(const std::string& task, int progress) { display_.mupdate(this, task, progress); }
+void mythermometer4::mupdate(const std::string& task, int progress) {
+  display_.mupdate(this, task, progress);
+}
 
 void mythermometer4::closeEvent(QCloseEvent* e) {
-  if (released_) e->accept();
-  else e->ignore();
+  if (released_)
+    e->accept();
+  else
+    e->ignore();
 }
 
 void mythermometer4::Release() {

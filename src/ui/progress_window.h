@@ -42,9 +42,9 @@ int ProgressPercent(int progress, int maximum);
 // The shared display of the three windows and its rules.
 class ProgressDisplay {
  public:
-  QLabel* title = nullptr;    // label1 / Label1
-  QLabel* task = nullptr;     // label2 / Label2
-  QLabel* percent = nullptr;  // percent1
+  QLabel* title = nullptr;      // label1 / Label1
+  QLabel* task = nullptr;       // label2 / Label2
+  QLabel* percent = nullptr;    // percent1
   QProgressBar* bar = nullptr;  // Olecontrol
 
   std::string rccancelwhat = "operation";

@@ -19,35 +19,54 @@ namespace mb = app::mb;
 // The buttons of a message-box type, in the order the default-button bits count them.
 QList<QMessageBox::StandardButton> ButtonsOf(int type) {
   switch (type & 0x0F) {
-    case mb::kOkCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
-    case mb::kAbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
-    case mb::kYesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case mb::kYesNo: return {QMessageBox::Yes, QMessageBox::No};
-    case mb::kRetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
-    default: return {QMessageBox::Ok};
+    case mb::kOkCancel:
+      return {QMessageBox::Ok, QMessageBox::Cancel};
+    case mb::kAbortRetryIgnore:
+      return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case mb::kYesNoCancel:
+      return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case mb::kYesNo:
+      return {QMessageBox::Yes, QMessageBox::No};
+    case mb::kRetryCancel:
+      return {QMessageBox::Retry, QMessageBox::Cancel};
+    default:
+      return {QMessageBox::Ok};
   }
 }
 
 QMessageBox::Icon IconOf(int type) {
   switch (type & 0xF0) {
-    case mb::kIconStop: return QMessageBox::Critical;
-    case mb::kIconQuestion: return QMessageBox::Question;
-    case mb::kIconExclamation: return QMessageBox::Warning;
-    case mb::kIconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case mb::kIconStop:
+      return QMessageBox::Critical;
+    case mb::kIconQuestion:
+      return QMessageBox::Question;
+    case mb::kIconExclamation:
+      return QMessageBox::Warning;
+    case mb::kIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
 int ResultOf(QMessageBox::StandardButton b) {
   switch (b) {
-    case QMessageBox::Ok: return mb::kIdOk;
-    case QMessageBox::Cancel: return mb::kIdCancel;
-    case QMessageBox::Abort: return mb::kIdAbort;
-    case QMessageBox::Retry: return mb::kIdRetry;
-    case QMessageBox::Ignore: return mb::kIdIgnore;
-    case QMessageBox::Yes: return mb::kIdYes;
-    case QMessageBox::No: return mb::kIdNo;
-    default: return mb::kIdCancel;
+    case QMessageBox::Ok:
+      return mb::kIdOk;
+    case QMessageBox::Cancel:
+      return mb::kIdCancel;
+    case QMessageBox::Abort:
+      return mb::kIdAbort;
+    case QMessageBox::Retry:
+      return mb::kIdRetry;
+    case QMessageBox::Ignore:
+      return mb::kIdIgnore;
+    case QMessageBox::Yes:
+      return mb::kIdYes;
+    case QMessageBox::No:
+      return mb::kIdNo;
+    default:
+      return mb::kIdCancel;
   }
 }
 
@@ -88,7 +107,8 @@ TransientSize MeasureTransient(const QString& text) {
   const QStringList lines = s.trimmed().split(QLatin1Char('\n'));
   TransientSize size;
   size.lines = static_cast<int>(lines.size());
-  for (const QString& line : lines) size.columns = std::max<int>(size.columns, line.trimmed().size());
+  for (const QString& line : lines)
+    size.columns = std::max<int>(size.columns, line.trimmed().size());
   return size;
 }
 
@@ -104,7 +124,8 @@ QSize TransientWindowSize(const QLabel& label) {
   const int frame = 2 * label.frameWidth();
   const int margins = 2 * label.margin();
   const QMargins contents = label.contentsMargins();
-  const int w = widest + frame + margins + contents.left() + contents.right() + 2 * fm.averageCharWidth();
+  const int w =
+      widest + frame + margins + contents.left() + contents.right() + 2 * fm.averageCharWidth();
   const int h = fm.lineSpacing() * static_cast<int>(lines.size()) + frame + margins +
                 contents.top() + contents.bottom() + fm.descent();
   return QSize(w, h).expandedTo(label.sizeHint());
@@ -127,8 +148,10 @@ int QtPresenter::Message(const app::MessageRequest& request) {
   for (QMessageBox::StandardButton b : buttons) box.addButton(b);
   const int default_index = (request.type & 0xF00) >> 8;
   box.setDefaultButton(buttons.value(default_index, buttons.first()));
-  if (buttons.contains(QMessageBox::Cancel)) box.setEscapeButton(QMessageBox::Cancel);
-  else if (buttons.size() == 1) box.setEscapeButton(buttons.first());
+  if (buttons.contains(QMessageBox::Cancel))
+    box.setEscapeButton(QMessageBox::Cancel);
+  else if (buttons.size() == 1)
+    box.setEscapeButton(buttons.first());
 
   bool timed_out = false;
   QTimer timeout;
@@ -143,7 +166,8 @@ int QtPresenter::Message(const app::MessageRequest& request) {
   box.exec();
   if (timed_out) return mb::kTimedOut;
   QAbstractButton* clicked = box.clickedButton();
-  if (clicked == nullptr) return buttons.contains(QMessageBox::Cancel) ? mb::kIdCancel : ResultOf(buttons.last());
+  if (clicked == nullptr)
+    return buttons.contains(QMessageBox::Cancel) ? mb::kIdCancel : ResultOf(buttons.last());
   return ResultOf(box.standardButton(clicked));
 }
 
@@ -164,8 +188,10 @@ std::string QtPresenter::ChooseFile(const app::FileRequest& request) {
     const int index = request.filter_index > 0 ? request.filter_index - 1 : 0;
     dialog.selectNameFilter(filters.value(index, filters.first()));
   }
-  if (!request.start_folder.empty()) dialog.setDirectory(QString::fromStdString(request.start_folder));
-  if (!request.default_name.empty()) dialog.selectFile(QString::fromStdString(request.default_name));
+  if (!request.start_folder.empty())
+    dialog.setDirectory(QString::fromStdString(request.start_folder));
+  if (!request.default_name.empty())
+    dialog.selectFile(QString::fromStdString(request.default_name));
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return {};
@@ -185,9 +211,10 @@ void QtPresenter::ShowTransient(const std::string& text, int timeout_ms) {
   label->setAutoFillBackground(true);
   label->setPalette(QApplication::palette("QToolTip"));
   label->resize(TransientWindowSize(*label));
-  const QRect area = anchor ? anchor->frameGeometry()
-                            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                                : QRect(0, 0, 640, 480));
+  const QRect area =
+      anchor ? anchor->frameGeometry()
+             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                 : QRect(0, 0, 640, 480));
   label->move(area.center() - QPoint(label->width() / 2, label->height() / 2));
   transient_ = label;
   qApp->installEventFilter(this);

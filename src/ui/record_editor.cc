@@ -37,7 +37,8 @@ frmtoplevel::frmtoplevel(RecordApplication& app, QWidget* parent) : QMainWindow(
   menu_->addSeparator();
   QAction* close = menu_->addAction(Q(I("Close")));
   connect(center, &QAction::triggered, this, [this] {
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (const QScreen* s = screen())
+      move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   });
   connect(minimize, &QAction::triggered, this, [this] { showMinimized(); });
   connect(restore, &QAction::triggered, this, [this] { showNormal(); });
@@ -56,7 +57,8 @@ void frmtoplevel::Init() {
   if (!app_.cicon.empty()) setWindowIcon(QIcon(Q(app_.cicon)));
   if (app::goapp) setFont(QFont(Q(app::goapp->rcsystemfontname), app::goapp->rnsystemfontsize));
   cusResize.Init(this, false, true);
-  if (const QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  if (const QScreen* s = screen())
+    move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   initialized_ = true;
   setUpdatesEnabled(true);
 }
@@ -84,8 +86,10 @@ void frmtoplevel::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
-  if (app_.onshutdown && app_.onshutdown()) e->accept();
-  else e->ignore();
+  if (app_.onshutdown && app_.onshutdown())
+    e->accept();
+  else
+    e->ignore();
 }
 
 void frmtoplevel::contextMenuEvent(QContextMenuEvent* e) {
@@ -150,8 +154,10 @@ bool frmeditrecords::Init(bool is_edit) {
   additionalinit();
   lockrecord();
   if (!linitcompleted) return false;
-  if (isedit) setupvaluesedit();
-  else setupvalues();
+  if (isedit)
+    setupvaluesedit();
+  else
+    setupvalues();
   setWindowTitle(Q(I(isedit ? "Edit (F4)" : "New (F2)")));
   movefocustofirst();
   update();
@@ -199,8 +205,8 @@ void frmeditrecords::Save() {
 
 bool frmeditrecords::QueryUnload() {
   // The close box never closes the editor itself.
-  if (MessageBox2(QString::fromUtf8("Отменить внесённые изменения?").toStdString(), 36, I("Warning ")) ==
-      app::mb::kIdYes) {
+  if (MessageBox2(QString::fromUtf8("Отменить внесённые изменения?").toStdString(), 36,
+                  I("Warning ")) == app::mb::kIdYes) {
     cmdCancel->click();
   }
   return false;

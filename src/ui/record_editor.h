@@ -31,11 +31,11 @@ namespace orv::ui {
 struct RecordApplication {
   std::string ccaption;
   std::string cicon;
-  bool lexit = false;                 // the application is exiting
-  std::function<bool()> onshutdown;   // asks to end; true when it may
+  bool lexit = false;                                  // the application is exiting
+  std::function<bool()> onshutdown;                    // asks to end; true when it may
   std::function<bool(const std::string&)> getappinfo;  // stored logical values ("ShowQuickTip")
-  std::string ctable;                 // the table being edited
-  std::string cpkey;                  // its primary-key field; empty: none
+  std::string ctable;                                  // the table being edited
+  std::string cpkey;                                   // its primary-key field; empty: none
   // A new key for the table's key field; nullopt when none could be made.
   std::function<std::optional<double>(const std::string& table, const std::string& key)> generatepk;
   QPointer<QToolBar> otoolbar;
@@ -82,9 +82,9 @@ class frmtopappform : public frmtoplevel {
   bool needinstalltoolbar = true;
   std::function<QToolBar*(QWidget*)> ctoolbarclass;  // empty: no toolbar
   bool llfirstrun = true;
-  std::function<QWidget*()> cquicktipclass;          // the tip-of-the-day window
+  std::function<QWidget*()> cquicktipclass;  // the tip-of-the-day window
   bool needdateenter = true;
-  std::function<QWidget*()> cdateentryclass;         // the working-date window
+  std::function<QWidget*()> cdateentryclass;  // the working-date window
   bool showquicktip = true;
   std::function<void()> additionalactivateevent;
 

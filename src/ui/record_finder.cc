@@ -40,7 +40,9 @@ bool IsNumericType(char t) { return t == 'N' || t == 'Y' || t == 'F' || t == 'B'
 bool IsDateType(char t) { return t == 'D' || t == 'T'; }
 
 std::string Without(std::string s, const char* chars) {
-  s.erase(std::remove_if(s.begin(), s.end(), [&](char c) { return std::strchr(chars, c) != nullptr; }), s.end());
+  s.erase(
+      std::remove_if(s.begin(), s.end(), [&](char c) { return std::strchr(chars, c) != nullptr; }),
+      s.end());
   return s;
 }
 
@@ -87,13 +89,15 @@ bool ConditionHolds(const Value& field, const FieldAndValue& row, bool match_cas
   const char t = row.type;
   if (t == 'C' || t == 'M' || t == 'V') {
     std::string left = field.is_null() ? std::string() : field.text_or_bytes();
-    if (t != 'M') while (!left.empty() && left.back() == ' ') left.pop_back();
+    if (t != 'M')
+      while (!left.empty() && left.back() == ' ') left.pop_back();
     const bool fold = t != 'M' && !match_case;
     auto prep = [&](const Value& v) { return fold ? Upper(v.text_or_bytes()) : v.text_or_bytes(); };
     if (fold) left = Upper(left);
     const std::string right = prep(row.values[0]);
     if (row.op == "$") return left.find(right) != std::string::npos;
-    if (row.op == "Between") return row.values.size() == 2 && left >= right && left <= prep(row.values[1]);
+    if (row.op == "Between")
+      return row.values.size() == 2 && left >= right && left <= prep(row.values[1]);
     return Holds(Compare(left, right), row.op);
   }
   if (field.is_null()) return false;
@@ -103,18 +107,24 @@ bool ConditionHolds(const Value& field, const FieldAndValue& row, bool match_cas
   }
   if (IsDateType(t)) {
     Date d;
-    if (field.kind() == Value::Kind::Date) d = field.as_date();
-    else if (field.kind() == Value::Kind::DateTime) d = field.as_datetime().date;
-    else return false;
+    if (field.kind() == Value::Kind::Date)
+      d = field.as_date();
+    else if (field.kind() == Value::Kind::DateTime)
+      d = field.as_datetime().date;
+    else
+      return false;
     if (d.empty()) return false;
     if (row.op == "Between") {
-      return row.values.size() == 2 && !(d < row.values[0].as_date()) && !(row.values[1].as_date() < d);
+      return row.values.size() == 2 && !(d < row.values[0].as_date()) &&
+             !(row.values[1].as_date() < d);
     }
     return Holds(Compare(d, row.values[0].as_date()), row.op);
   }
   if (!field.is_numeric()) return false;
   const double x = field.to_double();
-  if (row.op == "Between") return row.values.size() == 2 && x >= row.values[0].to_double() && x <= row.values[1].to_double();
+  if (row.op == "Between")
+    return row.values.size() == 2 && x >= row.values[0].to_double() &&
+           x <= row.values[1].to_double();
   return Holds(Compare(x, row.values[0].to_double()), row.op);
 }
 
@@ -180,7 +190,8 @@ std::string SetCondition(FieldAndValue& row, const std::string& op, const std::s
   return {};
 }
 
-bool RecordMeets(const table::Cursor& c, const std::vector<FieldAndValue>& rows, bool any, bool match_case) {
+bool RecordMeets(const table::Cursor& c, const std::vector<FieldAndValue>& rows, bool any,
+                 bool match_case) {
   bool some = false;
   for (const FieldAndValue& row : rows) {
     if (row.op.empty()) continue;
@@ -195,7 +206,8 @@ bool RecordMeets(const table::Cursor& c, const std::vector<FieldAndValue>& rows,
 
 // ---- frmfind ----
 
-frmfind::frmfind(table::Session& session, std::function<std::string(const std::string&)> caption_of, QWidget* parent)
+frmfind::frmfind(table::Session& session, std::function<std::string(const std::string&)> caption_of,
+                 QWidget* parent)
     : myform(parent), session_(session), caption_of_(std::move(caption_of)) {
   setObjectName("frmfind");
   setWindowTitle(Q(I("Find")));
@@ -277,7 +289,8 @@ bool frmfind::Init() {
 }
 
 void frmfind::ShowRows() {
-  const int current = lstField->currentItem() ? lstField->indexOfTopLevelItem(lstField->currentItem()) : -1;
+  const int current =
+      lstField->currentItem() ? lstField->indexOfTopLevelItem(lstField->currentItem()) : -1;
   lstField->blockSignals(true);
   lstField->clear();
   for (const FieldAndValue& row : gaFieldAndValue) {
@@ -342,11 +355,13 @@ bool frmfind::Find() {
   const uint32_t before = c->recno();
   const bool had_record = !c->eof();
   auto go_back = [&] {
-    if (had_record) (void)c->GoTo(before);
-    else (void)c->GoBottom(), (void)c->Skip(1);
+    if (had_record)
+      (void)c->GoTo(before);
+    else
+      (void)c->GoBottom(), (void)c->Skip(1);
   };
-  const bool any_condition =
-      std::any_of(gaFieldAndValue.begin(), gaFieldAndValue.end(), [](const FieldAndValue& r) { return !r.op.empty(); });
+  const bool any_condition = std::any_of(gaFieldAndValue.begin(), gaFieldAndValue.end(),
+                                         [](const FieldAndValue& r) { return !r.op.empty(); });
   if (!any_condition) {
     waitw2(I("Nothing to find"));
     go_back();
@@ -354,8 +369,9 @@ bool frmfind::Find() {
   }
   for (const FieldAndValue& r : gaFieldAndValue) {
     if (!r.op.empty() && r.values.empty()) {
-      MessageBox2(I("You might have enter an invalid value or operator for this field, please re-enter"), 48,
-                  I("Error"));
+      MessageBox2(
+          I("You might have enter an invalid value or operator for this field, please re-enter"),
+          48, I("Error"));
       txtValue->setFocus();
       go_back();
       return false;
@@ -376,7 +392,8 @@ bool frmfind::Find() {
 
 // ---- mainapptoolbar ----
 
-mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : mytoolbar(parent), session_(session) {
+mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent)
+    : mytoolbar(parent), session_(session) {
   setObjectName("mainapptoolbar");
   setWindowTitle(QString());
   setMovable(true);
@@ -414,15 +431,21 @@ mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : mytoo
     *d.member = b;
   }
   if (table::Cursor* c = session_.Selected()) cworkarea = c->alias();
-  connect(cmdNew, &QPushButton::clicked, this, [this] { if (tbrhndr) tbrhndr(cworkarea, false); });
-  connect(cmdEdit, &QPushButton::clicked, this, [this] { if (tbrhndr) tbrhndr(cworkarea, true); });
+  connect(cmdNew, &QPushButton::clicked, this, [this] {
+    if (tbrhndr) tbrhndr(cworkarea, false);
+  });
+  connect(cmdEdit, &QPushButton::clicked, this, [this] {
+    if (tbrhndr) tbrhndr(cworkarea, true);
+  });
   connect(cmdDelete, &QPushButton::clicked, this, [this] { Delete(); });
   connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFindAgain->setEnabled(true); });
   connect(cmdTop, &QPushButton::clicked, this, [this] { Move(0); });
   connect(cmdPrev, &QPushButton::clicked, this, [this] { Move(1); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { Move(2); });
   connect(cmdBottom, &QPushButton::clicked, this, [this] { Move(3); });
-  connect(cmdHelp, &QPushButton::clicked, this, [this] { if (help) help(); });
+  connect(cmdHelp, &QPushButton::clicked, this, [this] {
+    if (help) help();
+  });
   connect(cmdExit, &QPushButton::clicked, this, [this] {
     lexit = true;
     if (onshutdown) onshutdown();
@@ -432,9 +455,12 @@ mainapptoolbar::mainapptoolbar(table::Session& session, QWidget* parent) : mytoo
 
 const std::vector<std::pair<std::string, std::string>>& mainapptoolbar::ShortcutEntries() {
   static const std::vector<std::pair<std::string, std::string>> entries = {
-      {"New (F2)", "F2"},   {"Edit (F4)", "F4"},
-      {"Delete (F8)", "F8"}, {"Find (F7)", "F7"},
-      {"Find again (CTRL+F7)", "Ctrl+F7"}, {"Help (F1)", "F1"}};
+      {"New (F2)", "F2"},
+      {"Edit (F4)", "F4"},
+      {"Delete (F8)", "F8"},
+      {"Find (F7)", "F7"},
+      {"Find again (CTRL+F7)", "Ctrl+F7"},
+      {"Help (F1)", "F1"}};
   return entries;
 }
 
@@ -455,8 +481,8 @@ table::Cursor* mainapptoolbar::Cursor() { return session_.Find(cworkarea); }
 
 void mainapptoolbar::refreshbuttons() {
   table::Cursor* c = Cursor();
-  const QList<mytoolbarbuttons*> all = {cmdNew,  cmdEdit, cmdDelete, cmdFind,   cmdFindAgain, cmdTop,
-                                        cmdPrev, cmdNext, cmdBottom, cmdHelp,   cmdExit};
+  const QList<mytoolbarbuttons*> all = {cmdNew,  cmdEdit, cmdDelete, cmdFind, cmdFindAgain, cmdTop,
+                                        cmdPrev, cmdNext, cmdBottom, cmdHelp, cmdExit};
   if (c == nullptr || c->eof()) {
     for (mytoolbarbuttons* b : all) b->setEnabled(b == cmdNew || b == cmdHelp);
     return;
@@ -483,7 +509,9 @@ void mainapptoolbar::Move(int how) {
   if (c != nullptr) {
     const uint32_t here = c->recno();
     switch (how) {
-      case 0: (void)c->GoTop(); break;
+      case 0:
+        (void)c->GoTop();
+        break;
       case 1:
         (void)c->Skip(-1);
         if (c->bof()) (void)c->GoTo(here);  // stays at the start
@@ -492,7 +520,9 @@ void mainapptoolbar::Move(int how) {
         (void)c->Skip(1);
         if (c->eof()) (void)c->GoTo(here);  // stays at the end
         break;
-      default: (void)c->GoBottom(); break;
+      default:
+        (void)c->GoBottom();
+        break;
     }
   }
   refreshbuttons();
@@ -501,7 +531,8 @@ void mainapptoolbar::Move(int how) {
 
 bool mainapptoolbar::SaveTable(const std::string& alias, table::RowBuffer& buffer) {
   using Outcome = table::RowBuffer::SaveResult::Outcome;
-  const std::string question = I("Data has been changed by another user. Overwrite changes with your edits?");
+  const std::string question =
+      I("Data has been changed by another user. Overwrite changes with your edits?");
   table::Cursor* c = session_.Find(alias);
   table::RowBuffer::SaveResult r;
   std::string reason;
@@ -525,11 +556,14 @@ bool mainapptoolbar::SaveTable(const std::string& alias, table::RowBuffer& buffe
   }
   if (r.ok()) return true;
   if (reason.empty()) {
-    if (r.outcome == Outcome::kLocked) reason = I("Record in use by another user");
-    else if (r.outcome == Outcome::kFailed) reason = r.status.text();
+    if (r.outcome == Outcome::kLocked)
+      reason = I("Record in use by another user");
+    else if (r.outcome == Outcome::kFailed)
+      reason = r.status.text();
   }
   buffer.Revert();
-  if (!reason.empty()) MessageBox2(I("Failed to update table: ") + reason, 48, DefaultMessageTitle());
+  if (!reason.empty())
+    MessageBox2(I("Failed to update table: ") + reason, 48, DefaultMessageTitle());
   return false;
 }
 
@@ -582,8 +616,8 @@ void mainapptoolbar::Delete() {
 
 // ---- frmdictionaryview ----
 
-frmdictionaryview::frmdictionaryview(table::Session& session, const std::string& alias, const std::string& header,
-                                     QWidget* parent)
+frmdictionaryview::frmdictionaryview(table::Session& session, const std::string& alias,
+                                     const std::string& header, QWidget* parent)
     : myform(parent), session_(session), alias_(alias) {
   setObjectName("frmdictionaryview");
   setWindowTitle(QString());

@@ -25,7 +25,7 @@ class QRadioButton;
 namespace orv::table {
 class Cursor;
 class Session;
-}
+}  // namespace orv::table
 
 namespace orv::ui {
 
@@ -55,7 +55,8 @@ std::string SetCondition(FieldAndValue& row, const std::string& op, const std::s
 // Whether the current record of `c` meets the conditions of every row that
 // has one (`any`: of at least one). Character fields compare in upper case
 // unless `match_case`; memo fields always respect case.
-bool RecordMeets(const table::Cursor& c, const std::vector<FieldAndValue>& rows, bool any, bool match_case);
+bool RecordMeets(const table::Cursor& c, const std::vector<FieldAndValue>& rows, bool any,
+                 bool match_case);
 
 // ---- The find dialog ----
 
@@ -107,8 +108,8 @@ class mainapptoolbar : public mytoolbar {
   explicit mainapptoolbar(table::Session& session, QWidget* parent = nullptr);
 
   std::string cworkarea;  // the alias the toolbar works on
-  mytoolbarbuttons *cmdNew, *cmdEdit, *cmdDelete, *cmdFind, *cmdFindAgain, *cmdTop, *cmdPrev, *cmdNext,
-      *cmdBottom, *cmdHelp, *cmdExit;
+  mytoolbarbuttons *cmdNew, *cmdEdit, *cmdDelete, *cmdFind, *cmdFindAgain, *cmdTop, *cmdPrev,
+      *cmdNext, *cmdBottom, *cmdHelp, *cmdExit;
 
   void refreshbuttons();
   // The shortcut menu's entries, in order (prompt and key name).

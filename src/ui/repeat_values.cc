@@ -80,7 +80,9 @@ const std::vector<RepeatTable>& RepeatTables() {
        {{"deleted", "DELETED()"}, {"byseq", "sequence"}}},
       {"Repeat_S.DBF",
        kRepeatSAlias,
-       {{"rep_maj", FieldType::kNumeric, 10}, {"rep_sub", FieldType::kMemo, 4}, {"sequence", FieldType::kInteger, 4}},
+       {{"rep_maj", FieldType::kNumeric, 10},
+        {"rep_sub", FieldType::kMemo, 4},
+        {"sequence", FieldType::kInteger, 4}},
        {{"deleted", "DELETED()"}, {"byseq", "sequence"}}},
   };
   return tables;
@@ -116,7 +118,9 @@ class Restore {
 };
 
 // The text a value is filed and compared as.
-std::string ValueText(const Value& v) { return v.is_null() ? std::string() : locale::TextOfValue(v); }
+std::string ValueText(const Value& v) {
+  return v.is_null() ? std::string() : locale::TextOfValue(v);
+}
 
 // Gives a number back when the caller passed one.
 Value Answer(const std::string& text, const Value& given) {
@@ -133,13 +137,15 @@ void NoValuesMessage() {
 bool NotFiled(const std::string& value) {
   if (value.empty() || value.back() == '=') return true;
   std::string zero = value;
-  std::replace_if(zero.begin(), zero.end(), [](char c) { return c == ';' || c == '-' || c == '.'; }, ':');
+  std::replace_if(
+      zero.begin(), zero.end(), [](char c) { return c == ';' || c == '-' || c == '.'; }, ':');
   return zero == "0" || zero == "0:0";
 }
 
 // ---- The list window ----
 
-frmCTRLF3list::frmCTRLF3list(table::Session& session, QWidget* parent) : myformsecondary(parent), session_(session) {
+frmCTRLF3list::frmCTRLF3list(table::Session& session, QWidget* parent)
+    : myformsecondary(parent), session_(session) {
   setObjectName("frmCTRLF3list");
   setWindowTitle(QString::fromStdString(locale::I("Repeat values")));
   setModal(true);
@@ -205,13 +211,15 @@ bool RepeatLists::mkRepeat(bool recreate) {
       all_open = false;
       break;
     }
-    if (!session_.Use(existing.empty() ? path : existing, t.alias, table::OpenOptions{}).ok()) all_open = false;
+    if (!session_.Use(existing.empty() ? path : existing, t.alias, table::OpenOptions{}).ok())
+      all_open = false;
   }
   (void)session_.SelectArea(area);
   return all_open && session_.Used(kRepeatAlias);
 }
 
-std::vector<RepeatLists::Row> RepeatLists::ListRows(const std::string& window, const std::string& container,
+std::vector<RepeatLists::Row> RepeatLists::ListRows(const std::string& window,
+                                                    const std::string& container,
                                                     const std::string& field) {
   std::vector<Row> rows;
   table::Cursor* c = session_.Find(kRepeatAlias);
@@ -232,21 +240,24 @@ std::vector<RepeatLists::Row> RepeatLists::ListRows(const std::string& window, c
     const int seq = values[i_seq].is_null() ? 0 : static_cast<int>(values[i_seq].to_double());
     rows.push_back({r, seq, Text(values[i_value])});
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.sequence < b.sequence; });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.sequence < b.sequence; });
   return rows;
 }
 
-std::vector<std::string> RepeatLists::Values(const std::string& field_name, const std::string& container_name,
+std::vector<std::string> RepeatLists::Values(const std::string& field_name,
+                                             const std::string& container_name,
                                              const std::string& window_name) {
   std::vector<std::string> out;
-  for (const Row& r : ListRows(Standard(window_name), Upper(Trim(container_name)), Upper(Trim(field_name)))) {
+  for (const Row& r :
+       ListRows(Standard(window_name), Upper(Trim(container_name)), Upper(Trim(field_name)))) {
     out.push_back(r.value);
   }
   return out;
 }
 
-void RepeatLists::reppush(const std::string& field_name, const Value& value, const std::string& window_name,
-                          const std::string& container_name) {
+void RepeatLists::reppush(const std::string& field_name, const Value& value,
+                          const std::string& window_name, const std::string& container_name) {
   Restore restore(session_);
   if (!session_.Used(kRepeatAlias) && !mkRepeat()) return;
   const std::string window = Standard(window_name);
@@ -265,18 +276,20 @@ void RepeatLists::reppush(const std::string& field_name, const Value& value, con
   // was filed just now.
   if (!c->eof() && c->recno() >= 1 && c->recno() <= f.record_count()) {
     Value v, cont;
-    if (f.Read(c->recno(), i_value, &v).ok() && f.Read(c->recno(), i_cont, &cont).ok() && Text(v) == text &&
-        RightTrim(Text(cont)) == container) {
+    if (f.Read(c->recno(), i_value, &v).ok() && f.Read(c->recno(), i_cont, &cont).ok() &&
+        Text(v) == text && RightTrim(Text(cont)) == container) {
       return;
     }
   }
 
   std::vector<Row> rows = ListRows(window, container, field);
   uint32_t filed = 0;
-  auto found = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.value == text; });
+  auto found =
+      std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.value == text; });
   if (found != rows.end()) {
     for (const Row& r : rows) {
-      if (r.sequence < found->sequence) (void)f.Write(r.recno, i_seq, Value::integer(r.sequence + 1));
+      if (r.sequence < found->sequence)
+        (void)f.Write(r.recno, i_seq, Value::integer(r.sequence + 1));
     }
     (void)f.Write(found->recno, i_seq, Value::integer(1));
     filed = found->recno;
@@ -295,7 +308,8 @@ void RepeatLists::reppush(const std::string& field_name, const Value& value, con
     for (uint32_t r = 1; r <= f.record_count() && filed == 0; ++r) {
       bool deleted = false;
       Value v;
-      if (f.IsDeleted(r, &deleted).ok() && deleted && f.Read(r, i_field, &v).ok() && RightTrim(Text(v)) == "-1") {
+      if (f.IsDeleted(r, &deleted).ok() && deleted && f.Read(r, i_field, &v).ok() &&
+          RightTrim(Text(v)) == "-1") {
         if (f.SetDeleted(r, false).ok()) filed = r;
       }
     }
@@ -309,8 +323,8 @@ void RepeatLists::reppush(const std::string& field_name, const Value& value, con
   (void)c->GoTo(filed);
 }
 
-Value RepeatLists::repeat(const Value& value, const std::string& field_name, const std::string& container_name,
-                          const std::string& window_name) {
+Value RepeatLists::repeat(const Value& value, const std::string& field_name,
+                          const std::string& container_name, const std::string& window_name) {
   Restore restore(session_);
   if (!session_.Used(kRepeatAlias) && !mkRepeat()) return Answer("", value);
   const std::string given = RightTrim(ValueText(value));
@@ -333,8 +347,8 @@ Value RepeatLists::repeat(const Value& value, const std::string& field_name, con
   return Answer(rows.front().value, value);
 }
 
-Value RepeatLists::replist(const Value& value, const std::string& field_name, const std::string& container_name,
-                           const std::string& window_name) {
+Value RepeatLists::replist(const Value& value, const std::string& field_name,
+                           const std::string& container_name, const std::string& window_name) {
   const int area = session_.selected_area();
   table::Cursor* before = session_.Selected();
   const uint32_t before_recno = before ? before->recno() : 0;
@@ -342,8 +356,10 @@ Value RepeatLists::replist(const Value& value, const std::string& field_name, co
   auto go_back = [&] {
     (void)session_.SelectArea(area);
     if (table::Cursor* c = session_.Find(before_alias)) {
-      if (before_recno >= 1 && before_recno <= c->record_count()) (void)c->GoTo(before_recno);
-      else (void)c->GoTop();
+      if (before_recno >= 1 && before_recno <= c->record_count())
+        (void)c->GoTo(before_recno);
+      else
+        (void)c->GoTop();
     }
   };
   if (!session_.Used(kRepeatAlias) && !mkRepeat()) return Value::text("");

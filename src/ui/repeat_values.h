@@ -75,8 +75,8 @@ class RepeatLists {
   Value repeat(const Value& value, const std::string& field_name, const std::string& container_name,
                const std::string& window_name);
   // The value the user chose from the whole list (Ctrl+F3), or empty.
-  Value replist(const Value& value, const std::string& field_name, const std::string& container_name,
-                const std::string& window_name);
+  Value replist(const Value& value, const std::string& field_name,
+                const std::string& container_name, const std::string& window_name);
 
   // The values of a list in rank order (for the list window and tests).
   std::vector<std::string> Values(const std::string& field_name, const std::string& container_name,
@@ -96,7 +96,8 @@ class RepeatLists {
     int sequence;
     std::string value;
   };
-  std::vector<Row> ListRows(const std::string& window, const std::string& container, const std::string& field);
+  std::vector<Row> ListRows(const std::string& window, const std::string& container,
+                            const std::string& field);
   std::string Standard(const std::string& window) const;
   table::Session& session_;
   RepeatPlaces places_;

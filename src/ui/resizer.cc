@@ -42,8 +42,10 @@ double FontSizeOf(const QWidget* w) {
 void SetFontSize(QWidget* w, int size) {
   if (size <= 0) return;
   QFont f = w->font();
-  if (f.pointSizeF() > 0) f.setPointSize(size);
-  else f.setPixelSize(size);
+  if (f.pointSizeF() > 0)
+    f.setPointSize(size);
+  else
+    f.setPixelSize(size);
   w->setFont(f);
 }
 
@@ -58,7 +60,8 @@ void ScaleListColumns(QWidget* c, double factor) {
   }
   if (header == nullptr) return;
   for (int i = 0; i < header->count(); ++i) {
-    header->resizeSection(i, std::max(0, static_cast<int>(std::lround(header->sectionSize(i) * factor))));
+    header->resizeSection(
+        i, std::max(0, static_cast<int>(std::lround(header->sectionSize(i) * factor))));
   }
 }
 
@@ -72,7 +75,8 @@ std::optional<bool> Marker(const QWidget* w, const char* name) {
 
 QString ControlKind(const QWidget* w) {
   const QVariant explicit_kind = w->property("baseclass");
-  if (explicit_kind.isValid() && !explicit_kind.toString().isEmpty()) return explicit_kind.toString();
+  if (explicit_kind.isValid() && !explicit_kind.toString().isEmpty())
+    return explicit_kind.toString();
   if (qobject_cast<const QTabWidget*>(w)) return "Pageframe";
   if (qobject_cast<const QTableView*>(w)) return "Grid";
   // A list of several columns, as the record finder's field list.
@@ -94,7 +98,8 @@ QString ControlKind(const QWidget* w) {
   if (qobject_cast<const QGroupBox*>(w)) return "Container";
   if (auto* frame = qobject_cast<const QFrame*>(w)) {
     if (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine) return "Line";
-    return frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() ? "Shape" : "Container";
+    return frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() ? "Shape"
+                                                                               : "Container";
   }
   if (w->metaObject() == &QWidget::staticMetaObject) return "Container";
   return "Control";
@@ -194,7 +199,9 @@ int resizable::findobjectinfo(const QWidget* control) const {
 }
 
 int resizable::SlotOf(const QWidget* c, int npos) const {
-  if (npos > 0 && npos < static_cast<int>(acontrolstats.size()) && acontrolstats[npos].path == PathOf(c)) return npos;
+  if (npos > 0 && npos < static_cast<int>(acontrolstats.size()) &&
+      acontrolstats[npos].path == PathOf(c))
+    return npos;
   return findobjectinfo(c);
 }
 
@@ -203,13 +210,17 @@ void resizable::addtoarray(QWidget* c) {
   Row& r = acontrolstats[lnpos];
   r.top = c->y();
   r.left = c->x();
-  r.height = initialformheight > 0 ? std::optional<double>(c->height() / initialformheight) : std::nullopt;
-  r.width = initialformwidth > 0 ? std::optional<double>(c->width() / initialformwidth) : std::nullopt;
-  r.fontsize = initialformheight > 0 ? std::optional<double>(FontSizeOf(c) / initialformheight) : std::nullopt;
+  r.height =
+      initialformheight > 0 ? std::optional<double>(c->height() / initialformheight) : std::nullopt;
+  r.width =
+      initialformwidth > 0 ? std::optional<double>(c->width() / initialformwidth) : std::nullopt;
+  r.fontsize = initialformheight > 0 ? std::optional<double>(FontSizeOf(c) / initialformheight)
+                                     : std::nullopt;
   r.path = PathOf(c);
   r.columns.clear();
   if (auto* grid = qobject_cast<QTableView*>(c); grid && grid->model() && initialformwidth > 0) {
-    for (int i = 0; i < grid->model()->columnCount(); ++i) r.columns.push_back(grid->columnWidth(i) / initialformwidth);
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+      r.columns.push_back(grid->columnWidth(i) / initialformwidth);
   }
   acontrolstats.emplace_back();
 }
@@ -242,8 +253,8 @@ void resizable::setsize(QWidget* c, int npos) {
   double height = c->height();
   std::optional<int> font;
   if (!Marker(c, "Noresizev").value_or(false) && r.height) {
-    const bool scale_height =
-        lchangefont || !(kind == "Textbox" || kind == "Spinner" || kind == "Combobox" || kind == "Label");
+    const bool scale_height = lchangefont || !(kind == "Textbox" || kind == "Spinner" ||
+                                               kind == "Combobox" || kind == "Label");
     if (kind == "Editbox" && lchangefont) {
       height = H * *r.height * heightmultiplier;
       if (noreposition) height -= in_form.y() - in_form.y() * H / H0 * heightmultiplier;
@@ -256,12 +267,14 @@ void resizable::setsize(QWidget* c, int npos) {
       height = H * *r.height * heightmultiplier;
       if (noreposition) height -= in_form.y() - in_form.y() * H / H0 * heightmultiplier;
       if (!Marker(c, "rlNoFChange").value_or(false) && lchangefont && r.fontsize) {
-        font = std::max(min_font, static_cast<int>(std::floor(H * *r.fontsize * heightmultiplier + 0.07)));
+        font = std::max(min_font,
+                        static_cast<int>(std::floor(H * *r.fontsize * heightmultiplier + 0.07)));
       }
     }
   }
   const int old_width = c->width();
-  c->resize(std::max(0, static_cast<int>(std::lround(width))), std::max(0, static_cast<int>(std::lround(height))));
+  c->resize(std::max(0, static_cast<int>(std::lround(width))),
+            std::max(0, static_cast<int>(std::lround(height))));
   auto* grid = qobject_cast<QTableView*>(c);
   if (font) {
     const int first_column = grid ? grid->columnWidth(0) : 0;
@@ -269,10 +282,14 @@ void resizable::setsize(QWidget* c, int npos) {
     if (grid) grid->setColumnWidth(0, first_column);
   }
   const bool keep_width = Marker(c, "Noresizeh").value_or(false);
-  if (grid && !keep_width && resizelist.contains("Column") && !Marker(c, "NoResizeParent").value_or(false)) {
+  if (grid && !keep_width && resizelist.contains("Column") &&
+      !Marker(c, "NoResizeParent").value_or(false)) {
     // The grid's columns scale with the window as controls of their own.
-    for (int i = 0; i < static_cast<int>(r.columns.size()) && grid->model() && i < grid->model()->columnCount(); ++i) {
-      grid->setColumnWidth(i, std::max(0, static_cast<int>(std::lround(W * r.columns[i] * widthmultiplier))));
+    for (int i = 0; i < static_cast<int>(r.columns.size()) && grid->model() &&
+                    i < grid->model()->columnCount();
+         ++i) {
+      grid->setColumnWidth(
+          i, std::max(0, static_cast<int>(std::lround(W * r.columns[i] * widthmultiplier))));
     }
   } else if ((kind == "Listbox" || kind == "Combobox") && !keep_width && old_width > 0) {
     ScaleListColumns(c, static_cast<double>(c->width()) / old_width);
@@ -283,7 +300,8 @@ void resizable::setposition(QWidget* c, int npos) {
   if (off() || !form_) return;
   npos = SlotOf(c, npos);
   if (npos <= 0) return;
-  if (Marker(c, "NoReposition").value_or(false) || c->property(kLocalizerObjectProperty).toBool()) return;
+  if (Marker(c, "NoReposition").value_or(false) || c->property(kLocalizerObjectProperty).toBool())
+    return;
   const Row& r = acontrolstats[npos];
   const double H = form_->height(), W = form_->width();
   if (initialformheight <= 0 || initialformwidth <= 0 || !r.top || !r.left) return;
@@ -305,7 +323,8 @@ void resizable::updateobjectinfo(QWidget* c) {
   if (initialformheight > 0 && font > 0) r.fontsize = font / initialformheight;
   if (auto* grid = qobject_cast<QTableView*>(c); grid && grid->model() && initialformwidth > 0) {
     r.columns.clear();
-    for (int i = 0; i < grid->model()->columnCount(); ++i) r.columns.push_back(grid->columnWidth(i) / initialformwidth);
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+      r.columns.push_back(grid->columnWidth(i) / initialformwidth);
   }
 }
 
@@ -366,7 +385,8 @@ void resizable::adjust_to_resolution(int screen_width) {
       large = large_system_fonts();
     } else {
       const QFontMetrics m(QFont("MS Sans Serif", 8));
-      large = !(m.height() == 13 && m.descent() == 2 && m.averageCharWidth() == 5 && m.maxWidth() == 11);
+      large = !(m.height() == 13 && m.descent() == 2 && m.averageCharWidth() == 5 &&
+                m.maxWidth() == 11);
     }
     const double width_factor = 1.25, height_factor = large ? 1.21 : 1.25;
     const bool up = present > designed;

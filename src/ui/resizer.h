@@ -38,7 +38,8 @@ class resizable {
  public:
   static constexpr const char* kDefaultResizeList =
       "Optionbutton Commandbutton Combobox Checkbox Listbox Form Grid Textbox Label Shape Editbox "
-      "Olecontrol Pageframe Image Spinner Container Oleboundcontrol Column Optiongroup Commandgroup "
+      "Olecontrol Pageframe Image Spinner Container Oleboundcontrol Column Optiongroup "
+      "Commandgroup "
       "Line Page";
   static constexpr const char* kDefaultRepositionList =
       "Optionbutton Commandbutton Combobox Checkbox Listbox Form Grid Textbox Label Shape Editbox "
@@ -47,11 +48,11 @@ class resizable {
 
   // One recorded control (a row of acontrolstats).
   struct Row {
-    std::optional<double> top, left;          // in the container's coordinates
-    std::optional<double> height, width;      // / initial form height, width
-    std::optional<double> fontsize;           // / initial form height
-    QString path;                             // form.container.name
-    std::vector<double> columns;              // a grid's column widths / initial form width
+    std::optional<double> top, left;      // in the container's coordinates
+    std::optional<double> height, width;  // / initial form height, width
+    std::optional<double> fontsize;       // / initial form height
+    QString path;                         // form.container.name
+    std::vector<double> columns;          // a grid's column widths / initial form width
   };
 
   // The resizer's creation, with the window at its designed size. Off (for

@@ -46,12 +46,12 @@ class TextBoxHost {
   // value chosen from the whole list (Ctrl+F3). Empty answers change nothing.
   virtual void reppush(const std::string& name, const Value& value, const std::string& form_name,
                        const std::string& container_name) {}
-  virtual Value repeat(const Value& value, const std::string& name, const std::string& container_name,
-                       const std::string& form_name) {
+  virtual Value repeat(const Value& value, const std::string& name,
+                       const std::string& container_name, const std::string& form_name) {
     return {};
   }
-  virtual Value replist(const Value& value, const std::string& name, const std::string& container_name,
-                        const std::string& form_name) {
+  virtual Value replist(const Value& value, const std::string& name,
+                        const std::string& container_name, const std::string& form_name) {
     return {};
   }
 };

@@ -6,8 +6,10 @@
 namespace orv::ui {
 
 void TextMacros::Define(int key_code, int kind, const QString& text) {
-  if (text.isEmpty()) macros_.erase({key_code, kind});
-  else macros_[{key_code, kind}] = text;
+  if (text.isEmpty())
+    macros_.erase({key_code, kind});
+  else
+    macros_[{key_code, kind}] = text;
 }
 
 QString TextMacros::Find(int key_code, int kind) const {

@@ -21,14 +21,16 @@ namespace {
 
 // Keys that would change the text: a digit, a lower-case letter, Shift+Insert, Shift+Delete.
 bool WouldEdit(const KeyStroke& k) {
-  if ((k.code >= '0' && k.code <= '9') || (k.code >= 'a' && k.code <= 'z')) return (k.modifier & ~kShiftBit) == 0;
+  if ((k.code >= '0' && k.code <= '9') || (k.code >= 'a' && k.code <= 'z'))
+    return (k.modifier & ~kShiftBit) == 0;
   return (k.code == key::kIns || k.code == key::kDel) && k.modifier == kShiftBit;
 }
 
 // The disabled colours follow the normal ones, so a disabled box looks enabled.
 void DisabledLikeNormal(QWidget* w) {
   QPalette p = w->palette();
-  for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Window, QPalette::WindowText}) {
+  for (QPalette::ColorRole role :
+       {QPalette::Base, QPalette::Text, QPalette::Window, QPalette::WindowText}) {
     p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
   }
   w->setPalette(p);
@@ -40,8 +42,12 @@ class FileAccess : public table::RecordAccess {
   explicit FileAccess(table::TableFile& f) : f_(f) {}
   const std::vector<table::FieldDef>& Fields() const override { return f_.fields(); }
   int FieldIndex(std::string_view name) const override { return f_.FieldIndex(name); }
-  table::Status Read(uint32_t recno, int field, Value* out) const override { return f_.Read(recno, field, out); }
-  table::Status IsDeleted(uint32_t recno, bool* deleted) const override { return f_.IsDeleted(recno, deleted); }
+  table::Status Read(uint32_t recno, int field, Value* out) const override {
+    return f_.Read(recno, field, out);
+  }
+  table::Status IsDeleted(uint32_t recno, bool* deleted) const override {
+    return f_.IsDeleted(recno, deleted);
+  }
 
  private:
   table::TableFile& f_;
@@ -60,7 +66,9 @@ bool ClickFormCancel(QWidget* box) {
   return true;
 }
 
-void ShowReadOnlyNotice() { app::presenter().ShowTransient(locale::I("This box is read-only."), 0); }
+void ShowReadOnlyNotice() {
+  app::presenter().ShowTransient(locale::I("This box is read-only."), 0);
+}
 
 // ---- Application hooks of the boxes (the operations of TextBoxHost) ----
 
@@ -119,8 +127,8 @@ bool RepeatKeys(Box* box, const KeyStroke& k) {
 void mytextbox::mf3process() {
   TextBoxHost* host = text_box_host();
   if (host == nullptr) return;
-  const Value answer = host->repeat(Value::text(text().toStdString()), ListName(this, rcname), ContainerNameOf(this),
-                                    FormNameOf(this));
+  const Value answer = host->repeat(Value::text(text().toStdString()), ListName(this, rcname),
+                                    ContainerNameOf(this), FormNameOf(this));
   const QString value = TextOf(answer);
   if (answer.is_null() || value.isEmpty()) return;
   setText(value);
@@ -142,8 +150,8 @@ void mytextbox::mctrlf3process() {
 void myeditbox::mf3process() {
   TextBoxHost* host = text_box_host();
   if (host == nullptr) return;
-  const Value answer = host->repeat(Value::text(toPlainText().toStdString()), NameOf(this), ContainerNameOf(this),
-                                    FormNameOf(this));
+  const Value answer = host->repeat(Value::text(toPlainText().toStdString()), NameOf(this),
+                                    ContainerNameOf(this), FormNameOf(this));
   const QString value = TextOf(answer);
   if (answer.is_null() || value.isEmpty()) return;
   setPlainText(value);
@@ -153,8 +161,8 @@ void myeditbox::mf3process() {
 void myeditbox::mctrlf3process() {
   TextBoxHost* host = text_box_host();
   if (host == nullptr) return;
-  const Value answer = host->replist(Value::text(toPlainText().toStdString()), NameOf(this), ContainerNameOf(this),
-                                     FormNameOf(this));
+  const Value answer = host->replist(Value::text(toPlainText().toStdString()), NameOf(this),
+                                     ContainerNameOf(this), FormNameOf(this));
   const QString value = TextOf(answer);
   if (answer.is_null() || value.isEmpty()) return;
   setPlainText(value);
@@ -213,7 +221,8 @@ bool mytextbox::SharedKeys(QKeyEvent* e) {
     return true;
   }
   rnseltext = selectedText();
-  if (text_box_host() && text_box_host()->mismenukeyon()) return HostShortcuts(this, k, kMacroTextBox);
+  if (text_box_host() && text_box_host()->mismenukeyon())
+    return HostShortcuts(this, k, kMacroTextBox);
   if (k.code == key::kIns && k.modifier == kShiftBit) {
     if (!isReadOnly()) paste();
     if (TextBoxHost* host = text_box_host()) host->mtriggerins();
@@ -255,7 +264,8 @@ void mytextbox::focusOutEvent(QFocusEvent* e) {
   // A changed value goes to the repeat-value list.
   if (rlchanged) {
     if (TextBoxHost* host = text_box_host()) {
-      host->reppush(ListName(this, rcname), Value::text(text().toStdString()), FormNameOf(this), ContainerNameOf(this));
+      host->reppush(ListName(this, rcname), Value::text(text().toStdString()), FormNameOf(this),
+                    ContainerNameOf(this));
     }
   }
   rnseltext.clear();
@@ -336,7 +346,8 @@ bool myeditbox::SharedKeys(QKeyEvent* e) {
     return true;
   }
   rnseltext = textCursor().selectedText();
-  if (text_box_host() && text_box_host()->mismenukeyon()) return HostShortcuts(this, k, kMacroEditBox);
+  if (text_box_host() && text_box_host()->mismenukeyon())
+    return HostShortcuts(this, k, kMacroEditBox);
   if (k.code == key::kIns && k.modifier == kShiftBit) {
     if (!isReadOnly()) paste();
     return true;
@@ -389,7 +400,8 @@ void myeditbox::focusOutEvent(QFocusEvent* e) {
   QPlainTextEdit::focusOutEvent(e);
   if (rlchanged) {
     if (TextBoxHost* host = text_box_host()) {
-      host->reppush(NameOf(this), Value::text(toPlainText().toStdString()), FormNameOf(this), ContainerNameOf(this));
+      host->reppush(NameOf(this), Value::text(toPlainText().toStdString()), FormNameOf(this),
+                    ContainerNameOf(this));
     }
   }
   rnseltext.clear();
@@ -463,7 +475,8 @@ double IncrementalSeek::Now() const {
 }
 
 void IncrementalSeek::SetHeader(const QString& caption) {
-  if (target.header_model) target.header_model->setHeaderData(target.column, Qt::Horizontal, caption);
+  if (target.header_model)
+    target.header_model->setHeaderData(target.column, Qt::Horizontal, caption);
 }
 
 QString IncrementalSeek::Header() const {
@@ -481,8 +494,10 @@ bool IncrementalSeek::Key(int code, int pause_factor, bool (*is_search_char)(int
   bool swallowed = true;
   if (is_search_char(code)) {
     const QString ch = QString(QChar(code)).toUpper();
-    if (elapsed > pause_factor * interval) csearchstring = ch;
-    else csearchstring += ch;
+    if (elapsed > pause_factor * interval)
+      csearchstring = ch;
+    else
+      csearchstring += ch;
     keyseek(pause_factor == 3);
   } else if (code == key::kBackspace) {
     if (csearchstring.isEmpty() || elapsed > interval) {
@@ -554,7 +569,8 @@ void IncrementalSeek::FocusIn() {
   }
   if (lsearchpreview) choldcaption = Header();
   if (clocateexpression.isEmpty() && !cordertag.isEmpty() && target.session) {
-    if (table::Cursor* c = target.session->Find(target.alias)) (void)c->SetOrder(cordertag.toStdString());
+    if (table::Cursor* c = target.session->Find(target.alias))
+      (void)c->SetOrder(cordertag.toStdString());
   }
 }
 
@@ -571,7 +587,9 @@ void ingrid::ControlInit() {
   ApplyApplicationFont(this);  // the system font, and it stays read-only
 }
 
-bool ingrid::IsSearchChar(int code) { return (code >= 32 && code <= 126) || (code >= 192 && code <= 255); }
+bool ingrid::IsSearchChar(int code) {
+  return (code >= 32 && code <= 126) || (code >= 192 && code <= 255);
+}
 
 void ingrid::keyPressEvent(QKeyEvent* e) {
   const KeyStroke k = KeyStrokeFrom(*e);

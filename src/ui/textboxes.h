@@ -48,7 +48,9 @@ class mytextbox : public QLineEdit, public BaseControl {
   bool rlf2 = false;
 
   void ControlInit() override;
-  void sellength_assign(int length) { setSelection(selectionStart() < 0 ? cursorPosition() : selectionStart(), length); }
+  void sellength_assign(int length) {
+    setSelection(selectionStart() < 0 ? cursorPosition() : selectionStart(), length);
+  }
   // F2 with rlf2; subclasses provide it.
   virtual void mf2process() {}
   // The repeat-value hooks (F3: the next value, Ctrl+F3: one from the whole

@@ -32,8 +32,8 @@ QPixmap DrawnBulb(QSize size) {
   light.setColorAt(1, QColor(250, 210, 30));
   p.setPen(QPen(QColor(140, 110, 0), 1));
   p.setBrush(light);
-  const QPolygonF neck({QPointF(w * 0.36, h * 0.56), QPointF(w * 0.64, h * 0.56), QPointF(w * 0.6, h * 0.7),
-                        QPointF(w * 0.4, h * 0.7)});
+  const QPolygonF neck({QPointF(w * 0.36, h * 0.56), QPointF(w * 0.64, h * 0.56),
+                        QPointF(w * 0.6, h * 0.7), QPointF(w * 0.4, h * 0.7)});
   p.drawPolygon(neck);
   p.drawEllipse(glass);
   p.setPen(QPen(QColor(90, 90, 90), 1));
@@ -57,8 +57,12 @@ int NextTipNumber(int tips, int current, double fraction) {
   return static_cast<int>(jump);
 }
 
-myquicktip::myquicktip(std::string tip_table, AppValues* values, QWidget* parent, std::function<double()> random)
-    : myformsecondary(parent), tip_table_(std::move(tip_table)), values_(values), random_(std::move(random)) {
+myquicktip::myquicktip(std::string tip_table, AppValues* values, QWidget* parent,
+                       std::function<double()> random)
+    : myformsecondary(parent),
+      tip_table_(std::move(tip_table)),
+      values_(values),
+      random_(std::move(random)) {
   setObjectName("myquicktip");
   setWindowTitle("Tip of the day");
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);

@@ -55,8 +55,8 @@ class myquicktip : public myformsecondary {
   std::string tip_table_;
   AppValues* values_;
   std::function<double()> random_;
-  std::string alias_;     // the tip table's alias while open
-  int oldalias_ = 0;      // the work area selected before, given back at the end
+  std::string alias_;  // the tip table's alias while open
+  int oldalias_ = 0;   // the work area selected before, given back at the end
   int current_ = 0;
   bool destroyed_ = false;
 };

@@ -7,7 +7,9 @@
 namespace orv::ui {
 namespace {
 
-QString Number(const std::optional<double>& v) { return v ? QString::number(*v, 'g', 6) : QStringLiteral("-"); }
+QString Number(const std::optional<double>& v) {
+  return v ? QString::number(*v, 'g', 6) : QStringLiteral("-");
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ QString tracker::Report() const {
   const resizable::Row& r = form->custResize.acontrolstats[slot];
   text += QStringLiteral(" | slot %1: top %2 left %3 height ratio %4 width ratio %5 font ratio %6")
               .arg(slot)
-              .arg(Number(r.top), Number(r.left), Number(r.height), Number(r.width), Number(r.fontsize));
+              .arg(Number(r.top), Number(r.left), Number(r.height), Number(r.width),
+                   Number(r.fontsize));
   return text;
 }
 
@@ -62,7 +65,8 @@ void tracker::Refresh() { lblTrack->setText(Report()); }
 
 bool tracker::eventFilter(QObject* watched, QEvent* e) {
   if ((watched == tracked_ || watched == window()) &&
-      (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::FontChange)) {
+      (e->type() == QEvent::Resize || e->type() == QEvent::Move ||
+       e->type() == QEvent::FontChange)) {
     Refresh();
   }
   return mycontainer::eventFilter(watched, e);

@@ -43,21 +43,26 @@ void SetHeaders(mygrid* grid, const QStringList& headers) {
 
 // ---- Delegates ----
 
-QWidget* MultiLineDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* MultiLineDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex&) const {
   return new myeditbox(parent);
 }
 
 void MultiLineDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-  if (auto* box = qobject_cast<QPlainTextEdit*>(editor)) box->setPlainText(index.data(Qt::EditRole).toString());
+  if (auto* box = qobject_cast<QPlainTextEdit*>(editor))
+    box->setPlainText(index.data(Qt::EditRole).toString());
 }
 
-void MultiLineDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-  if (auto* box = qobject_cast<QPlainTextEdit*>(editor)) model->setData(index, box->toPlainText(), Qt::EditRole);
+void MultiLineDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
+  if (auto* box = qobject_cast<QPlainTextEdit*>(editor))
+    model->setData(index, box->toPlainText(), Qt::EditRole);
 }
 
 // ---- frmEditLang ----
 
-frmEditLang::frmEditLang(table::Session& session, QWidget* parent) : myformsecondary(parent), session_(session) {
+frmEditLang::frmEditLang(table::Session& session, QWidget* parent)
+    : myformsecondary(parent), session_(session) {
   setObjectName("frmEditLang");
   setWindowTitle(Q(I("Edit language")));
   HelpContextID = 1610;
@@ -84,9 +89,11 @@ void frmEditLang::rclanguage_assign(const std::string& key) {
   const std::string column = "c" + key;
   (void)session_.Select(locale::kStringsAlias);
   if (table::Cursor* c = session_.Find(locale::kStringsAlias)) (void)c->GoTop();
-  grdEditLang->SetRecordSource(session_, locale::kStringsAlias, {locale::kOriginalColumn, Q(column)});
+  grdEditLang->SetRecordSource(session_, locale::kStringsAlias,
+                               {locale::kOriginalColumn, Q(column)});
   grdEditLang->setItemDelegateForColumn(0, new ReadOnlyColumnDelegate(grdEditLang));
-  grdEditLang->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+  grdEditLang->setEditTriggers(QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
   grdEditLang->model()->setHeaderData(0, Qt::Horizontal, Q(I("English (Read only)")));
   grdEditLang->model()->setHeaderData(1, Qt::Horizontal, Q(I(key)));
@@ -117,7 +124,8 @@ void frmEditLang::FitColumns() {
   const int room = grdEditLang->viewport()->width();
   const int english = std::max(room / 2, EnglishHeaderWidth());
   grdEditLang->setColumnWidth(0, english);
-  grdEditLang->setColumnWidth(1, std::max(room - english, grdEditLang->horizontalHeader()->sectionSizeHint(1)));
+  grdEditLang->setColumnWidth(
+      1, std::max(room - english, grdEditLang->horizontalHeader()->sectionSizeHint(1)));
   fitted_width_ = grdEditLang->width();
 }
 
@@ -125,7 +133,8 @@ void frmEditLang::ScaleColumns(int new_width) {
   // The filter may see one resize more than once: scale from the width the
   // columns were last fitted to.
   const int old_width = fitted_width_;
-  if (old_width <= 0 || new_width <= 0 || new_width == old_width || grdEditLang->model() == nullptr) return;
+  if (old_width <= 0 || new_width <= 0 || new_width == old_width || grdEditLang->model() == nullptr)
+    return;
   fitted_width_ = new_width;
   const double factor = static_cast<double>(new_width) / old_width;
   for (int c = 0; c < grdEditLang->model()->columnCount(); ++c) {
@@ -164,18 +173,20 @@ bool frmEditLang::eventFilter(QObject* watched, QEvent* e) {
 // ---- frmLanguage ----
 
 const QStringList& frmLanguage::Columns() {
-  static const QStringList columns = {"cOriginal", "cfrench",    "cgerman", "cspanish", "cnorwegian",
-                                      "cnorwegia2", "cdutch", "cfinnish", "cItalian"};
+  static const QStringList columns = {"cOriginal",  "cfrench", "cgerman",  "cspanish", "cnorwegian",
+                                      "cnorwegia2", "cdutch",  "cfinnish", "cItalian"};
   return columns;
 }
 
 const QStringList& frmLanguage::Headers() {
-  static const QStringList headers = {"English (R/O)", "French", "German",  "Spanish", "Norwegian",
-                                      "Norwegian2",    "Nederland", "Finnish", "Italian"};
+  static const QStringList headers = {"English (R/O)", "French",    "German",
+                                      "Spanish",       "Norwegian", "Norwegian2",
+                                      "Nederland",     "Finnish",   "Italian"};
   return headers;
 }
 
-frmLanguage::frmLanguage(table::Session& session, QWidget* parent) : myform(parent), session_(session) {
+frmLanguage::frmLanguage(table::Session& session, QWidget* parent)
+    : myform(parent), session_(session) {
   setObjectName("frmLanguage");
   setWindowTitle(Q(I("Translations")));
   setModal(true);
@@ -223,18 +234,21 @@ bool ShowTranslationsForm(table::Session& session, QWidget* parent) {
 // ---- frmLocaleQuickTip ----
 
 const QStringList& frmLocaleQuickTip::Columns() {
-  static const QStringList columns = {"quicktip",   "cgerman",    "cfrench",  "cspanish", "cdutch",
-                                      "cnorwegian", "cnorwegia2", "cfinnish", "citalian", "cdanish"};
+  static const QStringList columns = {"quicktip", "cgerman",    "cfrench",    "cspanish",
+                                      "cdutch",   "cnorwegian", "cnorwegia2", "cfinnish",
+                                      "citalian", "cdanish"};
   return columns;
 }
 
 const QStringList& frmLocaleQuickTip::Headers() {
-  static const QStringList headers = {"Quicktip (R/O)", "Cgerman",    "Cfrench",  "Cspanish", "Cdutch",
-                                      "Cnorwegian",     "Cnorwegia2", "Cfinnish", "Citalian", "Cdanish"};
+  static const QStringList headers = {"Quicktip (R/O)", "Cgerman",    "Cfrench",    "Cspanish",
+                                      "Cdutch",         "Cnorwegian", "Cnorwegia2", "Cfinnish",
+                                      "Citalian",       "Cdanish"};
   return headers;
 }
 
-frmLocaleQuickTip::frmLocaleQuickTip(table::Session& session, QWidget* parent) : myform(parent), session_(session) {
+frmLocaleQuickTip::frmLocaleQuickTip(table::Session& session, QWidget* parent)
+    : myform(parent), session_(session) {
   setObjectName("frmLocaleQuickTip");
   setWindowTitle(Q(I("Quicktip localization")));
   setModal(true);

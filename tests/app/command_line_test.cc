@@ -41,10 +41,10 @@ TEST(CommandLineParser, OptionsValuesArgumentsAndErrors) {
       {{"t.dbf", "--order", "NAME"}, Outcome::kRun, false, "NAME", {"t.dbf"}, ""},
       {{"--order=NAME", "t.dbf"}, Outcome::kRun, false, "NAME", {"t.dbf"}, ""},
       {{"--order=", "t.dbf"}, Outcome::kRun, false, "", {"t.dbf"}, ""},
-      {{"-"}, Outcome::kRun, false, "", {"-"}, ""},                   // standard input's name
-      {{"--", "--tags"}, Outcome::kRun, false, "", {"--tags"}, ""},   // a file called --tags
+      {{"-"}, Outcome::kRun, false, "", {"-"}, ""},                  // standard input's name
+      {{"--", "--tags"}, Outcome::kRun, false, "", {"--tags"}, ""},  // a file called --tags
       {{"--help"}, Outcome::kHelp, false, "", {}, ""},
-      {{"-h", "--bogus"}, Outcome::kHelp, false, "", {}, ""},         // help wins over errors
+      {{"-h", "--bogus"}, Outcome::kHelp, false, "", {}, ""},  // help wins over errors
       {{"--version"}, Outcome::kVersion, false, "", {}, ""},
       {{"-v"}, Outcome::kVersion, false, "", {}, ""},
       {{}, Outcome::kError, false, "", {}, "missing argument"},
@@ -132,25 +132,25 @@ TEST(ViewerCommandLine, ArgumentForms) {
       {{"DEBUGX"}, Outcome::kRun, true, ""},
       {{s}, Outcome::kRun, false, home},
       {{s + "/"}, Outcome::kRun, false, home + os::kSeparator},  // the system's own separator
-      {{"My Set"}, Outcome::kRun, false, home},                 // relative to the current folder
+      {{"My Set"}, Outcome::kRun, false, home},                  // relative to the current folder
       {{"./My Set/../My Set"}, Outcome::kRun, false, home},
       {{s + "/slideshow.ssv"}, Outcome::kRun, false, home},
-      {{"My Set/Other.SSV"}, Outcome::kRun, false, home},       // the marker in any case
+      {{"My Set/Other.SSV"}, Outcome::kRun, false, home},  // the marker in any case
       {{"DEBUG", s}, Outcome::kRun, true, home},
       {{"debug", "My Set/slideshow.ssv"}, Outcome::kRun, true, home},
       {{"--help"}, Outcome::kHelp, false, ""},
       {{"DEBUG", "--version"}, Outcome::kVersion, false, ""},
-      {{"XDEBUG"}, Outcome::kError, false, ""},                 // neither debug nor a folder
+      {{"XDEBUG"}, Outcome::kError, false, ""},  // neither debug nor a folder
       {{""}, Outcome::kError, false, ""},
       {{s + "/missing"}, Outcome::kError, false, ""},
-      {{s + "/notes.txt"}, Outcome::kError, false, ""},         // a file that is no marker
+      {{s + "/notes.txt"}, Outcome::kError, false, ""},  // a file that is no marker
       {{s + "/none.ssv"}, Outcome::kError, false, ""},
-      {{s, "DEBUG"}, Outcome::kError, false, ""},               // DEBUG comes first
+      {{s, "DEBUG"}, Outcome::kError, false, ""},  // DEBUG comes first
       {{"DEBUG", s, s}, Outcome::kError, false, ""},
       {{"--bogus"}, Outcome::kError, false, ""},
       {{"--quick"}, Outcome::kRun, false, "", true},
       {{"--quick", "DEBUG", s}, Outcome::kRun, true, home, true},
-      {{"DEBUG", "--quick"}, Outcome::kRun, true, "", true},    // options anywhere
+      {{"DEBUG", "--quick"}, Outcome::kRun, true, "", true},  // options anywhere
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

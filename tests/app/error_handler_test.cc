@@ -23,8 +23,8 @@ TEST(ErrorMessage, LayoutOfThePieces) {
     int line;
     bool shown;
   } cases[] = {
-      {"x = y + 1", 42, true},   {"x = y + 1", 1, true},   {"x = y + 1", 10000, true},
-      {"...", 42, false},        {"", 42, false},          {"x = y + 1", 0, false},
+      {"x = y + 1", 42, true},     {"x = y + 1", 1, true},   {"x = y + 1", 10000, true},
+      {"...", 42, false},          {"", 42, false},          {"x = y + 1", 0, false},
       {"x = y + 1", 10001, false}, {"x = y + 1", -3, false},
   };
   for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(ErrorHandlerTest, CancelStopsHandlingForTheRestOfTheRun) {
 
   EXPECT_TRUE(ErrorHandler(1, "second", "B", 2));
   EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("third"); }));
-  EXPECT_EQ(presenter_.messages.size(), 1u);    // not shown
+  EXPECT_EQ(presenter_.messages.size(), 1u);        // not shown
   EXPECT_EQ(ReadFile(gclogfile), log_after_first);  // not logged
 }
 
@@ -104,7 +104,8 @@ TEST_F(ErrorHandlerTest, EscapingExceptionsNameTheirRoutineAndLine) {
   EXPECT_EQ(first.substr(0, first.find('\r')), "disk on fire");
   EXPECT_NE(first.find("Method:    "), std::string::npos) << first;
   EXPECT_NE(first.find("TestBody\rLine:"), std::string::npos) << first;
-  EXPECT_NE(first.find("\rLine:         " + std::to_string(guard_line)), std::string::npos) << first;
+  EXPECT_NE(first.find("\rLine:         " + std::to_string(guard_line)), std::string::npos)
+      << first;
   // A failed check reports the place of the check itself.
   const std::string& second = presenter_.messages[1].text;
   EXPECT_EQ(second.substr(0, second.find('\r')), "Internal check failed: arithmetic");
@@ -116,8 +117,9 @@ TEST_F(ErrorHandlerTest, EscapingExceptionsNameTheirRoutineAndLine) {
 TEST(RoutineName, DropsReturnTypeAndParameters) {
   const std::string name = RoutineName(SourceLocation::current());
   // Qualified where the standard library names the function in full.
-  EXPECT_TRUE(name == "orv::app::{anonymous}::RoutineName_DropsReturnTypeAndParameters_Test::TestBody" ||
-              name == "TestBody")
+  EXPECT_TRUE(
+      name == "orv::app::{anonymous}::RoutineName_DropsReturnTypeAndParameters_Test::TestBody" ||
+      name == "TestBody")
       << name;
 }
 

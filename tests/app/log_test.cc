@@ -150,7 +150,8 @@ TEST(SLogProcesses, HeldFileMakesAWaitingWriterGiveUpAfterHalfASecond) {
   // Without the wait flag: one attempt.
   start = std::chrono::steady_clock::now();
   EXPECT_FALSE(SLog(log, " >", "while held, no wait"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLogWaitMilliseconds));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(kLogWaitMilliseconds));
   EXPECT_EQ(ReadFile(log), before);
 }
 

@@ -29,7 +29,8 @@ class Program {
  public:
   // Starts orvshow in `home` with TMPDIR=`temp` and a trace file in `temp`.
   Program(const std::string& home, const std::string& temp, const char* argument)
-      : Program(home, temp, argument ? std::vector<std::string>{argument} : std::vector<std::string>{}) {}
+      : Program(home, temp,
+                argument ? std::vector<std::string>{argument} : std::vector<std::string>{}) {}
   Program(const std::string& home, const std::string& temp, const std::vector<std::string>& args) {
     pid_ = fork();
     if (pid_ == 0) {
@@ -187,8 +188,9 @@ TEST(Orvshow, WrongArgumentsEndWithStatusTwo) {
   TempDir home;
   testing::WriteFile(home / "notes.txt", "x");
   const std::vector<std::vector<std::string>> forms = {
-      {"XDEBUG"}, {"no-such-folder"}, {"notes.txt"}, {"missing.ssv"},
-      {home.folder(), "DEBUG"}, {"DEBUG", home.folder(), home.folder()}, {"--bogus"},
+      {"XDEBUG"},      {"no-such-folder"},       {"notes.txt"},
+      {"missing.ssv"}, {home.folder(), "DEBUG"}, {"DEBUG", home.folder(), home.folder()},
+      {"--bogus"},
   };
   for (const auto& args : forms) {
     SCOPED_TRACE(::testing::PrintToString(args));

@@ -20,7 +20,7 @@ TEST(DefaultAnswer, IsTheDefaultButtonOfEachBoxType) {
       {mb::kYesNo, mb::kIdYes},
       {mb::kYesNo | mb::kDefault3, mb::kIdYes},  // no third button: the first
       {mb::kRetryCancel | mb::kDefault2, mb::kIdCancel},
-      {0xF, mb::kIdOk},                          // unknown buttons
+      {0xF, mb::kIdOk},  // unknown buttons
   };
   for (const Case& c : cases) EXPECT_EQ(DefaultAnswer(c.type), c.expected) << "type " << c.type;
 }

@@ -34,7 +34,7 @@ struct ProgramRun {
 // Runs `program` with `args` in `folder`, without DISPLAY, WAYLAND_DISPLAY
 // or QT_QPA_PLATFORM: anything that tries to open a window fails.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-               const TempDir& folder, const TempDir& capture) {
+                      const TempDir& folder, const TempDir& capture) {
   const std::string out = capture / "out", err = capture / "err";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -84,7 +84,9 @@ std::vector<std::pair<std::string, std::string>> Programs() {
   return out;
 }
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
 
 TEST(Programs, HelpVersionAndWrongCommandLinesOfEveryBinary) {
   const auto programs = Programs();

@@ -54,8 +54,8 @@ std::vector<std::string> Slashed(std::vector<std::string> lines) {
 }
 
 TEST_F(RegistrationTest, MissingFilesAreCopiedAndLibrariesLoggedInOrder) {
-  for (const char* name : {"msdxm.ocx", "RICHTX32.ocx", "iccvid.dll", "msrle32.DLL", "present.dll",
-                           "broken.dll"}) {
+  for (const char* name :
+       {"msdxm.ocx", "RICHTX32.ocx", "iccvid.dll", "msrle32.DLL", "present.dll", "broken.dll"}) {
     WriteFile(ocx_ + name, std::string("new ") + name);
   }
   std::filesystem::create_directory(ocx_ + "subfolder");
@@ -70,13 +70,14 @@ TEST_F(RegistrationTest, MissingFilesAreCopiedAndLibrariesLoggedInOrder) {
   EXPECT_EQ(ReadFile(system_ + "present.dll"), "old present.dll");  // never overwritten
   EXPECT_FALSE(std::filesystem::exists(system_ + "broken.dll"));
   EXPECT_FALSE(std::filesystem::exists(system_ + "subfolder"));
-  EXPECT_EQ(Slashed(Entries()), Slashed(std::vector<std::string>{
-                           "1>Destination - " + system_,
-                           "!>Error Copy to " + system_ + "broken.dll",
-                           "!>NOT COPY " + ocx_ + "broken.dll to " + system_ + "broken.dll",
-                           "1>Copy " + ocx_ + "iccvid.dll to " + system_ + "iccvid.dll",
-                           "1>Copy " + ocx_ + "msrle32.DLL to " + system_ + "msrle32.DLL",
-                       }));
+  EXPECT_EQ(Slashed(Entries()),
+            Slashed(std::vector<std::string>{
+                "1>Destination - " + system_,
+                "!>Error Copy to " + system_ + "broken.dll",
+                "!>NOT COPY " + ocx_ + "broken.dll to " + system_ + "broken.dll",
+                "1>Copy " + ocx_ + "iccvid.dll to " + system_ + "iccvid.dll",
+                "1>Copy " + ocx_ + "msrle32.DLL to " + system_ + "msrle32.DLL",
+            }));
 }
 
 TEST_F(RegistrationTest, CreatableControlNeedsNothing) {
@@ -113,9 +114,9 @@ TEST_F(RegistrationTest, LibraryIsCopiedThenAFailedSelfRegistrationFails) {
   os_.register_results[system_ + "msdxm.ocx"] = static_cast<int32_t>(0x80004005u);
   EXPECT_FALSE(app_->registercontrol("msdxm", "MediaPlayer.MediaPlayer.1", ocx_));
   EXPECT_EQ(ReadFile(system_ + "msdxm.ocx"), "ocx copy");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{
-                           "1>Registration msdxm",
-                           "!>Unknown error during OCX registration! msdxm.OCX"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"1>Registration msdxm",
+                                      "!>Unknown error during OCX registration! msdxm.OCX"}));
   // A library that cannot be loaded at all fails the same way.
   WriteFile(ocx_ + "RICHTX32.ocx", "not a library");
   EXPECT_FALSE(app_->registercontrol("RICHTX32", "RICHTEXT.RichtextCtrl.1", ocx_));

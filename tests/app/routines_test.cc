@@ -36,7 +36,8 @@ TEST(FindFileIgnoringCase, ExactSpellingFirstThenAnyCase) {
   testing::FakeOs os;
   WriteFile(dir / "Strings.DBF", "");
   const std::string at = dir.folder();
-  EXPECT_TRUE(orv::testing::NamesFile(at + FindFileIgnoringCase(at, "strings.dbf", os), at + "Strings.DBF"));
+  EXPECT_TRUE(orv::testing::NamesFile(at + FindFileIgnoringCase(at, "strings.dbf", os),
+                                      at + "Strings.DBF"));
   EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "Strings.DBF", os), "Strings.DBF");
   EXPECT_EQ(FindFileIgnoringCase(dir.folder(), "strings.fpt", os), "");
 #ifndef _WIN32  // both spellings can only be there on a case-sensitive system

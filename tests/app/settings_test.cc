@@ -39,8 +39,8 @@ TEST_F(SettingsTest, FlagsAreTrueOnlyWithAnUpperCaseY) {
   struct Case {
     const char* stored;
     bool expected;
-  } cases[] = {{"Y", true},   {"Yes", true},  {"Yesterday", true}, {"yes", false},
-               {"No", false}, {"y", false},   {"XYes", false}};
+  } cases[] = {{"Y", true},   {"Yes", true}, {"Yesterday", true}, {"yes", false},
+               {"No", false}, {"y", false},  {"XYes", false}};
   for (const Case& c : cases) {
     ASSERT_TRUE(goini->WriteIniEntry(c.stored, "SlideShow", "Loop", goapp->rcini));
     EXPECT_EQ(GetShowLProperty("Loop", !c.expected), c.expected) << c.stored;
@@ -66,10 +66,14 @@ TEST(SettingRules, ColoursOutsideTheRangeGiveTheirFallback) {
     int fallback;
     int expected;
   } cases[] = {
-      {"16777216", kBackColorFallback, 0},   {"-1", kForeColorFallback, 65535},
-      {"16777215", kBackColorFallback, 16777215}, {"0", kForeColorFallback, 0},
-      {"255", kBackColorFallback, 255},      {"abc", kForeColorFallback, 0},  // no number reads 0
-      {"  65280xyz", kBackColorFallback, 65280},  {"-0.5", kForeColorFallback, 65535},
+      {"16777216", kBackColorFallback, 0},
+      {"-1", kForeColorFallback, 65535},
+      {"16777215", kBackColorFallback, 16777215},
+      {"0", kForeColorFallback, 0},
+      {"255", kBackColorFallback, 255},
+      {"abc", kForeColorFallback, 0},  // no number reads 0
+      {"  65280xyz", kBackColorFallback, 65280},
+      {"-0.5", kForeColorFallback, 65535},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ColorFromSetting(c.stored, c.fallback), c.expected) << c.stored;
@@ -80,9 +84,10 @@ TEST(SettingRules, GrainIsTheIntegerPartWithinOneToHundred) {
   struct Case {
     const char* stored;
     int expected;
-  } cases[] = {{"0", 20},   {"101", 20}, {"abc", 20}, {"100", 100}, {"7.9", 7},
-               {"1", 1},    {"-5", 20},  {" 42 ", 42}, {"0.9", 20},  {"99999999999", 20}};
-  for (const Case& c : cases) EXPECT_EQ(GrainFromSetting(c.stored, kDefaultGrain), c.expected) << c.stored;
+  } cases[] = {{"0", 20}, {"101", 20}, {"abc", 20},  {"100", 100}, {"7.9", 7},
+               {"1", 1},  {"-5", 20},  {" 42 ", 42}, {"0.9", 20},  {"99999999999", 20}};
+  for (const Case& c : cases)
+    EXPECT_EQ(GrainFromSetting(c.stored, kDefaultGrain), c.expected) << c.stored;
 }
 
 TEST_F(SettingsTest, DefaultGrainSettingReplacesTheApplicationGrainWhenPresent) {
@@ -101,8 +106,8 @@ TEST_F(SettingsTest, DefaultGrainSettingReplacesTheApplicationGrainWhenPresent) 
 
 TEST(SettingRules, HintPlacementNeedsExactlyFourCommas) {
   HintPlacement hint{-1, -1, -1, -1, -1};
-  EXPECT_FALSE(ParseHintTLHW("10,20,30,40", &hint));       // three commas
-  EXPECT_FALSE(ParseHintTLHW("10,20,30,40,50,60", &hint)); // five commas
+  EXPECT_FALSE(ParseHintTLHW("10,20,30,40", &hint));        // three commas
+  EXPECT_FALSE(ParseHintTLHW("10,20,30,40,50,60", &hint));  // five commas
   EXPECT_FALSE(ParseHintTLHW("", &hint));
   EXPECT_EQ(hint.top, -1);  // untouched
   ASSERT_TRUE(ParseHintTLHW(" 10, 20,30,40,65535", &hint));

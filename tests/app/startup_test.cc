@@ -22,9 +22,9 @@ TEST(DebugArgument, BeginsWithDebugIgnoringCaseAndBlanks) {
   struct Case {
     const char* argument;
     bool debug;
-  } cases[] = {{"DEBUG", true},  {"debug", true},   {"  DeBuG  ", true}, {"DEBUGX", true},
-               {"\tdebug", true}, {"XDEBUG", false}, {"DEBU", false},     {"", false},
-               {"DE BUG", false}};
+  } cases[] = {{"DEBUG", true},  {"debug", true},   {"  DeBuG  ", true},
+               {"DEBUGX", true}, {"\tdebug", true}, {"XDEBUG", false},
+               {"DEBU", false},  {"", false},       {"DE BUG", false}};
   for (const Case& c : cases) EXPECT_EQ(IsDebugArgument(c.argument), c.debug) << c.argument;
 }
 
@@ -111,7 +111,8 @@ TEST_F(StartupTest, SetsTheGlobalsAndOpensTheShowSetOfTheHomeFolder) {
   EXPECT_FALSE(gldebug);
   EXPECT_EQ(gchomepath, home_);  // real case kept
   EXPECT_EQ(orv::testing::Slashed(startup.ocx_folder()), orv::testing::Slashed(home_ + "OCX/"));
-  EXPECT_EQ(orv::testing::Slashed(startup.media_folder()), orv::testing::Slashed(home_ + "SOURCE/"));
+  EXPECT_EQ(orv::testing::Slashed(startup.media_folder()),
+            orv::testing::Slashed(home_ + "SOURCE/"));
   EXPECT_EQ(gclogfile, temp_ + "OrvSS.log");
   EXPECT_EQ(gcpathshowset, home_);
   EXPECT_TRUE(ErrorHandlerInstalled());
@@ -122,7 +123,7 @@ TEST_F(StartupTest, SetsTheGlobalsAndOpensTheShowSetOfTheHomeFolder) {
   EXPECT_EQ(goapp->cicon, "ORV7.ICO");
   EXPECT_EQ(goapp->ctmp_path, temp_);
   EXPECT_EQ(opened_, (std::vector<std::string>{home_}));
-  EXPECT_TRUE(tables_.empty());  // no strings.dbf
+  EXPECT_TRUE(tables_.empty());                      // no strings.dbf
   EXPECT_FALSE(std::filesystem::exists(gclogfile));  // nothing logged outside debug mode
   EXPECT_TRUE(presenter_.messages.empty());
 }
@@ -159,8 +160,9 @@ TEST_F(StartupTest, DebugModeWritesTheSixLines) {
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[2], "  ");  // the separator before the first debug line
   const std::vector<std::string> expected = {
-      " >OS = TestOS 6.1",          " >temp      = " + temp_, " >Home path = " + home_,
-      " >OCX  path = " + home_ + "OCX/", " >DiskSpace = 1.50 Mb", " >Memory    = 4096 b"};
+      " >OS = TestOS 6.1",      " >temp      = " + temp_,
+      " >Home path = " + home_, " >OCX  path = " + home_ + "OCX/",
+      " >DiskSpace = 1.50 Mb",  " >Memory    = 4096 b"};
   const std::regex stamp(R"(\d\d-\d\d-\d\d, \d\d:\d\d:\d\d )");
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[3 + i].substr(0, 19), stamp)) << lines[3 + i];
@@ -198,12 +200,13 @@ TEST_F(StartupTest, WithoutAnOcxFolderNoControlIsChecked) {
 
 TEST_F(StartupTest, FailedRegistrationEndsTheProgramWithItsMessage) {
   MakeOldSystemWithOcxFolder();
-  os_.creatable_controls = {"RICHTEXT.RichtextCtrl.1"};  // the media player is missing, no msdxm.ocx
+  os_.creatable_controls = {
+      "RICHTEXT.RichtextCtrl.1"};  // the media player is missing, no msdxm.ocx
   Startup startup(Options());
   EXPECT_EQ(startup.RunUntilShowWindow(), Startup::Result::kEnded);
   EXPECT_NE(startup.exit_status(), 0);
-  EXPECT_EQ(os_.control_probes, (std::vector<std::string>{"MediaPlayer.MediaPlayer.1",
-                                                          "RICHTEXT.RichtextCtrl.1"}));
+  EXPECT_EQ(os_.control_probes,
+            (std::vector<std::string>{"MediaPlayer.MediaPlayer.1", "RICHTEXT.RichtextCtrl.1"}));
   ASSERT_EQ(presenter_.messages.size(), 1u);
   EXPECT_EQ(presenter_.messages[0].text, "Error registring ActiveX controls");
   EXPECT_EQ(presenter_.messages[0].type, 16);

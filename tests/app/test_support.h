@@ -61,11 +61,11 @@ class FakeOs : public orv::os::Os {
   uint64_t free_bytes = 1u << 30;
   bool free_known = true;
   uint64_t memory = 123456789;
-  std::set<std::string> creatable_controls;     // programmatic identifiers
+  std::set<std::string> creatable_controls;         // programmatic identifiers
   std::map<std::string, int32_t> register_results;  // by library path; missing: not loadable
-  std::vector<std::string> registered;          // library paths, in call order
-  std::vector<std::string> control_probes;      // identifiers asked for
-  std::set<std::string> failing_copies;         // destinations whose copy fails
+  std::vector<std::string> registered;              // library paths, in call order
+  std::vector<std::string> control_probes;          // identifiers asked for
+  std::set<std::string> failing_copies;             // destinations whose copy fails
 
   std::string SystemDescription() override { return description; }
   int MajorVersion() override { return major; }

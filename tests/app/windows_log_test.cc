@@ -58,7 +58,8 @@ TEST(WindowsLogLock, WriterGivesUpWhileAnotherProcessHoldsTheLog) {
   EXPECT_LT(waited, std::chrono::seconds(10));
   start = std::chrono::steady_clock::now();
   EXPECT_FALSE(SLog(log, " >", "while held, no wait"));  // one attempt only
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLogWaitMilliseconds));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(kLogWaitMilliseconds));
   EXPECT_EQ(ReadFile(log), before);
 
   std::ofstream(log + ".release").put('1');

@@ -91,12 +91,14 @@ TEST_F(PanelExportTest, CancelStopsTheExportAndLeavesNoFile) {
   const std::string out = out_dir.path().toStdString() + "/long.mp4";
   ASSERT_TRUE(job.Start(&renderer.window(), folder, 1, out));
   // Until the export is under way (its temporary file is there).
-  RunUntil([&] { return !QDir(out_dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 30000);
+  RunUntil([&] { return !QDir(out_dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty(); },
+           30000);
   job.Cancel();
   RunUntil([&] { return finished; }, 30000);
   EXPECT_TRUE(finished);
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(QDir(out_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_TRUE(
+      QDir(out_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 }  // namespace

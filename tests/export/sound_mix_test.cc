@@ -19,7 +19,9 @@ std::shared_ptr<const Samples> Ramp(int frames) {
   return s;
 }
 
-float Left(const std::vector<float>& out, int frame) { return out[static_cast<size_t>(frame) * 2] * 32768.0f; }
+float Left(const std::vector<float>& out, int frame) {
+  return out[static_cast<size_t>(frame) * 2] * 32768.0f;
+}
 
 TEST(SoundMix, StretchesPlayFromTheirFileOffsetAtTheirGainBetweenStartAndStop) {
   SoundMix mix;
@@ -32,10 +34,10 @@ TEST(SoundMix, StretchesPlayFromTheirFileOffsetAtTheirGainBetweenStartAndStop) {
   mix.Mix(0, 30, &out);
   ASSERT_EQ(out.size(), 60u);
   EXPECT_EQ(Left(out, 9), 0);
-  EXPECT_NEAR(Left(out, 10), 24, 1e-3);               // first frame of the first stretch
-  EXPECT_NEAR(Left(out, 16), 30 + 0.1 * 1, 1e-3);     // both
+  EXPECT_NEAR(Left(out, 10), 24, 1e-3);            // first frame of the first stretch
+  EXPECT_NEAR(Left(out, 16), 30 + 0.1 * 1, 1e-3);  // both
   EXPECT_NEAR(out[16 * 2 + 1] * 32768.0f, -(30 + 0.1 * 1), 1e-3);
-  EXPECT_NEAR(Left(out, 20), 0.1 * 5, 1e-3);          // the first has stopped
+  EXPECT_NEAR(Left(out, 20), 0.1 * 5, 1e-3);  // the first has stopped
   // A later window continues where the open stretch is.
   mix.Mix(100, 102, &out);
   EXPECT_NEAR(Left(out, 0), 0.1 * 85, 1e-3);

@@ -44,8 +44,8 @@ struct ProgramRun {
   QByteArray out, err;
 };
 
-ProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env =
-                                                                    QProcessEnvironment::systemEnvironment()) {
+ProgramRun RunProgram(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
   QProcessEnvironment e = env;
   e.remove("QT_QPA_PLATFORM");  // the tools choose their own offscreen screen
@@ -75,11 +75,14 @@ std::string ToneWav(double seconds, double hz, double amplitude) {
   const int n = static_cast<int>(seconds * rate);
   std::string data;
   for (int i = 0; i < n; ++i) {
-    const auto v = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / rate)));
+    const auto v =
+        static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / rate)));
     data.push_back(static_cast<char>(v & 0xFF));
     data.push_back(static_cast<char>((v >> 8) & 0xFF));
   }
-  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u32 = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
   auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
   return "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
          u32(rate * 2) + u16(2) + u16(16) + "data" + u32(data.size()) + data;
@@ -91,7 +94,8 @@ struct Probe {
 };
 
 Probe FfProbe(const QString& file) {
-  const ProgramRun r = RunProgram("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", file});
+  const ProgramRun r =
+      RunProgram("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", file});
   Probe p;
   const QJsonObject root = QJsonDocument::fromJson(r.out).object();
   for (const QJsonValue& s : root["streams"].toArray()) p.streams.push_back(s.toObject());
@@ -110,7 +114,8 @@ QImage FrameAt(const QString& video, double seconds, const QString& dir) {
 // The sound track's left channel as floats at 48 kHz.
 std::vector<float> Sound(const QString& video, const QString& dir) {
   const QString raw = dir + "/sound.f32";
-  RunProgram("ffmpeg", {"-v", "error", "-y", "-i", video, "-af", "pan=mono|c0=c0", "-ar", "48000", "-f", "f32le", raw});
+  RunProgram("ffmpeg", {"-v", "error", "-y", "-i", video, "-af", "pan=mono|c0=c0", "-ar", "48000",
+                        "-f", "f32le", raw});
   QFile f(raw);
   std::vector<float> s;
   if (!f.open(QIODevice::ReadOnly)) return s;
@@ -121,7 +126,8 @@ std::vector<float> Sound(const QString& video, const QString& dir) {
 }
 
 double Rms(const std::vector<float>& s, double from, double to) {
-  const size_t a = static_cast<size_t>(from * 48000), b = std::min(s.size(), static_cast<size_t>(to * 48000));
+  const size_t a = static_cast<size_t>(from * 48000),
+               b = std::min(s.size(), static_cast<size_t>(to * 48000));
   double sum = 0;
   for (size_t i = a; i < b; ++i) sum += double(s[i]) * s[i];
   return b > a ? std::sqrt(sum / double(b - a)) : 0;
@@ -159,7 +165,9 @@ class VideoExportTest : public ::testing::Test {
   QString Out(const char* name) const { return dir.path() + "/" + name; }
 
   QTemporaryDir dir;
-  void TearDown() override { if (qEnvironmentVariableIsSet("ORV_KEEP_TEST_DIR")) dir.setAutoRemove(false); }
+  void TearDown() override {
+    if (qEnvironmentVariableIsSet("ORV_KEEP_TEST_DIR")) dir.setAutoRemove(false);
+  }
 };
 
 // Three pictures; the second wipes in from the left and has a tone at full
@@ -173,18 +181,21 @@ TEST_F(VideoExportTest, PicturesWipeAndToneAsTheViewerPlaysThem) {
   const std::string folder = set.Write({
       {"IFileName=red.png\r\nDelayShow=1000", "Red", ""},
       {"IFileName=blue.png\r\nDelayShow=1500\r\nShowEffect=2000\r\nEffectDelay=5\r\n"
-       "SoundOn=Yes\r\nAFileName=tone.wav\r\nSoundValue=0", "Blue", ""},
-      {"IFileName=green.png\r\nDelayShow=1200\r\nSoundOn=Yes\r\nAFileName=tone.wav\r\nSoundValue=-1250",
+       "SoundOn=Yes\r\nAFileName=tone.wav\r\nSoundValue=0",
+       "Blue", ""},
+      {"IFileName=green.png\r\nDelayShow=1200\r\nSoundOn=Yes\r\nAFileName=tone.wav\r\nSoundValue=-"
+       "1250",
        "Green", ""},
   });
   const QString video = Out("show.mp4");
   const QString trace = Out("trace.jsonl");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("ORVSHOW_TRACE", trace);
-  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, {QString::fromStdString(folder), "--show", "1", "--out", video,
-                                            "--size", QString("%1x%2").arg(kW).arg(kH), "--fps",
-                                            QString::number(kFps), "--quiet"},
-                           env);
+  const ProgramRun r =
+      RunProgram(ORV_VIDEO_TOOL,
+                 {QString::fromStdString(folder), "--show", "1", "--out", video, "--size",
+                  QString("%1x%2").arg(kW).arg(kH), "--fps", QString::number(kFps), "--quiet"},
+                 env);
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_FALSE(r.err.contains("warning")) << r.err.toStdString();
 
@@ -217,9 +228,10 @@ TEST_F(VideoExportTest, PicturesWipeAndToneAsTheViewerPlaysThem) {
   const double mids[] = {0.5, start2 + 0.75, start3 + 0.6};
   for (int k = 1; k <= 3; ++k) {
     const QString ref = Out(qPrintable(QString("ref%1.png").arg(k)));
-    const ProgramRun rr = RunProgram(ORV_RENDER_TOOL, {QString::fromStdString(folder), "--show", "1", "--frame",
-                                                QString::number(k), "--fullscreen",
-                                                QString("%1x%2").arg(kW).arg(kH), "--out", ref});
+    const ProgramRun rr =
+        RunProgram(ORV_RENDER_TOOL,
+                   {QString::fromStdString(folder), "--show", "1", "--frame", QString::number(k),
+                    "--fullscreen", QString("%1x%2").arg(kW).arg(kH), "--out", ref});
     ASSERT_EQ(rr.status, 0) << rr.err.toStdString();
     const QImage got = FrameAt(video, mids[k - 1], dir.path());
     const QImage want = QImage(ref).convertToFormat(QImage::Format_RGB32);
@@ -239,7 +251,10 @@ TEST_F(VideoExportTest, PicturesWipeAndToneAsTheViewerPlaysThem) {
   EXPECT_TRUE(Near(wipe.pixelColor(box.right() - 4, y), kRed)) << "right edge";
   int boundary = -1;
   for (int x = box.left() + 4; x <= box.right(); ++x)
-    if (!Near(wipe.pixelColor(x, y), kBlue)) { boundary = x; break; }
+    if (!Near(wipe.pixelColor(x, y), kBlue)) {
+      boundary = x;
+      break;
+    }
   // A wipe's edge is straight: the same column at the top and the bottom.
   ASSERT_GT(boundary, box.left() + 4);
   EXPECT_LT(boundary, box.right());
@@ -265,11 +280,34 @@ TEST_F(VideoExportTest, PicturesWipeAndToneAsTheViewerPlaysThem) {
 // sound, and the next frame follows 100 ms after its end.
 TEST_F(VideoExportTest, FilmFragmentIsDecodedAtItsPlaceAndTime) {
   const QString film = Out("film.mp4");
-  const ProgramRun made = RunProgram(
-      "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=green:s=320x240:d=2:r=25", "-f", "lavfi",
-                 "-i", "color=c=magenta:s=320x240:d=2:r=25", "-f", "lavfi", "-i",
-                 "sine=frequency=1000:duration=4", "-filter_complex", "[0][1]concat=n=2:v=1[v]", "-map",
-                 "[v]", "-map", "2", "-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", film});
+  const ProgramRun made = RunProgram("ffmpeg", {"-v",
+                                                "error",
+                                                "-y",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "color=c=green:s=320x240:d=2:r=25",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "color=c=magenta:s=320x240:d=2:r=25",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "sine=frequency=1000:duration=4",
+                                                "-filter_complex",
+                                                "[0][1]concat=n=2:v=1[v]",
+                                                "-map",
+                                                "[v]",
+                                                "-map",
+                                                "2",
+                                                "-c:v",
+                                                "mpeg4",
+                                                "-q:v",
+                                                "2",
+                                                "-c:a",
+                                                "aac",
+                                                film});
   ASSERT_EQ(made.status, 0) << made.err.toStdString();
   QFile f(film);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -283,17 +321,19 @@ TEST_F(VideoExportTest, FilmFragmentIsDecodedAtItsPlaceAndTime) {
       {"IFileName=blue.png\r\nDelayShow=1000", "", ""},
   });
   const QString video = Out("film_show.mp4");
-  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, {QString::fromStdString(folder), "--show", "1", "--out",
-                                                   video, "--size", QString("%1x%2").arg(kW).arg(kH),
-                                                   "--quiet"});
+  const ProgramRun r =
+      RunProgram(ORV_VIDEO_TOOL, {QString::fromStdString(folder), "--show", "1", "--out", video,
+                                  "--size", QString("%1x%2").arg(kW).arg(kH), "--quiet"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   // Film frame at 1.05 s for 2 s, then 100 ms and the step's pause.
   const double film_start = 1.050, next_start = film_start + 2.0 + 0.150;
   EXPECT_NEAR(FfProbe(video).duration, next_start + 1.0, 3 * kFrameS);
   const QPoint centre(kW / 2, 100);
   EXPECT_TRUE(Near(FrameAt(video, 0.5, dir.path()).pixelColor(centre), kRed));
-  EXPECT_TRUE(Near(FrameAt(video, film_start + 0.5, dir.path()).pixelColor(centre), QColor(0, 128, 0)));
-  EXPECT_TRUE(Near(FrameAt(video, film_start + 1.5, dir.path()).pixelColor(centre), QColor(255, 0, 255)));
+  EXPECT_TRUE(
+      Near(FrameAt(video, film_start + 0.5, dir.path()).pixelColor(centre), QColor(0, 128, 0)));
+  EXPECT_TRUE(
+      Near(FrameAt(video, film_start + 1.5, dir.path()).pixelColor(centre), QColor(255, 0, 255)));
   EXPECT_TRUE(Near(FrameAt(video, next_start + 0.5, dir.path()).pixelColor(centre), kBlue));
   // The film is 4:3 as high as the picture area, centred: bars left and right.
   const QImage mid = FrameAt(video, film_start + 0.5, dir.path());
@@ -310,8 +350,9 @@ TEST_F(VideoExportTest, FilmFragmentIsDecodedAtItsPlaceAndTime) {
 TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {
   RenderTestSet set;
   set.AddMedia("red.png", PictureBytes(320, 180, kRed));
-  const QString folder = QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=300", "", ""},
-                                                           {"IFileName=gone.png\r\nDelayShow=300", "", ""}}));
+  const QString folder =
+      QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=300", "", ""},
+                                        {"IFileName=gone.png\r\nDelayShow=300", "", ""}}));
   const ProgramRun help = RunProgram(ORV_VIDEO_TOOL, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.contains("--show")) << help.out.toStdString();
@@ -328,13 +369,18 @@ TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {
       {"not a show set", {dir.path(), "--show", "1", "--out", out}, 2},
       {"bad size", {folder, "--show", "1", "--out", out, "--size", "641x360"}, 2},
       {"bad rate", {folder, "--show", "1", "--out", out, "--fps", "0"}, 2},
-      {"missing folder", {folder, "--show", "1", "--out", Out("none/x.mp4"), "--size", "640x360"}, 1},
-      {"unwritable folder", {folder, "--show", "1", "--out", "/proc/orvshow-video-test.mp4", "--size", "640x360"}, 1},
+      {"missing folder",
+       {folder, "--show", "1", "--out", Out("none/x.mp4"), "--size", "640x360"},
+       1},
+      {"unwritable folder",
+       {folder, "--show", "1", "--out", "/proc/orvshow-video-test.mp4", "--size", "640x360"},
+       1},
   };
   for (const Case& c : cases) {
     const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, c.args);
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("\norvshow-video: ") || r.err.startsWith("orvshow-video: ")) << c.name;
+    EXPECT_TRUE(r.err.contains("\norvshow-video: ") || r.err.startsWith("orvshow-video: "))
+        << c.name;
     if (c.status == 1) {
       EXPECT_TRUE(r.err.contains("cannot write")) << c.name << ": " << r.err.toStdString();
     }
@@ -343,7 +389,8 @@ TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {
   EXPECT_FALSE(QFileInfo::exists("/proc/orvshow-video-test.mp4"));
 
   // A missing picture is a warning; the show is exported as the viewer plays it.
-  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
+  const ProgramRun r = RunProgram(
+      ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("warning: frame 2: gone.png is missing")) << r.err.toStdString();
   EXPECT_TRUE(QFileInfo::exists(out));
@@ -369,16 +416,19 @@ TEST_F(VideoExportTest, AWriteThatFailsMidwayIsAnErrorAndLeavesNoFile) {
   RenderTestSet set;
   set.AddMedia("a.png", noise(1));
   set.AddMedia("b.png", noise(2));
-  const QString folder = QString::fromStdString(set.Write({{"IFileName=a.png\r\nDelayShow=1000", "", ""},
-                                                           {"IFileName=b.png\r\nDelayShow=1000", "", ""}}));
+  const QString folder =
+      QString::fromStdString(set.Write({{"IFileName=a.png\r\nDelayShow=1000", "", ""},
+                                        {"IFileName=b.png\r\nDelayShow=1000", "", ""}}));
   QTemporaryDir target;
   const QString out = target.path() + "/full.mp4";
   // 64 blocks of the shell's ulimit (32 or 64 KB): a small part of the video.
-  const ProgramRun r = RunProgram("/bin/sh", {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", ORV_VIDEO_TOOL, folder,
-                                              "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
+  const ProgramRun r =
+      RunProgram("/bin/sh", {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", ORV_VIDEO_TOOL, folder,
+                             "--show", "1", "--out", out, "--size", "640x360", "--quiet"});
   EXPECT_EQ(r.status, 1) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("orvshow-video: cannot write")) << r.err.toStdString();
-  const QStringList left = QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  const QStringList left =
+      QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString() << " " << QFileInfo(out).size();
 }
 
@@ -386,7 +436,8 @@ TEST_F(VideoExportTest, AWriteThatFailsMidwayIsAnErrorAndLeavesNoFile) {
 TEST_F(VideoExportTest, InterruptLeavesNoFile) {
   RenderTestSet set;
   set.AddMedia("red.png", PictureBytes(320, 180, kRed));
-  const QString folder = QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=600000", "", ""}}));
+  const QString folder =
+      QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=600000", "", ""}}));
   QTemporaryDir target;
   const QString out = target.path() + "/long.mp4";
   QProcess p;
@@ -399,7 +450,8 @@ TEST_F(VideoExportTest, InterruptLeavesNoFile) {
   bool writing = false;
   for (int i = 0; i < 600 && !writing; ++i) {
     p.waitForFinished(50);
-    writing = !QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+    writing =
+        !QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
   }
   ASSERT_TRUE(writing);
   p.waitForFinished(1500);
@@ -408,7 +460,8 @@ TEST_F(VideoExportTest, InterruptLeavesNoFile) {
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_TRUE(p.readAllStandardError().contains("cancelled"));
-  EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_TRUE(
+      QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 }  // namespace

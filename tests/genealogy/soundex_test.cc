@@ -168,7 +168,8 @@ TEST_F(DmSoundexTest, PublishedCodesWithAllVariants) {
       {"Schwarzenegger", {"479465", "474659"}},
       {"Jackson", {"154600", "145460", "454600", "445460"}},
       {"Jackson-Jackson",
-       {"154654", "154645", "154644", "145465", "145464", "454654", "454645", "454644", "445465", "445464"}},
+       {"154654", "154645", "154644", "145465", "145464", "454654", "454645", "454644", "445465",
+        "445464"}},
       {"Rosochowaciec",
        {"944744", "944745", "944754", "944755", "945744", "945745", "945754", "945755"}},
       {"Halberstadt", {"587943", "587433"}},
@@ -186,10 +187,16 @@ TEST_F(DmSoundexTest, DoubledLettersCodeOnceAndVowelsKeepGroupsApart) {
     const char* code;
   } cases[] = {
       // Doubled letters sound as one: spelled either way, the same code.
-      {"Lippszyc", "874500*"}, {"Mannheim", "665600"}, {"Manheim", "665600"},
-      {"Gutierrez", "539400"}, {"Gutierez", "539400"}, {"Zuckermann", "459660*"},
+      {"Lippszyc", "874500*"},
+      {"Mannheim", "665600"},
+      {"Manheim", "665600"},
+      {"Gutierrez", "539400"},
+      {"Gutierez", "539400"},
+      {"Zuckermann", "459660*"},
       // A vowel between equal codes keeps both.
-      {"Tatar", "339000"}, {"Nanna", "660000"}, {"Schmidt", "463000"},
+      {"Tatar", "339000"},
+      {"Nanna", "660000"},
+      {"Schmidt", "463000"},
   };
   for (const auto& c : cases) EXPECT_EQ(dm_.dmsoundex(c.name), c.code) << c.name;
 }
@@ -246,12 +253,14 @@ TEST_F(DmSoundexTest, RowsComeFromTheOpenTable) {
     std::unique_ptr<table::TableFile> file;
     ASSERT_TRUE(table::TableFile::Open(path, {}, &file).ok());
     uint32_t recno = 0;
-    ASSERT_TRUE(file->Append({{0, Value::text("XY")}, {1, Value::number(1)}, {2, Value::text("YX")}},
-                             &recno)
-                    .ok());
-    ASSERT_TRUE(file->Append({{0, Value::text("YX")}, {1, Value::number(1)}, {2, Value::text("XY")}},
-                             &recno)
-                    .ok());
+    ASSERT_TRUE(
+        file->Append({{0, Value::text("XY")}, {1, Value::number(1)}, {2, Value::text("YX")}},
+                     &recno)
+            .ok());
+    ASSERT_TRUE(
+        file->Append({{0, Value::text("YX")}, {1, Value::number(1)}, {2, Value::text("XY")}},
+                     &recno)
+            .ok());
     for (uint32_t r = 1; r <= file->record_count(); ++r) {
       Value code;
       ASSERT_TRUE(file->Read(r, 0, &code).ok());

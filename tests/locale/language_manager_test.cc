@@ -43,7 +43,8 @@ class LanguageManagerTest : public ::testing::Test {
 
   // strings.dbf with the given language columns, the rows (cOriginal first)
   // and the cOriginal lookup-key tag; opened shared under "strings".
-  void MakeStrings(const std::vector<std::string>& languages, const std::vector<std::vector<std::string>>& rows) {
+  void MakeStrings(const std::vector<std::string>& languages,
+                   const std::vector<std::vector<std::string>>& rows) {
     table::TableSpec spec;
     spec.fields = {{"cOriginal", FieldType::kCharacter, 120}};
     for (const std::string& l : languages) spec.fields.push_back({l, FieldType::kCharacter, 240});
@@ -53,7 +54,8 @@ class LanguageManagerTest : public ::testing::Test {
     ASSERT_TRUE(table::TableFile::Open(Path("strings.dbf"), table::OpenOptions{true}, &file).ok());
     for (const auto& row : rows) {
       std::vector<std::pair<int, Value>> values;
-      for (size_t i = 0; i < row.size(); ++i) values.push_back({static_cast<int>(i), Value::text(row[i])});
+      for (size_t i = 0; i < row.size(); ++i)
+        values.push_back({static_cast<int>(i), Value::text(row[i])});
       uint32_t recno = 0;
       ASSERT_TRUE(file->Append(values, &recno).ok());
     }
@@ -97,7 +99,10 @@ TEST_F(LanguageManagerTest, ListsAreReadFromTheTableAndSortedByDisplayName) {
   EXPECT_EQ(manager.raccustomlang[0].display, "English (U.S.)");
   EXPECT_EQ(manager.raccustomlang[3].key, "Norwegia2");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"English (U.K.)", "ENGLISHUK"}, {"English (U.S.)", "ORIGINAL"}, {"French", "FRENCH"}, {"Norwegian2", "Norwegia2"}};
+      {"English (U.K.)", "ENGLISHUK"},
+      {"English (U.S.)", "ORIGINAL"},
+      {"French", "FRENCH"},
+      {"Norwegian2", "Norwegia2"}};
   ASSERT_EQ(manager.raccurrentlanglist.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(manager.raccurrentlanglist[i].display, expected[i].first) << i;
@@ -162,7 +167,7 @@ TEST_F(LanguageManagerTest, MenuBarsCallTheMenuObjectAndTheCurrentLanguageIsChec
   }
   MarkLanguage(&manager, "Klingon");  // no such row: marks stay
   EXPECT_TRUE(bars[2]->isChecked());
-  MarkLanguage(nullptr, "French");    // no manager: nothing happens
+  MarkLanguage(nullptr, "French");  // no manager: nothing happens
 
   // A bar defined by prompt and column calls the menu with the prompt.
   session_.CloseAll();
@@ -268,7 +273,8 @@ TEST_F(LanguageManagerTest, ExportWritesEveryRecordAndReplacesAnEarlierFileOnlyW
 
 // A language file: cOriginal and one language column.
 void MakeLanguageFile(const std::string& path, const std::string& column,
-                      const std::vector<std::pair<std::string, std::string>>& rows, bool with_original = true) {
+                      const std::vector<std::pair<std::string, std::string>>& rows,
+                      bool with_original = true) {
   table::TableSpec spec;
   spec.fields = {{with_original ? "cOriginal" : "cText", FieldType::kCharacter, 120},
                  {column, FieldType::kCharacter, 240}};
@@ -284,9 +290,9 @@ void MakeLanguageFile(const std::string& path, const std::string& column,
 TEST_F(LanguageManagerTest, ImportMatchesTextsByLookupKeyAndAppendsTheOnesTheTableLacks) {
   MakeStrings({"cFrench"}, {{"\\<Cancel", "\\<Annuler"}, {"Name:", "Nom"}, {"Yes", "Oui"}});
   MakeLanguageFile(Path("pack.dbf"), "cFrench",
-                   {{"Cancel", "Abandonner"},   // differs by the access-key mark only
-                    {"Name=", "Le nom"},        // by ":" and "="
-                    {"Yes", ""},                // an empty value is taken too
+                   {{"Cancel", "Abandonner"},  // differs by the access-key mark only
+                    {"Name=", "Le nom"},       // by ":" and "="
+                    {"Yes", ""},               // an empty value is taken too
                     {"Brand new", "Tout neuf"}});
   std::string column;
   ASSERT_TRUE(InspectLanguageFile(session_, Path("pack.dbf"), &column).ok());
@@ -352,8 +358,10 @@ TEST_F(LanguageManagerTest, AnInvalidOrFailingImportLeavesTheTableAsItWas) {
 }
 
 TEST_F(LanguageManagerTest, ProperCaseAndEditNames) {
-  const std::pair<const char*, const char*> edit[] = {
-      {"FRENCH", "French"}, {"Norwegian2", "Norwegia2"}, {"NORWEGIA2", "Norwegia2"}, {"ENGLISHUK", "Englishuk"}};
+  const std::pair<const char*, const char*> edit[] = {{"FRENCH", "French"},
+                                                      {"Norwegian2", "Norwegia2"},
+                                                      {"NORWEGIA2", "Norwegia2"},
+                                                      {"ENGLISHUK", "Englishuk"}};
   for (const auto& [key, name] : edit) EXPECT_EQ(EditLanguageName(key), name) << key;
 }
 

@@ -30,7 +30,8 @@ class FakeSource : public TranslationSource {
   }
   bool IsOpen() override { return open; }
   void OrderByOriginal() override { ++order_calls; }
-  std::optional<std::string> Translation(const std::string& key, const std::string& column) override {
+  std::optional<std::string> Translation(const std::string& key,
+                                         const std::string& column) override {
     for (const auto& [english, cols] : rows) {
       std::string k = LookupKey(english);
       while (!k.empty() && k.back() == ' ') k.pop_back();
@@ -42,7 +43,8 @@ class FakeSource : public TranslationSource {
     }
     return std::nullopt;
   }
-  std::optional<std::string> SeekColumn(const std::string& text, const std::string& column) override {
+  std::optional<std::string> SeekColumn(const std::string& text,
+                                        const std::string& column) override {
     auto it = rows.find(text);
     if (it == rows.end()) return std::nullopt;
     for (const auto& [name, content] : it->second) {
@@ -78,16 +80,18 @@ TEST(LanguageKeys, LookupKeysColumnsAndDisplayNames) {
   struct {
     const char* text;
     const char* key;
-  } keys[] = {{"\\<Cancel", "Cancel"},       {"\\!\\?OK", "OK"},     {"Name:", "Name"},
-              {"a = b", "a  b"},             {"\\\\<x", "\\x"},      {"Time: 10:30", "Time 1030"},
-              {"  Lead:", "  Lead"},         {"", ""}};
+  } keys[] = {{"\\<Cancel", "Cancel"}, {"\\!\\?OK", "OK"},
+              {"Name:", "Name"},       {"a = b", "a  b"},
+              {"\\\\<x", "\\x"},       {"Time: 10:30", "Time 1030"},
+              {"  Lead:", "  Lead"},   {"", ""}};
   for (const auto& k : keys) EXPECT_EQ(LookupKey(k.text), k.key) << k.text;
 
   struct {
     const char* key;
     const char* column;
-  } columns[] = {{"Original", "cOriginal"},  {"ORIGINAL", "cOriginal"}, {"english", "cOriginal"},
-                 {"Norwegia2", "cNORWEGIA2"}, {"norwegian2", "cNORWEGIA2"}, {"French", "cFrench"},
+  } columns[] = {{"Original", "cOriginal"},    {"ORIGINAL", "cOriginal"},
+                 {"english", "cOriginal"},     {"Norwegia2", "cNORWEGIA2"},
+                 {"norwegian2", "cNORWEGIA2"}, {"French", "cFrench"},
                  {"EnglishUK", "cEnglishUK"}};
   for (const auto& c : columns) EXPECT_EQ(ColumnForLanguage(c.key), c.column) << c.key;
 
@@ -106,7 +110,8 @@ TEST_F(LookupTest, WithoutToolkitEverythingComesBackUnchanged) {
   ASSERT_EQ(n.kind(), Value::Kind::Number);
   EXPECT_EQ(n.to_double(), 42.5);
   EXPECT_EQ(I(Value::logical(true)), Value::logical(true));
-  EXPECT_EQ(I2(Value::text("between %##% and %^^%"), Value::number(1), Value::number(10)), "between 1 and 10");
+  EXPECT_EQ(I2(Value::text("between %##% and %^^%"), Value::number(1), Value::number(10)),
+            "between 1 and 10");
 }
 
 TEST_F(LookupTest, OriginalLanguageInAnyCaseReturnsInputAndOrdersByOriginal) {
@@ -134,18 +139,18 @@ TEST_F(LookupTest, TranslationFollowsTheMarksOfTheEnglishText) {
   } cases[] = {
       {"Cancel", "Annuler", "Annuler"},
       {"\\<Close", "\\<Fermer", "\\<Fermer"},     // its own access key kept
-      {"Open", "\\<Ouvrir", "Ouvrir"},              // no access key in English: dropped
-      {"\\<Save", "Enregistrer", "Enregistrer"},    // none given: none invented
-      {"\\!OK", "Valider", "\\!Valider"},          // button marks exactly as in English
+      {"Open", "\\<Ouvrir", "Ouvrir"},            // no access key in English: dropped
+      {"\\<Save", "Enregistrer", "Enregistrer"},  // none given: none invented
+      {"\\!OK", "Valider", "\\!Valider"},         // button marks exactly as in English
       {"Apply", "\\!\\?Appliquer", "Appliquer"},
       {"\\?\\<Quit", "\\<Quitter", "\\?\\<Quitter"},
-      {"Name:", "Nom", "Nom:"},                    // final colon as in English
+      {"Name:", "Nom", "Nom:"},  // final colon as in English
       {"Size", "Taille :", "Taille"},
       {"Colour :", "Couleur", "Couleur :"},
       {"Total =", "Somme:", "Somme ="},
-      {"  Title  ", "Titre", "  Titre  "},         // outer blanks of the English text
+      {"  Title  ", "Titre", "  Titre  "},  // outer blanks of the English text
       {"   From", " Du ", "   Du"},
-      {"Missing", "", "Missing"},                  // empty entry: English
+      {"Missing", "", "Missing"},  // empty entry: English
       {"Not in table", nullptr, "Not in table"},
       {"", nullptr, ""},
   };
@@ -176,8 +181,8 @@ TEST_F(LookupTest, I2Placeholders) {
   } cases[] = {
       {range, {Value::number(1), Value::number(10)}, "The value must be between 1 and 10"},
       {range, {Value::text("  1 "), Value::text(" 10")}, "The value must be between 1 and 10"},
-      {range, {}, range},                                        // text alone: untouched
-      {"%##%-%##% %^^%", {Value::text("a")}, "a-a %^^%"},        // two args leave %^^%
+      {range, {}, range},                                  // text alone: untouched
+      {"%##%-%##% %^^%", {Value::text("a")}, "a-a %^^%"},  // two args leave %^^%
       {"%##%/%^^%/%**%", {Value::number(1.5), Value::number(-2), Value::text("x")}, "1.5/-2/x"},
       {"%**% %##%", {Value::text("a"), Value::text("b")}, "%**% a"},
       {"on %##%", {Value::logical(true)}, "on .T."},
@@ -185,10 +190,18 @@ TEST_F(LookupTest, I2Placeholders) {
   for (const auto& c : cases) {
     std::string got;
     switch (c.values.size()) {
-      case 0: got = I2(Value::text(c.text)); break;
-      case 1: got = I2(Value::text(c.text), c.values[0]); break;
-      case 2: got = I2(Value::text(c.text), c.values[0], c.values[1]); break;
-      default: got = I2(Value::text(c.text), c.values[0], c.values[1], c.values[2]); break;
+      case 0:
+        got = I2(Value::text(c.text));
+        break;
+      case 1:
+        got = I2(Value::text(c.text), c.values[0]);
+        break;
+      case 2:
+        got = I2(Value::text(c.text), c.values[0], c.values[1]);
+        break;
+      default:
+        got = I2(Value::text(c.text), c.values[0], c.values[1], c.values[2]);
+        break;
     }
     EXPECT_EQ(got, c.expected) << c.text;
   }
@@ -197,7 +210,8 @@ TEST_F(LookupTest, I2Placeholders) {
   // Substitution follows translation.
   source_.Add("Page %##% of %^^%", "Page %##% sur %^^%");
   Speak("French");
-  EXPECT_EQ(I2(Value::text("Page %##% of %^^%"), Value::number(2), Value::number(5)), "Page 2 sur 5");
+  EXPECT_EQ(I2(Value::text("Page %##% of %^^%"), Value::number(2), Value::number(5)),
+            "Page 2 sur 5");
 }
 
 TEST_F(LookupTest, IRWithoutAndWithAnInterfaceLanguagePutAside) {
@@ -220,10 +234,11 @@ TEST_F(LookupTest, ItagReadsOneColumn) {
   EXPECT_EQ(Itag(Value::text("Open"), Value::text("French")), Value::text("Open"));  // no toolkit
   Speak("German");
   EXPECT_EQ(Itag(Value::text("Open"), Value::text("French")), Value::text("Ouvrir"));
-  EXPECT_EQ(Itag(Value::text("Open"), Value::text("German")), Value::text("Open"));  // empty content
+  EXPECT_EQ(Itag(Value::text("Open"), Value::text("German")),
+            Value::text("Open"));  // empty content
   EXPECT_EQ(Itag(Value::text("Open"), Value::text("Klingon")), Value::text("Open"));  // no column
-  EXPECT_EQ(Itag(Value::text("Open")), Value::text("Open"));                        // text alone
-  EXPECT_EQ(Itag(Value::text("Open"), Value::number(1)), Value::text("Open"));       // key not a text
+  EXPECT_EQ(Itag(Value::text("Open")), Value::text("Open"));                          // text alone
+  EXPECT_EQ(Itag(Value::text("Open"), Value::number(1)), Value::text("Open"));  // key not a text
   EXPECT_TRUE(kit_->HasTag("CORIGINAL", "strings"));
   EXPECT_FALSE(kit_->HasTag("cFrench", "strings"));
 }

@@ -24,10 +24,16 @@ TEST(QtTranslations, LanguageKeysNameQtLocales) {
     std::vector<std::string> locales;
   };
   const Case cases[] = {
-      {"German", {"de"}},       {" russian ", {"ru"}},      {"NORWEGIA2", {"nn", "nb"}},
-      {"Norwegian", {"nb", "nn"}}, {"Portuguese", {"pt_PT", "pt_BR"}},
-      {"Original", {}},         {"English", {}},            {"EnglishUK", {}},
-      {"Klingon", {}},          {"", {}},
+      {"German", {"de"}},
+      {" russian ", {"ru"}},
+      {"NORWEGIA2", {"nn", "nb"}},
+      {"Norwegian", {"nb", "nn"}},
+      {"Portuguese", {"pt_PT", "pt_BR"}},
+      {"Original", {}},
+      {"English", {}},
+      {"EnglishUK", {}},
+      {"Klingon", {}},
+      {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(QtLocalesForLanguage(c.language), c.locales) << c.language;
 }

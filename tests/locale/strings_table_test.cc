@@ -44,9 +44,10 @@ class StringsTableTest : public ::testing::Test {
         {"\\!OK", "\\!Valider", "OK"},
     };
     for (const auto& r : rows) {
-      ASSERT_TRUE(cursor_->Append({{"cOriginal", Value::text(r[0])},
-                                   {"cFrench", Value::text(r[1])},
-                                   {"cGerman", Value::text(r[2])}})
+      ASSERT_TRUE(cursor_
+                      ->Append({{"cOriginal", Value::text(r[0])},
+                                {"cFrench", Value::text(r[1])},
+                                {"cGerman", Value::text(r[2])}})
                       .ok());
     }
     for (const char* column : {"cOriginal", "cFrench"}) {
@@ -85,16 +86,16 @@ TEST_F(StringsTableTest, TranslatesThroughTheOriginalTagFollowingTheMarks) {
     const char* shown;
   } cases[] = {
       {"French", "\\<Cancel", "\\<Annuler"},
-      {"French", "Cancel", "Annuler"},             // same key, no access key asked for
-      {"French", "Cancel all", "Tout annuler"},    // the longer key is its own entry
-      {"French", "Name:  ", "Nom:  "},             // colon and trailing blanks of the English text
-      {"French", "  Name:", "  Name:"},           // leading blanks are part of the key: no entry
+      {"French", "Cancel", "Annuler"},           // same key, no access key asked for
+      {"French", "Cancel all", "Tout annuler"},  // the longer key is its own entry
+      {"French", "Name:  ", "Nom:  "},           // colon and trailing blanks of the English text
+      {"French", "  Name:", "  Name:"},          // leading blanks are part of the key: no entry
       {"French", "Name =", "Nom ="},
       {"German", "Name:", "Name:"},
       {"German", "Closes the window", "Closes the window"},  // empty in German
       {"German", "\\!OK", "\\!OK"},
       {"French", "Not there", "Not there"},
-      {"French", "Canc", "Canc"},                  // a prefix of a key is no entry
+      {"French", "Canc", "Canc"},  // a prefix of a key is no entry
   };
   for (const auto& c : cases) {
     kit_->SwitchLanguage(c.language);
@@ -171,7 +172,8 @@ TEST_F(StringsTableTest, ItagWorksWithTheTableOpenAndNoToolkit) {
       {"Cancel all", "Spanish", "Cancel all"},               // no such column
       {"Nothing like it", "French", "Nothing like it"},      // no record
   };
-  for (const auto& c : cases) EXPECT_EQ(Itag(Value::text(c.text), Value::text(c.key)), Value::text(c.expected)) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(Itag(Value::text(c.text), Value::text(c.key)), Value::text(c.expected)) << c.text;
   EXPECT_EQ(work.selected_area(), area);  // the selected work area is kept
   (void)work.Close("other");
   (void)work.Close("strings");

@@ -67,7 +67,8 @@ TEST_F(RelocationTest, FirstRunCopiesEveryGroupAndResetsTheSettings) {
   // The sample project came along and knows its folders.
   const std::string sample = paths_.gcPathSample + "/sample.pjc";
   EXPECT_TRUE(Exists(paths_.gcPathSample + "/sample.dbf"));
-  EXPECT_EQ(orv::testing::Slashed(Ini(app_ini, "Startup", "SampleLocation")), orv::testing::Slashed(sample));
+  EXPECT_EQ(orv::testing::Slashed(Ini(app_ini, "Startup", "SampleLocation")),
+            orv::testing::Slashed(sample));
   EXPECT_EQ(Ini(sample, "Advanced", "ImageDirectory"), paths_.gcPathExhibits);
   EXPECT_EQ(Ini(sample, "Advanced", "BackupsDirectory"), paths_.gcPathBackups);
 
@@ -84,8 +85,10 @@ TEST_F(RelocationTest, FirstRunCopiesEveryGroupAndResetsTheSettings) {
 
   const std::string reloc = orv::testing::Slashed(ReadFile(D + "/Logs/Relocation.log"));
   EXPECT_NE(reloc.find(" >***  RELOCATION \"Localization table\""), std::string::npos);
-  EXPECT_NE(reloc.find(orv::testing::Slashed("+ strings.dbf has been copied  to " + S + "/")), std::string::npos);
-  EXPECT_NE(reloc.find(orv::testing::Slashed("!> SOURCE FILES DOES NOT EXIST... " + home_ + "/colornames.xls")),
+  EXPECT_NE(reloc.find(orv::testing::Slashed("+ strings.dbf has been copied  to " + S + "/")),
+            std::string::npos);
+  EXPECT_NE(reloc.find(orv::testing::Slashed("!> SOURCE FILES DOES NOT EXIST... " + home_ +
+                                             "/colornames.xls")),
             std::string::npos);
   EXPECT_NE(orv::testing::Slashed(ReadFile(paths_.gcStartLog))
                 .find(orv::testing::Slashed(" > created " + D + "/Logs/Relocation.log")),
@@ -156,7 +159,8 @@ TEST_F(RelocationTest, CopyFVRules) {
   const std::string log = orv::testing::Slashed(ReadFile(paths_.gcPathLogs + "/Relocation.log"));
   EXPECT_NE(log.find(" MISSED (same destination)... "), std::string::npos);
   EXPECT_NE(log.find(" DESTINATION FOLDER DOES NOT EXIST!"), std::string::npos);
-  EXPECT_NE(log.find(orv::testing::Slashed(" copied 2 files to \"" + dst + "/\"")), std::string::npos);
+  EXPECT_NE(log.find(orv::testing::Slashed(" copied 2 files to \"" + dst + "/\"")),
+            std::string::npos);
   // With overwriting on, existing files are replaced.
   copy.glOWSF = true;
   EXPECT_EQ(copy.CopyFV(src, "keep.txt", dst), 1);

@@ -37,9 +37,9 @@ class FirstPictureTest : public ::testing::Test {
     set->AddMedia("b.png", PictureBytes(300, 400, kBlue));
     set->AddMedia("c.jpg", PictureBytes(900, 500, kGreen, {}, {}, "JPEG"));
     const std::string folder = set->Write({{"IFileName=a.png\r\nDelayShow=5000", "first", "", 1},
-                                          {"IFileName=b.png\r\nDelayShow=5000", "", "", 1},
-                                          {"IFileName=c.jpg\r\nDelayShow=5000", "", "", 2},
-                                          {"IFileName=b.png\r\nDelayShow=5000", "", "", 2}});
+                                           {"IFileName=b.png\r\nDelayShow=5000", "", "", 1},
+                                           {"IFileName=c.jpg\r\nDelayShow=5000", "", "", 2},
+                                           {"IFileName=b.png\r\nDelayShow=5000", "", "", 2}});
     std::string error;
     EXPECT_EQ(renderer->Open(folder, 1, /*fullscreen=*/false, &error), render::kRenderOk) << error;
     decoder().WaitForIdle();
@@ -95,8 +95,8 @@ TEST_F(FirstPictureTest, StartFindsTheFirstPictureOfTheChosenShowDecoded) {
     decoder().WaitForIdle();
     EXPECT_EQ(decoder().decode_count(), decodes + 1);  // the look ahead of the second frame only
     renderer->Settle();
-    EXPECT_TRUE(testing::AllOf(renderer->Grab(), QRect(w.LEAD->geometry().center(), QSize(4, 4)), c.first,
-                               40));
+    EXPECT_TRUE(testing::AllOf(renderer->Grab(), QRect(w.LEAD->geometry().center(), QSize(4, 4)),
+                               c.first, 40));
     EXPECT_EQ(w.isFullScreen(), c.fullscreen);
   }
 }
@@ -121,8 +121,8 @@ TEST_F(FirstPictureTest, DisplayTimeStartsWhenThePictureIsOnScreen) {
   broken.AddMedia("a.png", PictureBytes(400, 300, kRed));
   const std::string whole = PictureBytes(400, 300, kBlue, QRect(10, 10, 300, 200), kGreen);
   broken.AddMedia("bad.png", whole.substr(0, whole.size() / 2));
-  const std::string folder = broken.Write({{"IFileName=bad.png\r\nDelayShow=5000", ""},
-                                           {"IFileName=a.png\r\nDelayShow=5000", ""}});
+  const std::string folder = broken.Write(
+      {{"IFileName=bad.png\r\nDelayShow=5000", ""}, {"IFileName=a.png\r\nDelayShow=5000", ""}});
   render::ShowRenderer second;
   std::string error;
   ASSERT_EQ(second.Open(folder, 1, false, &error), render::kRenderOk) << error;

@@ -380,7 +380,8 @@ TEST_F(FrmShowTest, RightClickOnATextExhibitOpensNoMenu) {
   ASSERT_TRUE(window->OleRich->isVisible());
   QWidget* text = window->OleRich->viewport();
   QTest::mouseClick(text, Qt::RightButton, Qt::NoModifier, text->rect().center());
-  QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)),
+  QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                             text->mapToGlobal(QPoint(5, 5)),
                              Qt::NoModifier);  // the menu key
   QCoreApplication::sendEvent(text, &menu_key);
   QTest::qWait(30);
@@ -453,7 +454,9 @@ TEST_F(FrmShowTest, SurfaceSwitchShowsOneKindOfSurface) {
     }
     window->OleRich->move(-25000, 5);  // the text out of sight: "T" brings it back
     window->mshowcontrol(c.letter);
-    auto on_screen = [&](QWidget* w) { return w->isVisible() && w->geometry().intersects(window->rect()); };
+    auto on_screen = [&](QWidget* w) {
+      return w->isVisible() && w->geometry().intersects(window->rect());
+    };
     EXPECT_EQ(on_screen(lead), c.lead);
     EXPECT_EQ(on_screen(text), c.text);
     EXPECT_EQ(on_screen(ole), c.ole);
@@ -484,8 +487,10 @@ TEST_F(FrmShowTest, HelpAndStatusKeysReplaceTheMessageThatIsUp) {
     Qt::Key key;
     const char* text;
     const char* first_line;
-  } keys[] = {{Qt::Key_U, "u", "R - Restart"}, {Qt::Key_Q, "q", "LOOP"},
-              {Qt::Key_Q, "q", "LOOP"}, {Qt::Key_U, "u", "R - Restart"}};
+  } keys[] = {{Qt::Key_U, "u", "R - Restart"},
+              {Qt::Key_Q, "q", "LOOP"},
+              {Qt::Key_Q, "q", "LOOP"},
+              {Qt::Key_U, "u", "R - Restart"}};
   for (const auto& k : keys) {
     Press(window->cmdForgery, k.key, Qt::NoModifier, k.text);
     QTest::qWait(30);  // the key's queued work has run

@@ -27,12 +27,21 @@ TEST(FullScreenGeometryTest, CaptionAndFrameLieOutsideTheScreen) {
     QSize allowed;
   };
   const Case cases[] = {
-      {"caption 18, frame 4", {QSize(1024, 768), 18, 4, 0}, 100, QRect(-4, -22, 1042, 776),
+      {"caption 18, frame 4",
+       {QSize(1024, 768), 18, 4, 0},
+       100,
+       QRect(-4, -22, 1042, 776),
        QSize(1024, 668)},
-      {"a menu bar shortens the allowed height", {QSize(1024, 768), 18, 4, 20}, 100,
-       QRect(-4, -22, 1042, 776), QSize(1024, 648)},
-      {"no decorations: the screen itself", {QSize(1920, 1080), 0, 0, 0}, 100,
-       QRect(0, 0, 1920, 1080), QSize(1920, 980)},
+      {"a menu bar shortens the allowed height",
+       {QSize(1024, 768), 18, 4, 20},
+       100,
+       QRect(-4, -22, 1042, 776),
+       QSize(1024, 648)},
+      {"no decorations: the screen itself",
+       {QSize(1920, 1080), 0, 0, 0},
+       100,
+       QRect(0, 0, 1920, 1080),
+       QSize(1920, 980)},
   };
   for (const Case& c : cases) {
     const FullScreenGeometry g = ComputeFullScreenGeometry(c.metrics, c.heightdescription);
@@ -75,7 +84,8 @@ class FullScreenWindowTest : public ::testing::Test {
 };
 
 TEST_F(FullScreenWindowTest, InjectedMetricsGiveTheLayoutsGeometryAndAllowedRectangle) {
-  frmShow& w = FullScreen(std::make_unique<FixedMetrics>(SystemMetrics{QSize(1024, 768), 18, 4, 0}));
+  frmShow& w =
+      FullScreen(std::make_unique<FixedMetrics>(SystemMetrics{QSize(1024, 768), 18, 4, 0}));
   const QPoint origin = w.screen()->geometry().topLeft();
   EXPECT_EQ(w.layout_geometry(), QRect(-4, -22, 1042, 776).translated(origin));
   EXPECT_EQ(w.shpAllow(), QRect(5, 5, 1024, 668));

@@ -67,7 +67,8 @@ class LongTextsTest : public ::testing::Test {
     renderer.reset();
     renderer = std::make_unique<render::ShowRenderer>();
     std::string error;
-    EXPECT_EQ(renderer->Open(folder, idshow, /*fullscreen=*/false, &error), render::kRenderOk) << error;
+    EXPECT_EQ(renderer->Open(folder, idshow, /*fullscreen=*/false, &error), render::kRenderOk)
+        << error;
     frmShow& w = renderer->window();
     w.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -96,7 +97,9 @@ class LongTextsTest : public ::testing::Test {
     return done ? ms : -1;
   }
 
-  bool InPanel(frmShow& w) { return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible(); }
+  bool InPanel(frmShow& w) {
+    return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible();
+  }
 
   int RowOf(frmShow& w, int idshow) {
     const std::vector<int>& ids = w.ConSetShow->row_ids();
@@ -132,21 +135,26 @@ TEST_F(LongTextsTest, APanelDescriptionOfAMegabyteIsBoundedAndKeysAnswer) {
     const Qt::Key towards_show_1 = RowOf(w, 1) < RowOf(w, 2) ? Qt::Key_Up : Qt::Key_Down;
     EXPECT_GE(KeyToEffect(
                   w, towards_show_1,
-                  [&] { return w.seq().rnidshow() == 1 && panel.edtDescription->toPlainText().size() > 100; },
+                  [&] {
+                    return w.seq().rnidshow() == 1 &&
+                           panel.edtDescription->toPlainText().size() > 100;
+                  },
                   "arrow key choosing the show of a 1 MB description"),
               0);
     box_holds_the_long_description(w);
-    EXPECT_GE(KeyToEffect(w, Qt::Key_Escape, [&] { return w.released(); },
-                          "Esc in the panel after choosing it"),
-              0);
+    EXPECT_GE(
+        KeyToEffect(
+            w, Qt::Key_Escape, [&] { return w.released(); }, "Esc in the panel after choosing it"),
+        0);
   }
   {
     SCOPED_TRACE("the show at start-up");
     frmShow& w = Open(folder, 1);
     box_holds_the_long_description(w);
     w.ConSetShow->cmdStart->setFocus();
-    EXPECT_GE(KeyToEffect(w, Qt::Key_Escape, [&] { return w.released(); },
-                          "Esc in the panel with a 1 MB description at start-up"),
+    EXPECT_GE(KeyToEffect(
+                  w, Qt::Key_Escape, [&] { return w.released(); },
+                  "Esc in the panel with a 1 MB description at start-up"),
               0);
   }
 }
@@ -165,8 +173,8 @@ TEST_F(LongTextsTest, EscDuringAShowOfLongTextsReturnsToThePanel) {
   struct Case {
     const char* name;
     int idshow;
-    bool text_exhibit;    // the frame shows a text exhibit (else a picture and its description)
-    const char* begins;   // the start of what is shown
+    bool text_exhibit;   // the frame shows a text exhibit (else a picture and its description)
+    const char* begins;  // the start of what is shown
   };
   const Case cases[] = {
       {"10 MB one-paragraph RTF of words", 1, true, "family history family history"},
@@ -178,7 +186,8 @@ TEST_F(LongTextsTest, EscDuringAShowOfLongTextsReturnsToThePanel) {
     frmShow& w = Open(folder, c.idshow);
     w.ConSetShow->cmdStart->setFocus();
     auto frame_on_screen = [&] {
-      if (w.seq().rnmodeshow == orv::player::WindowMode::kPanel || w.seq().rnshowpointer != 1) return false;
+      if (w.seq().rnmodeshow == orv::player::WindowMode::kPanel || w.seq().rnshowpointer != 1)
+        return false;
       return c.text_exhibit ? w.OleRich->isVisible() : w.lblDescription->isVisible();
     };
     ASSERT_GE(KeyToEffect(w, Qt::Key_Space, frame_on_screen,
@@ -196,8 +205,9 @@ TEST_F(LongTextsTest, EscDuringAShowOfLongTextsReturnsToThePanel) {
       EXPECT_EQ(laid_out.rfind(c.begins, 0), 0u);
       EXPECT_EQ(frame_description.compare(0, laid_out.size(), laid_out), 0);
     }
-    EXPECT_GE(KeyToEffect(w, Qt::Key_Escape, [&] { return InPanel(w); },
-                          std::string("Esc during the frame of a ") + c.name),
+    EXPECT_GE(KeyToEffect(
+                  w, Qt::Key_Escape, [&] { return InPanel(w); },
+                  std::string("Esc during the frame of a ") + c.name),
               0);
     EXPECT_FALSE(w.released());
   }

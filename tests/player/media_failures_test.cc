@@ -24,9 +24,11 @@ TEST_F(MediaFailureLogTest, EachFileIsToldOnceWithItsReason) {
                          "stored as \"C:\\gone.jpg\""));
   EXPECT_FALSE(log.Report("picture", "/set/SOURCE/gone.jpg", "not found in the media folder"));
   EXPECT_TRUE(log.Report("sound", "/set/SOURCE/tune.wav", "cannot be played", "no decoder"));
-  EXPECT_FALSE(log.Report("sound", "", "not found in the media folder"));  // no name: nothing to tell
+  EXPECT_FALSE(
+      log.Report("sound", "", "not found in the media folder"));  // no name: nothing to tell
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Cannot show the picture \"/set/SOURCE/gone.jpg\": not found in the media folder");
+  EXPECT_EQ(lines[0],
+            "Cannot show the picture \"/set/SOURCE/gone.jpg\": not found in the media folder");
   EXPECT_EQ(lines[1], "Cannot show the sound \"/set/SOURCE/tune.wav\": cannot be played");
 }
 
@@ -36,7 +38,8 @@ TEST_F(MediaFailureLogTest, DebugModeAddsTheDetails) {
   log.Report("text", "/set/SOURCE/t.rtf", "not found in the media folder");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
-            "Cannot show the picture \"/set/SOURCE/bad.png\": cannot be decoded (Unsupported image format)");
+            "Cannot show the picture \"/set/SOURCE/bad.png\": cannot be decoded (Unsupported image "
+            "format)");
   EXPECT_EQ(lines[1], "Cannot show the text \"/set/SOURCE/t.rtf\": not found in the media folder");
 }
 

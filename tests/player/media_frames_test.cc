@@ -89,7 +89,7 @@ TEST(MediaFramesTest, FragmentOf12To20PlaysItsEightSecondsAndTheNextStepFollows1
   const QJsonObject& film_step = steps[0];
   EXPECT_EQ(film_step["position"].toInt(), 1);
   EXPECT_EQ(film_step["rcattribute"].toString(), "VI");
-  EXPECT_EQ(film_step["rndelayshow"].toInt(), 0);     // the film's end decides
+  EXPECT_EQ(film_step["rndelayshow"].toInt(), 0);  // the film's end decides
   EXPECT_EQ(film_step["timer_interval"].toInt(), 0);
   EXPECT_EQ(steps[1]["position"].toInt(), 2);
   const qint64 between = steps[1]["t"].toInteger() - film_step["t"].toInteger();
@@ -200,16 +200,18 @@ TEST_F(OleFrameTest, FixtureGeneralFieldWithABitmapShowsIt) {
   using namespace ole::testing;
   const std::string dir = std::string(ORV_FIXTURES_DIR) + "/tt-employee/";
   const auto fields = GeneralFields(dir + "employee.dbf", dir + "employee.fpt", "PHOTO");
-  if (!fields || fields->empty()) GTEST_SKIP() << "fixture tables not found under " ORV_FIXTURES_DIR;
+  if (!fields || fields->empty())
+    GTEST_SKIP() << "fixture tables not found under " ORV_FIXTURES_DIR;
   frmShow& w = Play(fields->at(0));
   EXPECT_EQ(w.OLE->shown(), ole::OleView::Shown::kPicture);
   EXPECT_EQ(w.OLE->picture().size(), QSize(192, 223));
   // The photo fills the surface, stretched: the window's pixels there match
   // the picture scaled to the surface within a small blending difference.
   const QImage shown = renderer.Grab().copy(Surface());
-  const QImage expected = w.OLE->picture()
-                              .convertToFormat(QImage::Format_RGB32)
-                              .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage expected =
+      w.OLE->picture()
+          .convertToFormat(QImage::Format_RGB32)
+          .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   double difference = 0;
   int samples = 0;
   for (int y = 0; y < shown.height(); y += 3)
@@ -223,7 +225,8 @@ TEST_F(OleFrameTest, FixtureGeneralFieldWithABitmapShowsIt) {
 
 TEST_F(OleFrameTest, UnknownObjectShowsThePlaceholderOfTheMediaFolder) {
   using namespace ole::testing;
-  frmShow& w = Play(FoxWrap("Worksheet", "Excel.Sheet.8", Embedded("Excel.Sheet.8", "private data")));
+  frmShow& w =
+      Play(FoxWrap("Worksheet", "Excel.Sheet.8", Embedded("Excel.Sheet.8", "private data")));
   ASSERT_TRUE(w.OLE->isVisible());
   EXPECT_EQ(w.OLE->shown(), ole::OleView::Shown::kPlaceholder);
   EXPECT_EQ(w.OLE->caption(), "Excel.Sheet.8");

@@ -37,8 +37,8 @@ TEST(MovePositionTest, EveryRowOfThePositionTable) {
     const PositionMove m = MovePosition(c.p, c.n, c.reverse, c.loop, c.pending);
     EXPECT_EQ(m.position, c.want) << "reverse " << c.reverse << " loop " << c.loop << " p " << c.p
                                   << " pending " << c.pending;
-    EXPECT_EQ(m.present_image, c.present) << "reverse " << c.reverse << " loop " << c.loop
-                                          << " p " << c.p;
+    EXPECT_EQ(m.present_image, c.present)
+        << "reverse " << c.reverse << " loop " << c.loop << " p " << c.p;
   }
 }
 
@@ -49,15 +49,12 @@ TEST(ChooseDispatchTest, FirstMatchingRowWins) {
     Dispatch want;
   };
   const Case cases[] = {
-      {"TI", false, true, Dispatch::kText},      // text beats the image
-      {"TV", true, true, Dispatch::kText},       // and the video
-      {"VI", true, false, Dispatch::kPreviewVideo},
-      {"VI", false, true, Dispatch::kVideo},
-      {"VI", false, false, Dispatch::kImage},    // a manual show shows the video's image
-      {"OV", false, false, Dispatch::kOle},
-      {"O", false, true, Dispatch::kOle},
-      {"AI", false, true, Dispatch::kImage},
-      {"E", false, true, Dispatch::kImage},
+      {"TI", false, true, Dispatch::kText},  // text beats the image
+      {"TV", true, true, Dispatch::kText},   // and the video
+      {"VI", true, false, Dispatch::kPreviewVideo}, {"VI", false, true, Dispatch::kVideo},
+      {"VI", false, false, Dispatch::kImage},  // a manual show shows the video's image
+      {"OV", false, false, Dispatch::kOle},         {"O", false, true, Dispatch::kOle},
+      {"AI", false, true, Dispatch::kImage},        {"E", false, true, Dispatch::kImage},
       {"", false, true, Dispatch::kImage},
   };
   for (const Case& c : cases)

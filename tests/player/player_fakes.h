@@ -28,11 +28,11 @@ struct TestFrame {
   bool hidden = false;  // deleted or "ShowOn" = "No"
   std::string image;    // defaults to "f<recno>.jpg"
   bool sound = false;
-  std::string text;       // "TFileName"
+  std::string text;  // "TFileName"
   std::string audio, audio_frame, video, video_frame;
   bool notstop = false, delayassound = true;
-  std::string region;     // "frame" key
-  std::string type_frame; // "TypeFrame" key
+  std::string region;      // "frame" key
+  std::string type_frame;  // "TypeFrame" key
   bool blink = false;
   int type_size = 1, max_incr = 1;
 };
@@ -225,8 +225,8 @@ class RecordingStage : public NullStage {
   bool bgr_playing = false;
   int image_effect = 0;
   int layouts = 0;
-  std::vector<int> pauses;        // the pauses the steps asked for, ms
-  bool picture_waiting = false;   // the picture presented is still being decoded
+  std::vector<int> pauses;       // the pauses the steps asked for, ms
+  bool picture_waiting = false;  // the picture presented is still being decoded
 };
 
 // The two timings the sequencer's tests run in: the wall clock, and quick

@@ -85,8 +85,9 @@ TEST_F(PrefetchTest, NextPictureIsDecodedAheadAndTheStepHitsTheCache) {
   set->AddMedia("a.png", PictureBytes(400, 300, kRed));
   set->AddMedia("b.jpg", PictureBytes(800, 600, kBlue, {}, {}, "JPEG"));
   // The second frame crops and has no description: another size and key.
-  frmShow& w = PlayFirst({{"IFileName=a.png\r\nDelayShow=40", "first"},
-                          {"IFileName=b.jpg\r\nframe=100,100,400,200\r\nDescriptionOn=No\r\nDelayShow=40", ""}});
+  frmShow& w = PlayFirst(
+      {{"IFileName=a.png\r\nDelayShow=40", "first"},
+       {"IFileName=b.jpg\r\nframe=100,100,400,200\r\nDescriptionOn=No\r\nDelayShow=40", ""}});
   // The first picture and, ahead of the step, the second.
   EXPECT_EQ(decoder().decode_count(), 2);
   // Looking ahead leaves the holder on the frame shown.
@@ -126,7 +127,8 @@ TEST_F(PrefetchTest, ReverseFindsThePreviousPictureReady) {
 TEST_F(PrefetchTest, AfterTheWindowChangesSizeTheNextPictureIsDecodedAgainAtTheNewSize) {
   set->AddMedia("a.png", PictureBytes(400, 300, kRed));
   set->AddMedia("b.png", PictureBytes(400, 300, kBlue));
-  frmShow& w = PlayFirst({{"IFileName=a.png\r\nDelayShow=40", ""}, {"IFileName=b.png\r\nDelayShow=40", ""}});
+  frmShow& w =
+      PlayFirst({{"IFileName=a.png\r\nDelayShow=40", ""}, {"IFileName=b.png\r\nDelayShow=40", ""}});
   renderer->ResizeWindow(QSize(800, 600));
   decoder().WaitForIdle();
   EXPECT_TRUE(StepPaintsAtOnce());

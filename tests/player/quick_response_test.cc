@@ -28,13 +28,11 @@ TEST(QuickResponseSettingTest, ChoosesTheWindowsClockAndAbsentMeansNo) {
   struct Case {
     const char* stored;  // nullptr: the key is absent
     bool quick;
-    const char* after;   // what the settings file holds afterwards
+    const char* after;  // what the settings file holds afterwards
   };
   const Case cases[] = {
-      {nullptr, false, "No"},
-      {"No", false, "No"},
-      {"Yes", true, "Yes"},
-      {"Y", true, "Y"},       // read like every yes/no option of the file
+      {nullptr, false, "No"}, {"No", false, "No"},
+      {"Yes", true, "Yes"},   {"Y", true, "Y"},  // read like every yes/no option of the file
       {"yes", false, "yes"},
   };
   for (const Case& c : cases) {
@@ -71,8 +69,10 @@ class HeldKeyTest : public ::testing::TestWithParam<testing::Timing> {
   }
   // A key as the window system delivers it: queued, held back during a pause.
   void Key(frmShow& w, Qt::Key key, bool autorepeat) {
-    qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, QString(), autorepeat);
-    qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, QString(), autorepeat);
+    qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, QString(),
+                      autorepeat);
+    qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, QString(),
+                      autorepeat);
   }
 
   testing::SettingsFixture settings;
@@ -120,7 +120,9 @@ TEST_P(HeldKeyTest, TheTraceShowsTheKeysDeferralAsTheTimingSays) {
   ASSERT_EQ(lines.size(), 2);
   ASSERT_TRUE(lines[0].contains("\"key\":4"));
   ASSERT_TRUE(lines[1].contains("\"position\":2"));
-  auto t_of = [](const QByteArray& line) { return line.mid(5, line.indexOf(',') - 5).toLongLong(); };
+  auto t_of = [](const QByteArray& line) {
+    return line.mid(5, line.indexOf(',') - 5).toLongLong();
+  };
   const qint64 gap = t_of(lines[1]) - t_of(lines[0]);
   // Quick response changes no order (the key, then its step: above); the
   // default timing keeps the key's 100 ms and the step's 50 ms pause.

@@ -67,14 +67,15 @@ TEST_F(RenderGeometryTest, PictureFitCropAndEnlargementLimitOnScreen) {
   struct Case {
     const char* name;
     std::string property;
-    QColor shown;   // the colour the picture's visible part has
-    QRect box;      // where it lies in the 633 x 475 window
+    QColor shown;  // the colour the picture's visible part has
+    QRect box;     // where it lies in the 633 x 475 window
   };
   const Case cases[] = {
       // 400 x 300 in 623 x 366: the height limits, 488 x 366, 68 px right of the border.
       {"fit", "IFileName=p.png", kRed, QRect(5 + 68, 5, 488, 366)},
       // At most 1x: 400 x 300 stays as it is, offsets 112 and 33.
-      {"limit", "IFileName=p.png\r\nTypeSize=2\r\nMaxIncr=1", kRed, QRect(5 + 112, 5 + 33, 400, 300)},
+      {"limit", "IFileName=p.png\r\nTypeSize=2\r\nMaxIncr=1", kRed,
+       QRect(5 + 112, 5 + 33, 400, 300)},
       // The 100 x 50 green region alone, stretched into the allowed rectangle:
       // the width limits, 623 x 312, centred in the 366 of height.
       {"crop", "IFileName=p.png\r\nframe=10,20,100,50", kGreen, QRect(5, 5 + 27, 623, 312)},
@@ -91,8 +92,10 @@ TEST_F(RenderGeometryTest, PictureFitCropAndEnlargementLimitOnScreen) {
     ASSERT_EQ(shot.size(), QSize(633, 475)) << c.name;
     EXPECT_EQ(BoxOf(shot, c.shown), c.box) << c.name;
     // Just outside the box on each side the window's black shows.
-    EXPECT_TRUE(AllOf(shot, QRect(c.box.left() - 1, c.box.center().y(), 1, 1), Qt::black)) << c.name;
-    EXPECT_TRUE(AllOf(shot, QRect(c.box.right() + 1, c.box.center().y(), 1, 1), Qt::black)) << c.name;
+    EXPECT_TRUE(AllOf(shot, QRect(c.box.left() - 1, c.box.center().y(), 1, 1), Qt::black))
+        << c.name;
+    EXPECT_TRUE(AllOf(shot, QRect(c.box.right() + 1, c.box.center().y(), 1, 1), Qt::black))
+        << c.name;
     EXPECT_TRUE(AllOf(shot, QRect(c.box.center().x(), c.box.top() - 1, 1, 1), Qt::black)) << c.name;
   }
   // The crop shows nothing of the picture outside its region.
@@ -101,9 +104,11 @@ TEST_F(RenderGeometryTest, PictureFitCropAndEnlargementLimitOnScreen) {
 
 TEST_F(RenderGeometryTest, MarkedRegionIsScaledByTheZoomAndBlinks) {
   set.AddMedia("p.png", PictureBytes(400, 300, kRed));
-  render::ShowRenderer& r =
-      Play({{"IFileName=p.png\r\nframe=40,30,200,150\r\nTypeFrame=1\r\nBlinkFrame=Yes\r\nDelayShow=40", ""}}, 1,
-           /*keep_blinking=*/true);
+  render::ShowRenderer& r = Play(
+      {{"IFileName=p.png\r\nframe=40,30,200,150\r\nTypeFrame=1\r\nBlinkFrame=Yes\r\nDelayShow=40",
+        ""}},
+      1,
+      /*keep_blinking=*/true);
   frmShow& w = r.window();
   // A grab paints synchronously: no blink can come between the check and it.
   auto grab_with_mark = [&](bool shown) {
@@ -138,15 +143,17 @@ TEST_F(RenderGeometryTest, MarkedRegionIsScaledByTheZoomAndBlinks) {
       ++toggles;
     }
   }
-  EXPECT_GE(toggles, 6);   // 10 at 100 ms; a loaded machine loses some
+  EXPECT_GE(toggles, 6);  // 10 at 100 ms; a loaded machine loses some
   EXPECT_LE(toggles, 11);
 }
 
 TEST_F(RenderGeometryTest, SameMarkedPictureOnTheNextFrameIsNotDecodedAgain) {
   set.AddMedia("p.png", PictureBytes(400, 300, kRed));
   set.AddMedia("q.png", PictureBytes(400, 300, kBlue));
-  const std::string marked = "IFileName=p.png\r\nframe=40,30,200,150\r\nTypeFrame=1\r\nDelayShow=40";
-  render::ShowRenderer& r = Play({{marked, ""}, {marked, ""}, {"IFileName=q.png\r\nDelayShow=40", ""}});
+  const std::string marked =
+      "IFileName=p.png\r\nframe=40,30,200,150\r\nTypeFrame=1\r\nDelayShow=40";
+  render::ShowRenderer& r =
+      Play({{marked, ""}, {marked, ""}, {"IFileName=q.png\r\nDelayShow=40", ""}});
   frmShow& w = r.window();
   const int decodes = w.LEAD->decoder()->decode_count();
   EXPECT_GE(decodes, 1);
@@ -190,7 +197,8 @@ TEST_F(RenderGeometryTest, EffectGrainFollowsThePaintedAreaAndDelayIsAtLeastFive
   };
   std::vector<RenderTestSet::Frame> frames;
   for (const Case& c : cases)
-    frames.push_back({c.property + "\r\nTypeSize=2\r\nMaxIncr=1\r\nShowEffect=2001\r\nDelayShow=40", ""});
+    frames.push_back(
+        {c.property + "\r\nTypeSize=2\r\nMaxIncr=1\r\nShowEffect=2001\r\nDelayShow=40", ""});
   render::ShowRenderer& r = Play(frames, 1);
   r.ResizeWindow(QSize(700, 620));
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
@@ -209,8 +217,9 @@ TEST_F(RenderGeometryTest, EffectGrainFollowsThePaintedAreaAndDelayIsAtLeastFive
 TEST_F(RenderGeometryTest, LayoutOf633By475WithAndWithoutDescription) {
   // A tall picture: its height shows the allowed rectangle's.
   set.AddMedia("tall.png", PictureBytes(300, 600, kRed));
-  render::ShowRenderer& r = Play({{"IFileName=tall.png\r\nDelayShow=40", "A long summer"},
-                                  {"IFileName=tall.png\r\nDescriptionOn=No\r\nDelayShow=40", "Hidden"}});
+  render::ShowRenderer& r =
+      Play({{"IFileName=tall.png\r\nDelayShow=40", "A long summer"},
+            {"IFileName=tall.png\r\nDescriptionOn=No\r\nDelayShow=40", "Hidden"}});
   frmShow& w = r.window();
   // With the description: allowed 623 x 366, info 25 high at 376, description
   // 78 high at 405, both 475 wide at left 79.
@@ -220,8 +229,8 @@ TEST_F(RenderGeometryTest, LayoutOf633By475WithAndWithoutDescription) {
   EXPECT_TRUE(w.lblDescription->isVisible());
   QImage shot = r.Grab();
   EXPECT_EQ(BoxOf(shot, kRed), QRect(225, 5, 183, 366));
-  EXPECT_TRUE(HasYellowText(shot, QRect(79, 376, 475, 25)));   // "1 / 2  0.04 sec."
-  EXPECT_TRUE(HasYellowText(shot, QRect(79, 405, 475, 70)));   // "A long summer"
+  EXPECT_TRUE(HasYellowText(shot, QRect(79, 376, 475, 25)));  // "1 / 2  0.04 sec."
+  EXPECT_TRUE(HasYellowText(shot, QRect(79, 405, 475, 70)));  // "A long summer"
   EXPECT_FALSE(HasYellowText(shot, QRect(0, 0, 633, 376)));
 
   // Without: the allowed rectangle grows by the 80 of the description and

@@ -20,8 +20,8 @@
 namespace orv::player::testing {
 
 // A picture of one colour, with an optional rectangle of another.
-inline std::string PictureBytes(int w, int h, QColor fill, QRect patch = {}, QColor patch_color = {},
-                                const char* format = "PNG") {
+inline std::string PictureBytes(int w, int h, QColor fill, QRect patch = {},
+                                QColor patch_color = {}, const char* format = "PNG") {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(fill);
   if (!patch.isNull()) {
@@ -43,10 +43,12 @@ class RenderTestSet {
     std::string property = {};
     std::string descript = {};
     std::string ole_object = {};  // general field
-    int idshow = 1;          // the show the frame belongs to (shows 1, 2, ... are written)
+    int idshow = 1;               // the show the frame belongs to (shows 1, 2, ... are written)
   };
 
-  void AddMedia(const std::string& name, const std::string& bytes) { media_.push_back({name, bytes}); }
+  void AddMedia(const std::string& name, const std::string& bytes) {
+    media_.push_back({name, bytes});
+  }
   // The description of show `idshow` (show 1's is "Rendered", the others' empty).
   void SetShowDescription(int idshow, const std::string& text) { descriptions_[idshow] = text; }
 
@@ -56,7 +58,8 @@ class RenderTestSet {
     const std::string folder = dir_.path().toStdString() + "/set/";
     show::ShowSetWriter w;
     EXPECT_TRUE(w.Create(folder).ok());
-    EXPECT_TRUE(w.AddShow({.idshow = 1, .name = "Test", .descript = DescriptionOf(1, "Rendered")}).ok());
+    EXPECT_TRUE(
+        w.AddShow({.idshow = 1, .name = "Test", .descript = DescriptionOf(1, "Rendered")}).ok());
     int last_show = 1;
     for (const Frame& f : frames)
       for (; last_show < f.idshow; ++last_show) {

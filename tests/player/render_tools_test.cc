@@ -58,13 +58,14 @@ class RenderToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set.AddMedia("p.png", PictureBytes(400, 300, kRed));
-    folder = QString::fromStdString(
-        set.Write({{"IFileName=p.png\r\nDelayShow=40", "one"}, {"IFileName=p.png\r\nDelayShow=40", "two"}}));
+    folder = QString::fromStdString(set.Write(
+        {{"IFileName=p.png\r\nDelayShow=40", "one"}, {"IFileName=p.png\r\nDelayShow=40", "two"}}));
     out = QString::fromStdString(settings.folder()) + "/out.png";
   }
   QImage Render(const QStringList& extra) {
     QFile::remove(out);
-    const ToolRun r = RunTool(ORV_RENDER_TOOL, QStringList{folder, "--show", "1", "--frame", "2", "--out", out} << extra);
+    const ToolRun r = RunTool(
+        ORV_RENDER_TOOL, QStringList{folder, "--show", "1", "--frame", "2", "--out", out} << extra);
     EXPECT_EQ(r.status, 0) << r.err;
     return QImage(out);
   }
@@ -83,8 +84,11 @@ TEST_F(RenderToolTest, BadUsageAndMissingSetShowOrFrameAreStatusTwoWithOneLine) 
       {"frame not a number", {folder, "--show", "1", "--frame", "x", "--out", out}},
       {"unknown option", {folder, "--show", "1", "--frame", "1", "--zoom", "2", "--out", out}},
       {"bad size", {folder, "--show", "1", "--frame", "1", "--size", "633", "--out", out}},
-      {"size below the panel", {folder, "--show", "1", "--frame", "1", "--size", "300x200", "--out", out}},
-      {"both sizes", {folder, "--show", "1", "--frame", "1", "--size", "800x600", "--fullscreen", "800x600", "--out", out}},
+      {"size below the panel",
+       {folder, "--show", "1", "--frame", "1", "--size", "300x200", "--out", out}},
+      {"both sizes",
+       {folder, "--show", "1", "--frame", "1", "--size", "800x600", "--fullscreen", "800x600",
+        "--out", out}},
       {"no such folder", {missing, "--show", "1", "--frame", "1", "--out", out}},
       {"no such show", {folder, "--show", "9", "--frame", "1", "--out", out}},
       {"no such frame", {folder, "--show", "1", "--frame", "3", "--out", out}},
@@ -139,7 +143,8 @@ TEST(InspectProbeTest, ExistingMediaAreProbedOnceAndFailuresListed) {
       {"IFileName=q.png\r\nVFileName=bad.avi\r\nAFileName=gone.wav\r\nTFileName=t.rtf", "", ""},
   });
   std::map<std::string, int> asked;
-  show::MediaProbe probe = [&](std::string_view kind, const std::string& path) -> show::ProbeVerdict {
+  show::MediaProbe probe = [&](std::string_view kind,
+                               const std::string& path) -> show::ProbeVerdict {
     ++asked[std::string(kind) + ":" + path.substr(path.find_last_of('/') + 1)];
     if (path.ends_with("bad.avi")) return std::string("no decoder");
     if (path.ends_with("q.png")) return std::string("unknown picture format");
@@ -149,7 +154,8 @@ TEST(InspectProbeTest, ExistingMediaAreProbedOnceAndFailuresListed) {
   };
   table::Session session;
   std::string json, error;
-  EXPECT_EQ(show::InspectShowSet(session, os::SystemOs(), folder, std::nullopt, &json, &error, probe), 0)
+  EXPECT_EQ(
+      show::InspectShowSet(session, os::SystemOs(), folder, std::nullopt, &json, &error, probe), 0)
       << error;
   EXPECT_EQ(asked, (std::map<std::string, int>{{"audio:good.wav", 1},
                                                {"video:bad.avi", 1},
@@ -167,22 +173,23 @@ TEST(InspectProbeTest, ExistingMediaAreProbedOnceAndFailuresListed) {
       const std::string key = std::to_string(f.toObject()["position"].toInt()) + " " +
                               o["kind"].toString().toStdString();
       const char* word = o.contains("playable") ? "playable" : "readable";
-      std::string verdict = !o.contains(word)     ? "unasked"
-                            : o[word].toBool()    ? std::string(word)
-                                                  : o["probe_error"].toString().toStdString();
+      std::string verdict = !o.contains(word)  ? "unasked"
+                            : o[word].toBool() ? std::string(word)
+                                               : o["probe_error"].toString().toStdString();
       if (o.contains("width")) {
-        verdict += " " + std::to_string(o["width"].toInt()) + "x" + std::to_string(o["height"].toInt());
+        verdict +=
+            " " + std::to_string(o["width"].toInt()) + "x" + std::to_string(o["height"].toInt());
       }
       verdicts[key] = verdict;
     }
   EXPECT_EQ(verdicts, (std::map<std::string, std::string>{{"1 image", "readable 10x10"},
-                                                           {"1 audio", "playable"},
-                                                           {"2 image", "readable 10x10"},
-                                                           {"2 video", "no decoder"},
-                                                           {"3 image", "unknown picture format"},
-                                                           {"3 audio", "unasked"},  // missing
-                                                           {"3 video", "no decoder"},
-                                                           {"3 text", "readable"}}));
+                                                          {"1 audio", "playable"},
+                                                          {"2 image", "readable 10x10"},
+                                                          {"2 video", "no decoder"},
+                                                          {"3 image", "unknown picture format"},
+                                                          {"3 audio", "unasked"},  // missing
+                                                          {"3 video", "no decoder"},
+                                                          {"3 text", "readable"}}));
   const QJsonArray unplayable = report["unplayable"].toArray();
   ASSERT_EQ(unplayable.size(), 1);
   EXPECT_EQ(unplayable[0].toObject()["kind"].toString(), "video");
@@ -211,8 +218,8 @@ TEST(InspectProbeTest, ToolReportsWhatTheBackendCannotPlay) {
   set.AddMedia("tone.wav", wav);
   set.AddMedia("film.avi", avi);
   set.AddMedia("garbage.avi", ReadBytes(samples + "garbage.avi"));
-  const std::string folder = set.Write({{"AFileName=tone.wav\r\nVFileName=film.avi", ""},
-                                        {"VFileName=garbage.avi", ""}});
+  const std::string folder =
+      set.Write({{"AFileName=tone.wav\r\nVFileName=film.avi", ""}, {"VFileName=garbage.avi", ""}});
   QProcess p;
   p.start(ORV_INSPECT_TOOL, {QString::fromStdString(folder), "--probe"});
   ASSERT_TRUE(p.waitForFinished(60000));
@@ -267,7 +274,8 @@ TEST(InspectProbeTest, ToolChecksPicturesAndTextsAndFailsOnATableThatDoesNotOpen
   EXPECT_EQ(broken.exitCode(), 1);
   const QJsonObject failed = QJsonDocument::fromJson(broken.readAllStandardOutput()).object();
   EXPECT_FALSE(failed["opened"].toBool());
-  EXPECT_TRUE(failed["open_error"].toString().contains("exp_shw.dbf")) << failed["open_error"].toString().toStdString();
+  EXPECT_TRUE(failed["open_error"].toString().contains("exp_shw.dbf"))
+      << failed["open_error"].toString().toStdString();
 }
 #endif
 

@@ -96,8 +96,8 @@ TEST_F(ScreenSaverTest, ReleaseBeforeTheAnswerStillGivesTheCookieBack) {
 
 TEST(ScreenSaverWithoutBusTest, NoServiceNeverBlocksTheShow) {
   // A connection that is not connected stands for a machine without a desktop bus.
-  DBusScreenSaverInhibitor inhibitor(QDBusConnection::connectToBus("unix:path=/nonexistent/bus",
-                                                                   "orv-nobus"));
+  DBusScreenSaverInhibitor inhibitor(
+      QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "orv-nobus"));
   inhibitor.Inhibit("orvshow", "show");
   EXPECT_TRUE(inhibitor.inhibited());
   EXPECT_EQ(inhibitor.cookie(), 0u);

@@ -335,9 +335,9 @@ TEST_P(SequencerTest, FullScreenSwitchesInQuickSuccessionPresentTheSameFrameOnce
   std::vector<TestFrame> frames = Frames(4, {60000});  // nothing moves on by itself
   shows.AddShow(1, frames);
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "position " << c.position << " reverse " << c.reverse
-                                    << " loop " << c.loop << " self-running " << c.self_running
-                                    << " switches " << c.switches);
+    SCOPED_TRACE(::testing::Message()
+                 << "position " << c.position << " reverse " << c.reverse << " loop " << c.loop
+                 << " self-running " << c.self_running << " switches " << c.switches);
     Start(1, /*loop=*/true, /*self_running=*/false);
     ASSERT_EQ(seq.rnshowpointer, 1);
     for (int k = 1; k < c.position; ++k) {

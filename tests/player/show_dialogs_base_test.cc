@@ -48,7 +48,8 @@ TEST(ShowDialogsBaseTest, SettingsDialogsCarryTheButtonRowUnderTheDivider) {
     EXPECT_FALSE(d->windowFlags() & Qt::WindowMinimizeButtonHint);
     // The three buttons sit in one row inside the dialog, below the divider
     // and clear of the check boxes.
-    const QRect ok = d->cmdOK->geometry(), cancel = d->cmdCancel->geometry(), help = d->cmdHelp->geometry();
+    const QRect ok = d->cmdOK->geometry(), cancel = d->cmdCancel->geometry(),
+                help = d->cmdHelp->geometry();
     EXPECT_TRUE(d->rect().contains(ok) && d->rect().contains(cancel) && d->rect().contains(help));
     EXPECT_LT(ok.right(), cancel.left());
     EXPECT_LT(cancel.right(), help.left());

@@ -80,9 +80,17 @@ TEST_P(ShowKeysTest, StatusNamesEveryFlag) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {true, true, false, false, false,
+      {true,
+       true,
+       false,
+       false,
+       false,
        {"LOOP ON", "SELF-RUNNING", "EFFECT OFF", "NO REVERSE", "INFO OFF"}},
-      {false, false, true, true, true,
+      {false,
+       false,
+       true,
+       true,
+       true,
        {"LOOP OFF", "NO REPEAT", "EFFECT ON", "REVERSE", "INFO ON"}},
   };
   for (const Case& c : cases) {
@@ -215,7 +223,8 @@ TEST_P(ShowKeysTest, TraceTellsWhetherEachPictureReachedTheScreen) {
   ASSERT_EQ(steps.size(), 5u);
   const bool expected[] = {true, true, false, false, false};
   for (size_t i = 0; i < steps.size(); ++i) {
-    EXPECT_NE(steps[i].find("\"position\":" + std::to_string(i + 1)), std::string::npos) << steps[i];
+    EXPECT_NE(steps[i].find("\"position\":" + std::to_string(i + 1)), std::string::npos)
+        << steps[i];
     EXPECT_NE(steps[i].find(std::string("\"image_presented\":") + (expected[i] ? "true" : "false")),
               std::string::npos)
         << steps[i];

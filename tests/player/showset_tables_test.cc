@@ -26,21 +26,29 @@ class ShowSetTablesTest : public ::testing::Test {
     folder = dir.path().toStdString() + "/set";
     show::ShowSetWriter w;
     ASSERT_TRUE(w.Create(folder).ok());
-    ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "Garden", .descript = "Flowers",
+    ASSERT_TRUE(w.AddShow({.idshow = 2,
+                           .name = "Garden",
+                           .descript = "Flowers",
                            .property = "AFileName=c:\\music\\waltz.mp3\r\nAVolume=40"})
                     .ok());
     ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Family", .descript = "All of us"}).ok());
     // Written out of order: the playing order comes from the tag `id`.
-    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 4, .property = "IFileName=d.jpg\r\nDelayShow=40"}).ok());
-    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 1, .property = "IFileName=a.jpg\r\nDelayShow=30"}).ok());
-    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 2,
-                            .property = "IFileName=b.jpg\r\nDelayShow=30\r\nShowOn=No"})
-                    .ok());
-    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 3, .property = "IFileName=c.jpg\r\nDelayShow=30",
+    ASSERT_TRUE(
+        w.AddFrame({.idshow = 1, .frame = 4, .property = "IFileName=d.jpg\r\nDelayShow=40"}).ok());
+    ASSERT_TRUE(
+        w.AddFrame({.idshow = 1, .frame = 1, .property = "IFileName=a.jpg\r\nDelayShow=30"}).ok());
+    ASSERT_TRUE(
+        w.AddFrame(
+             {.idshow = 1, .frame = 2, .property = "IFileName=b.jpg\r\nDelayShow=30\r\nShowOn=No"})
+            .ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 1,
+                            .frame = 3,
+                            .property = "IFileName=c.jpg\r\nDelayShow=30",
                             .deleted = true})
                     .ok());
     ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 5, .property = "IFileName=e.jpg"}).ok());
-    ASSERT_TRUE(w.AddFrame({.idshow = 2, .frame = 1, .property = "IFileName=g.jpg\r\nDelayShow=50"}).ok());
+    ASSERT_TRUE(
+        w.AddFrame({.idshow = 2, .frame = 1, .property = "IFileName=g.jpg\r\nDelayShow=50"}).ok());
     ASSERT_TRUE(w.AddMediaFile("a.jpg", "not really a picture").ok());
     ASSERT_TRUE(w.Finish().ok());
     std::string error;
@@ -78,10 +86,8 @@ TEST_F(ShowSetTablesTest, MediaResolveThroughTheShowLayerInAnyLetterCase) {
     bool exists;
     const char* path;
   } cases[] = {
-      {"a.jpg", true, "a.jpg"},
-      {"C:\\Photos\\A.JPG", true, "a.jpg"},
-      {"A.Jpg  ", true, "a.jpg"},
-      {"..\\exp_sht.dbf", false, "exp_sht.dbf"},
+      {"a.jpg", true, "a.jpg"},        {"C:\\Photos\\A.JPG", true, "a.jpg"},
+      {"A.Jpg  ", true, "a.jpg"},      {"..\\exp_sht.dbf", false, "exp_sht.dbf"},
       {"gone.jpg", false, "gone.jpg"},
   };
   for (const auto& c : cases) {

@@ -58,7 +58,9 @@ std::vector<std::string> Lines(const QString& path) {
   return out;
 }
 
-bool Has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+bool Has(const std::string& line, const std::string& part) {
+  return line.find(part) != std::string::npos;
+}
 
 class ViewerEndToEndTest : public ::testing::Test {
  protected:
@@ -87,15 +89,19 @@ class ViewerEndToEndTest : public ::testing::Test {
   void WriteShowSet() {
     show::ShowSetWriter w;
     ASSERT_TRUE(w.Create(home.toStdString()).ok());
-    ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Short", .descript = "Three quick frames", .property = ""}).ok());
-    ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "Other", .descript = "Never played", .property = ""}).ok());
+    ASSERT_TRUE(
+        w.AddShow({.idshow = 1, .name = "Short", .descript = "Three quick frames", .property = ""})
+            .ok());
+    ASSERT_TRUE(
+        w.AddShow({.idshow = 2, .name = "Other", .descript = "Never played", .property = ""}).ok());
     const char* pictures[] = {"red.png", "green.png", "blue.png"};
     const int delays[] = {40, 70, 50};
     for (int i = 0; i < 3; ++i) {
       show::FrameRecord r;
       r.idshow = 1;
       r.frame = i + 1;
-      r.property = std::string("IFileName=") + pictures[i] + "\r\nDelayShow=" + std::to_string(delays[i]);
+      r.property =
+          std::string("IFileName=") + pictures[i] + "\r\nDelayShow=" + std::to_string(delays[i]);
       r.descript = "Frame " + std::to_string(i + 1);
       ASSERT_TRUE(w.AddFrame(r).ok());
     }
@@ -223,7 +229,8 @@ TEST_F(ViewerEndToEndTest, WindowsNamesInAnyCaseShowTheirPictureAndFailuresAreTo
     show::FrameRecord r;
     r.idshow = 1;
     r.frame = i + 1;
-    r.property = std::string("IFileName=") + stored[i] + "\r\nDelayShow=" + std::to_string(delays[i]);
+    r.property =
+        std::string("IFileName=") + stored[i] + "\r\nDelayShow=" + std::to_string(delays[i]);
     ASSERT_TRUE(w.AddFrame(r).ok());
   }
   const QColor plum(170, 40, 150);
@@ -342,8 +349,9 @@ TEST_F(ViewerEndToEndTest, PanelAndShowWindowAreCentredByTheirFrameWithAndWithou
     if (!XDo({"search", "--onlyvisible", "--name", "Slideshow Viewer"}, &ids)) return QRect();
     const QString id = ids.split('\n').first();
     const QString info = run(xwininfo, {"-id", id});
-    const QRect client(number(info, "Absolute upper-left X:"), number(info, "Absolute upper-left Y:"),
-                       number(info, "Width:"), number(info, "Height:"));
+    const QRect client(number(info, "Absolute upper-left X:"),
+                       number(info, "Absolute upper-left Y:"), number(info, "Width:"),
+                       number(info, "Height:"));
     // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom; absent without a manager.
     const QString extents = run(xprop, {"-id", id, "_NET_FRAME_EXTENTS"});
     QMargins m;

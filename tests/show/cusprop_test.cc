@@ -107,9 +107,7 @@ TEST_F(ShowSetMode, OptionRules) {
   auto font = [](const cusprop& h) { return h.rndescriptionfontsize; };
   auto delay = [](const cusprop& h) { return h.rndelayshow; };
   auto edelay = [](const cusprop& h) { return double(h.rneffectdelay); };
-  auto flag = [](bool cusprop::*m) {
-    return [m](const cusprop& h) { return (h.*m) ? 1.0 : 0.0; };
-  };
+  auto flag = [](bool cusprop::*m) { return [m](const cusprop& h) { return (h.*m) ? 1.0 : 0.0; }; };
   const std::vector<Case> cases = {
       {"ShowEffect=0", effect, 1000, "ShowEffect 0"},
       {"", effect, 1000, "ShowEffect absent"},
@@ -208,8 +206,8 @@ TEST_F(ShowSetMode, MediaLettersInOrder) {
       {"IFileName=p.jpg\r\nAFileName=s.wav", true, "AIO", "p.jpg"},
       {"", false, "E", ""},
       {"", true, "O", ""},
-      {"TFileName=t.rtf\r\nVFileName=v.avi\r\nAFileName=a.wav\r\nIFileName=i.jpg", false,
-       "AVTI", "i.jpg"},
+      {"TFileName=t.rtf\r\nVFileName=v.avi\r\nAFileName=a.wav\r\nIFileName=i.jpg", false, "AVTI",
+       "i.jpg"},
       {"VFileName=v.avi", false, "V", ""},
       {"IFileName=C:\\x\\Grandma.JPG", false, "I", "C:\\x\\Grandma.JPG"},
   };
@@ -312,15 +310,16 @@ class ExhibitMode : public ::testing::Test {
   void Build(const std::vector<Exhibit>& exhibits) {
     using table::FieldType;
     table::TableSpec spec;
-    spec.fields = {F("IDEXHIBIT", FieldType::kInteger, 4), F("RLTYPE", FieldType::kCharacter, 1),
-                   F("PRIMARY", FieldType::kLogical, 1),   F("XNAME", FieldType::kCharacter, 30),
-                   F("CAPTION", FieldType::kCharacter, 40), F("REFERENCE", FieldType::kCharacter, 10),
-                   F("IDREF", FieldType::kInteger, 4),     F("IFILENAME", FieldType::kMemo, 4),
-                   F("AFILENAME", FieldType::kMemo, 4),    F("VFILENAME", FieldType::kMemo, 4),
-                   F("TFILENAME", FieldType::kMemo, 4),    F("IMAGE", FieldType::kMemo, 4, true),
-                   F("AUDIO", FieldType::kMemo, 4, true),  F("VIDEO", FieldType::kMemo, 4, true),
-                   F("TEXT", FieldType::kMemo, 4, true),   F("OLE_OBJECT", FieldType::kGeneral, 4),
-                   F("DESCRIPT", FieldType::kMemo, 4),     F("PROPERTY", FieldType::kMemo, 4)};
+    spec.fields = {
+        F("IDEXHIBIT", FieldType::kInteger, 4),  F("RLTYPE", FieldType::kCharacter, 1),
+        F("PRIMARY", FieldType::kLogical, 1),    F("XNAME", FieldType::kCharacter, 30),
+        F("CAPTION", FieldType::kCharacter, 40), F("REFERENCE", FieldType::kCharacter, 10),
+        F("IDREF", FieldType::kInteger, 4),      F("IFILENAME", FieldType::kMemo, 4),
+        F("AFILENAME", FieldType::kMemo, 4),     F("VFILENAME", FieldType::kMemo, 4),
+        F("TFILENAME", FieldType::kMemo, 4),     F("IMAGE", FieldType::kMemo, 4, true),
+        F("AUDIO", FieldType::kMemo, 4, true),   F("VIDEO", FieldType::kMemo, 4, true),
+        F("TEXT", FieldType::kMemo, 4, true),    F("OLE_OBJECT", FieldType::kGeneral, 4),
+        F("DESCRIPT", FieldType::kMemo, 4),      F("PROPERTY", FieldType::kMemo, 4)};
     const std::string path = tmp_.str() + "exhibits.dbf";
     std::unique_ptr<table::TableFile> file;
     ASSERT_TRUE(table::TableFile::Create(path, spec, &file).ok());
@@ -464,10 +463,16 @@ TEST_F(ExhibitMode, EmbeddedMediaWrittenUnderGeneratedNames) {
 TEST_F(ExhibitMode, MissingFilesAndErrors) {
   const std::string song = File(tmp_.str() + "song.wav");
   Build({
-      {.idexhibit = 1, .afilename = "C:\\nowhere\\a.wav", .vfilename = "v.avi",
+      {.idexhibit = 1,
+       .afilename = "C:\\nowhere\\a.wav",
+       .vfilename = "v.avi",
        .tfilename = "t.rtf"},
-      {.idexhibit = 2, .xname = " Name ", .caption = "  Cap  ", .reference = "R1",
-       .afilename = song, .descript = " D "},
+      {.idexhibit = 2,
+       .xname = " Name ",
+       .caption = "  Cap  ",
+       .reference = "R1",
+       .afilename = song,
+       .descript = " D "},
   });
   holder_.mgetprop(1);
   EXPECT_EQ(holder_.rcanotfound, "C:\\nowhere\\a.wav");
@@ -619,7 +624,8 @@ void WriteFramesWithExhibits(const std::string& path) {
     ASSERT_TRUE(file->AppendBlank(&recno).ok());
     ASSERT_TRUE(file->Write(recno, file->FieldIndex("idshow"), Value::integer(r.idshow)).ok());
     ASSERT_TRUE(file->Write(recno, file->FieldIndex("frame"), Value::integer(r.frame)).ok());
-    ASSERT_TRUE(file->Write(recno, file->FieldIndex("idexhibit"), Value::integer(r.idexhibit)).ok());
+    ASSERT_TRUE(
+        file->Write(recno, file->FieldIndex("idexhibit"), Value::integer(r.idexhibit)).ok());
     ASSERT_TRUE(file->Write(recno, file->FieldIndex("xname"), Value::text(r.xname)).ok());
     ASSERT_TRUE(file->Write(recno, file->FieldIndex("property"), Value::text(r.property)).ok());
     ASSERT_TRUE(file->Write(recno, file->FieldIndex("descript"), Value::text(" frame text ")).ok());
@@ -653,15 +659,15 @@ TEST_F(ExhibitMode, FrameRecordsWithTheirExhibits) {
   EXPECT_EQ(holder_.rcstring, "first");
   EXPECT_EQ(holder_.rndelayshow, 800);  // options from the frames table (source 1)
   EXPECT_EQ(holder_.rcframe, "5,5,5,5");
-  EXPECT_EQ(holder_.rccaption, "");     // only the exhibits table as source has one
+  EXPECT_EQ(holder_.rccaption, "");  // only the exhibits table as source has one
   holder_.mposition();
   EXPECT_EQ(session_.Find(kFramesAlias)->recno(), 1u);
 
   const struct {
     int64_t idshow, frame;
     const char* error;
-  } failures[] = {{0, 1, "empty ID"}, {3, 9, "not found record in shows table"},
-                  {3, 3, "not found ID"}};
+  } failures[] = {
+      {0, 1, "empty ID"}, {3, 9, "not found record in shows table"}, {3, 3, "not found ID"}};
   for (const auto& f : failures) {
     holder_.mgetpropshow(f.idshow, f.frame);
     EXPECT_EQ(holder_.load_error, f.error);

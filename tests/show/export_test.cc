@@ -71,13 +71,13 @@ Value N(int64_t n) { return Value::integer(n); }
 // reads.
 table::TableSpec ExhibitsSpec() {
   table::TableSpec spec;
-  spec.fields = {Def("IDEXHIBIT", FieldType::kInteger, 4), Def("IDREF", FieldType::kInteger, 4),
-                 Def("XNAME", FieldType::kCharacter, 30),  Def("RLTYPE", FieldType::kCharacter, 1),
-                 Def("CAPTION", FieldType::kMemo, 4),      Def("DESCRIPT", FieldType::kMemo, 4),
-                 Def("IFILENAME", FieldType::kMemo, 4),    Def("AFILENAME", FieldType::kMemo, 4),
-                 Def("VFILENAME", FieldType::kMemo, 4),    Def("TFILENAME", FieldType::kMemo, 4),
-                 Def("IMAGE", FieldType::kMemo, 4, true),  Def("AUDIO", FieldType::kMemo, 4, true),
-                 Def("VIDEO", FieldType::kMemo, 4, true),  Def("TEXT", FieldType::kMemo, 4, true),
+  spec.fields = {Def("IDEXHIBIT", FieldType::kInteger, 4),  Def("IDREF", FieldType::kInteger, 4),
+                 Def("XNAME", FieldType::kCharacter, 30),   Def("RLTYPE", FieldType::kCharacter, 1),
+                 Def("CAPTION", FieldType::kMemo, 4),       Def("DESCRIPT", FieldType::kMemo, 4),
+                 Def("IFILENAME", FieldType::kMemo, 4),     Def("AFILENAME", FieldType::kMemo, 4),
+                 Def("VFILENAME", FieldType::kMemo, 4),     Def("TFILENAME", FieldType::kMemo, 4),
+                 Def("IMAGE", FieldType::kMemo, 4, true),   Def("AUDIO", FieldType::kMemo, 4, true),
+                 Def("VIDEO", FieldType::kMemo, 4, true),   Def("TEXT", FieldType::kMemo, 4, true),
                  Def("OLE_OBJECT", FieldType::kGeneral, 4), Def("PROPERTY", FieldType::kMemo, 4)};
   return spec;
 }
@@ -165,8 +165,11 @@ class Export : public ::testing::Test {
     {
       std::unique_ptr<table::TableFile> sst;
       ASSERT_TRUE(table::TableFile::Create(work_ + "SST.dbf", ShowsTableSpec(), &sst).ok());
-      Append(*sst, {{"IDSHOW", N(1)}, {"NAME", T("Family")}, {"DESCRIPT", T("Our family")},
-                    {"PROPERTY", T("AFileName=theme.mp3")}, {"ORDER", N(1)}});
+      Append(*sst, {{"IDSHOW", N(1)},
+                    {"NAME", T("Family")},
+                    {"DESCRIPT", T("Our family")},
+                    {"PROPERTY", T("AFileName=theme.mp3")},
+                    {"ORDER", N(1)}});
       Append(*sst, {{"IDSHOW", N(2)}, {"NAME", T("Other")}, {"ORDER", N(2)}});
       Append(*sst, {{"IDSHOW", N(3)}, {"NAME", T("Empty")}, {"ORDER", N(3)}});
       ASSERT_TRUE(table::CreateIndex(*sst, {Tag("IDSHOW", "idshow")}).ok());
@@ -174,25 +177,40 @@ class Export : public ::testing::Test {
     {
       std::unique_ptr<table::TableFile> shw;
       ASSERT_TRUE(table::TableFile::Create(work_ + "SHW.dbf", FramesTableSpec(), &shw).ok());
-      Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(3)}, {"XNAME", T("picture")},
+      Append(*shw, {{"IDSHOW", N(1)},
+                    {"FRAME", N(3)},
+                    {"XNAME", T("picture")},
                     {"IFILENAME", T(album_ + "grandma.jpg")},
                     {"PROPERTY", T("IFileName=C:\\old\\grandma.jpg\r\nDelayShow=4000")}});
-      Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(1)}, {"XNAME", T("song")},
-                    {"AFILENAME", T(album_ + "song.wav")}, {"PROPERTY", T("SoundOn=Yes")}});
-      Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(2)}, {"XNAME", T("film")},
+      Append(*shw, {{"IDSHOW", N(1)},
+                    {"FRAME", N(1)},
+                    {"XNAME", T("song")},
+                    {"AFILENAME", T(album_ + "song.wav")},
+                    {"PROPERTY", T("SoundOn=Yes")}});
+      Append(*shw, {{"IDSHOW", N(1)},
+                    {"FRAME", N(2)},
+                    {"XNAME", T("film")},
                     {"VFILENAME", T(album_ + "film.avi")},
                     {"IFILENAME", T(album_ + "grandma.jpg")}});
-      Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(10)}, {"XNAME", T("letter")},
+      Append(*shw, {{"IDSHOW", N(1)},
+                    {"FRAME", N(10)},
+                    {"XNAME", T("letter")},
                     {"TFILENAME", T(album_ + "letter.rtf")}});
-      Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(4)}, {"XNAME", T("document")},
+      Append(*shw, {{"IDSHOW", N(1)},
+                    {"FRAME", N(4)},
+                    {"XNAME", T("document")},
                     {"OLE_OBJECT", Value::binary("OLEDATA")}});
       Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(5)}, {"XNAME", T("gone")}}, /*deleted=*/true);
-      Append(*shw, {{"IDSHOW", N(2)}, {"FRAME", N(1)}, {"XNAME", T("other grandma")},
+      Append(*shw, {{"IDSHOW", N(2)},
+                    {"FRAME", N(1)},
+                    {"XNAME", T("other grandma")},
                     {"IFILENAME", T(album2_ + "grandma.jpg")}});
-      Append(*shw, {{"IDSHOW", N(9)}, {"FRAME", N(1)}, {"XNAME", T("orphan")},
+      Append(*shw, {{"IDSHOW", N(9)},
+                    {"FRAME", N(1)},
+                    {"XNAME", T("orphan")},
                     {"IFILENAME", T(album_ + "grandma.jpg")}});
-      ASSERT_TRUE(table::CreateIndex(*shw, {Tag("IDSHOW", "idshow"),
-                                            Tag("ID", "STR(idshow,6)+STR(frame,6)")})
+      ASSERT_TRUE(table::CreateIndex(
+                      *shw, {Tag("IDSHOW", "idshow"), Tag("ID", "STR(idshow,6)+STR(frame,6)")})
                       .ok());
     }
     if (open) OpenWorkingTables();
@@ -478,24 +496,27 @@ class AddToShow : public Export {
     fs::create_directories(tmp_.Sub("proj"));
     std::unique_ptr<table::TableFile> exhibits;
     ASSERT_TRUE(table::TableFile::Create(exhibits_path_, ExhibitsSpec(), &exhibits).ok());
-    Append(*exhibits, {{"IDEXHIBIT", N(7)}, {"IDREF", N(3)}, {"XNAME", T("Grandma")},
-                       {"RLTYPE", T("P")}, {"CAPTION", T("Grandma in 1950")},
+    Append(*exhibits, {{"IDEXHIBIT", N(7)},
+                       {"IDREF", N(3)},
+                       {"XNAME", T("Grandma")},
+                       {"RLTYPE", T("P")},
+                       {"CAPTION", T("Grandma in 1950")},
                        {"DESCRIPT", T("long text")},
                        {"IFILENAME", T(album_ + "grandma.jpg")},
                        {"AFILENAME", T(album_ + "song.wav")},
                        {"PROPERTY", T("ShowEffect=5")}});
     // An image that is gone, a text in a format a show cannot play.
-    Append(*exhibits, {{"IDEXHIBIT", N(8)}, {"XNAME", T("Lost")},
-                       {"IFILENAME", T(album_ + "lost.jpg")}});
-    Append(*exhibits, {{"IDEXHIBIT", N(9)}, {"XNAME", T("Doc")},
-                       {"TFILENAME", T(album_ + "story.doc")}});
+    Append(*exhibits,
+           {{"IDEXHIBIT", N(8)}, {"XNAME", T("Lost")}, {"IFILENAME", T(album_ + "lost.jpg")}});
+    Append(*exhibits,
+           {{"IDEXHIBIT", N(9)}, {"XNAME", T("Doc")}, {"TFILENAME", T(album_ + "story.doc")}});
     exhibits.reset();
     ASSERT_TRUE(session_.Use(exhibits_path_, "file_i", {}).ok());
     // A registry where only rtf is a text format.
     std::unique_ptr<table::TableFile> formats;
     table::TableSpec spec;
-    spec.fields = {Def("EXTENSION", FieldType::kCharacter, 5), Def("TYPE", FieldType::kCharacter, 1),
-                   Def("ADDED", FieldType::kLogical, 1)};
+    spec.fields = {Def("EXTENSION", FieldType::kCharacter, 5),
+                   Def("TYPE", FieldType::kCharacter, 1), Def("ADDED", FieldType::kLogical, 1)};
     ASSERT_TRUE(table::TableFile::Create(tmp_.Sub("formats.dbf"), spec, &formats).ok());
     Append(*formats, {{"EXTENSION", T("rtf")}, {"TYPE", T("t")}, {"ADDED", Value::logical(true)}});
     holder_.export_env.formats_table = tmp_.Sub("formats.dbf");
@@ -545,7 +566,7 @@ TEST_F(AddToShow, InsertAndAppendNumberTheFrames) {
 
   OpenWorkingTables();
   GoToExhibit(2);
-  ASSERT_TRUE(holder_.mexhibittoshow(N(1), 0));   // at the end
+  ASSERT_TRUE(holder_.mexhibittoshow(N(1), 0));  // at the end
   GoToExhibit(1);
   ASSERT_TRUE(holder_.mexhibittoshow(N(1), 99));  // beyond the end: appended
   EXPECT_TRUE(session_.Used("SST"));
@@ -610,7 +631,8 @@ TEST_F(Export, ChangeStorageMovesMediaIntoTheManagersFolder) {
   {
     std::unique_ptr<table::TableFile> shw;
     ASSERT_TRUE(table::TableFile::Create(work_ + "SHW.dbf", FramesTableSpec(), &shw).ok());
-    Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(1)},
+    Append(*shw, {{"IDSHOW", N(1)},
+                  {"FRAME", N(1)},
                   {"IFILENAME", T(album_ + "grandma.jpg")},
                   {"AUDIO", Value::binary("embedded sound")},
                   {"PROPERTY", T("AFileName=..\\..\\evil.wav\r\nDelayShow=3")}});
@@ -717,8 +739,8 @@ TEST_F(Export, KindsOfTheCurrentExhibit) {
     std::unique_ptr<table::TableFile> exhibits;
     ASSERT_TRUE(table::TableFile::Create(work_ + "ex.dbf", ExhibitsSpec(), &exhibits).ok());
     Append(*exhibits, {{"AFILENAME", T("a.wav")}, {"TEXT", Value::binary("t")}});
-    Append(*exhibits, {{"IDREF", N(4)}, {"VIDEO", Value::binary("v")},
-                       {"OLE_OBJECT", Value::binary("o")}});
+    Append(*exhibits,
+           {{"IDREF", N(4)}, {"VIDEO", Value::binary("v")}, {"OLE_OBJECT", Value::binary("o")}});
   }
   ASSERT_TRUE(session_.Use(work_ + "ex.dbf", "file_i", {}).ok());
   const struct {
@@ -728,7 +750,8 @@ TEST_F(Export, KindsOfTheCurrentExhibit) {
   for (const auto& c : cases) {
     ASSERT_TRUE(session_.Find("file_i")->GoTo(c.recno).ok());
     for (const char* letter : {"A", "V", "T", "I", "O", "X", "a", ""}) {
-      const bool expected = *letter != 0 && std::string(c.present).find(letter) != std::string::npos;
+      const bool expected =
+          *letter != 0 && std::string(c.present).find(letter) != std::string::npos;
       EXPECT_EQ(holder_.msys1(letter), expected) << c.recno << " " << letter;
     }
   }
@@ -780,9 +803,13 @@ TEST_F(Export, EmbeddedImageTakesItsDetectedExtension) {
     ASSERT_TRUE(table::CreateIndex(*formats, {Tag("kode", "kode")}).ok());
     std::unique_ptr<table::TableFile> shw;
     ASSERT_TRUE(table::TableFile::Create(work_ + "SHW.dbf", FramesTableSpec(), &shw).ok());
-    Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(1)}, {"IMAGE", Value::binary("PNG data")},
+    Append(*shw, {{"IDSHOW", N(1)},
+                  {"FRAME", N(1)},
+                  {"IMAGE", Value::binary("PNG data")},
                   {"PROPERTY", T("IFileName=C:\\scans\\face.jpg")}});
-    Append(*shw, {{"IDSHOW", N(1)}, {"FRAME", N(2)}, {"IMAGE", Value::binary("other data")},
+    Append(*shw, {{"IDSHOW", N(1)},
+                  {"FRAME", N(2)},
+                  {"IMAGE", Value::binary("other data")},
                   {"PROPERTY", T("IFileName=face.jpg")}});
   }
   holder_.export_env.formats_table = tmp_.Sub("formats.dbf");
@@ -811,14 +838,15 @@ TEST_F(Export, EmbeddedImageTakesItsDetectedExtension) {
 TEST(FreeFileName, NumberGoesBeforeTheExtension) {
   TempFolder tmp;
   const std::string dir = tmp.str();
-  for (const char* f : {"a.jpg", "a_1.jpg", "noext", ".hidden", "x.tar.gz"}) WriteFile(dir + f, "x");
+  for (const char* f : {"a.jpg", "a_1.jpg", "noext", ".hidden", "x.tar.gz"})
+    WriteFile(dir + f, "x");
   fs::create_directories(dir + "folder.d");
   const struct {
     const char* name;
     const char* free;
   } cases[] = {
-      {"new.jpg", "new.jpg"},     {"a.jpg", "a_2.jpg"},          {"noext", "noext_1"},
-      {".hidden", ".hidden_1"},   {"x.tar.gz", "x.tar_1.gz"},    {"folder.d", "folder_1.d"},
+      {"new.jpg", "new.jpg"},   {"a.jpg", "a_2.jpg"},       {"noext", "noext_1"},
+      {".hidden", ".hidden_1"}, {"x.tar.gz", "x.tar_1.gz"}, {"folder.d", "folder_1.d"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FreeFileName(dir + c.name, os::SystemOs()), dir + c.free) << c.name;

@@ -38,11 +38,12 @@ struct Row {
 // duplicate jpg row, and a deleted mp3.
 void WriteFormats(const std::string& path) {
   table::TableSpec spec;
-  spec.fields = {Def("EXTENSION", FieldType::kCharacter, 6), Def("ORDER", FieldType::kNumeric, 4),
-                 Def("FORM", FieldType::kCharacter, 20),     Def("TYPE", FieldType::kCharacter, 1),
-                 Def("ADDED", FieldType::kLogical, 1),       Def("ADDED2", FieldType::kLogical, 1),
-                 Def("KOD", FieldType::kInteger, 4),         Def("FORMAT", FieldType::kCharacter, 20),
-                 Def("ABR", FieldType::kCharacter, 10)};
+  spec.fields = {
+      Def("EXTENSION", FieldType::kCharacter, 6), Def("ORDER", FieldType::kNumeric, 4),
+      Def("FORM", FieldType::kCharacter, 20),     Def("TYPE", FieldType::kCharacter, 1),
+      Def("ADDED", FieldType::kLogical, 1),       Def("ADDED2", FieldType::kLogical, 1),
+      Def("KOD", FieldType::kInteger, 4),         Def("FORMAT", FieldType::kCharacter, 20),
+      Def("ABR", FieldType::kCharacter, 10)};
   spec.fields[1].decimals = 0;
   std::unique_ptr<table::TableFile> file;
   ASSERT_TRUE(table::TableFile::Create(path, spec, &file).ok());
@@ -127,9 +128,10 @@ TEST_F(Formats, DialogFiltersVariant) {
   const std::string all = "All files (*.*)|*.*";
   EXPECT_EQ(GetFormatString2(registry_, "+"), all);
   const std::string every =
-      all + "|All files (*.jpg;*.tif;*.wav;*.rtf;*.txt)|*.jpg;*.tif;*.wav;*.rtf;*.txt"
-            "|JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|Wave (*.wav)|*.wav|Rich text (*.rtf)|*.rtf"
-            "|Plain text (*.txt)|*.txt";
+      all +
+      "|All files (*.jpg;*.tif;*.wav;*.rtf;*.txt)|*.jpg;*.tif;*.wav;*.rtf;*.txt"
+      "|JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|Wave (*.wav)|*.wav|Rich text (*.rtf)|*.rtf"
+      "|Plain text (*.txt)|*.txt";
   EXPECT_EQ(GetFormatString2(registry_, "*"), every);
   EXPECT_EQ(GetFormatString2(registry_, "AVTI"), every);
   EXPECT_EQ(GetFormatString2(registry_, "t", Value::integer(2)), "");
@@ -157,11 +159,8 @@ TEST_F(Formats, AcceptedExtensions) {
       {"t", " rtf ", true},  // blanks trimmed
       {"t", "txt", false},   // offered but not accepted
       {"i", "rtf", false},   // another kind
-      {"all", "RtF", true},
-      {"ALL", "avi", true},
-      {"a", "mp3", false},  // deleted row
-      {"i", "", false},
-      {"av", "wav", false},  // not a kind ISFORMAT knows
+      {"all", "RtF", true}, {"ALL", "avi", true}, {"a", "mp3", false},  // deleted row
+      {"i", "", false},     {"av", "wav", false},                       // not a kind ISFORMAT knows
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.extension);
@@ -208,8 +207,11 @@ TEST_F(Formats, ImagePropertyFacts) {
   control.read_info = [&](const std::string& file, ImageFacts* out) {
     ++reads;
     if (file != picture) return false;
-    *out = {.format_code = 3, .width_pixels = 300, .height_pixels = 150,
-            .x_resolution = 150, .y_resolution = 75};
+    *out = {.format_code = 3,
+            .width_pixels = 300,
+            .height_pixels = 150,
+            .x_resolution = 150,
+            .y_resolution = 75};
     return true;
   };
   os::Os& os = os::SystemOs();
@@ -232,7 +234,8 @@ TEST_F(Formats, ImagePropertyFacts) {
       {Value::text("depth"), Value(), Value::text("-")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.property.is_text() ? c.property.as_text() : std::to_string(c.property.to_double()));
+    SCOPED_TRACE(c.property.is_text() ? c.property.as_text()
+                                      : std::to_string(c.property.to_double()));
     const Value got = ImageProperty(registry_, control, os, file, c.property, c.mode);
     if (c.expected.kind() == Value::Kind::Number) {
       ASSERT_EQ(got.kind(), Value::Kind::Number);

@@ -57,7 +57,8 @@ TEST(InspectShowSet, FramesInPlayingOrderWithResolvedMedia) {
                "grandma.jpg\",\"exists\":true}");
   At(json, "{\"kind\":\"image\",\"stored\":\"missing.jpg\",\"path\":\"" + media +
                "missing.jpg\",\"exists\":false,\"missing_reason\":\"missing.jpg is not in the "
-               "media folder " + media + "\"}");
+               "media folder " +
+               media + "\"}");
   At(json, "\"stored\":\"song.wav\",\"path\":\"" + media + "song.wav\",\"exists\":false,");
   At(json, "\"missing\":2}");
   // The background sound by its bare name, and the cleaned description.
@@ -141,7 +142,8 @@ TEST(InspectTool, ExitStatusAndValidJson) {
     const std::string check = python +
                               " -c \"import json,sys; d=json.load(open(sys.argv[1])); "
                               "f=[x['frame'] for x in d['shows'][0]['frames']]; "
-                              "sys.exit(0 if f==[1,2,10] else 1)\" '" + file + "'";
+                              "sys.exit(0 if f==[1,2,10] else 1)\" '" +
+                              file + "'";
     EXPECT_EQ(std::system(check.c_str()), 0) << out;
   }
   EXPECT_EQ(RunInspect("'" + tmp.Sub("nothere") + "'", &out), 1);

@@ -57,20 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                "a [CIT:]open text"},
         NcCase{"LaterCitNotRemovedAfterUnclosed", "x[:CIT]y [CIT:]z", " ", false, false,
                "x[:CIT]y [CIT:]z"},
-        NcCase{"WebAndEmailDropped", "see [WEB:]http://x[:WEB] or [EMAIL:]a@b[:EMAIL]!", " ",
-               false, false, "see or!"},
+        NcCase{"WebAndEmailDropped", "see [WEB:]http://x[:WEB] or [EMAIL:]a@b[:EMAIL]!", " ", false,
+               false, "see or!"},
         NcCase{"WebAndEmailKept", "see [WEB:]http://x[:WEB] or [EMAIL:]a@b[:EMAIL]!", "", true,
                false, "see http://x or a@b!"},
         NcCase{"SizeValueRemoved", "a[SIZE:]12;big[:SIZE]b", " ", false, false, "abigb"},
-        NcCase{"SizeWithoutSemicolonOnlyTags", "a[SIZE:]big[:SIZE]b", " ", false, false,
-               "abigb"},
+        NcCase{"SizeWithoutSemicolonOnlyTags", "a[SIZE:]big[:SIZE]b", " ", false, false, "abigb"},
         NcCase{"SizeSemicolonAfterCloseNotUsed", "a[SIZE:]big[:SIZE]b;c", " ", false, false,
                "abigb;c"},
         NcCase{"SizeCloseBeforeOpen", "a[:SIZE]b[SIZE:]12;c", " ", false, false, "ab12;c"},
-        NcCase{"TwoSizeBlocks", "[SIZE:]8;a[:SIZE] [SIZE:]9;b[:SIZE]", " ", false, false,
-               "a b"},
-        NcCase{"BlockAcrossFormatting", "t [MEMO:][BOLD:]m[:BOLD][:MEMO]", " ", false, false,
-               "t"}),
+        NcCase{"TwoSizeBlocks", "[SIZE:]8;a[:SIZE] [SIZE:]9;b[:SIZE]", " ", false, false, "a b"},
+        NcCase{"BlockAcrossFormatting", "t [MEMO:][BOLD:]m[:BOLD][:MEMO]", " ", false, false, "t"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dels1, RemovesBlocks) {
@@ -100,7 +97,6 @@ TEST(ClearText, WithCaptionMarkers) {
   EXPECT_EQ(ClearText("head Caption:[HID:]no[:HID] [BOLD:]kept[:BOLD]"), "kept");
   EXPECT_EQ(ClearText("Caption:"), "");
 }
-
 
 // The cleaner copies the text once instead of erasing block by block; these
 // are the places where that can go wrong: a tag that forms where the text
@@ -155,7 +151,6 @@ TEST(Nc, LongTextsOfBlocks) {
   EXPECT_EQ(nc(unclosed), unclosed);
 }
 
-
 // What a window lays out of a description: cut on a character boundary,
 // marked, and breakable in every long run.
 TEST(BoundForLayout, CutsAndBreaksLongRuns) {
@@ -189,7 +184,8 @@ TEST(BoundForLayout, CutsAndBreaksLongRuns) {
   std::string words;
   for (int i = 0; i < 1000; ++i) words += "word ";
   EXPECT_EQ(BoundForLayout(words, 1 << 20), words);
-  EXPECT_LE(BoundForLayout(std::string(10 << 20, 'x')).size(), kMaxLaidOutBytes + kMaxLaidOutBytes / 32);
+  EXPECT_LE(BoundForLayout(std::string(10 << 20, 'x')).size(),
+            kMaxLaidOutBytes + kMaxLaidOutBytes / 32);
 }
 
 }  // namespace

@@ -100,10 +100,12 @@ TEST(MediaFolder, LinksOutOfTheSetAreMissingWithAReason) {
   testing::WriteFile(set / "SOURCE" / "inside.jpg", "in");
   testing::WriteFile(set / "exp_shw.dbf", "table beside the media folder");
   testing::WriteFile(tmp.path() / "elsewhere" / "secret.txt", "outside");
-  std::filesystem::create_symlink(tmp.path() / "elsewhere" / "secret.txt", set / "SOURCE" / "secret.txt");
+  std::filesystem::create_symlink(tmp.path() / "elsewhere" / "secret.txt",
+                                  set / "SOURCE" / "secret.txt");
   std::filesystem::create_symlink("../exp_shw.dbf", set / "SOURCE" / "table.dbf");
   std::filesystem::create_symlink("inside.jpg", set / "SOURCE" / "alias.jpg");
-  std::filesystem::create_symlink(tmp.path() / "elsewhere" / "secret.txt", set / "SOURCE" / "SECRET2.TXT");
+  std::filesystem::create_symlink(tmp.path() / "elsewhere" / "secret.txt",
+                                  set / "SOURCE" / "SECRET2.TXT");
   os::Os& os = os::SystemOs();
   MediaFolder folder(FindMediaFolder((set.string() + "/"), os), os);
 
@@ -182,7 +184,7 @@ TEST(MediaFolder, UnicodeCaseAndCodePageNames) {
 #ifndef _WIN32
   // Windows keeps names in UTF-16: raw code-page bytes cannot name a file
   // there, the system converted them when the file was made.
-  testing::WriteFile(tmp.path() / "SOURCE" / "\xC9T\xC9.jpg", "cp1252");      // "ÉTÉ.jpg"
+  testing::WriteFile(tmp.path() / "SOURCE" / "\xC9T\xC9.jpg", "cp1252");  // "ÉTÉ.jpg"
   testing::WriteFile(tmp.path() / "SOURCE" / "\xCC\xEE\xF1\xEA\xE2\xE0.wav", "cp1251");  // "Москва"
 #endif
   os::Os& os = os::SystemOs();
@@ -194,12 +196,9 @@ TEST(MediaFolder, UnicodeCaseAndCodePageNames) {
     const char* found;  // file name found, nullptr for missing
     bool raw_bytes_on_disk;
   } western_cases[] = {
-      {"CAFÉ.BMP", "café.bmp", false},
-      {"C:\\Mes photos\\Café.bmp", "café.bmp", false},
-      {"ΟΔΥΣΣΕΥΣ.JPG", "οδυσσευς.jpg", false},
-      {"été.JPG", "\xC9T\xC9.jpg", true},
-      {"ÉTÉ.jpg", "\xC9T\xC9.jpg", true},
-      {"Москва.wav", nullptr, false},  // not a 1252 name
+      {"CAFÉ.BMP", "café.bmp", false},         {"C:\\Mes photos\\Café.bmp", "café.bmp", false},
+      {"ΟΔΥΣΣΕΥΣ.JPG", "οδυσσευς.jpg", false}, {"été.JPG", "\xC9T\xC9.jpg", true},
+      {"ÉTÉ.jpg", "\xC9T\xC9.jpg", true},      {"Москва.wav", nullptr, false},  // not a 1252 name
   };
   for (const auto& c : western_cases) {
 #ifdef _WIN32

@@ -25,15 +25,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GetPrExhTest,
     ::testing::Values(
         // A key matches only at a line start: "frame" inside "TypeFrame" does not count.
-        GetCase{"KeyOnlyAtLineStart", "frame", "TypeFrame=1\r\nframe=10,20,30,40",
-                "10,20,30,40"},
+        GetCase{"KeyOnlyAtLineStart", "frame", "TypeFrame=1\r\nframe=10,20,30,40", "10,20,30,40"},
         GetCase{"KeyInsideAnotherKeyFirst", "frame", "TypeFrame=1", ""},
         GetCase{"CaseInsensitiveKey", "showon", "SoundOn=Yes\r\nShowOn=No", "No"},
         GetCase{"FirstEntry", "IFileName", "IFileName=a.jpg\r\nX=1", "a.jpg"},
         GetCase{"TrailingBlanksKept", "DFontName", "DFontName=Times  \r\nX=1", "Times  "},
         GetCase{"LeadingBlankKept", "A", "A= 5", " 5"},
-        GetCase{"AbsentKey", "BackColor", "ForeColor=255", ""},
-        GetCase{"EmptyText", "A", "", ""},
+        GetCase{"AbsentKey", "BackColor", "ForeColor=255", ""}, GetCase{"EmptyText", "A", "", ""},
         GetCase{"FirstMatchWins", "A", "A=1\r\nA=2", "1"},
         GetCase{"EmptyValue", "A", "A=\r\nB=2", ""},
         GetCase{"TextBeginsWithLineBreak", "A", "\r\nA=7", "7"},
@@ -65,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SetCase{"NewOnEmpty", "SoundOn", "Yes", "No", "", "SoundOn=Yes"},
         SetCase{"DefaultRemovesEntry", "SoundOn", "No", "No", "SoundOn=Yes", ""},
-        SetCase{"AbsentKeyDefaultValueAppendsLineBreak", "SoundOn", "No", "No", "A=1",
-                "A=1\r\n"},
+        SetCase{"AbsentKeyDefaultValueAppendsLineBreak", "SoundOn", "No", "No", "A=1", "A=1\r\n"},
         SetCase{"StoredSpellingReplaced", "SoundOn", "No", "", "soundon=Yes", "SoundOn=No"},
         SetCase{"AppendAfterOthers", "B", "2", "", "A=1", "A=1\r\nB=2"},
         SetCase{"ReplaceInMiddleKeepsOrder", "B", "9", "", "A=1\r\nB=2\r\nC=3",
@@ -144,10 +141,10 @@ struct ValNumCase {
 
 TEST(GetValNum, FieldsReadAsNumbers) {
   const ValNumCase cases[] = {
-      {"10,20,30,40", 3, 30}, {"10,20,30,40", 1, 10},  {"10,20,30,40", 4, 40},
-      {"10,20,30,40", 5, 0},  {"5, 7", 2, 7},          {"", 1, 0},
-      {"1.5,-2.25", 2, -2.25}, {"x,12abc", 2, 12},      {"10,20", 0, 0},
-      {",,3", 3, 3},          {"10,20", -1, 0}};
+      {"10,20,30,40", 3, 30},  {"10,20,30,40", 1, 10}, {"10,20,30,40", 4, 40},
+      {"10,20,30,40", 5, 0},   {"5, 7", 2, 7},         {"", 1, 0},
+      {"1.5,-2.25", 2, -2.25}, {"x,12abc", 2, 12},     {"10,20", 0, 0},
+      {",,3", 3, 3},           {"10,20", -1, 0}};
   for (const ValNumCase& c : cases) {
     EXPECT_DOUBLE_EQ(GetValNum(c.text, c.n), c.expected) << c.text << " n=" << c.n;
   }

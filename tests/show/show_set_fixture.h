@@ -43,13 +43,18 @@ inline void WriteSmallSet(const std::string& folder, bool with_index = true) {
                           .descript = "[BOLD:]Ten[:BOLD]",
                           .property = "IFileName=C:\\Photos\\Grandma.JPG\r\nDelayShow=4000"})
                   .ok());
-  ASSERT_TRUE(w.AddFrame({.idshow = 3, .frame = 2, .xname = "two",
+  ASSERT_TRUE(w.AddFrame({.idshow = 3,
+                          .frame = 2,
+                          .xname = "two",
                           .property = "IFileName=missing.jpg\r\nAFileName=song.wav"})
                   .ok());
-  ASSERT_TRUE(w.AddFrame({.idshow = 7, .frame = 1, .xname = "other",
-                          .property = "IFileName=..\\..\\etc\\passwd"})
-                  .ok());
-  ASSERT_TRUE(w.AddFrame({.idshow = 3, .frame = 1, .xname = "one",
+  ASSERT_TRUE(
+      w.AddFrame(
+           {.idshow = 7, .frame = 1, .xname = "other", .property = "IFileName=..\\..\\etc\\passwd"})
+          .ok());
+  ASSERT_TRUE(w.AddFrame({.idshow = 3,
+                          .frame = 1,
+                          .xname = "one",
                           .ole_object = std::string("\x01\x02", 2),
                           .property = "TFileName=story.rtf"})
                   .ok());

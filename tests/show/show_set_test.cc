@@ -81,8 +81,7 @@ TEST(OpenShowSet, ATableThatDoesNotOpenGivesTheEnginesReason) {
 // number, the new one in its place, and the log says the index is stale.
 TEST(FramesInPlayingOrder, AStaleIndexIsNotTrusted) {
   const std::string python = ORV_SYSTEM_PYTHON;
-  if (python.empty() ||
-      std::system((python + " -c 'import dbf' 2>/dev/null").c_str()) != 0) {
+  if (python.empty() || std::system((python + " -c 'import dbf' 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "python3-dbf is not installed";
   }
   TempFolder tmp;
@@ -90,13 +89,19 @@ TEST(FramesInPlayingOrder, AStaleIndexIsNotTrusted) {
   ASSERT_TRUE(w.Create(tmp.str()).ok());
   ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Family"}).ok());
   ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "Other"}).ok());
-  for (auto [show, frame, name] : {std::tuple{1, 1, "one"}, {1, 2, "two"}, {2, 1, "other"}, {1, 3, "three"}}) {
-    ASSERT_TRUE(w.AddFrame({.idshow = show, .frame = frame, .xname = name, .property = "IFileName=a.jpg"}).ok());
+  for (auto [show, frame, name] :
+       {std::tuple{1, 1, "one"}, {1, 2, "two"}, {2, 1, "other"}, {1, 3, "three"}}) {
+    ASSERT_TRUE(
+        w.AddFrame({.idshow = show, .frame = frame, .xname = name, .property = "IFileName=a.jpg"})
+            .ok());
   }
   ASSERT_TRUE(w.AddMediaFile("a.jpg", "picture").ok());
   ASSERT_TRUE(w.Finish().ok());
-  const std::string script = std::string(ORV_SOURCE_DIR) + "/tests/platform/table/oracle/pydbf_renumber.py";
-  ASSERT_EQ(std::system((python + " '" + script + "' '" + tmp.Sub("exp_shw.dbf") + "' 1 2 new").c_str()), 0);
+  const std::string script =
+      std::string(ORV_SOURCE_DIR) + "/tests/platform/table/oracle/pydbf_renumber.py";
+  ASSERT_EQ(
+      std::system((python + " '" + script + "' '" + tmp.Sub("exp_shw.dbf") + "' 1 2 new").c_str()),
+      0);
 
   const std::string saved_log = app::gclogfile;
   app::gclogfile = tmp.Sub("OrvSS.log");
@@ -174,7 +179,8 @@ TEST(CheckShowSetFolder, EveryCode) {
   };
   const Case cases[] = {
       {0, "", [](const TempFolder& t) { WriteSmallSet(t.str()); }},
-      {1, "Directory not found", [](const TempFolder& t) { std::filesystem::remove_all(t.path()); }},
+      {1, "Directory not found",
+       [](const TempFolder& t) { std::filesystem::remove_all(t.path()); }},
       {2, "SOURCES directory not found",
        [](const TempFolder& t) {
          WriteSmallSet(t.str());
@@ -221,8 +227,8 @@ TEST(CheckShowSetFolder, EveryCode) {
     std::string json, error;
     EXPECT_EQ(InspectShowSet(inspect_session, os, tmp.path().string(), std::nullopt, &json, &error),
               c.code == 0 ? kInspectUsable : kInspectFailsCheck);
-    EXPECT_NE(json.find("\"check\":{\"code\":" + std::to_string(c.code) + ",\"text\":\"" +
-                        c.text + "\"}"),
+    EXPECT_NE(json.find("\"check\":{\"code\":" + std::to_string(c.code) + ",\"text\":\"" + c.text +
+                        "\"}"),
               std::string::npos)
         << json;
   }

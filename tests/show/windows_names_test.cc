@@ -33,13 +33,13 @@ TEST(StoredWindowsNames, EveryFormFindsTheFileInTheMediaFolder) {
     const char* stored;
     bool exists;
   } cases[] = {
-      {"C:\\Photos\\grandma.jpg", true},                 // drive letter
-      {"d:/photos/GRANDMA.JPG", true},                    // other drive, slashes, other case
-      {"\\\\server\\share\\Family\\grandma.jpg", true},   // UNC share
+      {"C:\\Photos\\grandma.jpg", true},                   // drive letter
+      {"d:/photos/GRANDMA.JPG", true},                     // other drive, slashes, other case
+      {"\\\\server\\share\\Family\\grandma.jpg", true},    // UNC share
       {"\\\\?\\C:\\Very\\Long\\Path\\grandma.jpg", true},  // long-path prefix
       {"\\\\?\\UNC\\server\\share\\grandma.jpg", true},    // long-path UNC
-      {"Family\\2001/grandma.jpg", true},                 // relative, mixed separators
-      {"C:\\Photos\\grandpa.jpg", false},                 // the name decides, not the folder
+      {"Family\\2001/grandma.jpg", true},                  // relative, mixed separators
+      {"C:\\Photos\\grandpa.jpg", false},                  // the name decides, not the folder
   };
   for (const auto& c : cases) {
     const ResolvedMedia r = folder.Resolve(c.stored);
@@ -72,7 +72,8 @@ TEST(WindowsPaths, MediaFolderAndTableBeyondMaxPath) {
   std::string folder = "\\\\?\\" + tmp.str();
   for (int i = 0; folder.size() < 300; ++i) {
     folder += "level" + std::to_string(i) + std::string(40, 'x') + "\\";
-    ASSERT_TRUE(CreateDirectoryW(std::wstring(folder.begin(), folder.end()).c_str(), nullptr)) << folder;
+    ASSERT_TRUE(CreateDirectoryW(std::wstring(folder.begin(), folder.end()).c_str(), nullptr))
+        << folder;
   }
   const std::string source = folder + "SOURCE";
   ASSERT_TRUE(CreateDirectoryW(std::wstring(source.begin(), source.end()).c_str(), nullptr));
@@ -104,15 +105,20 @@ TEST(WindowsPaths, MediaFolderAndTableBeyondMaxPath) {
 // those names (not their bytes in a code page).
 TEST(WindowsPaths, NonAsciiFolderAndFileNames) {
   testing::TempFolder tmp;
-  const std::string set = tmp.str() + "Familie \xC3\x85ngstr\xC3\xB6m";           // Familie Ångström
-  const std::string file = "Gro\xC3\x9F" "mutter \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1.jpg";  // Großmutter Ωμέγα.jpg
-  ASSERT_TRUE(CreateDirectoryW(std::filesystem::path(std::u8string(set.begin(), set.end())).c_str(), nullptr));
+  const std::string set = tmp.str() + "Familie \xC3\x85ngstr\xC3\xB6m";  // Familie Ångström
+  const std::string file =
+      "Gro\xC3\x9F"
+      "mutter \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1.jpg";  // Großmutter Ωμέγα.jpg
+  ASSERT_TRUE(CreateDirectoryW(std::filesystem::path(std::u8string(set.begin(), set.end())).c_str(),
+                               nullptr));
   const std::string source = set + "\\SOURCE";
-  ASSERT_TRUE(CreateDirectoryW(std::filesystem::path(std::u8string(source.begin(), source.end())).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(
+      std::filesystem::path(std::u8string(source.begin(), source.end())).c_str(), nullptr));
   Touch(source + "\\" + file);
   // The system has the name in UTF-16.
-  const std::wstring wide = std::filesystem::path(std::u8string(source.begin(), source.end())).wstring() +
-                            L"\\Gro\u00DFmutter \u03A9\u03BC\u03AD\u03B3\u03B1.jpg";
+  const std::wstring wide =
+      std::filesystem::path(std::u8string(source.begin(), source.end())).wstring() +
+      L"\\Gro\u00DFmutter \u03A9\u03BC\u03AD\u03B3\u03B1.jpg";
   EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
 
   os::Os& os = os::SystemOs();

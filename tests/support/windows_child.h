@@ -16,8 +16,10 @@ namespace orv::testing {
 class ChildProcess {
  public:
   // Runs `test` (e.g. "ChildRole.DISABLED_Hold") with `variables` set.
-  ChildProcess(const std::string& test, const std::vector<std::pair<std::string, std::string>>& variables) {
-    for (const auto& [name, value] : variables) SetEnvironmentVariableA(name.c_str(), value.c_str());
+  ChildProcess(const std::string& test,
+               const std::vector<std::pair<std::string, std::string>>& variables) {
+    for (const auto& [name, value] : variables)
+      SetEnvironmentVariableA(name.c_str(), value.c_str());
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::wstring filter(test.begin(), test.end());
@@ -30,7 +32,8 @@ class ChildProcess {
   }
   ~ChildProcess() {
     if (!started_) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(info_.hProcess, 99);
     CloseHandle(info_.hProcess);
     CloseHandle(info_.hThread);
   }

@@ -23,7 +23,11 @@ TEST(ColorSchemeTest, SplitsColourNumbersIntoParts) {
   struct Case {
     int color;
     const char* rgb;
-  } cases[] = {{65535, "255,255,0"}, {0, "0,0,0"}, {16777215, "255,255,255"}, {0x102030, "48,32,16"}, {256, "0,1,0"}};
+  } cases[] = {{65535, "255,255,0"},
+               {0, "0,0,0"},
+               {16777215, "255,255,255"},
+               {0x102030, "48,32,16"},
+               {256, "0,1,0"}};
   for (const Case& c : cases) EXPECT_EQ(color2RGB(c.color), c.rgb) << c.color;
 }
 
@@ -123,12 +127,12 @@ TEST_F(SchemeWindow, BackgroundChoiceFollowsTheModeThenTheGivenThenTheStoredColo
     const char* stored;  // nullptr: no key
     int expected;
   } cases[] = {
-      {0, "", nullptr, face},           // nothing stored: button face
-      {1, "255", "65280", face},        // mode 1: button face whatever is given
-      {2, "255", "65280", 0x123456},    // mode 2: the application's colour
-      {3, "255", "65280", 255},         // a given colour before the stored one
-      {3, "", "65280", 65280},          // the stored colour
-      {0, "", "", face},                // an empty stored value
+      {0, "", nullptr, face},         // nothing stored: button face
+      {1, "255", "65280", face},      // mode 1: button face whatever is given
+      {2, "255", "65280", 0x123456},  // mode 2: the application's colour
+      {3, "255", "65280", 255},       // a given colour before the stored one
+      {3, "", "65280", 65280},        // the stored colour
+      {0, "", "", face},              // an empty stored value
   };
   for (const Case& c : cases) {
     ColorSchemeSettings s;

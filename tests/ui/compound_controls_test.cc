@@ -88,7 +88,7 @@ TEST_F(CompoundTest, RotatingChoiceWrapsBothWays) {
   } steps[] = {{Qt::Key_Down, "Evening"},  // from the first to the last
                {Qt::Key_Up, "Morning"},    // from the last to the first
                {Qt::Key_Up, "Noon"},
-               {Qt::Key_A, "Noon"}};       // other keys are used up and change nothing
+               {Qt::Key_A, "Noon"}};  // other keys are used up and change nothing
   for (const auto& s : steps) {
     QTest::keyClick(c->txtPortion, s.key);
     EXPECT_EQ(c->choice(), s.shown) << s.key;

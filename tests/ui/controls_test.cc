@@ -18,7 +18,7 @@ TEST(ControlRules, ColonAfterCaptions) {
     const char* caption;
     bool rlcolon;
     const char* shown;
-  } cases[] = {{"Name", true, "Name :"}, {"Name:", true, "Name:"},  {"Name :  ", true, "Name :  "},
+  } cases[] = {{"Name", true, "Name :"}, {"Name:", true, "Name:"}, {"Name :  ", true, "Name :  "},
                {"", true, ""},           {"   ", true, "   "},     {"Name", false, "Name"}};
   for (const auto& c : cases) {
     mylabel label;
@@ -36,8 +36,11 @@ TEST(ControlRules, TooltipLimits) {
     int length;
     int shown;
     bool dots;
-  } cases[] = {{4095, 4094, 4094, false}, {4095, 4095, 4095, true}, {4095, 5000, 4095, true},
-               {127, 126, 126, false},    {127, 127, 127, true}};
+  } cases[] = {{4095, 4094, 4094, false},
+               {4095, 4095, 4095, true},
+               {4095, 5000, 4095, true},
+               {127, 126, 126, false},
+               {127, 127, 127, true}};
   for (const auto& c : cases) {
     const QString tip = LimitedToolTip(QString(c.length, 'x'), c.limit);
     EXPECT_EQ(tip.size(), c.shown) << c.limit << " " << c.length;

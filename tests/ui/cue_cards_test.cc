@@ -40,8 +40,10 @@ class CueCardTest : public AppFixture {
     const std::tuple<int, const char*, const char*> rows[] = {
         {700, "  Person tip  ", "Personen"}, {760, "Charts of %##%, made by %##%", "Diagramme"}};
     for (const auto& [id, tip, german] : rows) {
-      ASSERT_TRUE(c->Append({{"helpid", Value::number(id)}, {"quicktip", Value::text(tip)},
-                             {"cgerman", Value::text(german)}, {"cfrench", Value::text("Conseil")}})
+      ASSERT_TRUE(c->Append({{"helpid", Value::number(id)},
+                             {"quicktip", Value::text(tip)},
+                             {"cgerman", Value::text(german)},
+                             {"cfrench", Value::text("Conseil")}})
                       .ok());
     }
     window_ = new myform;
@@ -71,7 +73,8 @@ TEST_F(CueCardTest, ChartScreensShareTheCardOf760WithItsCaption) {
   Open(770);
   ASSERT_FALSE(card_.isNull());
   EXPECT_EQ(card_->windowTitle(), "Report Definition Screen - Charts");
-  EXPECT_EQ(card_->edtText->toPlainText(), "Charts of Slideshow Viewer 1.0, made by Slideshow Viewer 1.0");
+  EXPECT_EQ(card_->edtText->toPlainText(),
+            "Charts of Slideshow Viewer 1.0, made by Slideshow Viewer 1.0");
   EXPECT_EQ(card_->rncuecard, 770);
   EXPECT_EQ(card_->rnidh, 770);
   EXPECT_EQ(card_->roobj, window_.data());
@@ -88,8 +91,10 @@ TEST_F(CueCardTest, ChartScreensShareTheCardOf760WithItsCaption) {
 }
 
 TEST_F(CueCardTest, TextComesFromTheLanguageMemoColumnOrQuicktip) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", "Person tip"}, {"cgerman", "Personen"}, {"cfrench", "Person tip"} /* not a memo */, {"cdutch", "Person tip"}};
+  const std::pair<const char*, const char*> cases[] = {{"", "Person tip"},
+                                                       {"cgerman", "Personen"},
+                                                       {"cfrench", "Person tip"} /* not a memo */,
+                                                       {"cdutch", "Person tip"}};
   for (const auto& [column, text] : cases) {
     settings_.language_column = column;
     Open(700);

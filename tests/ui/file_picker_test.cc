@@ -22,10 +22,13 @@ TEST(FileFilterList, EntriesFromExtensionsAndDescriptions) {
       {"PJC", "", "All files (*.*)|*.*|(*.pjc)|*.pjc"},
       {"dbf,txt", "Table", "All files (*.*)|*.*|(*.dbf)|*.dbf|(*.txt)|*.txt"},  // counts differ
       {"dbf,txt", "Table,Text", "All files (*.*)|*.*|Table(*.dbf)|*.dbf|Text(*.txt)|*.txt"},
-      {"dbf, txt", "A,B", "All files (*.*)|*.*|A(*.dbf)|*.dbf|B(*. txt)|*. txt"},  // the blank stays
-      {"ini", "Settings: file", "All files (*.*)|*.*|Settings file(*.ini)|*.ini"},  // colons removed
+      {"dbf, txt", "A,B",
+       "All files (*.*)|*.*|A(*.dbf)|*.dbf|B(*. txt)|*. txt"},  // the blank stays
+      {"ini", "Settings: file",
+       "All files (*.*)|*.*|Settings file(*.ini)|*.ini"},  // colons removed
   };
-  for (const auto& c : cases) EXPECT_EQ(FileFilterList(c.extensions, c.descriptions), c.list) << c.extensions;
+  for (const auto& c : cases)
+    EXPECT_EQ(FileFilterList(c.extensions, c.descriptions), c.list) << c.extensions;
 }
 
 TEST(StartFolder, RequestedCurrentOrDocuments) {
@@ -45,7 +48,8 @@ TEST(StartFolder, RequestedCurrentOrDocuments) {
       {"no request: current", false, "", "/home/user/", "/home/user/"},
       {"program files without uac is fine", false, "/opt/orv/", "/home/user/", "/opt/orv/"},
       {"program files under uac: current", true, "/OPT/ORV", "/home/user/", "/home/user/"},
-      {"current is program files under uac: documents", true, "/no/such", "/opt/orv/", "/home/user/Documents/"},
+      {"current is program files under uac: documents", true, "/no/such", "/opt/orv/",
+       "/home/user/Documents/"},
   };
   for (const auto& c : cases) {
     places.uac = c.uac;

@@ -21,7 +21,7 @@ TEST_F(FrmYNTest, ButtonsDefaultAnswerAndTimeOut) {
     int type;
     std::vector<QString> captions;
     int default_index;
-    int press;      // index of the button clicked; -1: Enter; -2: wait for the time-out
+    int press;  // index of the button clicked; -1: Enter; -2: wait for the time-out
     int timeout_ms;
     int expected;
   } cases[] = {
@@ -35,12 +35,14 @@ TEST_F(FrmYNTest, ButtonsDefaultAnswerAndTimeOut) {
     auto* d = new frmYN(args);
     ASSERT_TRUE(d->Init());
     ASSERT_EQ(d->answer_buttons.size(), c.captions.size()) << c.type;
-    for (size_t i = 0; i < c.captions.size(); ++i) EXPECT_EQ(d->answer_buttons[i]->text(), c.captions[i]) << c.type;
+    for (size_t i = 0; i < c.captions.size(); ++i)
+      EXPECT_EQ(d->answer_buttons[i]->text(), c.captions[i]) << c.type;
     EXPECT_TRUE(d->answer_buttons[c.default_index]->isDefault()) << c.type;
     EXPECT_EQ(d->lblExtra->text(), "An extra line");
     EXPECT_EQ(d->windowTitle(), "Shows");
     if (c.press >= 0) {
-      QTimer::singleShot(10, d->answer_buttons[c.press], [b = d->answer_buttons[c.press]] { b->click(); });
+      QTimer::singleShot(10, d->answer_buttons[c.press],
+                         [b = d->answer_buttons[c.press]] { b->click(); });
     } else if (c.press == -1) {
       // Enter goes to the button that has the focus: the default one.
       QTimer::singleShot(10, d, [d] {

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
 
   auto* about = new orv::ui::frmaboutbox;
   about->Init(orv::Value::text("Slideshow Viewer"), orv::Value::text("Version 1.0"),
-              orv::Value::text("Copyright (c) 2026"), orv::Value::text("All trademarks belong to their owners."));
+              orv::Value::text("Copyright (c) 2026"),
+              orv::Value::text("All trademarks belong to their owners."));
   about->show();
 
   orv::ui::MemoryAppValues values;

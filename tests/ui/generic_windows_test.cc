@@ -88,7 +88,8 @@ class TipTest : public AppFixture {
   std::string MakeTips(int tips) {
     const std::string path = dir_ / "quicktip.dbf";
     table::TableSpec spec;
-    spec.fields = {{"HELPID", table::FieldType::kNumeric, 5}, {"QUICKTIP", table::FieldType::kMemo, 4}};
+    spec.fields = {{"HELPID", table::FieldType::kNumeric, 5},
+                   {"QUICKTIP", table::FieldType::kMemo, 4}};
     EXPECT_TRUE(table::CreateTable(path, spec).ok());
     table::Session s;
     table::Cursor* c = nullptr;
@@ -112,16 +113,15 @@ TEST(NextTipTest, JumpRules) {
     double fraction;
     int expected;
   } cases[] = {
-      {5, 0, 0.0, 1},    // jump 1
-      {5, 0, 0.5, 3},    // jump 3.5 goes to 3
-      {5, 3, 0.45, 3},   // jump 3.25 is not the current 3: goes to record 3
-      {5, 3, 0.4, 4},    // jump exactly 3, the current one: the next tip
-      {5, 5, 0.8, 5},    // jump exactly 5 on the last tip: stays
-      {5, 1, 0.99, 2},   // jump 5.95 > 5 halves to 2
-      {5, 2, 0.99, 3},   // ... which, when shown, moves on
-      {1, 1, 0.5, 1},    // jump 1.5 halves to 0: the first tip
-      {1, 1, 0.0, 1},
-      {0, 0, 0.5, 0},    // no tips
+      {5, 0, 0.0, 1},                   // jump 1
+      {5, 0, 0.5, 3},                   // jump 3.5 goes to 3
+      {5, 3, 0.45, 3},                  // jump 3.25 is not the current 3: goes to record 3
+      {5, 3, 0.4, 4},                   // jump exactly 3, the current one: the next tip
+      {5, 5, 0.8, 5},                   // jump exactly 5 on the last tip: stays
+      {5, 1, 0.99, 2},                  // jump 5.95 > 5 halves to 2
+      {5, 2, 0.99, 3},                  // ... which, when shown, moves on
+      {1, 1, 0.5, 1},                   // jump 1.5 halves to 0: the first tip
+      {1, 1, 0.0, 1},  {0, 0, 0.5, 0},  // no tips
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NextTipNumber(c.tips, c.current, c.fraction), c.expected)
@@ -183,7 +183,8 @@ TEST_F(TipTest, TheBulbIsDrawnWhereItsPictureBelongs) {
   } cases[] = {{"", false}, {dir_ / "no such folder/", false}, {dir_.folder(), true}};
   for (const Case& c : cases) {
     app::gcpathgraphics = c.graphics;
-    if (!app::gcpathgraphics.empty() && app::gcpathgraphics.back() != '/') app::gcpathgraphics += '/';
+    if (!app::gcpathgraphics.empty() && app::gcpathgraphics.back() != '/')
+      app::gcpathgraphics += '/';
     auto* tip = new myquicktip(path, &values_, nullptr, Draws({0.0}));
     ASSERT_TRUE(tip->Init());
     tip->show();

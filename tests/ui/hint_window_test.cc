@@ -58,7 +58,8 @@ TEST_F(HintTest, FontSizeFollowsTheWidthWithinTheEditFontRange) {
   s.rnmaxeditfontsize = 14;
   struct Case {
     int width, start, expected;
-  } cases[] = {{200, 200, 10}, {300, 200, 14}, {260, 200, 13}, {100, 200, 8}, {159, 200, 8}, {500, 200, 14}};
+  } cases[] = {{200, 200, 10}, {300, 200, 14}, {260, 200, 13},
+               {100, 200, 8},  {159, 200, 8},  {500, 200, 14}};
   for (const Case& c : cases) EXPECT_EQ(HintFontSize(c.width, c.start, s), c.expected) << c.width;
   s.rnmaxeditfontsize = 8;
   EXPECT_EQ(HintFontSize(500, 200, s), 8);  // a range of one size
@@ -72,7 +73,8 @@ TEST_F(HintTest, StoredGeometryNeedsExactlyFiveFields) {
   EXPECT_EQ(g.height, 150);
   EXPECT_EQ(g.width, 250);
   EXPECT_EQ(g.color, 255);
-  for (const char* bad : {"", ",10,20,150,", ",1,2,3,4,5,6,"}) EXPECT_FALSE(ParseHintTLHW(bad, &g)) << bad;
+  for (const char* bad : {"", ",10,20,150,", ",1,2,3,4,5,6,"})
+    EXPECT_FALSE(ParseHintTLHW(bad, &g)) << bad;
 }
 
 TEST_F(HintTest, EmptyHintTextNeverCreatesAHint) {

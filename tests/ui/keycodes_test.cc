@@ -112,10 +112,10 @@ TEST(KeyCodes, VirtualKeysAsMediaPlayersReportThem) {
   struct {
     int qt_key;
     int vk;
-  } table[] = {{Qt::Key_A, 65}, {Qt::Key_F, 70}, {Qt::Key_Z, 90}, {Qt::Key_0, 48},
-               {Qt::Key_Space, 32}, {Qt::Key_Escape, 27}, {Qt::Key_Tab, 9},
-               {Qt::Key_Return, 13}, {Qt::Key_Left, 37}, {Qt::Key_Right, 39},
-               {Qt::Key_F1, 112}, {Qt::Key_F12, 123}, {Qt::Key_Eacute, 0}};
+  } table[] = {{Qt::Key_A, 65},     {Qt::Key_F, 70},      {Qt::Key_Z, 90},   {Qt::Key_0, 48},
+               {Qt::Key_Space, 32}, {Qt::Key_Escape, 27}, {Qt::Key_Tab, 9},  {Qt::Key_Return, 13},
+               {Qt::Key_Left, 37},  {Qt::Key_Right, 39},  {Qt::Key_F1, 112}, {Qt::Key_F12, 123},
+               {Qt::Key_Eacute, 0}};
   for (const auto& row : table) EXPECT_EQ(VirtualKeyFrom(row.qt_key), row.vk) << row.qt_key;
 
   // A lower-case letter still reports its upper-case code; Ctrl+F is 70 with modifier 2.

@@ -40,7 +40,8 @@ class LanguageFormsTest : public AppFixture {
     session_.CloseAll();
     AppFixture::TearDown();
   }
-  void MakeStrings(const std::vector<std::string>& languages, const std::vector<std::vector<std::string>>& rows) {
+  void MakeStrings(const std::vector<std::string>& languages,
+                   const std::vector<std::vector<std::string>>& rows) {
     table::TableSpec spec;
     spec.fields = {{"cOriginal", FieldType::kCharacter, 120}};
     for (const std::string& l : languages) spec.fields.push_back({l, FieldType::kCharacter, 240});
@@ -50,7 +51,8 @@ class LanguageFormsTest : public AppFixture {
     ASSERT_TRUE(session_.Use(path, locale::kStringsAlias, table::OpenOptions{}, &c).ok());
     for (const auto& row : rows) {
       std::vector<std::pair<std::string, Value>> values;
-      for (size_t i = 0; i < row.size(); ++i) values.push_back({spec.fields[i].name, Value::text(row[i])});
+      for (size_t i = 0; i < row.size(); ++i)
+        values.push_back({spec.fields[i].name, Value::text(row[i])});
       ASSERT_TRUE(c->Append(values).ok());
     }
     table::TagSpec tag{"cOriginal", table::LookupKeyExpression("cOriginal", 240)};
@@ -64,7 +66,8 @@ class LanguageFormsTest : public AppFixture {
   }
   QStringList Items() const {
     QStringList items;
-    for (int i = 0; i < form_->lstLanguage->count(); ++i) items << form_->lstLanguage->item(i)->text();
+    for (int i = 0; i < form_->lstLanguage->count(); ++i)
+      items << form_->lstLanguage->item(i)->text();
     return items;
   }
   void Select(const QString& display) {
@@ -114,9 +117,12 @@ TEST_F(LanguageFormsTest, ButtonRulesFollowTheSelectedLanguage) {
     bool edit, del, exp;
     const char* comment;
   } cases[] = {
-      {"English (U.S.)", "", false, false, false, "The language English cannot be modified in any way."},
-      {"French", "", true, false, true, "This language cannot be deleted because it is currently in use."},
-      {"English (U.K.)", "UK Edition", true, false, true, "The language English (U.K.) cannot be deleted."},
+      {"English (U.S.)", "", false, false, false,
+       "The language English cannot be modified in any way."},
+      {"French", "", true, false, true,
+       "This language cannot be deleted because it is currently in use."},
+      {"English (U.K.)", "UK Edition", true, false, true,
+       "The language English (U.K.) cannot be deleted."},
       {"English (U.K.)", "US Edition", true, true, true, ""},
       {"English2", "", true, false, true, "The language English2 cannot be deleted."},
       {"German", "UK Edition", true, true, true, ""},
@@ -125,14 +131,16 @@ TEST_F(LanguageFormsTest, ButtonRulesFollowTheSelectedLanguage) {
   for (const Case& c : cases) {
     SetIni("Advanced", "LocalVersion", c.local_version);
     Open();
-    EXPECT_EQ(Items(), (QStringList{"English (U.K.)", "English (U.S.)", "English2", "French", "German"}));
+    EXPECT_EQ(Items(),
+              (QStringList{"English (U.K.)", "English (U.S.)", "English2", "French", "German"}));
     EXPECT_EQ(form_->lstLanguage->currentRow(), 0) << "the first item is selected";
     Select(c.display);
     EXPECT_EQ(form_->cmdEdit->isEnabled(), c.edit) << c.display << " " << c.local_version;
     EXPECT_EQ(form_->cmdDelete->isEnabled(), c.del) << c.display << " " << c.local_version;
     EXPECT_EQ(form_->cmdExport->isEnabled(), c.exp) << c.display << " " << c.local_version;
     EXPECT_EQ(form_->lblComment->text(), c.comment) << c.display;
-    EXPECT_TRUE(form_->cmdAdd->isEnabled() && form_->cmdCopy->isEnabled() && form_->cmdImport->isEnabled());
+    EXPECT_TRUE(form_->cmdAdd->isEnabled() && form_->cmdCopy->isEnabled() &&
+                form_->cmdImport->isEnabled());
     form_->Release();
   }
 }
@@ -203,7 +211,8 @@ TEST_F(LanguageFormsTest, DeleteAsksAndThenSelectsTheNewLastItem) {
   Select("Italian");
   presenter_.message_answers = {app::mb::kIdNo};
   QTest::mouseClick(form_->cmdDelete, Qt::LeftButton);
-  EXPECT_EQ(presenter_.messages.back().text, "Are you sure that you want to delete PERMANENTLY selected language?");
+  EXPECT_EQ(presenter_.messages.back().text,
+            "Are you sure that you want to delete PERMANENTLY selected language?");
   EXPECT_EQ(presenter_.messages.back().type, 36);
   EXPECT_GE(Strings()->file().FieldIndex("cItalian"), 0);
 
@@ -225,7 +234,8 @@ TEST_F(LanguageFormsTest, ExportOverAnExistingFileAnsweredNoWritesNothing) {
   QTest::mouseClick(form_->cmdExport, Qt::LeftButton);
   ASSERT_TRUE(fs::exists(target));
   EXPECT_EQ(presenter_.messages.back().text, "Successfully exported to \"" + target + "\".");
-  EXPECT_EQ(presenter_.file_requests.back().default_name, "cFRENCH") << "the column name as the key gives it";
+  EXPECT_EQ(presenter_.file_requests.back().default_name, "cFRENCH")
+      << "the column name as the key gives it";
   EXPECT_TRUE(presenter_.file_requests.back().save);
   ExpectSharedAndPointerNormal();
 
@@ -245,7 +255,8 @@ TEST_F(LanguageFormsTest, ExportOverAnExistingFileAnsweredNoWritesNothing) {
   presenter_.message_answers = {app::mb::kIdNo};
   QTest::mouseClick(form_->cmdImport, Qt::LeftButton);
   EXPECT_EQ(presenter_.messages.back().text,
-            "The language FRENCH is already defined in Strings.dbf. Are you sure that you want to update it?");
+            "The language FRENCH is already defined in Strings.dbf. Are you sure that you want to "
+            "update it?");
   EXPECT_TRUE(fs::exists(target)) << "the file stays in place";
   ExpectSharedAndPointerNormal();
 }
@@ -254,13 +265,16 @@ TEST_F(LanguageFormsTest, ImportOfANewLanguageAppendsItAndUpdatesTheTexts) {
   MakeStrings({"cFrench"}, {{"Yes", "Oui"}});
   {
     table::TableSpec spec;
-    spec.fields = {{"cOriginal", FieldType::kCharacter, 120}, {"cGerman", FieldType::kCharacter, 240}};
+    spec.fields = {{"cOriginal", FieldType::kCharacter, 120},
+                   {"cGerman", FieldType::kCharacter, 240}};
     ASSERT_TRUE(table::CreateTable(dir_ / "german.dbf", spec).ok());
     table::Session s;
     table::Cursor* c = nullptr;
     ASSERT_TRUE(s.Use(dir_ / "german.dbf", "g", table::OpenOptions{}, &c).ok());
-    ASSERT_TRUE(c->Append({{"cOriginal", Value::text("Yes")}, {"cGerman", Value::text("Ja")}}).ok());
-    ASSERT_TRUE(c->Append({{"cOriginal", Value::text("New text")}, {"cGerman", Value::text("Neu")}}).ok());
+    ASSERT_TRUE(
+        c->Append({{"cOriginal", Value::text("Yes")}, {"cGerman", Value::text("Ja")}}).ok());
+    ASSERT_TRUE(
+        c->Append({{"cOriginal", Value::text("New text")}, {"cGerman", Value::text("Neu")}}).ok());
   }
   Open();
   // A table without cOriginal is refused with a message.
@@ -286,12 +300,14 @@ TEST_F(LanguageFormsTest, ImportDuringStartUpAsksNothingAndHandsTheTableBack) {
   MakeStrings({"cFrench"}, {{"Yes", "Oui"}});
   {
     table::TableSpec spec;
-    spec.fields = {{"cOriginal", FieldType::kCharacter, 120}, {"cFrench", FieldType::kCharacter, 240}};
+    spec.fields = {{"cOriginal", FieldType::kCharacter, 120},
+                   {"cFrench", FieldType::kCharacter, 240}};
     ASSERT_TRUE(table::CreateTable(dir_ / "french.dbf", spec).ok());
     table::Session s;
     table::Cursor* c = nullptr;
     ASSERT_TRUE(s.Use(dir_ / "french.dbf", "f", table::OpenOptions{}, &c).ok());
-    ASSERT_TRUE(c->Append({{"cOriginal", Value::text("Yes")}, {"cFrench", Value::text("Ouais")}}).ok());
+    ASSERT_TRUE(
+        c->Append({{"cOriginal", Value::text("Yes")}, {"cFrench", Value::text("Ouais")}}).ok());
   }
   locale::cuslocalemanager manager(session_);
   EXPECT_TRUE(ImportLanguage(session_, manager, dir_ / "french.dbf", /*startup=*/true, nullptr));
@@ -342,13 +358,15 @@ TEST_F(LanguageFormsTest, WithoutExclusiveAccessNothingChanges) {
   const size_t columns = Strings()->file().fields().size();
   Select("German");
   presenter_.message_answers = {app::mb::kIdYes};
-  for (mycommandbutton* b : {form_->cmdAdd, form_->cmdCopy, form_->cmdDelete, form_->cmdExport, form_->cmdImport}) {
+  for (mycommandbutton* b :
+       {form_->cmdAdd, form_->cmdCopy, form_->cmdDelete, form_->cmdExport, form_->cmdImport}) {
     const size_t before = presenter_.messages.size();
     presenter_.message_answers = {app::mb::kIdYes};
     QTest::mouseClick(b, Qt::LeftButton);
     ASSERT_GT(presenter_.messages.size(), before) << b->objectName().toStdString();
     EXPECT_EQ(presenter_.messages.back().text,
-              "Cannot perform selected operation. Exclusive access to the language database is required.");
+              "Cannot perform selected operation. Exclusive access to the language database is "
+              "required.");
     EXPECT_EQ(presenter_.messages.back().type, 0);
     ExpectSharedAndPointerNormal();
   }

@@ -16,23 +16,31 @@ TEST(MessageBoxArgs, SortedByType) {
     std::vector<Value> args;
     MessageBoxArgs expected;
   } cases[] = {
-      {"message, type, title", {Value::text("Sure?"), Value::number(36), Value::text("Delete")},
+      {"message, type, title",
+       {Value::text("Sure?"), Value::number(36), Value::text("Delete")},
        {"Sure?", "Delete", "", 36, 0, true}},
-      {"type before message", {Value::number(36), Value::text("Sure?")}, {"Sure?", "Default", "", 36, 0, true}},
-      {"two texts, no number", {Value::text("Saved"), Value::text("Export")}, {"Saved", "Export", "", 0, 0, true}},
+      {"type before message",
+       {Value::number(36), Value::text("Sure?")},
+       {"Sure?", "Default", "", 36, 0, true}},
+      {"two texts, no number",
+       {Value::text("Saved"), Value::text("Export")},
+       {"Saved", "Export", "", 0, 0, true}},
       {"time-out is the second number",
        {Value::number(64), Value::text("Wait"), Value::integer(1500)},
        {"Wait", "Default", "", 64, 1500, true}},
       {"extra text is the third text",
        {Value::text("m"), Value::text("t"), Value::text("x"), Value::text("ignored")},
        {"m", "t", "x", 0, 0, true}},
-      {"logical and omitted are ignored", {t, Value(), Value::text("m"), Value::number(48)},
+      {"logical and omitted are ignored",
+       {t, Value(), Value::text("m"), Value::number(48)},
        {"m", "Default", "", 48, 0, true}},
       {"nothing at all", {}, {"", "Default", "", 0, 0, false}},
       {"only five arguments count",
        {t, t, t, t, t, Value::text("late")},
        {"", "Default", "", 0, 0, false}},
-      {"fractional type is truncated", {Value::number(292.9), Value::text("q")}, {"q", "Default", "", 292, 0, true}},
+      {"fractional type is truncated",
+       {Value::number(292.9), Value::text("q")},
+       {"q", "Default", "", 292, 0, true}},
   };
   for (const auto& c : cases) {
     const MessageBoxArgs got = SortMessageBoxArgs(c.args, "Default");
@@ -52,14 +60,15 @@ TEST(MessageBoxRoute, CustomDialogOnlyWithSettingsFileFontAndNoUpperY) {
     bool font;
     bool custom;
   } cases[] = {
-      {false, "", true, false},   // no settings file: native
-      {true, "Yes", true, false}, // "Y..." switches the custom dialog off
-      {true, "yes", true, true},  // only an upper-case Y counts
+      {false, "", true, false},    // no settings file: native
+      {true, "Yes", true, false},  // "Y..." switches the custom dialog off
+      {true, "yes", true, true},   // only an upper-case Y counts
       {true, "", true, true},
-      {true, "", false, false},   // no custom font size (the viewer): native
+      {true, "", false, false},  // no custom font size (the viewer): native
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UseCustomMessageBox({c.file, c.msg2off, c.font}), c.custom) << c.msg2off << c.file << c.font;
+    EXPECT_EQ(UseCustomMessageBox({c.file, c.msg2off, c.font}), c.custom)
+        << c.msg2off << c.file << c.font;
   }
 }
 

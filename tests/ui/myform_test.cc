@@ -25,11 +25,14 @@ TEST(PositionRules, OneAndSeveralDisplays) {
     bool multiple;
     QPoint out;
   } cases[] = {
-      {{-3000, 10}, false, {0, 10}},   {{0, 0}, false, {0, 0}},        {{951, 5}, false, {700, 5}},
-      {{950, 751}, false, {950, 600}}, {{100, -5}, false, {100, 0}},   {{500, 300}, false, {500, 300}},
-      {{-3000, -50}, true, {-1000, -50}}, {{-1000, 900}, true, {-1000, 900}}, {{-999, 10}, true, {-999, 10}},
+      {{-3000, 10}, false, {0, 10}},      {{0, 0}, false, {0, 0}},
+      {{951, 5}, false, {700, 5}},        {{950, 751}, false, {950, 600}},
+      {{100, -5}, false, {100, 0}},       {{500, 300}, false, {500, 300}},
+      {{-3000, -50}, true, {-1000, -50}}, {{-1000, 900}, true, {-1000, 900}},
+      {{-999, 10}, true, {-999, 10}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ApplyPositionRules(c.in, window, screen, c.multiple), c.out) << c.in.x();
+  for (const auto& c : cases)
+    EXPECT_EQ(ApplyPositionRules(c.in, window, screen, c.multiple), c.out) << c.in.x();
   // A window wider than the screen is pulled to 0, not beyond.
   EXPECT_EQ(ApplyPositionRules({990, 0}, QSize(1200, 100), screen, false), QPoint(0, 0));
 }
@@ -291,7 +294,8 @@ TEST_F(MyFormTest, EveryKeyReachesTheWindowsHandlerOnceBeforeItsControls) {
   f->show();
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
-  QTest::keyClick(label, Qt::Key_F, Qt::ControlModifier);  // ignored by the label, climbs to the form
+  QTest::keyClick(label, Qt::Key_F,
+                  Qt::ControlModifier);  // ignored by the label, climbs to the form
   QTest::keyClick(f, Qt::Key_Escape);
   const std::vector<std::pair<int, int>> expected = {{54, 1}, {6, 2}, {27, 0}};
   EXPECT_EQ(f->keys, expected);

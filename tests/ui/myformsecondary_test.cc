@@ -60,7 +60,8 @@ TEST_F(DialogTest, ChangedDialogAsksBeforeLosingTheChanges) {
   QTest::keyClick(edit_, Qt::Key_Escape);
   ASSERT_FALSE(Gone(d));
   ASSERT_EQ(presenter_.messages.size(), 1u);
-  EXPECT_EQ(presenter_.messages[0].text, "Are you sure that you want to lose the changes to this screen?");
+  EXPECT_EQ(presenter_.messages[0].text,
+            "Are you sure that you want to lose the changes to this screen?");
   EXPECT_EQ(presenter_.messages[0].type, 292);
   EXPECT_EQ(presenter_.messages[0].title, "Slideshow Viewer 1.0");
   EXPECT_FALSE(d->rl2sure);

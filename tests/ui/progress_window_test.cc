@@ -52,7 +52,8 @@ TEST_F(ProgressTest, SetupWithOnlyATitleTakesTheDefaults) {
 TEST_F(ProgressTest, ALongTaskTextEndsInAnEllipsisAndTheBarScalesWithTheWindow) {
   QPointer<mythermometer> w = Open<mythermometer>();
   w->msetup("Copying files");
-  const std::string path = "/home/someone/Pictures/family/" + std::string(200, 'x') + "/grandmother.jpg";
+  const std::string path =
+      "/home/someone/Pictures/family/" + std::string(200, 'x') + "/grandmother.jpg";
   w->mupdate(path, 10);
   const QString shown = w->label2->text();
   EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
@@ -72,7 +73,8 @@ TEST_F(ProgressTest, ALongTaskTextEndsInAnEllipsisAndTheBarScalesWithTheWindow) 
   const int bar_width = w->Olecontrol->width();
   w->resize(w->width() * 2, w->height());
   EXPECT_NEAR(w->Olecontrol->width(), 2 * bar_width, 1);
-  EXPECT_EQ(QFontMetrics(w->label2->font()).elidedText(medium, Qt::ElideRight, w->label2->width()), medium)
+  EXPECT_EQ(QFontMetrics(w->label2->font()).elidedText(medium, Qt::ElideRight, w->label2->width()),
+            medium)
       << "the wider label holds the text";
   EXPECT_EQ(w->label2->text(), medium);
   EXPECT_TRUE(w->label2->toolTip().isEmpty());
@@ -85,13 +87,12 @@ TEST_F(ProgressTest, PercentageIsTruncatedAndProgressLimitedToTheMaximum) {
     int bar;
     const char* percent;
   } cases[] = {
-      {200, 33, 33, "16%"},    // 16.5 truncated
-      {100, 150, 100, "100%"}, // beyond the maximum: full bar
-      {100, 29, 29, "29%"},    // no floating-point 28.99...
-      {0, 50, 50, "50%"},      // a maximum of 0 means 100
-      {-5, 7, 7, "7%"},
-      {3, 1, 1, "33%"},
-      {100, -4, 0, "0%"},      // below the start: an empty bar
+      {200, 33, 33, "16%"},     // 16.5 truncated
+      {100, 150, 100, "100%"},  // beyond the maximum: full bar
+      {100, 29, 29, "29%"},     // no floating-point 28.99...
+      {0, 50, 50, "50%"},       // a maximum of 0 means 100
+      {-5, 7, 7, "7%"},        {3, 1, 1, "33%"},
+      {100, -4, 0, "0%"},  // below the start: an empty bar
   };
   QPointer<mythermometer> w = Open<mythermometer>();
   for (const Case& c : cases) {

@@ -44,16 +44,35 @@ TEST(QtPresenter, MessageBoxButtonsIconDefaultAndAnswers) {
     std::vector<QMessageBox::StandardButton> buttons;
     QMessageBox::Icon icon;
     QMessageBox::StandardButton default_button;
-    int key;        // the key pressed in the box
-    int expected;   // its answer
+    int key;       // the key pressed in the box
+    int expected;  // its answer
   } cases[] = {
-      {292, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question, QMessageBox::No, Qt::Key_Return, mb::kIdNo},
-      {36, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question, QMessageBox::Yes, Qt::Key_Return, mb::kIdYes},
-      {17, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Critical, QMessageBox::Ok, Qt::Key_Escape, mb::kIdCancel},
+      {292,
+       {QMessageBox::Yes, QMessageBox::No},
+       QMessageBox::Question,
+       QMessageBox::No,
+       Qt::Key_Return,
+       mb::kIdNo},
+      {36,
+       {QMessageBox::Yes, QMessageBox::No},
+       QMessageBox::Question,
+       QMessageBox::Yes,
+       Qt::Key_Return,
+       mb::kIdYes},
+      {17,
+       {QMessageBox::Ok, QMessageBox::Cancel},
+       QMessageBox::Critical,
+       QMessageBox::Ok,
+       Qt::Key_Escape,
+       mb::kIdCancel},
       {48, {QMessageBox::Ok}, QMessageBox::Warning, QMessageBox::Ok, Qt::Key_Return, mb::kIdOk},
       {64, {QMessageBox::Ok}, QMessageBox::Information, QMessageBox::Ok, Qt::Key_Escape, mb::kIdOk},
-      {0x203, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::NoIcon, QMessageBox::Cancel,
-       Qt::Key_Return, mb::kIdCancel},
+      {0x203,
+       {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+       QMessageBox::NoIcon,
+       QMessageBox::Cancel,
+       Qt::Key_Return,
+       mb::kIdCancel},
   };
   for (const auto& c : cases) {
     bool checked = false;
@@ -113,7 +132,8 @@ TEST(QtPresenter, FileDialogFiltersFolderAndChoice) {
     EXPECT_EQ(d->windowTitle(), "Import");
     EXPECT_EQ(d->nameFilters(), QStringList({"All files (*.*)", "Language table (*.dbf)"}));
     EXPECT_EQ(d->selectedNameFilter(), "Language table (*.dbf)");
-    EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(QString::fromStdString(dir.folder())).canonicalPath());
+    EXPECT_EQ(QDir(d->directory()).canonicalPath(),
+              QDir(QString::fromStdString(dir.folder())).canonicalPath());
     d->selectFile(QString::fromStdString(dir / "a.dbf"));
     QMetaObject::invokeMethod(d, "accept");
   });
@@ -175,8 +195,9 @@ TEST(TransientMessage, CentredReplacedAndClosedByAKey) {
 // whole inside the window's frame and margins, capitals and all.
 TEST(TransientMessage, ShowsEveryLineWhole) {
   QtPresenter p;
-  const QStringList lines = {"R - Restart", "SHIFT Left ARROW - Reverse", "SELF-RUNNING",
-                             "EFFECT OFF", "WWWWWWWWWWWWWWWWWWWWWWWW", "Ctrl+F - Full-screen off"};
+  const QStringList lines = {
+      "R - Restart", "SHIFT Left ARROW - Reverse", "SELF-RUNNING",
+      "EFFECT OFF",  "WWWWWWWWWWWWWWWWWWWWWWWW",   "Ctrl+F - Full-screen off"};
   for (QFont font : {QFont(), QFont(QFont().family(), 16, QFont::Bold)}) {
     QApplication::setFont(font);
     p.ShowTransient(lines.join('\r').toStdString(), 0);
@@ -184,7 +205,7 @@ TEST(TransientMessage, ShowsEveryLineWhole) {
     ASSERT_NE(label, nullptr);
     const QFontMetrics fm(label->font());
     const QRect inside = label->contentsRect().adjusted(label->margin(), label->margin(),
-                                                         -label->margin(), -label->margin());
+                                                        -label->margin(), -label->margin());
     for (const QString& line : lines)
       EXPECT_LE(fm.horizontalAdvance(line), inside.width()) << line.toStdString();
     EXPECT_LE(fm.lineSpacing() * lines.size(), inside.height());

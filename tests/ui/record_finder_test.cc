@@ -32,12 +32,9 @@ class RecordFinderTest : public AppFixture {
   // people.dbf: name, age, born, notes, alive; `count` of the rows below.
   void MakePeople(int count = 5) {
     table::TableSpec spec;
-    spec.fields = {{"name", FieldType::kCharacter, 20},
-                   {"age", FieldType::kNumeric, 5},
-                   {"born", FieldType::kDate, 8},
-                   {"notes", FieldType::kMemo, 4},
-                   {"alive", FieldType::kLogical, 1},
-                   {"photo", FieldType::kGeneral, 4}};
+    spec.fields = {{"name", FieldType::kCharacter, 20}, {"age", FieldType::kNumeric, 5},
+                   {"born", FieldType::kDate, 8},       {"notes", FieldType::kMemo, 4},
+                   {"alive", FieldType::kLogical, 1},   {"photo", FieldType::kGeneral, 4}};
     ASSERT_TRUE(table::CreateTable(dir_ / "people.dbf", spec).ok());
     table::Cursor* c = nullptr;
     ASSERT_TRUE(session_.Use(dir_ / "people.dbf", "people", table::OpenOptions{}, &c).ok());
@@ -49,8 +46,11 @@ class RecordFinderTest : public AppFixture {
         {"Emil", 9, {1990, 6, 6}, "Farmer", true}};
     for (int i = 0; i < count; ++i) {
       const auto& [name, age, born, notes, alive] = rows[i];
-      ASSERT_TRUE(c->Append({{"name", Value::text(name)}, {"age", Value::number(age)}, {"born", Value::date(born)},
-                             {"notes", Value::text(notes)}, {"alive", Value::logical(alive)}})
+      ASSERT_TRUE(c->Append({{"name", Value::text(name)},
+                             {"age", Value::number(age)},
+                             {"born", Value::date(born)},
+                             {"notes", Value::text(notes)},
+                             {"alive", Value::logical(alive)}})
                       .ok());
     }
     ASSERT_TRUE(c->GoTop().ok());
@@ -70,8 +70,8 @@ struct Buttons {
   bool top, prev, next, bottom, del;
 };
 Buttons Read(const mainapptoolbar& t) {
-  return {t.cmdTop->isEnabled(), t.cmdPrev->isEnabled(), t.cmdNext->isEnabled(), t.cmdBottom->isEnabled(),
-          t.cmdDelete->isEnabled()};
+  return {t.cmdTop->isEnabled(), t.cmdPrev->isEnabled(), t.cmdNext->isEnabled(),
+          t.cmdBottom->isEnabled(), t.cmdDelete->isEnabled()};
 }
 
 TEST_F(RecordFinderTest, ToolbarButtonsFitTheRecord) {
@@ -83,15 +83,18 @@ TEST_F(RecordFinderTest, ToolbarButtonsFitTheRecord) {
   QStringList members;
   for (QAction* a : bar.actions()) {
     QWidget* w = bar.widgetForAction(a);
-    ASSERT_TRUE(qobject_cast<mytoolbarbuttons*>(w) || qobject_cast<myseparator*>(w)) << a->objectName().toStdString();
+    ASSERT_TRUE(qobject_cast<mytoolbarbuttons*>(w) || qobject_cast<myseparator*>(w))
+        << a->objectName().toStdString();
     members << w->objectName();
   }
-  EXPECT_EQ(members.join(' '), "cmdNew cmdEdit cmdDelete sepMTB1 cmdFind cmdFindAgain sepMTB2 cmdTop cmdPrev "
-                               "cmdNext cmdBottom sepMTB3 cmdHelp sepMTB4 cmdExit");
+  EXPECT_EQ(members.join(' '),
+            "cmdNew cmdEdit cmdDelete sepMTB1 cmdFind cmdFindAgain sepMTB2 cmdTop cmdPrev "
+            "cmdNext cmdBottom sepMTB3 cmdHelp sepMTB4 cmdExit");
   struct Case {
     uint32_t recno;
     Buttons expected;
-  } cases[] = {{1, {false, false, true, true, true}}, {2, {true, true, true, true, true}},
+  } cases[] = {{1, {false, false, true, true, true}},
+               {2, {true, true, true, true, true}},
                {3, {true, true, false, false, true}}};
   for (const Case& c : cases) {
     ASSERT_TRUE(People()->GoTo(c.recno).ok());
@@ -146,7 +149,8 @@ TEST_F(RecordFinderTest, ShortcutEntriesClickTheirButtons) {
   EXPECT_EQ(entries[4]->shortcut(), QKeySequence("Ctrl+F7"));
   entries[0]->trigger();
   entries[1]->trigger();
-  EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"PEOPLE", false}, {"PEOPLE", true}}));
+  EXPECT_EQ(calls,
+            (std::vector<std::pair<std::string, bool>>{{"PEOPLE", false}, {"PEOPLE", true}}));
   EXPECT_EQ(bar.cmdNew->toolTip(), "New (F2)");
   EXPECT_EQ(bar.cmdTop->toolTip(), "First record");
 }
@@ -212,7 +216,8 @@ TEST_F(RecordFinderTest, UpdaterowsSavesBufferedTablesAndReportsWhatStoppedThem)
   presenter_.message_answers = {app::mb::kIdNo};
   EXPECT_FALSE(bar.updaterows());
   ASSERT_EQ(presenter_.messages.size(), 1u);
-  EXPECT_EQ(presenter_.messages[0].text, "Data has been changed by another user. Overwrite changes with your edits?");
+  EXPECT_EQ(presenter_.messages[0].text,
+            "Data has been changed by another user. Overwrite changes with your edits?");
   EXPECT_EQ(presenter_.messages[0].type, 52);
   EXPECT_FALSE(buffer.modified());
   EXPECT_EQ(disk_age(2), 5);
@@ -303,7 +308,8 @@ TEST_F(RecordFinderTest, UpdaterowsInADatabaseReportsAForcedSaveThatFailsAgain) 
   app::install_presenter(&presenter_);
   EXPECT_FALSE(saved);
   ASSERT_EQ(acting.messages.size(), 2u);
-  EXPECT_EQ(acting.messages[0].text, "Data has been changed by another user. Overwrite changes with your edits?");
+  EXPECT_EQ(acting.messages[0].text,
+            "Data has been changed by another user. Overwrite changes with your edits?");
   EXPECT_EQ(acting.messages[1].text, "Failed to update table: Could not force table updates.");
   EXPECT_EQ(acting.messages[1].type, 48);
   EXPECT_FALSE(members.modified());
@@ -473,7 +479,8 @@ TEST_F(RecordFinderTest, TableViewerShowsTheHeaderAndDisablesTheWindowBelow) {
   QPointer<myform> below = new myform;
   ASSERT_TRUE(below->Init());
   below->show();
-  QPointer<frmdictionaryview> viewer = new frmdictionaryview(session_, "people", "Here goes the header");
+  QPointer<frmdictionaryview> viewer =
+      new frmdictionaryview(session_, "people", "Here goes the header");
   ASSERT_TRUE(viewer->Init());
   viewer->show();
   viewer->Activate();

@@ -34,9 +34,13 @@ class RepeatValuesTest : public AppFixture {
     session_.CloseAll();
     AppFixture::TearDown();
   }
-  void Push(const Value& v, const char* field = "txtName") { lists_->reppush(field, v, "frmPerson", "cntMain"); }
+  void Push(const Value& v, const char* field = "txtName") {
+    lists_->reppush(field, v, "frmPerson", "cntMain");
+  }
   void Push(const char* v, const char* field = "txtName") { Push(Value::text(v), field); }
-  std::vector<std::string> List(const char* field = "txtName") { return lists_->Values(field, "cntMain", "frmPerson"); }
+  std::vector<std::string> List(const char* field = "txtName") {
+    return lists_->Values(field, "cntMain", "frmPerson");
+  }
   std::string F3(const char* after) {
     Value v = lists_->repeat(Value::text(after), "txtName", "cntMain", "frmPerson");
     return v.text_or_bytes();
@@ -89,8 +93,11 @@ TEST_F(RepeatValuesTest, FilingRanksMostRecentFirstAndF3WalksTheList) {
   Push("second");
   Push("third");
   EXPECT_EQ(List(), (Strings{"third", "second", "first"}));
-  const std::pair<const char*, const char*> f3[] = {
-      {"", "third"}, {"third", "second"}, {"second", "first"}, {"first", "third"}, {"unknown", "third"}};
+  const std::pair<const char*, const char*> f3[] = {{"", "third"},
+                                                    {"third", "second"},
+                                                    {"second", "first"},
+                                                    {"first", "third"},
+                                                    {"unknown", "third"}};
   for (const auto& [after, expected] : f3) EXPECT_EQ(F3(after), expected) << "after " << after;
 
   // Filing the second again moves it up and adds no row.
@@ -147,7 +154,8 @@ TEST_F(RepeatValuesTest, AnEmptyListSaysSoAndAnswersEmpty) {
   ASSERT_EQ(presenter_.messages.size(), 1u);
   EXPECT_EQ(presenter_.messages[0].text, "No repeat values found for this field.");
   EXPECT_EQ(presenter_.messages[0].title, "Slideshow Viewer 1.0");
-  EXPECT_EQ(lists_->replist(Value::text(""), "txtName", "cntMain", "frmPerson").text_or_bytes(), "");
+  EXPECT_EQ(lists_->replist(Value::text(""), "txtName", "cntMain", "frmPerson").text_or_bytes(),
+            "");
   EXPECT_EQ(presenter_.messages.size(), 2u);
 }
 
@@ -171,8 +179,11 @@ TEST_F(RepeatValuesTest, TheListWindowAnswersTheChosenRowsFullValue) {
   EXPECT_FALSE(session_.Used(kChoiceAlias));
   EXPECT_FALSE(fs::exists(dir_ / "curList.dbf"));
 
-  lists_->show_list = [&](frmCTRLF3list& window) { QTest::mouseClick(window.cmdCancel, Qt::LeftButton); };
-  EXPECT_EQ(lists_->replist(Value::text(""), "txtName", "cntMain", "frmPerson").text_or_bytes(), "");
+  lists_->show_list = [&](frmCTRLF3list& window) {
+    QTest::mouseClick(window.cmdCancel, Qt::LeftButton);
+  };
+  EXPECT_EQ(lists_->replist(Value::text(""), "txtName", "cntMain", "frmPerson").text_or_bytes(),
+            "");
 }
 
 // The boxes reach the lists through the host: a changed value is filed when

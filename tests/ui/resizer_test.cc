@@ -86,16 +86,16 @@ TEST(Resizer, FontSizesScaleWithTheHeight) {
   w.Grow(400, 450);
   EXPECT_EQ(label->font().pointSize(), 12);  // integer part of 450 * 8 / 300 + 0.07
   EXPECT_EQ(fixed->font().pointSize(), 8);
-  EXPECT_EQ(fixed->height(), 30);            // its height still scales
-  EXPECT_EQ(edit->font().pointSize(), 12);   // 8 * 450 / 300 rounded up
+  EXPECT_EQ(fixed->height(), 30);           // its height still scales
+  EXPECT_EQ(edit->font().pointSize(), 12);  // 8 * 450 / 300 rounded up
   EXPECT_EQ(edit->height(), 150);
   w.Grow(400, 320);
-  EXPECT_EQ(edit->font().pointSize(), 9);    // 8.53 rounded up
+  EXPECT_EQ(edit->font().pointSize(), 9);  // 8.53 rounded up
 
   // A floor (the application's minimum font size) stops the shrinking.
   w.r.min_font = 6;
   w.Grow(400, 150);
-  EXPECT_EQ(label->font().pointSize(), 6);   // 4.07 would be unreadable
+  EXPECT_EQ(label->font().pointSize(), 6);  // 4.07 would be unreadable
   EXPECT_EQ(edit->font().pointSize(), 6);
 }
 
@@ -115,8 +115,8 @@ TEST(Resizer, ContainersPassTheirMarkersToTheirChildren) {
   w.Record();
   w.Grow(800, 600);
   EXPECT_EQ(box->geometry(), QRect(40, 40, 400, 200));
-  EXPECT_EQ(inside->geometry(), QRect(20, 20, 50, 20));     // moved, not resized
-  EXPECT_EQ(inside2->geometry(), QRect(10, 10, 100, 40));   // resized, not moved
+  EXPECT_EQ(inside->geometry(), QRect(20, 20, 50, 20));    // moved, not resized
+  EXPECT_EQ(inside2->geometry(), QRect(10, 10, 100, 40));  // resized, not moved
   // Slots follow the traversal: the box, its button, the second box, its button.
   ASSERT_GE(w.r.acontrolstats.size(), 5u);
   EXPECT_EQ(w.r.acontrolstats[2].path, "frm.box.inner");
@@ -296,14 +296,14 @@ TEST(Resizer, AdjustToResolutionStepsThroughTheWidthClasses) {
     bool large_fonts;
     QSize after;  // from a 400 x 300 window
   } cases[] = {
-      {1, 800, false, {500, 375}},    // up from 1 by one class: the plain factors 1.25
-      {2, 1024, false, {512, 384}},   // up from 2: the first step 1.28
-      {1, 1024, false, {640, 480}},   // up from 1 by two: 1.28, then 1.25
-      {1, 1024, true, {640, 450}},    // large fonts: heights by 1.24, then 1.21
-      {3, 800, false, {313, 234}},    // down from 3: divided by 1.28
-      {4, 800, false, {250, 187}},    // down from 4 by two: 1.28, then 1.25
-      {4, 1024, false, {320, 240}},   // down from 4 by one: plain
-      {3, 1024, false, {400, 300}},   // the designed class: unchanged
+      {1, 800, false, {500, 375}},   // up from 1 by one class: the plain factors 1.25
+      {2, 1024, false, {512, 384}},  // up from 2: the first step 1.28
+      {1, 1024, false, {640, 480}},  // up from 1 by two: 1.28, then 1.25
+      {1, 1024, true, {640, 450}},   // large fonts: heights by 1.24, then 1.21
+      {3, 800, false, {313, 234}},   // down from 3: divided by 1.28
+      {4, 800, false, {250, 187}},   // down from 4 by two: 1.28, then 1.25
+      {4, 1024, false, {320, 240}},  // down from 4 by one: plain
+      {3, 1024, false, {400, 300}},  // the designed class: unchanged
   };
   for (const auto& c : cases) {
     Window w;

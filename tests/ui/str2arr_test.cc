@@ -18,14 +18,14 @@ TEST(Str2arr, DelimitersAndEmptyElements) {
     std::vector<std::string> items;
   } cases[] = {
       {"a,b", ",", {"a", "b"}},
-      {"a,b,", ",", {"a", "b"}},             // a final delimiter adds nothing
-      {",a", ",", {"", "a"}},                // a leading one gives an empty first element
-      {"a,,b", ",", {"a", "", "b"}},         // two in a row give an empty element
+      {"a,b,", ",", {"a", "b"}},      // a final delimiter adds nothing
+      {",a", ",", {"", "a"}},         // a leading one gives an empty first element
+      {"a,,b", ",", {"a", "", "b"}},  // two in a row give an empty element
       {",", ",", {""}},
-      {" a , b ", ",", {" a ", " b "}},      // elements are not trimmed
+      {" a , b ", ",", {" a ", " b "}},  // elements are not trimmed
       {"a;b,c", ";", {"a", "b,c"}},
-      {"a,b", "", {"a", "b"}},               // empty delimiter means ","
-      {"a::b::", "::", {"a", "b"}},          // a longer delimiter is skipped whole
+      {"a,b", "", {"a", "b"}},       // empty delimiter means ","
+      {"a::b::", "::", {"a", "b"}},  // a longer delimiter is skipped whole
       {"abc", ",", {"abc"}},
   };
   for (const auto& c : cases) {
@@ -71,8 +71,9 @@ TEST(NumericValue, ReadsTheLeadingNumber) {
   struct {
     const char* text;
     double value;
-  } cases[] = {{"12", 12}, {"  -3.25xyz", -3.25}, {".5", 0.5}, {"1e3", 1000}, {"1e", 1},
-               {"abc", 0}, {"", 0},                 {"+7", 7},   {"0x10", 0},   {"inf", 0}};
+  } cases[] = {
+      {"12", 12}, {"  -3.25xyz", -3.25}, {".5", 0.5}, {"1e3", 1000}, {"1e", 1}, {"abc", 0}, {"", 0},
+      {"+7", 7},  {"0x10", 0},           {"inf", 0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
 }
 

@@ -33,7 +33,9 @@ class RecordingHost : public TextBoxHost {
   Value answer;
 
   bool mismenukeyon() override { return menu_key; }
-  bool mtextmacro(int key_code, int kind, QWidget* box) override { return macros.Expand(key_code, kind, box); }
+  bool mtextmacro(int key_code, int kind, QWidget* box) override {
+    return macros.Expand(key_code, kind, box);
+  }
   void mtriggerins() override { ++triggers; }
   void openmemo(const MemoRequest& r) override { memos.push_back(r); }
   bool meditdata(QWidget*) override {
@@ -44,7 +46,8 @@ class RecordingHost : public TextBoxHost {
                const std::string& container) override {
     pushes.push_back({name, value.as_text(), form, container});
   }
-  Value repeat(const Value&, const std::string& name, const std::string& container, const std::string& form) override {
+  Value repeat(const Value&, const std::string& name, const std::string& container,
+               const std::string& form) override {
     asked.push_back("repeat " + name + " " + container + " " + form);
     return answer;
   }
@@ -165,7 +168,8 @@ TEST_F(HostTest, ContextMenuKeyAndRightClickGoToTheEditorOrTheForm) {
   EXPECT_EQ(dialog_->right_clicks, 1);
   host_.menu_key = false;
   host_.editor = true;
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), edit_->viewport()->mapToGlobal(QPoint(2, 2)));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2),
+                         edit_->viewport()->mapToGlobal(QPoint(2, 2)));
   QCoreApplication::sendEvent(edit_->viewport(), &menu);
   EXPECT_EQ(host_.edits, 1);
   EXPECT_EQ(dialog_->right_clicks, 1);  // the editor took it
@@ -222,20 +226,26 @@ TEST_F(HostTest, RepeatValueHooksSetTheValueAndTheirFlags) {
     edit_->rlchanged = false;
     host_.asked.clear();
     host_.answer = Value::text("Petrov");
-    if (c.text_box) c.whole_list ? box_->mctrlf3process() : box_->mf3process();
-    else c.whole_list ? edit_->mctrlf3process() : edit_->mf3process();
+    if (c.text_box)
+      c.whole_list ? box_->mctrlf3process() : box_->mf3process();
+    else
+      c.whole_list ? edit_->mctrlf3process() : edit_->mf3process();
     ASSERT_EQ(host_.asked.size(), 1u);
     const std::string who = c.text_box ? "txtSurname" : "edtNotes";
-    EXPECT_EQ(host_.asked[0], std::string(c.whole_list ? "replist " : "repeat ") + who + " cntNames frmPerson");
+    EXPECT_EQ(host_.asked[0],
+              std::string(c.whole_list ? "replist " : "repeat ") + who + " cntNames frmPerson");
     EXPECT_EQ(c.text_box ? box_->text() : edit_->toPlainText(), "Petrov");
     EXPECT_EQ(dialog_->rlchanged, c.form_changed) << c.text_box << c.whole_list;
-    EXPECT_EQ(c.text_box ? box_->rlchanged : edit_->rlchanged, c.own_changed) << c.text_box << c.whole_list;
+    EXPECT_EQ(c.text_box ? box_->rlchanged : edit_->rlchanged, c.own_changed)
+        << c.text_box << c.whole_list;
     // An empty answer changes nothing.
     host_.answer = Value();
     box_->setText("kept");
     edit_->setPlainText("kept");
-    if (c.text_box) c.whole_list ? box_->mctrlf3process() : box_->mf3process();
-    else c.whole_list ? edit_->mctrlf3process() : edit_->mf3process();
+    if (c.text_box)
+      c.whole_list ? box_->mctrlf3process() : box_->mf3process();
+    else
+      c.whole_list ? edit_->mctrlf3process() : edit_->mf3process();
     EXPECT_EQ(c.text_box ? box_->text() : edit_->toPlainText(), "kept");
   }
 }

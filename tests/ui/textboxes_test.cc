@@ -74,9 +74,9 @@ TEST_F(TextBoxTest, ReadOnlyBoxAnswersEditingKeysWithTheNotice) {
     Qt::KeyboardModifiers mods;
     size_t notices;
   } cases[] = {
-      {false, Qt::Key_A, Qt::NoModifier, 1},       {false, Qt::Key_5, Qt::NoModifier, 1},
+      {false, Qt::Key_A, Qt::NoModifier, 1},         {false, Qt::Key_5, Qt::NoModifier, 1},
       {false, Qt::Key_Insert, Qt::ShiftModifier, 1}, {false, Qt::Key_Delete, Qt::ShiftModifier, 1},
-      {false, Qt::Key_Left, Qt::NoModifier, 0},    {true, Qt::Key_A, Qt::NoModifier, 0},
+      {false, Qt::Key_Left, Qt::NoModifier, 0},      {true, Qt::Key_A, Qt::NoModifier, 0},
   };
   for (const auto& c : cases) {
     box_->setReadOnly(true);

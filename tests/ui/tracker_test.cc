@@ -26,14 +26,16 @@ TEST_F(TrackerTest, FollowsAControlBesideTheResizersRecordAndStaysPut) {
   ASSERT_TRUE(f->Init());
   f->show();
   t->mtrack(button);
-  EXPECT_NE(t->lblTrack->text().indexOf("cmdGo: top 40 left 100 height 30 width 80"), -1) << t->Report().toStdString();
-  EXPECT_NE(t->Report().indexOf("top 40 left 100 height ratio 0.1 width ratio 0.2"), -1) << t->Report().toStdString();
+  EXPECT_NE(t->lblTrack->text().indexOf("cmdGo: top 40 left 100 height 30 width 80"), -1)
+      << t->Report().toStdString();
+  EXPECT_NE(t->Report().indexOf("top 40 left 100 height ratio 0.1 width ratio 0.2"), -1)
+      << t->Report().toStdString();
 
   f->resize(600, 450);
   EXPECT_NE(t->lblTrack->text().indexOf("cmdGo: top 60 left 150 height 45 width 120"), -1)
       << t->lblTrack->text().toStdString();
   EXPECT_NE(t->Report().indexOf("width ratio 0.2"), -1);  // the record keeps the initial ratios
-  EXPECT_EQ(t->pos(), QPoint(10, 200));                  // the diagnostic itself is not scaled
+  EXPECT_EQ(t->pos(), QPoint(10, 200));                   // the diagnostic itself is not scaled
   EXPECT_EQ(t->size(), QSize(320, 48));
 
   // A control the resizer never recorded shows its geometry only.

@@ -38,7 +38,8 @@ class TranslationFormsTest : public AppFixture {
 
   // strings.dbf with cOriginal and `languages`, one row per text, in the
   // cOriginal order of its lookup-key tag.
-  void MakeStrings(const std::vector<std::string>& languages, const std::vector<std::string>& texts) {
+  void MakeStrings(const std::vector<std::string>& languages,
+                   const std::vector<std::string>& texts) {
     table::TableSpec spec;
     spec.fields = {{"cOriginal", FieldType::kCharacter, 120}};
     for (const std::string& l : languages) spec.fields.push_back({l, FieldType::kCharacter, 240});
@@ -127,7 +128,8 @@ TEST_F(TranslationFormsTest, EditLanguageWritesTheCellWhenLeftAndKeepsEnglishRea
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(0, 0));
   grid->edit(grid->currentIndex());
-  EXPECT_EQ(qobject_cast<QLineEdit*>(form->focusWidget()), nullptr) << "the English column opens no editor";
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->focusWidget()), nullptr)
+      << "the English column opens no editor";
   EXPECT_EQ(grid->findChildren<QLineEdit*>().size(), 0);
   form->Release();
 }
@@ -195,14 +197,15 @@ TEST_F(TranslationFormsTest, TranslationsFormNeedsItsNineColumnsAndKeepsAChangeA
   session_.CloseAll();
   std::filesystem::remove(dir_ / "strings.dbf");
   std::filesystem::remove(dir_ / "strings.cdx");
-  MakeStrings({"cFrench", "cGerman", "cSpanish", "cNorwegian", "cNORWEGIA2", "cDutch", "cFinnish", "cItalian"},
+  MakeStrings({"cFrench", "cGerman", "cSpanish", "cNorwegian", "cNORWEGIA2", "cDutch", "cFinnish",
+               "cItalian"},
               {"Yes", "No"});
   QPointer<frmLanguage> form = new frmLanguage(session_);
   ASSERT_TRUE(form->Init());
   form->show();
   EXPECT_TRUE(form->isModal());
-  const QStringList expected = {"English (R/O)", "French", "German", "Spanish", "Norwegian",
-                                "Norwegian2", "Nederland", "Finnish", "Italian"};
+  const QStringList expected = {"English (R/O)", "French",    "German",  "Spanish", "Norwegian",
+                                "Norwegian2",    "Nederland", "Finnish", "Italian"};
   for (int i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(form->Mygrid1->model()->headerData(i, Qt::Horizontal).toString(), expected[i]);
   }
@@ -222,7 +225,8 @@ TEST_F(TranslationFormsTest, TranslationsFormNeedsItsNineColumnsAndKeepsAChangeA
 
 TEST_F(TranslationFormsTest, TheTranslatorsKeyShowsTheFormModallyUntilOk) {
   EXPECT_FALSE(ShowTranslationsForm(session_)) << "no strings table";
-  MakeStrings({"cFrench", "cGerman", "cSpanish", "cNorwegian", "cNORWEGIA2", "cDutch", "cFinnish", "cItalian"},
+  MakeStrings({"cFrench", "cGerman", "cSpanish", "cNorwegian", "cNORWEGIA2", "cDutch", "cFinnish",
+               "cItalian"},
               {"Yes"});
   bool was_up = false;
   QTimer::singleShot(0, [&] {
@@ -234,9 +238,9 @@ TEST_F(TranslationFormsTest, TheTranslatorsKeyShowsTheFormModallyUntilOk) {
   EXPECT_TRUE(was_up);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   const QWidgetList windows = QApplication::topLevelWidgets();
-  EXPECT_TRUE(std::none_of(windows.begin(), windows.end(),
-                           [](QWidget* w) { return qobject_cast<frmLanguage*>(w) != nullptr; }))
-      << "released once closed";
+  EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) {
+    return qobject_cast<frmLanguage*>(w) != nullptr;
+  })) << "released once closed";
 }
 
 TEST_F(TranslationFormsTest, QuickTipFormEditsMultiLineTextsWithRowsOf100) {
@@ -249,7 +253,8 @@ TEST_F(TranslationFormsTest, QuickTipFormEditsMultiLineTextsWithRowsOf100) {
   ASSERT_TRUE(table::CreateTable(path, spec).ok());
   table::Cursor* c = nullptr;
   ASSERT_TRUE(session_.Use(path, "quicktip", table::OpenOptions{}, &c).ok());
-  ASSERT_TRUE(c->Append({{"helpid", Value::integer(700)}, {"quicktip", Value::text("Tip one")}}).ok());
+  ASSERT_TRUE(
+      c->Append({{"helpid", Value::integer(700)}, {"quicktip", Value::text("Tip one")}}).ok());
 
   QPointer<frmLocaleQuickTip> form = new frmLocaleQuickTip(session_);
   ASSERT_TRUE(form->Init());
@@ -267,7 +272,8 @@ TEST_F(TranslationFormsTest, QuickTipFormEditsMultiLineTextsWithRowsOf100) {
   auto* editor = qobject_cast<QPlainTextEdit*>(form->focusWidget());
   ASSERT_NE(editor, nullptr) << "cells are multi-line edit boxes";
   editor->setPlainText("Erste Zeile\nZweite Zeile");
-  form->Mygrid1->setCurrentIndex(form->Mygrid1->model()->index(0, 2));  // leaving the cell writes it
+  form->Mygrid1->setCurrentIndex(
+      form->Mygrid1->model()->index(0, 2));  // leaving the cell writes it
   Value v;
   ASSERT_TRUE(c->file().Read(1, c->file().FieldIndex("cgerman"), &v).ok());
   EXPECT_EQ(v.text_or_bytes(), "Erste Zeile\nZweite Zeile");

@@ -46,7 +46,7 @@ class FolderOs : public os::Os {
  public:
   std::set<std::string> folders;  // existing folders, with a separator at the end
   std::string current;
-  std::string set_current_to;     // the last SetCurrentFolder
+  std::string set_current_to;  // the last SetCurrentFolder
 
   std::string SystemDescription() override { return "test"; }
   int MajorVersion() override { return 6; }
@@ -61,7 +61,9 @@ class FolderOs : public os::Os {
     current = os::WithSeparator(folder);
     return true;
   }
-  bool FolderExists(const std::string& path) override { return folders.count(os::WithSeparator(path)) > 0; }
+  bool FolderExists(const std::string& path) override {
+    return folders.count(os::WithSeparator(path)) > 0;
+  }
   bool FileExists(const std::string&) override { return false; }
   std::vector<std::string> ListFiles(const std::string&) override { return {}; }
   os::CopyResult CopyFileNoOverwrite(const std::string&, const std::string&) override {

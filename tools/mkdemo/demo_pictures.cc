@@ -52,7 +52,8 @@ QImage DrawLakeAtSunset(int w, int h) {
   QPainterPath hills;
   hills.moveTo(0, h * 0.6);
   for (int x = 0; x <= w; x += 8)
-    hills.lineTo(x, h * 0.6 - h * 0.08 * (0.5 + 0.5 * std::sin(x * 0.013)) - h * 0.03 * std::sin(x * 0.051));
+    hills.lineTo(
+        x, h * 0.6 - h * 0.08 * (0.5 + 0.5 * std::sin(x * 0.013)) - h * 0.03 * std::sin(x * 0.051));
   hills.lineTo(w, h * 0.6);
   hills.closeSubpath();
   p.setBrush(QColor(45, 35, 60));
@@ -239,11 +240,10 @@ bool DrawAll(const QString& folder) {
     const char* name;
     QImage image;
   } pictures[] = {
-      {"lake.jpg", DrawLakeAtSunset(800, 533)},   // landscape
-      {"portrait.jpg", DrawPortrait(400, 600)},   // portrait
-      {"beach.jpg", DrawBeach(640, 480)},
-      {"house.jpg", DrawOldHouse(500, 400)},
-      {"flowers.png", DrawFlowers(240, 160)},     // small: enlargement limit
+      {"lake.jpg", DrawLakeAtSunset(800, 533)},  // landscape
+      {"portrait.jpg", DrawPortrait(400, 600)},  // portrait
+      {"beach.jpg", DrawBeach(640, 480)},       {"house.jpg", DrawOldHouse(500, 400)},
+      {"flowers.png", DrawFlowers(240, 160)},  // small: enlargement limit
   };
   for (const Picture& pic : pictures) {
     const bool png = QString(pic.name).endsWith(".png");

@@ -86,14 +86,18 @@ int main(int argc, char** argv) {
   QTest::qWait(2500);
   ok = Grab(window, out + "/playing.png") && ok;
   // Frame 4: the old house with its marked windows.
-  ok = Reached(QTest::qWaitFor([&] { return window.seq().rnshowpointer == 4; }, 15000), "frame 4") && ok;
+  ok =
+      Reached(QTest::qWaitFor([&] { return window.seq().rnshowpointer == 4; }, 15000), "frame 4") &&
+      ok;
   QTest::qWait(1500);
   // The mark blinks: the picture is taken while it is drawn.
-  ok = Reached(QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000), "the mark") && ok;
+  ok = Reached(QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000),
+               "the mark") &&
+       ok;
   ok = Grab(window, out + "/marked.png") && ok;
   // The show ends by itself and the panel comes back; Esc there ends the viewer.
-  const bool back = QTest::qWaitFor(
-      [&] { return window.seq().rnmodeshow == player::WindowMode::kPanel; }, 30000);
+  const bool back =
+      QTest::qWaitFor([&] { return window.seq().rnmodeshow == player::WindowMode::kPanel; }, 30000);
   std::printf("%s\n", back ? "the show ended in the panel" : "the show did not end");
   ok = ok && back;
 
@@ -105,14 +109,16 @@ int main(int argc, char** argv) {
   QTest::keyClick(window.cmdForgery, Qt::Key_Escape);
   window.ConSetShow->ChooseShow(2);
   window.ConSetShow->cmdStart->click();
-  ok = Reached(QTest::qWaitFor([&] { return window.seq().rnshowpointer == 2; }, 10000), "the film's frame") && ok;
+  ok = Reached(QTest::qWaitFor([&] { return window.seq().rnshowpointer == 2; }, 10000),
+               "the film's frame") &&
+       ok;
   QTest::qWait(1200);
   ok = Grab(window, out + "/video.png") && ok;
   QTest::keyClick(window.cmdForgery, Qt::Key_Escape);
   QWidget* panel_focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
   QTest::keyClick(panel_focus, Qt::Key_Escape);
   std::printf("%s\n", window.released() ? "Esc in the panel released the window"
-                                          : "Esc in the panel did nothing");
+                                        : "Esc in the panel did nothing");
   ok = ok && window.released();
   window.release();
   temp.removeRecursively();

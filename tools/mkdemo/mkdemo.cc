@@ -40,8 +40,8 @@ namespace {
 constexpr const char* kInstalledSources = ORV_DEMO_SOURCES_FROM_BIN;
 
 // The media files of the demo, all in SOURCES.
-const char* const kMedia[] = {"lake.jpg", "portrait.jpg", "beach.jpg", "house.jpg",
-                              "flowers.png", "letter.rtf", "tune.wav", "movie.avi"};
+const char* const kMedia[] = {"lake.jpg",    "portrait.jpg", "beach.jpg", "house.jpg",
+                              "flowers.png", "letter.rtf",   "tune.wav",  "movie.avi"};
 
 std::string Props(std::initializer_list<std::string> lines) {
   std::string out;
@@ -96,26 +96,36 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
            .ok())
     return s;
   const FrameRecord album[] = {
-      {.idshow = 1, .frame = 1, .xname = "Lake",
+      {.idshow = 1,
+       .frame = 1,
+       .xname = "Lake",
        .descript = "Summer at the lake in[BOLD:]August 1987[:BOLD][CIT:] (album 3, p. 12)[:CIT]",
        .property = Props({"IFileName=lake.jpg", "DelayShow=3500", "ShowEffect=12000",
                           "EffectDelay=10", "DFontName=Georgia", "DFontSize=16", "DItalic=Yes"})},
-      {.idshow = 1, .frame = 2, .xname = "Grandmother",
+      {.idshow = 1,
+       .frame = 2,
+       .xname = "Grandmother",
        .descript = "Caption:Grandmother Anna, about 1935[MEMO:] scanned from the original "
                    "print[:MEMO]",
-       .property = Props({"IFileName=portrait.jpg", "DelayShow=3000", "ShowEffect=2000",
-                          "EffectDelay=5", "BackColor=3158064", "ForeColor=14737632",
-                          "DFontSize=18", "DBold=Yes"})},
-      {.idshow = 1, .frame = 3, .xname = "Boat",
+       .property =
+           Props({"IFileName=portrait.jpg", "DelayShow=3000", "ShowEffect=2000", "EffectDelay=5",
+                  "BackColor=3158064", "ForeColor=14737632", "DFontSize=18", "DBold=Yes"})},
+      {.idshow = 1,
+       .frame = 3,
+       .xname = "Boat",
        .descript = "The boat, cut out of the lake picture",
        .property = Props({"IFileName=lake.jpg", "frame=150,330,260,120", "DelayShow=3000",
                           "ShowEffect=4000", "EffectDelay=8"})},
-      {.idshow = 1, .frame = 4, .xname = "House",
+      {.idshow = 1,
+       .frame = 4,
+       .xname = "House",
        .descript = "The old house; the windows are marked and blink",
-       .property = Props({"IFileName=house.jpg", "frame=150,175,230,55", "TypeFrame=1",
-                          "BlinkFrame=Yes", "DelayShow=4000", "ShowEffect=8000",
-                          "BackColor=1850406", "ForeColor=10092543"})},
-      {.idshow = 1, .frame = 5, .xname = "Garden",
+       .property =
+           Props({"IFileName=house.jpg", "frame=150,175,230,55", "TypeFrame=1", "BlinkFrame=Yes",
+                  "DelayShow=4000", "ShowEffect=8000", "BackColor=1850406", "ForeColor=10092543"})},
+      {.idshow = 1,
+       .frame = 5,
+       .xname = "Garden",
        .descript = "Flowers in the garden (a small picture enlarged at most twice)",
        .property = Props({"IFileName=flowers.png", "TypeSize=2", "MaxIncr=2", "DelayShow=3000",
                           "ShowEffect=5000", "BackColor=2121760", "DFontName=Courier New"})},
@@ -132,22 +142,32 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
            .ok())
     return s;
   const FrameRecord letters[] = {
-      {.idshow = 2, .frame = 1, .xname = "Letter", .tfilename = "letter.rtf",
+      {.idshow = 2,
+       .frame = 1,
+       .xname = "Letter",
+       .tfilename = "letter.rtf",
        .descript = "The letter Anna wrote to her sister",
-       .property = Props({"TFileName=letter.rtf", "DelayShow=6000", "BackColor=15790320",
-                          "ForeColor=4210752"})},
-      {.idshow = 2, .frame = 2, .xname = "Beach", .afilename = "tune.wav",
+       .property = Props(
+           {"TFileName=letter.rtf", "DelayShow=6000", "BackColor=15790320", "ForeColor=4210752"})},
+      {.idshow = 2,
+       .frame = 2,
+       .xname = "Beach",
+       .afilename = "tune.wav",
        .descript = "[ITAL:]At the sea[:ITAL]- listen",
-       .property = Props({"IFileName=beach.jpg", "AFileName=tune.wav", "SoundOn=Yes",
-                          "DelayAsSound=Yes", "SoundValue=-600", "DelayShow=3000",
-                          "ShowEffect=7001", "EffectDelay=6"})},
-      {.idshow = 2, .frame = 3, .xname = "Beach again",
+       .property =
+           Props({"IFileName=beach.jpg", "AFileName=tune.wav", "SoundOn=Yes", "DelayAsSound=Yes",
+                  "SoundValue=-600", "DelayShow=3000", "ShowEffect=7001", "EffectDelay=6"})},
+      {.idshow = 2,
+       .frame = 3,
+       .xname = "Beach again",
        .descript = "The tune goes on",
-       .property = Props({"IFileName=beach.jpg", "frame=320,230,260,200", "DelayShow=2500",
-                          "ShowEffect=11000"})},
-      {.idshow = 2, .frame = 4, .xname = "Lake without words",
-       .property = Props({"IFileName=lake.jpg", "DescriptionOn=No", "DelayShow=2500",
-                          "ShowEffect=9000"})},
+       .property = Props(
+           {"IFileName=beach.jpg", "frame=320,230,260,200", "DelayShow=2500", "ShowEffect=11000"})},
+      {.idshow = 2,
+       .frame = 4,
+       .xname = "Lake without words",
+       .property =
+           Props({"IFileName=lake.jpg", "DescriptionOn=No", "DelayShow=2500", "ShowEffect=9000"})},
   };
   for (const FrameRecord& f : letters)
     if (!(s = w.AddFrame(f)).ok()) return s;
@@ -160,17 +180,26 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
            .ok())
     return s;
   const FrameRecord movie[] = {
-      {.idshow = 3, .frame = 1, .xname = "Before",
-       .descript = "Before the film", .property = Props({"IFileName=house.jpg", "DelayShow=2000",
-                                                         "ShowEffect=6001"})},
-      {.idshow = 3, .frame = 2, .xname = "Film", .vfilename = "movie.avi",
+      {.idshow = 3,
+       .frame = 1,
+       .xname = "Before",
+       .descript = "Before the film",
+       .property = Props({"IFileName=house.jpg", "DelayShow=2000", "ShowEffect=6001"})},
+      {.idshow = 3,
+       .frame = 2,
+       .xname = "Film",
+       .vfilename = "movie.avi",
        .descript = "Seconds 1 to 4 of the film",
-       .property = Props({"VFileName=movie.avi", "IFileName=house.jpg", "Vframe=1,4",
-                          "SoundValue=-800"})},
-      {.idshow = 3, .frame = 3, .xname = "Not shown",
+       .property =
+           Props({"VFileName=movie.avi", "IFileName=house.jpg", "Vframe=1,4", "SoundValue=-800"})},
+      {.idshow = 3,
+       .frame = 3,
+       .xname = "Not shown",
        .descript = "A frame the author switched off",
        .property = Props({"IFileName=beach.jpg", "ShowOn=No"})},
-      {.idshow = 3, .frame = 4, .xname = "After",
+      {.idshow = 3,
+       .frame = 4,
+       .xname = "After",
        .descript = "[BOLD:]The end[:BOLD]",
        .property = Props({"IFileName=portrait.jpg", "DelayShow=2500", "ShowEffect=3000",
                           "BackColor=8388608", "ForeColor=16777215"})},
@@ -203,14 +232,17 @@ int main(int argc, char** argv) {
     return orv::mkdemo::DrawAll(parser.value(draw_option)) ? 0 : 1;
   }
   if (positional.isEmpty()) return command_line.Reject("no OUT folder");
-  if (positional.size() > 2) return command_line.Reject("unexpected argument '" + positional[2] + "'");
+  if (positional.size() > 2)
+    return command_line.Reject("unexpected argument '" + positional[2] + "'");
   QCoreApplication app(argc, argv);  // for the program's own folder
   const fs::path out = positional.back().toLocal8Bit().toStdString();
   fs::path sources;
   if (positional.size() == 2) {
     sources = positional.front().toLocal8Bit().toStdString();
   } else {
-    sources = (QCoreApplication::applicationDirPath() + "/" + kInstalledSources).toLocal8Bit().toStdString();
+    sources = (QCoreApplication::applicationDirPath() + "/" + kInstalledSources)
+                  .toLocal8Bit()
+                  .toStdString();
     std::error_code ec;
     if (!fs::is_directory(sources, ec))
       return command_line.Reject("no installed demo sources in " +

@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
   QCommandLineParser& parser = command_line.parser();
   const QCommandLineOption show_option("show", "report only the show with this id", "ID");
   const QCommandLineOption probe_option(
-      "probe", "also check that each sound and video plays, each picture's header\n"
-               "reads and each text exhibit parses, as the viewer does");
+      "probe",
+      "also check that each sound and video plays, each picture's header\n"
+      "reads and each text exhibit parses, as the viewer does");
   parser.addOption(show_option);
   parser.addOption(probe_option);
   parser.addPositionalArgument("FOLDER", "the show set's folder");
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
   if (parser.isSet(show_option)) {
     int64_t id = 0;
     const std::string value = parser.value(show_option).toStdString();
-    if (!ParseId(value, &id)) return command_line.Reject("bad show id '" + QString::fromStdString(value) + "'");
+    if (!ParseId(value, &id))
+      return command_line.Reject("bad show id '" + QString::fromStdString(value) + "'");
     show = id;
   }
   const bool probe = parser.isSet(probe_option);

@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
   if (positional.size() > 1) return usage("more than one folder");
   request.folder = positional.front().toLocal8Bit().toStdString();
   if (!parser.isSet(show_option)) return usage("no --show");
-  if (!(show = ParseNumber(value(show_option)))) return usage("bad show id '" + value(show_option) + "'");
+  if (!(show = ParseNumber(value(show_option))))
+    return usage("bad show id '" + value(show_option) + "'");
   if (!parser.isSet(frame_option)) return usage("no --frame");
   if (!(frame = ParseNumber(value(frame_option))) || *frame < 1)
     return usage("bad frame '" + value(frame_option) + "'");

@@ -77,37 +77,47 @@ int main(int argc, char** argv) {
   parser.addPositionalArgument("FOLDER", "the show set's folder");
   const QCommandLineOption show_opt("show", "the show to export (its idshow)", "ID");
   const QCommandLineOption out_opt("out", "the video file to write", "FILE.mp4");
-  const QCommandLineOption size_opt("size", "size of the video (default 1920x1080)", "WxH", "1920x1080");
+  const QCommandLineOption size_opt("size", "size of the video (default 1920x1080)", "WxH",
+                                    "1920x1080");
   const QCommandLineOption fps_opt("fps", "frames per second (default 30)", "N", "30");
-  const QCommandLineOption noinfo_opt("no-info", "without the info line (position and display time)");
+  const QCommandLineOption noinfo_opt("no-info",
+                                      "without the info line (position and display time)");
   const QCommandLineOption quiet_opt({"q", "quiet"}, "no progress on the terminal");
-  const QCommandLineOption progress_opt("progress",
-                                        "progress as lines \"progress PERMILLE SHOW_MS\" on standard output");
+  const QCommandLineOption progress_opt(
+      "progress", "progress as lines \"progress PERMILLE SHOW_MS\" on standard output");
   parser.addOptions({show_opt, out_opt, size_opt, fps_opt, noinfo_opt, quiet_opt, progress_opt});
   command_line.AddParagraph(
       "Status 1 also stands for an export that was cancelled (Ctrl+C): no file is\n"
       "left; status 2 for a set or show that cannot be exported.\n");
   if (const std::optional<int> end = command_line.Parse(argc, argv)) return *end;
-  auto usage = [&](const std::string& why) { return command_line.Reject(QString::fromStdString(why)); };
+  auto usage = [&](const std::string& why) {
+    return command_line.Reject(QString::fromStdString(why));
+  };
   const QStringList positional = parser.positionalArguments();
-  if (positional.size() != 1) return usage(positional.isEmpty() ? "no folder" : "more than one folder");
+  if (positional.size() != 1)
+    return usage(positional.isEmpty() ? "no folder" : "more than one folder");
   if (!parser.isSet(show_opt)) return usage("no --show");
   if (!parser.isSet(out_opt)) return usage("no --out");
   orv::video::ExportRequest request;
   request.folder = positional[0].toStdString();
   bool ok = false;
   request.idshow = parser.value(show_opt).toInt(&ok);
-  if (!ok || request.idshow <= 0) return usage("bad show id '" + parser.value(show_opt).toStdString() + "'");
+  if (!ok || request.idshow <= 0)
+    return usage("bad show id '" + parser.value(show_opt).toStdString() + "'");
   request.out = parser.value(out_opt).toStdString();
   const auto size = ParseSize(parser.value(size_opt));
-  if (!size) return usage("bad size '" + parser.value(size_opt).toStdString() + "' (even, at least 400x300)");
+  if (!size)
+    return usage("bad size '" + parser.value(size_opt).toStdString() +
+                 "' (even, at least 400x300)");
   request.size = *size;
   request.fps = parser.value(fps_opt).toInt(&ok);
-  if (!ok || request.fps < 1 || request.fps > kMaxFps) return usage("bad frame rate '" + parser.value(fps_opt).toStdString() + "'");
+  if (!ok || request.fps < 1 || request.fps > kMaxFps)
+    return usage("bad frame rate '" + parser.value(fps_opt).toStdString() + "'");
   request.info = !parser.isSet(noinfo_opt);
   const bool quiet = parser.isSet(quiet_opt);
   const bool progress_lines = parser.isSet(progress_opt);
-  if (QFileInfo(QString::fromStdString(request.out)).isDir()) return usage(request.out + " is a folder");
+  if (QFileInfo(QString::fromStdString(request.out)).isDir())
+    return usage(request.out + " is a folder");
 
   QTemporaryFile screen_config;
   if (!orv::render::UseOffscreenScreen(request.size, &screen_config))
@@ -142,7 +152,8 @@ int main(int argc, char** argv) {
       // A fresh settings file: effects on, as a show's author meant them.
       exporter.set_effects(true);
     }
-    for (const std::string& w : exporter.warnings()) std::fprintf(stderr, "%s: warning: %s\n", kName, w.c_str());
+    for (const std::string& w : exporter.warnings())
+      std::fprintf(stderr, "%s: warning: %s\n", kName, w.c_str());
     if (status == kExportOk) {
       const bool bar = !quiet && isatty(STDERR_FILENO);
       QElapsedTimer elapsed;
@@ -167,15 +178,16 @@ int main(int argc, char** argv) {
             const std::string left = done > 0.02 ? Clock(secs * (1 - done) / done) + " left" : "";
             std::string filled(static_cast<size_t>(done * 30), '#');
             filled.resize(30, '.');
-            std::fprintf(stderr, "\r[%s] %3d%%  frame %d/%d  show %s  %s   ", filled.c_str(), percent,
-                         p.position, p.frames, Clock(p.show_ms / 1000.0).c_str(), left.c_str());
+            std::fprintf(stderr, "\r[%s] %3d%%  frame %d/%d  show %s  %s   ", filled.c_str(),
+                         percent, p.position, p.frames, Clock(p.show_ms / 1000.0).c_str(),
+                         left.c_str());
             return true;
           },
           &error);
       if (bar) std::fputc('\n', stderr);
       if (status == kExportOk && !quiet)
-        std::fprintf(stderr, "%s: %s: %.2f s of show in %.2f s (%lld frames)\n", kName, request.out.c_str(),
-                     exporter.played_ms() / 1000.0, elapsed.elapsed() / 1000.0,
+        std::fprintf(stderr, "%s: %s: %.2f s of show in %.2f s (%lld frames)\n", kName,
+                     request.out.c_str(), exporter.played_ms() / 1000.0, elapsed.elapsed() / 1000.0,
                      static_cast<long long>(exporter.video_frames()));
     }
   }

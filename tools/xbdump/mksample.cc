@@ -37,8 +37,9 @@ int Fail(const Status& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  orv::cli::Parser parser("mksample", "FOLDER",
-                          "Writes the bundled sample table FOLDER/family.dbf (+ .fpt), replacing it.");
+  orv::cli::Parser parser(
+      "mksample", "FOLDER",
+      "Writes the bundled sample table FOLDER/family.dbf (+ .fpt), replacing it.");
   parser.SetArgumentCount(1, 1);
   const auto outcome = parser.Parse(argc, argv);
   if (outcome != orv::cli::Parser::Outcome::kRun) return parser.Answer(outcome);
@@ -97,7 +98,9 @@ int main(int argc, char** argv) {
   }
   // A record removed from the tree, still in the file with its deletion mark.
   uint32_t recno = 0;
-  s = t->Append({{1, Value::text("Onbekend")}, {2, Value::text("N.N.")}, {8, Value::text("Duplicate entry.")}},
+  s = t->Append({{1, Value::text("Onbekend")},
+                 {2, Value::text("N.N.")},
+                 {8, Value::text("Duplicate entry.")}},
                 &recno);
   if (!s.ok()) return Fail(s);
   s = t->SetDeleted(recno, true);

@@ -81,11 +81,21 @@ void AppendDate(const orv::Date& d, std::string* out) {
 
 void AppendValue(const Value& v, std::string* out) {
   switch (v.kind()) {
-    case Value::Kind::Null: out->append("null"); break;
-    case Value::Kind::Text: AppendJsonString(v.as_text(), out); break;
-    case Value::Kind::Number: AppendDouble(v.to_double(), out); break;
-    case Value::Kind::Integer: out->append(std::to_string(v.as_integer())); break;
-    case Value::Kind::Logical: out->append(v.as_logical() ? "true" : "false"); break;
+    case Value::Kind::Null:
+      out->append("null");
+      break;
+    case Value::Kind::Text:
+      AppendJsonString(v.as_text(), out);
+      break;
+    case Value::Kind::Number:
+      AppendDouble(v.to_double(), out);
+      break;
+    case Value::Kind::Integer:
+      out->append(std::to_string(v.as_integer()));
+      break;
+    case Value::Kind::Logical:
+      out->append(v.as_logical() ? "true" : "false");
+      break;
     case Value::Kind::Date:
       if (v.as_date().empty()) {
         out->append("null");
@@ -125,7 +135,9 @@ void AppendValue(const Value& v, std::string* out) {
       out->append(s);
       break;
     }
-    case Value::Kind::Binary: AppendBase64(v.as_bytes(), out); break;
+    case Value::Kind::Binary:
+      AppendBase64(v.as_bytes(), out);
+      break;
   }
 }
 
@@ -166,7 +178,8 @@ Status DumpRecords(TableFile& file, const std::string& tag, std::FILE* to) {
     Status s = orv::table::TagOrderRecords(file, tag, &order, &stale);
     if (!s.ok()) return s;
     if (stale) {
-      std::fprintf(stderr, "xbdump: %s: the index tag %s is stale; records ordered by its key in memory\n",
+      std::fprintf(stderr,
+                   "xbdump: %s: the index tag %s is stale; records ordered by its key in memory\n",
                    file.path().c_str(), tag.c_str());
     }
   }
@@ -259,7 +272,8 @@ int Fail(const Status& s) {
 // The command line; an outcome other than kRun is answered by the caller.
 orv::cli::Parser::Outcome ParseArgs(orv::cli::Parser& parser, int argc, char** argv, Options* o) {
   std::string code_page;
-  parser.AddFlag("--structure", "print the header facts and the fields as one object", &o->structure);
+  parser.AddFlag("--structure", "print the header facts and the fields as one object",
+                 &o->structure);
   parser.AddFlag("--tags", "print one object per index tag of the table's .cdx", &o->tags);
   parser.AddValue("--order", "TAG", "print the records in the order of index tag TAG", &o->order);
   parser.AddValue("--codepage", "N", "read text as code page N (default: the table's own)",
@@ -287,9 +301,10 @@ orv::cli::Parser::Outcome ParseArgs(orv::cli::Parser& parser, int argc, char** a
 
 int main(int argc, char** argv) {
   Options options;
-  orv::cli::Parser parser("xbdump", "[--structure | --tags | --order TAG] [--codepage N] FILE.dbf",
-                          "Prints a dBASE / FoxPro table (.dbf with its .fpt/.dbt memo and .cdx index) "
-                          "as JSON lines.");
+  orv::cli::Parser parser(
+      "xbdump", "[--structure | --tags | --order TAG] [--codepage N] FILE.dbf",
+      "Prints a dBASE / FoxPro table (.dbf with its .fpt/.dbt memo and .cdx index) "
+      "as JSON lines.");
   const auto outcome = ParseArgs(parser, argc, argv, &options);
   if (outcome != orv::cli::Parser::Outcome::kRun) return parser.Answer(outcome);
   orv::table::OpenOptions open;

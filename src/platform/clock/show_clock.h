@@ -31,16 +31,16 @@ namespace orv::clock {
 
 // What a timer or a pause waits for.
 enum class Wait {
-  kStepTimer,       // a frame's display time (the step timer)
-  kKeyDeferral,     // the step a key, a film's end or a re-layout schedules
-  kLauncher,        // the deferred re-layout task
-  kLookahead,       // the look ahead once a frame is on screen
-  kEffectStep,      // one step of a transition (EffectDelay)
-  kBlink,           // the blink of a marked region
-  kMediaEnd,        // the end of a sound's or a film's selection
-  kStepPause,       // the pause of a playback step before it presents
-  kStartPause,      // the pause of the panel's Start
-  kRelayoutPause,   // the pause of re-laying out a maximised window
+  kStepTimer,      // a frame's display time (the step timer)
+  kKeyDeferral,    // the step a key, a film's end or a re-layout schedules
+  kLauncher,       // the deferred re-layout task
+  kLookahead,      // the look ahead once a frame is on screen
+  kEffectStep,     // one step of a transition (EffectDelay)
+  kBlink,          // the blink of a marked region
+  kMediaEnd,       // the end of a sound's or a film's selection
+  kStepPause,      // the pause of a playback step before it presents
+  kStartPause,     // the pause of the panel's Start
+  kRelayoutPause,  // the pause of re-laying out a maximised window
 };
 
 class ShowTimer;

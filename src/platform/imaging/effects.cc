@@ -41,10 +41,14 @@ constexpr EffectTableRow kTable[] = {
 
 EffectDirection DirectionOf(int variant) {
   switch (variant) {
-    case 1: return EffectDirection::kRightToLeft;
-    case 2: return EffectDirection::kTopToBottom;
-    case 3: return EffectDirection::kBottomToTop;
-    default: return EffectDirection::kLeftToRight;
+    case 1:
+      return EffectDirection::kRightToLeft;
+    case 2:
+      return EffectDirection::kTopToBottom;
+    case 3:
+      return EffectDirection::kBottomToTop;
+    default:
+      return EffectDirection::kLeftToRight;
   }
 }
 

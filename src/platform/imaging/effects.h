@@ -11,18 +11,18 @@
 namespace orv::imaging {
 
 enum class EffectFamily {
-  kNone,           // 1000: plain paint, no transition
-  kWipe,           // 2000: an edge sweeps across
-  kCentreWipe,     // 3000: two edges move from or to the centre line
-  kRectangle,      // 4000: a rectangle grows from or shrinks to the centre
-  kCircle,         // 5000: a circle grows from or shrinks to the centre
-  kPush,           // 6000: the new picture pushes the old one out
-  kSlide,          // 7000: the new picture slides in over the old one
-  kBlinds,         // 8000: slats open in parallel
-  kCheckerboard,   // 9000: alternate cells fill, then the others
-  kBlocks,         // 10000: square blocks appear in random order
-  kDissolve,       // 11000: single pixels appear in random order
-  kFade,           // 12000: cross-fade
+  kNone,          // 1000: plain paint, no transition
+  kWipe,          // 2000: an edge sweeps across
+  kCentreWipe,    // 3000: two edges move from or to the centre line
+  kRectangle,     // 4000: a rectangle grows from or shrinks to the centre
+  kCircle,        // 5000: a circle grows from or shrinks to the centre
+  kPush,          // 6000: the new picture pushes the old one out
+  kSlide,         // 7000: the new picture slides in over the old one
+  kBlinds,        // 8000: slats open in parallel
+  kCheckerboard,  // 9000: alternate cells fill, then the others
+  kBlocks,        // 10000: square blocks appear in random order
+  kDissolve,      // 11000: single pixels appear in random order
+  kFade,          // 12000: cross-fade
 };
 
 // Direction of travel for the families that move along an axis.
@@ -30,13 +30,13 @@ enum class EffectDirection { kLeftToRight, kRightToLeft, kTopToBottom, kBottomTo
 
 struct EffectSpec {
   EffectFamily family = EffectFamily::kFade;
-  int variant = 0;                                        // row of the table within its family
+  int variant = 0;  // row of the table within its family
   EffectDirection direction = EffectDirection::kLeftToRight;
-  bool outward = true;       // centre wipes, rectangles, circles: from (true) or to (false) the centre
-  bool horizontal = true;    // centre wipes, blinds, checkerboard: axis of the edges
-  std::string_view name;     // short English name, for logs and docs
-  int code = 0;              // the code as given
-  bool known = false;        // false when the code fell back to a fade
+  bool outward = true;  // centre wipes, rectangles, circles: from (true) or to (false) the centre
+  bool horizontal = true;  // centre wipes, blinds, checkerboard: axis of the edges
+  std::string_view name;   // short English name, for logs and docs
+  int code = 0;            // the code as given
+  bool known = false;      // false when the code fell back to a fade
 };
 
 inline constexpr int kEffectNone = 1000;

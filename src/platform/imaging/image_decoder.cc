@@ -24,14 +24,22 @@ bool SwapsAxes(QImageIOHandler::Transformations t) {
 int OrientationOf(QImageIOHandler::Transformations t) {
   using T = QImageIOHandler;
   switch (static_cast<int>(t)) {
-    case T::TransformationNone: return 1;
-    case T::TransformationMirror: return 2;
-    case T::TransformationRotate180: return 3;
-    case T::TransformationFlip: return 4;
-    case T::TransformationFlipAndRotate90: return 5;
-    case T::TransformationRotate90: return 6;
-    case T::TransformationMirrorAndRotate90: return 7;
-    case T::TransformationRotate270: return 8;
+    case T::TransformationNone:
+      return 1;
+    case T::TransformationMirror:
+      return 2;
+    case T::TransformationRotate180:
+      return 3;
+    case T::TransformationFlip:
+      return 4;
+    case T::TransformationFlipAndRotate90:
+      return 5;
+    case T::TransformationRotate90:
+      return 6;
+    case T::TransformationMirrorAndRotate90:
+      return 7;
+    case T::TransformationRotate270:
+      return 8;
   }
   return 1;
 }
@@ -111,8 +119,8 @@ QSize DecodeKey::DeviceSize() const {
 
 size_t qHash(const DecodeKey& key, size_t seed) {
   return qHashMulti(seed, key.file, key.region.x(), key.region.y(), key.region.width(),
-                    key.region.height(), key.upright, key.size.width(), key.size.height(),
-                    key.dpr, key.stretch);
+                    key.region.height(), key.upright, key.size.width(), key.size.height(), key.dpr,
+                    key.stretch);
 }
 
 ImageFileInfo ReadImageFileInfo(const QString& file, bool upright) {

@@ -29,11 +29,11 @@ namespace orv::imaging {
 // What one decoded picture is: the cache key and the decode order in one.
 struct DecodeKey {
   QString file;
-  QRect region;            // part of the stored picture, in its stored pixels; null = all
-  bool upright = false;    // apply the EXIF orientation (only without region)
-  QSize size;              // logical size to paint at (the picture is fitted into it)
-  qreal dpr = 1.0;         // device pixel ratio of the screen
-  bool stretch = false;    // fill the whole size instead of keeping the aspect ratio
+  QRect region;          // part of the stored picture, in its stored pixels; null = all
+  bool upright = false;  // apply the EXIF orientation (only without region)
+  QSize size;            // logical size to paint at (the picture is fitted into it)
+  qreal dpr = 1.0;       // device pixel ratio of the screen
+  bool stretch = false;  // fill the whole size instead of keeping the aspect ratio
 
   // Device-pixel size the picture is decoded to.
   QSize DeviceSize() const;
@@ -51,9 +51,9 @@ inline constexpr qint64 kMaxPicturePixels = qint64{1} << 27;
 // Size of a picture without decoding it (the imaging control's GetFileInfo).
 struct ImageFileInfo {
   bool ok = false;
-  QSize size;               // stored size, or the upright size when asked
-  int orientation = 1;      // EXIF orientation 1 ... 8 (1 = as stored)
-  QString error;            // why it cannot be read, when !ok
+  QSize size;           // stored size, or the upright size when asked
+  int orientation = 1;  // EXIF orientation 1 ... 8 (1 = as stored)
+  QString error;        // why it cannot be read, when !ok
 };
 ImageFileInfo ReadImageFileInfo(const QString& file, bool upright);
 
@@ -93,8 +93,8 @@ class ImageDecoder : public QObject {
   // Drops every cached picture.
   void Clear();
 
-  int decode_count() const { return decode_count_; }   // decodes started
-  int hit_count() const { return hit_count_; }         // requests served from the cache
+  int decode_count() const { return decode_count_; }  // decodes started
+  int hit_count() const { return hit_count_; }        // requests served from the cache
   qint64 cached_bytes() const { return cached_bytes_; }
   int cached_entries() const { return static_cast<int>(lru_.size()); }
 
@@ -115,7 +115,7 @@ class ImageDecoder : public QObject {
   QThreadPool* pool_;
   int max_entries_;
   qint64 max_bytes_;
-  std::list<std::pair<DecodeKey, QImage>> lru_;   // most recent first
+  std::list<std::pair<DecodeKey, QImage>> lru_;  // most recent first
   QHash<DecodeKey, Pending> pending_;
   QSet<QString> failed_files_;
   qint64 cached_bytes_ = 0;

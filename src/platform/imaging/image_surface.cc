@@ -16,14 +16,16 @@ namespace {
 // picture decoded for this size lands 1:1; one decoded for an earlier size
 // (the surface was resized and the new one is not ready) is scaled quickly,
 // for the moment until the new one replaces it.
-void DrawFitted(QPainter& painter, const QRect& target, const QImage& picture, const QColor& background) {
+void DrawFitted(QPainter& painter, const QRect& target, const QImage& picture,
+                const QColor& background) {
   QSize size = picture.size();
   if (size.width() > target.width() || size.height() > target.height() ||
       (size.width() < target.width() && size.height() < target.height())) {
     size.scale(target.size(), Qt::KeepAspectRatio);
   }
   const QRect place(target.left() + (target.width() - size.width()) / 2,
-                    target.top() + (target.height() - size.height()) / 2, size.width(), size.height());
+                    target.top() + (target.height() - size.height()) / 2, size.width(),
+                    size.height());
   if (place != target || picture.hasAlphaChannel()) painter.fillRect(target, background);
   if (place.size() == picture.size()) {
     painter.drawImage(place.topLeft(), picture);

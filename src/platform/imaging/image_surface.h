@@ -43,8 +43,8 @@
 namespace orv::imaging {
 
 // Paint size modes (PaintSizeMode).
-inline constexpr int kPaintSizeStretch = 1;   // source rectangle stretched over the widget
-inline constexpr int kPaintSizeFit = 3;       // whole picture fitted, aspect kept, centred
+inline constexpr int kPaintSizeStretch = 1;  // source rectangle stretched over the widget
+inline constexpr int kPaintSizeFit = 3;      // whole picture fitted, aspect kept, centred
 
 class ImageSurface : public QWidget {
   Q_OBJECT
@@ -187,20 +187,20 @@ class ImageSurface : public QWidget {
   QRect rubber_band_;
   bool rubber_band_visible_ = false;
 
-  DecodeKey shown_key_;      // picture on screen (or being faded in)
-  DecodeKey pending_key_;    // picture asked for, not yet decoded
+  DecodeKey shown_key_;    // picture on screen (or being faded in)
+  DecodeKey pending_key_;  // picture asked for, not yet decoded
   bool waiting_ = false;
-  QImage shown_picture_;     // the decoded picture of shown_key_
-  QImage from_frame_;        // whole frame at the start of the transition
-  QImage to_frame_;          // whole frame at its end
+  QImage shown_picture_;  // the decoded picture of shown_key_
+  QImage from_frame_;     // whole frame at the start of the transition
+  QImage to_frame_;       // whole frame at its end
   EffectSpec effect_;
   int step_ = 0;
   int steps_ = 0;
   quint32 seed_ = 0;
 
-  QRect shown_place_;          // where the picture on screen lies in the parent
-  QRect canvas_;               // transition area while the old place is kept; null otherwise
-  QPointer<QWidget> backdrop_; // paints the old place beside the surface
+  QRect shown_place_;           // where the picture on screen lies in the parent
+  QRect canvas_;                // transition area while the old place is kept; null otherwise
+  QPointer<QWidget> backdrop_;  // paints the old place beside the surface
 };
 
 }  // namespace orv::imaging

@@ -33,10 +33,14 @@ QRect WipeRect(const QRect& t, D d, double p) {
   const int w = static_cast<int>(std::lround(t.width() * p));
   const int h = static_cast<int>(std::lround(t.height() * p));
   switch (d) {
-    case D::kLeftToRight: return QRect(t.left(), t.top(), w, t.height());
-    case D::kRightToLeft: return QRect(t.left() + t.width() - w, t.top(), w, t.height());
-    case D::kTopToBottom: return QRect(t.left(), t.top(), t.width(), h);
-    case D::kBottomToTop: return QRect(t.left(), t.top() + t.height() - h, t.width(), h);
+    case D::kLeftToRight:
+      return QRect(t.left(), t.top(), w, t.height());
+    case D::kRightToLeft:
+      return QRect(t.left() + t.width() - w, t.top(), w, t.height());
+    case D::kTopToBottom:
+      return QRect(t.left(), t.top(), t.width(), h);
+    case D::kBottomToTop:
+      return QRect(t.left(), t.top() + t.height() - h, t.width(), h);
   }
   return {};
 }
@@ -55,10 +59,13 @@ void AddFrameAround(const QRect& outer, const QRect& inner, std::vector<QRect>* 
     out->push_back(outer);
     return;
   }
-  if (in.top() > outer.top()) out->push_back(QRect(outer.left(), outer.top(), outer.width(), in.top() - outer.top()));
+  if (in.top() > outer.top())
+    out->push_back(QRect(outer.left(), outer.top(), outer.width(), in.top() - outer.top()));
   if (in.bottom() < outer.bottom())
-    out->push_back(QRect(outer.left(), in.bottom() + 1, outer.width(), outer.bottom() - in.bottom()));
-  if (in.left() > outer.left()) out->push_back(QRect(outer.left(), in.top(), in.left() - outer.left(), in.height()));
+    out->push_back(
+        QRect(outer.left(), in.bottom() + 1, outer.width(), outer.bottom() - in.bottom()));
+  if (in.left() > outer.left())
+    out->push_back(QRect(outer.left(), in.top(), in.left() - outer.left(), in.height()));
   if (in.right() < outer.right())
     out->push_back(QRect(in.right() + 1, in.top(), outer.right() - in.right(), in.height()));
 }
@@ -78,8 +85,8 @@ std::vector<QRect> RevealedRects(const QRect& t, const EffectSpec& e, double p, 
     case F::kRectangle: {
       const double f = e.outward ? p : 1.0 - p;
       const QRect r = e.family == F::kRectangle ? CentredRect(t, f, f)
-                      : e.horizontal           ? CentredRect(t, f, 1.0)
-                                               : CentredRect(t, 1.0, f);
+                      : e.horizontal            ? CentredRect(t, f, 1.0)
+                                                : CentredRect(t, 1.0, f);
       if (e.outward) {
         add(r);
       } else {
@@ -125,7 +132,8 @@ std::vector<QRect> RevealedRects(const QRect& t, const EffectSpec& e, double p, 
       const quint32 threshold = static_cast<quint32>(std::lround(p * 65536.0));
       for (int i = 0; i < total; ++i) {
         const int x = i % cols, y = i / cols;
-        if (Noise(x, y, seed) < threshold) add(QRect(t.left() + x * c, t.top() + y * c, c, c).intersected(t));
+        if (Noise(x, y, seed) < threshold)
+          add(QRect(t.left() + x * c, t.top() + y * c, c, c).intersected(t));
       }
       break;
     }
@@ -157,7 +165,8 @@ const DissolveTile& TileFor(quint32 seed) {
       std::swap(tile.threshold[i], tile.threshold[state % (i + 1)]);
     }
     tile.order.resize(tile.threshold.size());
-    for (size_t i = 0; i < tile.threshold.size(); ++i) tile.order[tile.threshold[i]] = static_cast<quint16>(i);
+    for (size_t i = 0; i < tile.threshold.size(); ++i)
+      tile.order[tile.threshold[i]] = static_cast<quint16>(i);
     tile.seed = seed;
   }
   return tile;
@@ -176,7 +185,8 @@ void PaintDissolve(QPainter& painter, const QRect& t, const QImage& from_in, con
     QImage frame;
   };
   thread_local Progress progress;
-  const QImage to = to_in.format() == QImage::Format_RGB32 ? to_in : to_in.convertToFormat(QImage::Format_RGB32);
+  const QImage to =
+      to_in.format() == QImage::Format_RGB32 ? to_in : to_in.convertToFormat(QImage::Format_RGB32);
   const quint32 threshold = static_cast<quint32>(std::lround(p * 65536.0));
   const int w = std::min({from_in.width(), to.width(), t.width()});
   const int h = std::min({from_in.height(), to.height(), t.height()});
@@ -273,9 +283,9 @@ int TransitionDurationMs(const EffectSpec& e, QSize size, int grain, int delay_m
   return TransitionStepCount(e, size, grain) * std::max(1, delay_ms);
 }
 
-void PaintTransitionStep(QPainter& painter, const QRect& t, const QImage& from_in,
-                         const QImage& to, const QColor& background, const EffectSpec& e,
-                         int step, int steps, quint32 seed) {
+void PaintTransitionStep(QPainter& painter, const QRect& t, const QImage& from_in, const QImage& to,
+                         const QColor& background, const EffectSpec& e, int step, int steps,
+                         quint32 seed) {
   steps = std::max(1, steps);
   step = std::clamp(step, 0, steps);
   const double p = static_cast<double>(step) / steps;
@@ -319,16 +329,20 @@ void PaintTransitionStep(QPainter& painter, const QRect& t, const QImage& from_i
       CircleSpans(t, r, [&](int y, int x0, int x1) {
         const int sy = y - t.top();
         if (e.outward) {
-          if (x1 > x0) painter.drawImage(QRect(x0, y, x1 - x0, 1), to, QRect(x0 - t.left(), sy, x1 - x0, 1));
+          if (x1 > x0)
+            painter.drawImage(QRect(x0, y, x1 - x0, 1), to, QRect(x0 - t.left(), sy, x1 - x0, 1));
           return;
         }
         if (x1 <= x0) {
           painter.drawImage(QRect(t.left(), y, t.width(), 1), to, QRect(0, sy, t.width(), 1));
           return;
         }
-        if (x0 > t.left()) painter.drawImage(QRect(t.left(), y, x0 - t.left(), 1), to, QRect(0, sy, x0 - t.left(), 1));
+        if (x0 > t.left())
+          painter.drawImage(QRect(t.left(), y, x0 - t.left(), 1), to,
+                            QRect(0, sy, x0 - t.left(), 1));
         if (x1 <= t.right())
-          painter.drawImage(QRect(x1, y, t.right() + 1 - x1, 1), to, QRect(x1 - t.left(), sy, t.right() + 1 - x1, 1));
+          painter.drawImage(QRect(x1, y, t.right() + 1 - x1, 1), to,
+                            QRect(x1 - t.left(), sy, t.right() + 1 - x1, 1));
       });
       break;
     }

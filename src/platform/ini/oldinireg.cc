@@ -117,8 +117,10 @@ bool WriteTempBeside(const std::string& target, const std::string& bytes, std::s
   while (ok && done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n < 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
@@ -196,9 +198,13 @@ bool oldinireg::WriteIniEntry(std::string_view value, std::string_view section,
   }
   std::string bytes;
   switch (ReadWholeFile(file, &bytes)) {
-    case ReadResult::kOk: break;
-    case ReadResult::kMissing: bytes.clear(); break;
-    case ReadResult::kFailed: return false;  // never replace what we could not read
+    case ReadResult::kOk:
+      break;
+    case ReadResult::kMissing:
+      bytes.clear();
+      break;
+    case ReadResult::kFailed:
+      return false;  // never replace what we could not read
   }
   ProfileDocument doc = ProfileDocument::Parse(bytes);
   doc.Set(section, key, value);

@@ -40,7 +40,9 @@ constexpr double kSeekStep = 5.0;
 
 QString ClockText(double seconds) {
   const int total = std::max(0, static_cast<int>(seconds + 0.5));
-  return QStringLiteral("%1:%2").arg(total / 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2")
+      .arg(total / 60, 2, 10, QLatin1Char('0'))
+      .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -67,7 +69,6 @@ MediaPlayer::MediaPlayer(QWidget* parent)
   dark.setColor(QPalette::Window, Qt::black);
   setPalette(dark);
   setAutoFillBackground(true);
-
 
   play_button_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   stop_button_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
@@ -103,23 +104,28 @@ MediaPlayer::MediaPlayer(QWidget* parent)
   column->addWidget(bar_widget_);
   column->addWidget(status_);
 
-  for (QObject* child : {static_cast<QObject*>(video_), static_cast<QObject*>(bar_widget_),
-                         static_cast<QObject*>(play_button_), static_cast<QObject*>(stop_button_),
-                         static_cast<QObject*>(back_button_), static_cast<QObject*>(forward_button_),
-                         static_cast<QObject*>(tracker_), static_cast<QObject*>(volume_slider_),
-                         static_cast<QObject*>(times_), static_cast<QObject*>(status_)}) {
+  for (QObject* child :
+       {static_cast<QObject*>(video_), static_cast<QObject*>(bar_widget_),
+        static_cast<QObject*>(play_button_), static_cast<QObject*>(stop_button_),
+        static_cast<QObject*>(back_button_), static_cast<QObject*>(forward_button_),
+        static_cast<QObject*>(tracker_), static_cast<QObject*>(volume_slider_),
+        static_cast<QObject*>(times_), static_cast<QObject*>(status_)}) {
     watchChild(child);
   }
 
   connect(play_button_, &QToolButton::clicked, this, [this] {
-    if (state_ == PlayState::Playing) pause(); else play();
+    if (state_ == PlayState::Playing)
+      pause();
+    else
+      play();
   });
   connect(stop_button_, &QToolButton::clicked, this, [this] {
     stop();
     setCurrentPosition(selection_start_);
   });
-  connect(back_button_, &QToolButton::clicked, this,
-          [this] { setCurrentPosition(std::max(selection_start_, currentPosition() - kSeekStep)); });
+  connect(back_button_, &QToolButton::clicked, this, [this] {
+    setCurrentPosition(std::max(selection_start_, currentPosition() - kSeekStep));
+  });
   connect(forward_button_, &QToolButton::clicked, this,
           [this] { setCurrentPosition(currentPosition() + kSeekStep); });
   connect(tracker_, &QSlider::sliderPressed, this, [this] { tracker_dragging_ = true; });
@@ -189,7 +195,6 @@ void MediaPlayer::createBackend() {
     updateBar();
   });
 }
-
 
 void MediaPlayer::setRecorder(PlaybackRecorder* recorder, clock::ShowClock* clock) {
   if (recorder_ != nullptr && state_ == PlayState::Playing) recordStop();
@@ -320,8 +325,9 @@ void MediaPlayer::onMediaStatus(int status) {
       }
       break;
     case QMediaPlayer::InvalidMedia:
-      raiseError(player_->errorString().isEmpty() ? tr("The file %1 cannot be played.").arg(file_name_)
-                                                  : player_->errorString());
+      raiseError(player_->errorString().isEmpty()
+                     ? tr("The file %1 cannot be played.").arg(file_name_)
+                     : player_->errorString());
       break;
     case QMediaPlayer::EndOfMedia:
       reachedSelectionEnd();
@@ -469,12 +475,15 @@ void MediaPlayer::pauseBackend() {
 // prerolled frame let through, which takes a few milliseconds.
 void MediaPlayer::quiesceBackend() {
   if (player_->playbackState() == QMediaPlayer::StoppedState || !player_->hasVideo()) return;
-  if (player_->playbackState() == QMediaPlayer::PlayingState) pauseBackend();
-  else if (video_->framesReceived() > frames_at_pause_) return;  // the prerolled frame came through
+  if (player_->playbackState() == QMediaPlayer::PlayingState)
+    pauseBackend();
+  else if (video_->framesReceived() > frames_at_pause_)
+    return;  // the prerolled frame came through
   QElapsedTimer clock;
   clock.start();
   while (video_->framesReceived() <= frames_at_pause_ && clock.elapsed() < kQuiesceBoundMs) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 1);
+    QCoreApplication::processEvents(
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 1);
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -498,7 +507,9 @@ void MediaPlayer::armSelectionTimer() {
     // A file whose length the backend does not know ends at once: a
     // recording must not wait for an end that never comes.
     const double end = effectiveEnd();
-    record_end_.start(end <= 0 ? 0 : std::max(0, static_cast<int>(std::llround((end - currentPosition()) * 1000.0))));
+    record_end_.start(
+        end <= 0 ? 0
+                 : std::max(0, static_cast<int>(std::llround((end - currentPosition()) * 1000.0))));
     return;
   }
   if (state_ != PlayState::Playing || !loaded_) return;
@@ -586,15 +597,32 @@ void MediaPlayer::setControlBar(const ControlBar& bar) {
   tracker_->setVisible(bar.tracker);
   times_->setVisible(bar.tracker);
   volume_slider_->setVisible(bar.audio_controls);
-  bar_widget_->setVisible(bar.controls || bar.position_controls || bar.tracker || bar.audio_controls);
+  bar_widget_->setVisible(bar.controls || bar.position_controls || bar.tracker ||
+                          bar.audio_controls);
   status_->setVisible(bar.status_bar);
   updateBar();
 }
 
-void MediaPlayer::setShowStatusBar(bool on) { ControlBar b = bar_; b.status_bar = on; setControlBar(b); }
-void MediaPlayer::setShowAudioControls(bool on) { ControlBar b = bar_; b.audio_controls = on; setControlBar(b); }
-void MediaPlayer::setShowTracker(bool on) { ControlBar b = bar_; b.tracker = on; setControlBar(b); }
-void MediaPlayer::setShowControls(bool on) { ControlBar b = bar_; b.controls = on; setControlBar(b); }
+void MediaPlayer::setShowStatusBar(bool on) {
+  ControlBar b = bar_;
+  b.status_bar = on;
+  setControlBar(b);
+}
+void MediaPlayer::setShowAudioControls(bool on) {
+  ControlBar b = bar_;
+  b.audio_controls = on;
+  setControlBar(b);
+}
+void MediaPlayer::setShowTracker(bool on) {
+  ControlBar b = bar_;
+  b.tracker = on;
+  setControlBar(b);
+}
+void MediaPlayer::setShowControls(bool on) {
+  ControlBar b = bar_;
+  b.controls = on;
+  setControlBar(b);
+}
 void MediaPlayer::setShowPositionControls(bool on) {
   ControlBar b = bar_;
   b.position_controls = on;
@@ -602,14 +630,19 @@ void MediaPlayer::setShowPositionControls(bool on) {
 }
 
 void MediaPlayer::updateBar() {
-  const QString times = QStringLiteral("%1 / %2").arg(ClockText(currentPosition()), ClockText(duration()));
+  const QString times =
+      QStringLiteral("%1 / %2").arg(ClockText(currentPosition()), ClockText(duration()));
   if (bar_.tracker) times_->setText(times);
   if (!bar_.status_bar) return;
   QString state;
-  if (!error_text_.isEmpty()) state = error_text_;
-  else if (state_ == PlayState::Playing) state = tr("Playing");
-  else if (state_ == PlayState::Paused) state = tr("Paused");
-  else state = tr("Stopped");
+  if (!error_text_.isEmpty())
+    state = error_text_;
+  else if (state_ == PlayState::Playing)
+    state = tr("Playing");
+  else if (state_ == PlayState::Paused)
+    state = tr("Paused");
+  else
+    state = tr("Stopped");
   status_->setText(bar_.tracker ? state : QStringLiteral("%1   %2").arg(state, times));
 }
 
@@ -630,7 +663,10 @@ bool MediaPlayer::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case QEvent::MouseButtonPress:
       if (watched == video_ && click_to_play_ && isEnabled()) {
-        if (state_ == PlayState::Playing) pause(); else play();
+        if (state_ == PlayState::Playing)
+          pause();
+        else
+          play();
         return true;
       }
       break;

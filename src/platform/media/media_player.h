@@ -63,11 +63,11 @@ enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
 
 // Parts of the control bar.
 struct ControlBar {
-  bool status_bar = false;        // "ShowStatusBar": state text and times
-  bool audio_controls = false;    // "ShowAudioControls": volume slider
-  bool tracker = false;           // "ShowTracker": the position slider
-  bool controls = false;          // "ShowControls": play/pause and stop buttons
-  bool position_controls = false; // "ShowPositionControls": the seek buttons
+  bool status_bar = false;         // "ShowStatusBar": state text and times
+  bool audio_controls = false;     // "ShowAudioControls": volume slider
+  bool tracker = false;            // "ShowTracker": the position slider
+  bool controls = false;           // "ShowControls": play/pause and stop buttons
+  bool position_controls = false;  // "ShowPositionControls": the seek buttons
 };
 
 class MediaPlayer : public QWidget {
@@ -196,22 +196,22 @@ class MediaPlayer : public QWidget {
   void recordStart();
   void recordStop();
 
-  QMediaPlayer* player_ = nullptr;      // owned through QObject parent
-  QAudioOutput* audio_ = nullptr;       // owned through QObject parent
-  VideoSurface* video_ = nullptr;       // child widget
-  QWidget* bar_widget_ = nullptr;       // child widget: the control bar
+  QMediaPlayer* player_ = nullptr;  // owned through QObject parent
+  QAudioOutput* audio_ = nullptr;   // owned through QObject parent
+  VideoSurface* video_ = nullptr;   // child widget
+  QWidget* bar_widget_ = nullptr;   // child widget: the control bar
   QToolButton* play_button_ = nullptr;
   QToolButton* stop_button_ = nullptr;
   QToolButton* back_button_ = nullptr;
   QToolButton* forward_button_ = nullptr;
   QSlider* tracker_ = nullptr;
   QSlider* volume_slider_ = nullptr;
-  QLabel* times_ = nullptr;   // "position / duration" beside the tracker
+  QLabel* times_ = nullptr;  // "position / duration" beside the tracker
   QLabel* status_ = nullptr;
 
-  QMediaDevices devices_;    // tells when the default sound output changes
-  QTimer load_watchdog_;     // bounds a load that never resolves
-  QTimer selection_timer_;   // fires at the selection end
+  QMediaDevices devices_;   // tells when the default sound output changes
+  QTimer load_watchdog_;    // bounds a load that never resolves
+  QTimer selection_timer_;  // fires at the selection end
   QString file_name_;
   QString error_text_;
   ControlBar bar_;
@@ -244,8 +244,8 @@ class MediaPlayer : public QWidget {
   PlaybackRecorder* recorder_ = nullptr;
   clock::ShowClock* record_clock_ = nullptr;
   clock::ShowTimer record_end_{clock::Wait::kMediaEnd};  // the selection's end on the show clock
-  double record_position_ = 0;   // media position at record_since_ (or while stopped)
-  int64_t record_since_ = 0;     // clock time of the last start
+  double record_position_ = 0;  // media position at record_since_ (or while stopped)
+  int64_t record_since_ = 0;    // clock time of the last start
 };
 
 }  // namespace orv::media

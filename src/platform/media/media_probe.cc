@@ -16,7 +16,8 @@ ProbeResult ProbeMedia(const QString& path, int timeout_ms) {
   // Only regular files, checked by the engine's open routine (which never
   // blocks): opening a pipe or a device would block in the backend.
   if (!table::IsRegularFile(path.toStdString())) {
-    result.error = info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("file not found");
+    result.error =
+        info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("file not found");
     return result;
   }
   // No audio output: the probe stays silent. The sink takes the decoded
@@ -26,21 +27,22 @@ ProbeResult ProbeMedia(const QString& path, int timeout_ms) {
   player.setVideoOutput(&sink);
   QEventLoop wait;
   bool settled = false;
-  QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &wait,
-                   [&](QMediaPlayer::MediaStatus status) {
-                     if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
-                         status == QMediaPlayer::InvalidMedia) {
-                       if (status == QMediaPlayer::InvalidMedia && result.error.isEmpty())
-                         result.error = player.errorString().isEmpty() ? QStringLiteral("invalid media")
-                                                                       : player.errorString();
-                       settled = true;
-                       wait.quit();
-                     }
-                   });
+  QObject::connect(
+      &player, &QMediaPlayer::mediaStatusChanged, &wait, [&](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
+            status == QMediaPlayer::InvalidMedia) {
+          if (status == QMediaPlayer::InvalidMedia && result.error.isEmpty())
+            result.error = player.errorString().isEmpty() ? QStringLiteral("invalid media")
+                                                          : player.errorString();
+          settled = true;
+          wait.quit();
+        }
+      });
   QObject::connect(&player, &QMediaPlayer::errorOccurred, &wait,
                    [&](QMediaPlayer::Error error, const QString& text) {
                      if (error == QMediaPlayer::NoError) return;
-                     if (result.error.isEmpty()) result.error = text.isEmpty() ? QStringLiteral("error") : text;
+                     if (result.error.isEmpty())
+                       result.error = text.isEmpty() ? QStringLiteral("error") : text;
                      settled = true;
                      wait.quit();
                    });

@@ -7,11 +7,11 @@
 namespace orv::media {
 
 struct ProbeResult {
-  bool playable = false;   // the backend opened the file and found a stream it decodes
+  bool playable = false;  // the backend opened the file and found a stream it decodes
   bool has_audio = false;
   bool has_video = false;
-  double duration = 0;     // seconds; 0 when unknown
-  QString error;           // why it is not playable; empty when playable
+  double duration = 0;  // seconds; 0 when unknown
+  QString error;        // why it is not playable; empty when playable
 };
 
 // Opens `path` in a silent player and waits at most `timeout_ms` for the

@@ -64,7 +64,8 @@ class CompoundFile {
     // The mini FAT and the mini stream (the root entry's data).
     std::string mini_fat_bytes;
     if (U32(file_, 64) > 0 && Chain(fat_, U32(file_, 60), false, UINT64_MAX, &mini_fat_bytes)) {
-      for (size_t i = 0; i + 4 <= mini_fat_bytes.size(); i += 4) mini_fat_.push_back(U32(mini_fat_bytes, i));
+      for (size_t i = 0; i + 4 <= mini_fat_bytes.size(); i += 4)
+        mini_fat_.push_back(U32(mini_fat_bytes, i));
     }
     const std::string_view root = std::string_view(directory_).substr(0, kDirectoryEntrySize);
     if (static_cast<unsigned char>(root[66]) == 5)
@@ -109,15 +110,18 @@ class CompoundFile {
   }
 
   // Follows a chain from `start` and appends its sectors, up to `limit` bytes.
-  bool Chain(const std::vector<uint32_t>& table, uint32_t start, bool mini, uint64_t limit, std::string* out) const {
+  bool Chain(const std::vector<uint32_t>& table, uint32_t start, bool mini, uint64_t limit,
+             std::string* out) const {
     out->clear();
     uint32_t sector = start;
     std::unordered_set<uint32_t> visited;  // as long as the chain, not as the table
     while (sector != kEndOfChain && out->size() < limit) {
-      if (sector >= table.size() || !visited.insert(sector).second) return false;  // a broken link or a loop
+      if (sector >= table.size() || !visited.insert(sector).second)
+        return false;  // a broken link or a loop
       const std::string_view bytes = mini ? MiniSector(sector) : Sector(sector);
       if (bytes.empty()) return false;
-      out->append(bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(bytes.size(), limit - out->size()))));
+      out->append(bytes.substr(
+          0, static_cast<size_t>(std::min<uint64_t>(bytes.size(), limit - out->size()))));
       sector = table[sector];
     }
     return limit == UINT64_MAX || out->size() == limit;

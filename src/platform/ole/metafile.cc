@@ -66,14 +66,20 @@ class Parser {
         if (p.I16(&y) && p.I16(&x)) state.window_extent = {x, y};
         break;
       }
-      case kSetBkColor: p.U32(&state.background); break;
+      case kSetBkColor:
+        p.U32(&state.background);
+        break;
       case kSetBkMode: {
         uint16_t mode;
         if (p.U16(&mode)) state.opaque_background = mode == 2;
         break;
       }
-      case kSetTextColor: p.U32(&state.text_color); break;
-      case kSetTextAlign: p.U16(&state.text_align); break;
+      case kSetTextColor:
+        p.U32(&state.text_color);
+        break;
+      case kSetTextAlign:
+        p.U16(&state.text_align);
+        break;
       case kSetPolyFillMode: {
         uint16_t mode;
         if (p.U16(&mode)) state.winding_fill = mode == 2;
@@ -83,7 +89,8 @@ class Parser {
         GdiObject slot;
         slot.kind = GdiObject::Kind::kPen;
         int16_t width, unused;
-        if (!p.U16(&slot.pen.style) || !p.I16(&width) || !p.I16(&unused) || !p.U32(&slot.pen.color)) break;
+        if (!p.U16(&slot.pen.style) || !p.I16(&width) || !p.I16(&unused) || !p.U32(&slot.pen.color))
+          break;
         slot.pen.width = width;
         Add(slot);
         break;
@@ -101,8 +108,8 @@ class Parser {
         int16_t height, width, escapement, orientation, weight;
         uint8_t italic, underline;
         std::string_view rest;
-        if (!p.I16(&height) || !p.I16(&width) || !p.I16(&escapement) || !p.I16(&orientation) || !p.I16(&weight) ||
-            !p.U8(&italic) || !p.U8(&underline) || !p.Skip(6)) {
+        if (!p.I16(&height) || !p.I16(&width) || !p.I16(&escapement) || !p.I16(&orientation) ||
+            !p.I16(&weight) || !p.U8(&italic) || !p.U8(&underline) || !p.Skip(6)) {
           break;
         }
         slot.font.height = height;
@@ -120,8 +127,9 @@ class Parser {
       case kDibCreatePatternBrush:
       case kCreateRegion: {
         GdiObject slot;
-        slot.kind = function == kCreatePalette || function == kCreateRegion ? GdiObject::Kind::kOther
-                                                                            : GdiObject::Kind::kBrush;
+        slot.kind = function == kCreatePalette || function == kCreateRegion
+                        ? GdiObject::Kind::kOther
+                        : GdiObject::Kind::kBrush;
         slot.brush.color = 0x808080;  // a pattern brush is drawn as a grey fill
         Add(slot);
         break;
@@ -136,7 +144,9 @@ class Parser {
         if (p.U16(&index) && index < slots_.size()) slots_[index] = GdiObject();
         break;
       }
-      case kSaveDc: draw_.Save(); break;
+      case kSaveDc:
+        draw_.Save();
+        break;
       case kRestoreDc: {
         int16_t n;
         if (!p.I16(&n)) break;
@@ -161,8 +171,11 @@ class Parser {
       case kPolygon: {
         int16_t count;
         std::vector<WmfPoint> ring;
-        if (!p.I16(&count) || count < 1 || !draw_.Points(&p, static_cast<size_t>(count), false, &ring)) break;
-        draw_.Ring(function == kPolygon ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline, std::move(ring));
+        if (!p.I16(&count) || count < 1 ||
+            !draw_.Points(&p, static_cast<size_t>(count), false, &ring))
+          break;
+        draw_.Ring(function == kPolygon ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline,
+                   std::move(ring));
         break;
       }
       case kPolyPolygon: {
@@ -205,7 +218,9 @@ class Parser {
         for (int16_t& x : v) ok = ok && p.I16(&x);
         if (!ok) break;
         // y end, x end, y start, x start, bottom, right, top, left
-        draw_.Arc(function == kArc ? WmfOp::Kind::kArc : function == kPie ? WmfOp::Kind::kPie : WmfOp::Kind::kChord,
+        draw_.Arc(function == kArc   ? WmfOp::Kind::kArc
+                  : function == kPie ? WmfOp::Kind::kPie
+                                     : WmfOp::Kind::kChord,
                   {v[7], v[6]}, {v[5], v[4]}, {v[3], v[2]}, {v[1], v[0]});
         break;
       }
@@ -263,7 +278,9 @@ class Parser {
   }
 
   bool full() const { return draw_.full(); }
-  void SetObjectCount(uint16_t n) { object_limit_ = std::min<size_t>(n == 0 ? kMaxObjects : n, kMaxObjects); }
+  void SetObjectCount(uint16_t n) {
+    object_limit_ = std::min<size_t>(n == 0 ? kMaxObjects : n, kMaxObjects);
+  }
   void SetDefaultWindow(WmfPoint origin, WmfPoint extent) {
     draw_.state().window_origin = origin;
     draw_.state().window_extent = extent;
@@ -297,7 +314,8 @@ bool ParseWmf(std::string_view wmf, WmfDrawing* out) {
   if (key == kPlaceableKey) {
     uint16_t handle;
     int16_t left, top, right, bottom;
-    if (!r.U16(&handle) || !r.I16(&left) || !r.I16(&top) || !r.I16(&right) || !r.I16(&bottom) || !r.Skip(8))
+    if (!r.U16(&handle) || !r.I16(&left) || !r.I16(&top) || !r.I16(&right) || !r.I16(&bottom) ||
+        !r.Skip(8))
       return false;
     parser.SetDefaultWindow({left, top}, {right - left, bottom - top});
   } else {
@@ -305,7 +323,8 @@ bool ParseWmf(std::string_view wmf, WmfDrawing* out) {
   }
   uint16_t type, header_words, version, objects;
   uint32_t size_words;
-  if (!r.U16(&type) || !r.U16(&header_words) || (type != 1 && type != 2) || header_words != 9) return false;
+  if (!r.U16(&type) || !r.U16(&header_words) || (type != 1 && type != 2) || header_words != 9)
+    return false;
   if (!r.U16(&version) || !r.U32(&size_words) || !r.U16(&objects) || !r.Skip(6)) return false;
   parser.SetObjectCount(objects);
   while (r.left() >= 6 && !parser.full()) {

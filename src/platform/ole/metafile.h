@@ -44,14 +44,26 @@ struct WmfFont {
 struct WmfOp {
   // kArc, kPie, kChord: rings[0] is the box's two corners, then the start and
   // end points that the radials from the box's centre pass through.
-  enum class Kind { kPolyline, kPolygon, kRectangle, kRoundRect, kEllipse, kText, kBitmap, kArc, kPie, kChord };
+  enum class Kind {
+    kPolyline,
+    kPolygon,
+    kRectangle,
+    kRoundRect,
+    kEllipse,
+    kText,
+    kBitmap,
+    kArc,
+    kPie,
+    kChord
+  };
   Kind kind = Kind::kPolyline;
-  std::vector<std::vector<WmfPoint>> rings;  // one ring, or several for a poly-polygon; two corners for boxes
+  std::vector<std::vector<WmfPoint>>
+      rings;  // one ring, or several for a poly-polygon; two corners for boxes
   int32_t corner_width = 0, corner_height = 0;  // round rectangles
   std::string text;                             // ANSI text (WMF) or UTF-8 (EMF)
   bool text_utf8 = false;
-  uint16_t text_align = 0;                      // TA_ flags
-  std::string bitmap;                           // bitmap file, for kBitmap into rings[0]'s box
+  uint16_t text_align = 0;  // TA_ flags
+  std::string bitmap;       // bitmap file, for kBitmap into rings[0]'s box
   WmfPen pen;
   WmfBrush brush;
   WmfFont font;

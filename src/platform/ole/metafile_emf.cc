@@ -82,10 +82,12 @@ bool Float(Reader* r, double* out) {
 std::string Utf8(std::string_view utf16) {
   std::string out;
   for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
-    uint32_t c = static_cast<unsigned char>(utf16[i]) | static_cast<unsigned char>(utf16[i + 1]) << 8;
+    uint32_t c = static_cast<unsigned char>(utf16[i]) | static_cast<unsigned char>(utf16[i + 1])
+                                                            << 8;
     if (c == 0) break;
     if (c >= 0xD800 && c < 0xDC00 && i + 3 < utf16.size()) {
-      const uint32_t low = static_cast<unsigned char>(utf16[i + 2]) | static_cast<unsigned char>(utf16[i + 3]) << 8;
+      const uint32_t low =
+          static_cast<unsigned char>(utf16[i + 2]) | static_cast<unsigned char>(utf16[i + 3]) << 8;
       if (low >= 0xDC00 && low < 0xE000) {
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         i += 2;
@@ -149,8 +151,12 @@ class Parser {
         if (p.U32(&align)) state.text_align = static_cast<uint16_t>(align);
         break;
       }
-      case kSetTextColor: p.U32(&state.text_color); break;
-      case kSetBkColor: p.U32(&state.background); break;
+      case kSetTextColor:
+        p.U32(&state.text_color);
+        break;
+      case kSetBkColor:
+        p.U32(&state.background);
+        break;
       case kMoveToEx: {
         int32_t x, y;
         if (p.I32(&x) && p.I32(&y)) state.position = {x, y};
@@ -161,7 +167,9 @@ class Parser {
         if (p.I32(&x) && p.I32(&y)) draw_.LineTo({x, y});
         break;
       }
-      case kSaveDc: draw_.Save(); break;
+      case kSaveDc:
+        draw_.Save();
+        break;
       case kRestoreDc: {
         int32_t n;
         if (!p.I32(&n) || n >= 0) break;  // only relative restores are valid in EMF
@@ -192,7 +200,8 @@ class Parser {
       case kCreatePen: {
         uint32_t index, style, color;
         int32_t width, unused;
-        if (!p.U32(&index) || !p.U32(&style) || !p.I32(&width) || !p.I32(&unused) || !p.U32(&color)) break;
+        if (!p.U32(&index) || !p.U32(&style) || !p.I32(&width) || !p.I32(&unused) || !p.U32(&color))
+          break;
         GdiObject o;
         o.kind = GdiObject::Kind::kPen;
         o.pen = {static_cast<uint16_t>(style & 0x0F), width, color};
@@ -201,8 +210,9 @@ class Parser {
       }
       case kExtCreatePen: {
         uint32_t index, off_bmi, cb_bmi, off_bits, cb_bits, style, width, brush_style, color;
-        if (!p.U32(&index) || !p.U32(&off_bmi) || !p.U32(&cb_bmi) || !p.U32(&off_bits) || !p.U32(&cb_bits) ||
-            !p.U32(&style) || !p.U32(&width) || !p.U32(&brush_style) || !p.U32(&color)) {
+        if (!p.U32(&index) || !p.U32(&off_bmi) || !p.U32(&cb_bmi) || !p.U32(&off_bits) ||
+            !p.U32(&cb_bits) || !p.U32(&style) || !p.U32(&width) || !p.U32(&brush_style) ||
+            !p.U32(&color)) {
           break;
         }
         GdiObject o;
@@ -226,8 +236,9 @@ class Parser {
         int32_t height, width, escapement, orientation, weight;
         uint8_t italic, underline;
         std::string_view face;
-        if (!p.U32(&index) || !p.I32(&height) || !p.I32(&width) || !p.I32(&escapement) || !p.I32(&orientation) ||
-            !p.I32(&weight) || !p.U8(&italic) || !p.U8(&underline) || !p.Skip(6) || !p.Bytes(64, &face)) {
+        if (!p.U32(&index) || !p.I32(&height) || !p.I32(&width) || !p.I32(&escapement) ||
+            !p.I32(&orientation) || !p.I32(&weight) || !p.U8(&italic) || !p.U8(&underline) ||
+            !p.Skip(6) || !p.Bytes(64, &face)) {
           break;
         }
         GdiObject o;
@@ -275,7 +286,9 @@ class Parser {
         bool ok = true;
         for (int32_t& x : v) ok = ok && p.I32(&x);
         if (!ok) break;
-        draw_.Arc(type == kArc ? WmfOp::Kind::kArc : type == kPie ? WmfOp::Kind::kPie : WmfOp::Kind::kChord,
+        draw_.Arc(type == kArc   ? WmfOp::Kind::kArc
+                  : type == kPie ? WmfOp::Kind::kPie
+                                 : WmfOp::Kind::kChord,
                   {v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]});
         break;
       }
@@ -295,8 +308,9 @@ class Parser {
         if (!draw_.Points(&p, count, wide, &ring) || ring.empty()) break;
         state.position = ring.back();
         // Bezier control points are joined by straight lines: the outline's shape, roughly.
-        draw_.Ring(type == kPolygon || type == kPolygon16 ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline,
-                   std::move(ring));
+        draw_.Ring(
+            type == kPolygon || type == kPolygon16 ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline,
+            std::move(ring));
         break;
       }
       case kPolyPolygon16:
@@ -306,7 +320,8 @@ class Parser {
         if (uint64_t{polygons} * 4 > p.left() || total > kMaxDrawingPoints) break;
         std::vector<uint32_t> counts(polygons);
         for (uint32_t& c : counts) p.U32(&c);
-        WmfOp op = draw_.Op(type == kPolyPolygon16 ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline);
+        WmfOp op =
+            draw_.Op(type == kPolyPolygon16 ? WmfOp::Kind::kPolygon : WmfOp::Kind::kPolyline);
         size_t n = 0;
         for (uint32_t c : counts) {
           std::vector<WmfPoint> ring;
@@ -324,7 +339,8 @@ class Parser {
         // rectangle, offset of the advances.
         int32_t x, y;
         uint32_t chars, offset;
-        if (!p.Skip(16 + 12) || !p.I32(&x) || !p.I32(&y) || !p.U32(&chars) || !p.U32(&offset)) break;
+        if (!p.Skip(16 + 12) || !p.I32(&x) || !p.I32(&y) || !p.U32(&chars) || !p.U32(&offset))
+          break;
         const uint64_t bytes = uint64_t{chars} * (type == kExtTextOutW ? 2 : 1);
         if (offset > record.size() || bytes > record.size() - offset) break;
         const std::string_view text = record.substr(offset, bytes);
@@ -338,12 +354,13 @@ class Parser {
       case kStretchDiBits: {
         int32_t x, y, cx, cy;
         uint32_t bmi_at, bmi_size, bits_at, bits_size, usage, rop;
-        if (!p.Skip(16) || !p.I32(&x) || !p.I32(&y) || !p.Skip(16) || !p.U32(&bmi_at) || !p.U32(&bmi_size) ||
-            !p.U32(&bits_at) || !p.U32(&bits_size) || !p.U32(&usage) || !p.U32(&rop) || !p.I32(&cx) || !p.I32(&cy)) {
+        if (!p.Skip(16) || !p.I32(&x) || !p.I32(&y) || !p.Skip(16) || !p.U32(&bmi_at) ||
+            !p.U32(&bmi_size) || !p.U32(&bits_at) || !p.U32(&bits_size) || !p.U32(&usage) ||
+            !p.U32(&rop) || !p.I32(&cx) || !p.I32(&cy)) {
           break;
         }
-        if (bmi_at > record.size() || bmi_size > record.size() - bmi_at || bits_at > record.size() ||
-            bits_size > record.size() - bits_at) {
+        if (bmi_at > record.size() || bmi_size > record.size() - bmi_at ||
+            bits_at > record.size() || bits_size > record.size() - bits_at) {
           break;
         }
         std::string dib(record.substr(bmi_at, bmi_size));
@@ -364,16 +381,35 @@ class Parser {
   void SelectStock(uint32_t which) {
     DrawingState& state = draw_.state();
     switch (which) {
-      case 0: state.brush = {0, 0xFFFFFF}; break;  // white
-      case 1: state.brush = {0, 0xC0C0C0}; break;
-      case 2: state.brush = {0, 0x808080}; break;
-      case 3: state.brush = {0, 0x404040}; break;
-      case 4: state.brush = {0, 0x000000}; break;
-      case 5: state.brush = {1, 0}; break;  // null brush
-      case 6: state.pen = {0, 0, 0xFFFFFF}; break;
-      case 7: state.pen = {0, 0, 0x000000}; break;
-      case 8: state.pen = {5, 0, 0}; break;  // null pen
-      default: break;                          // fonts and palettes: keep the current
+      case 0:
+        state.brush = {0, 0xFFFFFF};
+        break;  // white
+      case 1:
+        state.brush = {0, 0xC0C0C0};
+        break;
+      case 2:
+        state.brush = {0, 0x808080};
+        break;
+      case 3:
+        state.brush = {0, 0x404040};
+        break;
+      case 4:
+        state.brush = {0, 0x000000};
+        break;
+      case 5:
+        state.brush = {1, 0};
+        break;  // null brush
+      case 6:
+        state.pen = {0, 0, 0xFFFFFF};
+        break;
+      case 7:
+        state.pen = {0, 0, 0x000000};
+        break;
+      case 8:
+        state.pen = {5, 0, 0};
+        break;  // null pen
+      default:
+        break;  // fonts and palettes: keep the current
     }
   }
 
@@ -396,8 +432,10 @@ bool ParseEmf(std::string_view emf, WmfDrawing* out) {
   Reader header(emf);
   uint32_t type, size;
   int32_t left, top, right, bottom;
-  if (!header.U32(&type) || !header.U32(&size) || type != kHeader || size < 88 || size > emf.size()) return false;
-  if (!header.I32(&left) || !header.I32(&top) || !header.I32(&right) || !header.I32(&bottom)) return false;
+  if (!header.U32(&type) || !header.U32(&size) || type != kHeader || size < 88 || size > emf.size())
+    return false;
+  if (!header.I32(&left) || !header.I32(&top) || !header.I32(&right) || !header.I32(&bottom))
+    return false;
   Reader signature(emf.substr(40));
   uint32_t sig;
   if (!signature.U32(&sig) || sig != kEmfSignature) return false;
@@ -415,7 +453,9 @@ bool ParseEmf(std::string_view emf, WmfDrawing* out) {
   }
   // Without a window of its own, the picture is the header's bounds (inclusive).
   if (!parser.window_set()) {
-    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    auto clamp = [](int64_t v) {
+      return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     out->window_origin = {left, top};
     out->window_extent = {clamp(int64_t{right} - left + 1), clamp(int64_t{bottom} - top + 1)};
   }

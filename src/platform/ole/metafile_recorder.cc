@@ -22,7 +22,8 @@ void DrawingRecorder::RestoreTo(size_t level) {
   saved_.resize(level);
 }
 
-bool DrawingRecorder::Points(Reader* p, size_t count, bool wide, std::vector<WmfPoint>* ring) const {
+bool DrawingRecorder::Points(Reader* p, size_t count, bool wide,
+                             std::vector<WmfPoint>* ring) const {
   const uint64_t size = uint64_t{count} * (wide ? 8 : 4);
   if (size > p->left() || points_ + count > kMaxDrawingPoints) return false;
   ring->reserve(ring->size() + count);
@@ -75,8 +76,8 @@ void DrawingRecorder::Ring(WmfOp::Kind kind, std::vector<WmfPoint> ring) {
   Push(std::move(op), n);
 }
 
-void DrawingRecorder::Box(WmfOp::Kind kind, WmfPoint corner, WmfPoint opposite, int32_t corner_width,
-                          int32_t corner_height) {
+void DrawingRecorder::Box(WmfOp::Kind kind, WmfPoint corner, WmfPoint opposite,
+                          int32_t corner_width, int32_t corner_height) {
   WmfOp op = Op(kind);
   op.rings.push_back({corner, opposite});
   op.corner_width = corner_width;
@@ -84,7 +85,8 @@ void DrawingRecorder::Box(WmfOp::Kind kind, WmfPoint corner, WmfPoint opposite, 
   Push(std::move(op), 2);
 }
 
-void DrawingRecorder::Arc(WmfOp::Kind kind, WmfPoint corner, WmfPoint opposite, WmfPoint start, WmfPoint end) {
+void DrawingRecorder::Arc(WmfOp::Kind kind, WmfPoint corner, WmfPoint opposite, WmfPoint start,
+                          WmfPoint end) {
   WmfOp op = Op(kind);
   op.rings.push_back({corner, opposite, start, end});
   Push(std::move(op), 4);

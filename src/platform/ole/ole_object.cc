@@ -32,7 +32,8 @@ void PutU32(std::string* out, uint32_t v) {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -70,7 +71,8 @@ bool ParseDibHeader(std::string_view dib, DibLayout* out) {
     if (!r.U16(&w) || !r.U16(&h) || !r.U16(&planes) || !r.U16(&bpp)) return false;
     out->width = w;
     out->height = h;
-  } else if (header_size >= format::kBitmapInfoHeaderSize && header_size <= format::kMaxBitmapHeaderSize) {
+  } else if (header_size >= format::kBitmapInfoHeaderSize &&
+             header_size <= format::kMaxBitmapHeaderSize) {
     uint32_t skip;
     if (!r.I32(&out->width) || !r.I32(&out->height) || !r.U16(&planes) || !r.U16(&bpp) ||
         !r.U32(&compression) || !r.U32(&size_image) || !r.U32(&skip) || !r.U32(&skip) ||
@@ -81,8 +83,10 @@ bool ParseDibHeader(std::string_view dib, DibLayout* out) {
     return false;
   }
   if (dib.size() < header_size) return false;
-  if (out->width <= 0 || out->height == 0 || out->height == std::numeric_limits<int32_t>::min()) return false;
-  const uint64_t rows = static_cast<uint64_t>(out->height < 0 ? -static_cast<int64_t>(out->height) : out->height);
+  if (out->width <= 0 || out->height == 0 || out->height == std::numeric_limits<int32_t>::min())
+    return false;
+  const uint64_t rows =
+      static_cast<uint64_t>(out->height < 0 ? -static_cast<int64_t>(out->height) : out->height);
   if (static_cast<uint64_t>(out->width) * rows > kMaxPixels) return false;
   if (planes != 1) return false;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
@@ -132,7 +136,8 @@ bool CheckBitmapFile(std::string_view file, std::string* out) {
   const std::string_view dib = file.substr(format::kBitmapFileHeaderSize);
   DibLayout layout;
   if (!ParseDibHeader(dib, &layout)) return false;
-  const uint64_t table_end = format::kBitmapFileHeaderSize + uint64_t{layout.header_size} + layout.table_size;
+  const uint64_t table_end =
+      format::kBitmapFileHeaderSize + uint64_t{layout.header_size} + layout.table_size;
   uint64_t bits_offset = U32At(file, 10);
   if (bits_offset < table_end || bits_offset > file.size()) bits_offset = table_end;
   if (bits_offset + layout.bits_size > file.size()) return false;
@@ -150,11 +155,13 @@ bool BitmapFileFromDdb(std::string_view ddb, std::string* out) {
   Reader r(ddb);
   uint16_t type, width, height, width_bytes;
   std::string_view planes_bpp;
-  if (!r.U16(&type) || !r.U16(&width) || !r.U16(&height) || !r.U16(&width_bytes) || !r.Bytes(2, &planes_bpp))
+  if (!r.U16(&type) || !r.U16(&width) || !r.U16(&height) || !r.U16(&width_bytes) ||
+      !r.Bytes(2, &planes_bpp))
     return false;
   const int planes = static_cast<unsigned char>(planes_bpp[0]);
   const int bpp = static_cast<unsigned char>(planes_bpp[1]);
-  if (planes != 1 || (bpp != 1 && bpp != 24 && bpp != 32) || width == 0 || height == 0) return false;
+  if (planes != 1 || (bpp != 1 && bpp != 24 && bpp != 32) || width == 0 || height == 0)
+    return false;
   if (uint64_t{width} * height > kMaxPixels) return false;
   const uint32_t row_bytes = (uint32_t{width} * bpp + 7) / 8;
   if (width_bytes < row_bytes) return false;
@@ -190,7 +197,8 @@ bool BitmapFileFromDdb(std::string_view ddb, std::string* out) {
 bool LargerPicture(const std::string& candidate, std::string* best) {
   int cw = 0, ch = 0, bw = 0, bh = 0;
   if (!ImageFileSize(candidate, &cw, &ch)) return false;
-  if (!best->empty() && ImageFileSize(*best, &bw, &bh) && int64_t{bw} * bh >= int64_t{cw} * ch) return false;
+  if (!best->empty() && ImageFileSize(*best, &bw, &bh) && int64_t{bw} * bh >= int64_t{cw} * ch)
+    return false;
   *best = candidate;
   return true;
 }
@@ -205,7 +213,8 @@ bool BitmapFromWmf(std::string_view wmf, std::string* out) {
     r = Reader(wmf);
   }
   uint16_t type, header_words;
-  if (!r.U16(&type) || !r.U16(&header_words) || (type != 1 && type != 2) || header_words != 9) return false;
+  if (!r.U16(&type) || !r.U16(&header_words) || (type != 1 && type != 2) || header_words != 9)
+    return false;
   if (!r.Skip(14)) return false;
   std::string best;
   while (r.left() >= 6) {
@@ -217,11 +226,20 @@ bool BitmapFromWmf(std::string_view wmf, std::string* out) {
     if (!r.Bytes(uint64_t{words} * 2 - 6, &params)) break;
     size_t dib_at = 0;
     switch (function) {
-      case format::kWmfStretchDib: dib_at = 22; break;
-      case format::kWmfDibStretchBlt: dib_at = 20; break;
-      case format::kWmfDibBitBlt: dib_at = 16; break;
-      case format::kWmfSetDibToDev: dib_at = 18; break;
-      default: continue;
+      case format::kWmfStretchDib:
+        dib_at = 22;
+        break;
+      case format::kWmfDibStretchBlt:
+        dib_at = 20;
+        break;
+      case format::kWmfDibBitBlt:
+        dib_at = 16;
+        break;
+      case format::kWmfSetDibToDev:
+        dib_at = 18;
+        break;
+      default:
+        continue;
     }
     if (params.size() <= dib_at) continue;
     std::string file;
@@ -233,7 +251,8 @@ bool BitmapFromWmf(std::string_view wmf, std::string* out) {
 }
 
 bool BitmapFromEmf(std::string_view emf, std::string* out) {
-  if (emf.size() < 44 || U32At(emf, 0) != format::kEmfHeader || U32At(emf, 40) != 0x464D4520) return false;
+  if (emf.size() < 44 || U32At(emf, 0) != format::kEmfHeader || U32At(emf, 40) != 0x464D4520)
+    return false;
   std::string best;
   size_t at = 0;
   while (emf.size() - at >= 8) {
@@ -246,10 +265,15 @@ bool BitmapFromEmf(std::string_view emf, std::string* out) {
     size_t fields = 0;  // where offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc lie
     switch (type) {
       case format::kEmfBitBlt:
-      case format::kEmfStretchBlt: fields = 84; break;
+      case format::kEmfStretchBlt:
+        fields = 84;
+        break;
       case format::kEmfSetDiBitsToDevice:
-      case format::kEmfStretchDiBits: fields = 48; break;
-      default: continue;
+      case format::kEmfStretchDiBits:
+        fields = 48;
+        break;
+      default:
+        continue;
     }
     if (record.size() < fields + 16) continue;
     const uint32_t bmi_at = U32At(record, fields), bmi_size = U32At(record, fields + 4);
@@ -276,9 +300,10 @@ bool IsImageFile(std::string_view bytes) {
 }
 
 bool IsPictureExtension(const std::string& ext) {
-  static const char* const kPictures[] = {"bmp", "dib", "jpg", "jpeg", "jpe", "jfif", "png", "gif",
-                                          "tif", "tiff", "ico", "tga", "pcx", "webp"};
-  return std::any_of(std::begin(kPictures), std::end(kPictures), [&](const char* e) { return ext == e; });
+  static const char* const kPictures[] = {"bmp", "dib", "jpg",  "jpeg", "jpe", "jfif", "png",
+                                          "gif", "tif", "tiff", "ico",  "tga", "pcx",  "webp"};
+  return std::any_of(std::begin(kPictures), std::end(kPictures),
+                     [&](const char* e) { return ext == e; });
 }
 
 bool IsTextExtension(const std::string& ext) {
@@ -289,7 +314,8 @@ bool IsTextExtension(const std::string& ext) {
 // Object Packager native data.
 bool DecodePackage(std::string_view native, OleObject* out) {
   // Inside an OLE 2 storage the package data carries a u32 size in front.
-  if (native.size() >= 6 && U32At(native, 0) == native.size() - 4 && U32At(native, 4) % 0x10000 == 2)
+  if (native.size() >= 6 && U32At(native, 0) == native.size() - 4 &&
+      U32At(native, 4) % 0x10000 == 2)
     native.remove_prefix(4);
   Reader r(native);
   uint16_t signature, reserved, kind;
@@ -321,11 +347,13 @@ bool DecodePackage(std::string_view native, OleObject* out) {
   return true;
 }
 
-void DecodeStorage(std::string_view native, const std::string& stream_class, OleObject* out, int depth);
+void DecodeStorage(std::string_view native, const std::string& stream_class, OleObject* out,
+                   int depth);
 
 // Native data of any other class: shown when it is an image by itself, or
 // when it is an OLE 2 storage that holds one.
-void DecodeNative(std::string_view native, const std::string& stream_class, OleObject* out, int depth = 0) {
+void DecodeNative(std::string_view native, const std::string& stream_class, OleObject* out,
+                  int depth = 0) {
   if (native.substr(0, kCompoundFileSignature.size()) == kCompoundFileSignature) {
     DecodeStorage(native, stream_class, out, depth);
     return;
@@ -349,25 +377,33 @@ void DecodeNative(std::string_view native, const std::string& stream_class, OleO
 enum class PictureKind { kDib, kWmf, kEmf, kDdb };
 
 // Shows a presentation picture unless something better already shows.
-void ShowPresentation(PictureKind kind, std::string_view data, int32_t width, int32_t height, OleObject* out) {
+void ShowPresentation(PictureKind kind, std::string_view data, int32_t width, int32_t height,
+                      OleObject* out) {
   if (out->content != Content::kNone) return;
-  auto magnitude = [](int32_t v) { return static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{v}), INT32_MAX)); };
+  auto magnitude = [](int32_t v) {
+    return static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{v}), INT32_MAX));
+  };
   out->extent_x = magnitude(width);
   out->extent_y = magnitude(height);
   std::string picture;
   bool found = false;
   switch (kind) {
-    case PictureKind::kDib: found = BitmapFileFromDib(data, &picture); break;
-    case PictureKind::kDdb: found = BitmapFileFromDdb(data, &picture); break;
+    case PictureKind::kDib:
+      found = BitmapFileFromDib(data, &picture);
+      break;
+    case PictureKind::kDdb:
+      found = BitmapFileFromDdb(data, &picture);
+      break;
     case PictureKind::kEmf:
     case PictureKind::kWmf: {
       // A metafile that draws more than a bitmap is kept as a drawing; one that
       // only carries a bitmap shows that bitmap's own pixels.
       WmfDrawing drawing;
-      const bool parsed = kind == PictureKind::kWmf ? ParseWmf(data, &drawing) : ParseEmf(data, &drawing);
-      const bool vector = parsed && std::any_of(drawing.ops.begin(), drawing.ops.end(), [](const WmfOp& op) {
-                            return op.kind != WmfOp::Kind::kBitmap;
-                          });
+      const bool parsed =
+          kind == PictureKind::kWmf ? ParseWmf(data, &drawing) : ParseEmf(data, &drawing);
+      const bool vector =
+          parsed && std::any_of(drawing.ops.begin(), drawing.ops.end(),
+                                [](const WmfOp& op) { return op.kind != WmfOp::Kind::kBitmap; });
       if (vector) {
         out->drawing = std::move(drawing);
         out->has_vector_presentation = true;
@@ -375,7 +411,8 @@ void ShowPresentation(PictureKind kind, std::string_view data, int32_t width, in
         out->source = Source::kPresentation;
         return;
       }
-      found = kind == PictureKind::kWmf ? BitmapFromWmf(data, &picture) : BitmapFromEmf(data, &picture);
+      found =
+          kind == PictureKind::kWmf ? BitmapFromWmf(data, &picture) : BitmapFromEmf(data, &picture);
       break;
     }
   }
@@ -397,7 +434,8 @@ Status DecodePresentation(Reader* r, const std::string& klass, OleObject* out) {
     ShowPresentation(PictureKind::kDib, data, width, height, out);
   } else if (EqualsIgnoringCase(klass, "METAFILEPICT")) {
     if (data.size() > format::kMetafilePictHeaderSize)
-      ShowPresentation(PictureKind::kWmf, data.substr(format::kMetafilePictHeaderSize), width, height, out);
+      ShowPresentation(PictureKind::kWmf, data.substr(format::kMetafilePictHeaderSize), width,
+                       height, out);
   } else if (EqualsIgnoringCase(klass, "ENHMETAFILE")) {
     ShowPresentation(PictureKind::kEmf, data, width, height, out);
   } else if (EqualsIgnoringCase(klass, "BITMAP")) {
@@ -425,21 +463,27 @@ void DecodeOlePresStream(std::string_view stream, OleObject* out) {
       !r.I32(&height) || !r.U32(&size) || !r.Bytes(size, &data)) {
     return;
   }
-  if (format == format::kClipboardDib) ShowPresentation(PictureKind::kDib, data, width, height, out);
-  if (format == format::kClipboardMetafilePict) ShowPresentation(PictureKind::kWmf, data, width, height, out);
-  if (format == format::kClipboardEnhMetafile) ShowPresentation(PictureKind::kEmf, data, width, height, out);
+  if (format == format::kClipboardDib)
+    ShowPresentation(PictureKind::kDib, data, width, height, out);
+  if (format == format::kClipboardMetafilePict)
+    ShowPresentation(PictureKind::kWmf, data, width, height, out);
+  if (format == format::kClipboardEnhMetafile)
+    ShowPresentation(PictureKind::kEmf, data, width, height, out);
 }
 
 // Native data that is an OLE 2 storage: the object's OLE 1 emulation stream,
 // then its cached presentations, then a contents stream that is an image.
-void DecodeStorage(std::string_view native, const std::string& stream_class, OleObject* out, int depth) {
+void DecodeStorage(std::string_view native, const std::string& stream_class, OleObject* out,
+                   int depth) {
   std::vector<CompoundStream> streams;
   if (depth > 1 || !ReadCompoundFile(native, &streams)) return;
   for (const CompoundStream& s : streams) {
     if (s.name != "\x01Ole10Native" || s.data.size() < 4) continue;
     const uint32_t size = U32At(s.data, 0);
-    const std::string_view inner = std::string_view(s.data).substr(4, std::min<size_t>(size, s.data.size() - 4));
-    if (EqualsIgnoringCase(stream_class, "Package") || EqualsIgnoringCase(out->class_name, "Package"))
+    const std::string_view inner =
+        std::string_view(s.data).substr(4, std::min<size_t>(size, s.data.size() - 4));
+    if (EqualsIgnoringCase(stream_class, "Package") ||
+        EqualsIgnoringCase(out->class_name, "Package"))
       DecodePackage(inner, out);
     else
       DecodeNative(inner, stream_class, out, depth + 1);
@@ -476,7 +520,8 @@ Status DecodeStream(std::string_view stream, OleObject* out) {
   if (format_id == format::kFormatStatic) return DecodePresentation(&r, stream_class, out);
 
   std::string topic, item;
-  if (!r.LengthPrefixed(&topic) || !r.LengthPrefixed(&item)) return Status::Corrupt("OLE names are cut short");
+  if (!r.LengthPrefixed(&topic) || !r.LengthPrefixed(&item))
+    return Status::Corrupt("OLE names are cut short");
   if (format_id == format::kFormatEmbedded) {
     uint32_t native_size;
     std::string_view native;
@@ -494,10 +539,13 @@ Status DecodeStream(std::string_view stream, OleObject* out) {
   // The presentation object, when one follows.
   uint32_t presentation_format;
   std::string presentation_class;
-  if (!r.U32(&version) || !r.U32(&presentation_format) || presentation_format == format::kFormatNone)
+  if (!r.U32(&version) || !r.U32(&presentation_format) ||
+      presentation_format == format::kFormatNone)
     return Status::Ok();
-  if (presentation_format != format::kFormatStatic) return Status::Ok();  // private formats: not shown
-  if (!r.LengthPrefixed(&presentation_class)) return Status::Corrupt("presentation class is cut short");
+  if (presentation_format != format::kFormatStatic)
+    return Status::Ok();  // private formats: not shown
+  if (!r.LengthPrefixed(&presentation_class))
+    return Status::Corrupt("presentation class is cut short");
   return DecodePresentation(&r, presentation_class, out);
 }
 
@@ -508,7 +556,8 @@ bool BitmapFileFromDib(std::string_view dib, std::string* out) {
   if (!ParseDibHeader(dib, &layout)) return false;
   const uint64_t size = uint64_t{layout.header_size} + layout.table_size + layout.bits_size;
   if (size > dib.size()) return false;
-  const uint64_t bits_offset = format::kBitmapFileHeaderSize + uint64_t{layout.header_size} + layout.table_size;
+  const uint64_t bits_offset =
+      format::kBitmapFileHeaderSize + uint64_t{layout.header_size} + layout.table_size;
   out->clear();
   out->reserve(format::kBitmapFileHeaderSize + size);
   AppendFileHeader(out, format::kBitmapFileHeaderSize + size, static_cast<uint32_t>(bits_offset));
@@ -521,17 +570,27 @@ bool BitmapFileFromMetafile(std::string_view metafile, std::string* out) {
 }
 
 bool ImageFileSize(std::string_view f, int* width, int* height) {
-  auto be16 = [&](size_t at) { return static_cast<int>(static_cast<unsigned char>(f[at]) << 8 | static_cast<unsigned char>(f[at + 1])); };
-  auto le16 = [&](size_t at) { return static_cast<int>(static_cast<unsigned char>(f[at]) | static_cast<unsigned char>(f[at + 1]) << 8); };
+  auto be16 = [&](size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(f[at]) << 8 |
+                            static_cast<unsigned char>(f[at + 1]));
+  };
+  auto le16 = [&](size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(f[at]) |
+                            static_cast<unsigned char>(f[at + 1]) << 8);
+  };
   if (f.size() >= 2 && f.substr(0, 2) == "BM") {
     DibLayout layout;
-    if (!ParseDibHeader(f.substr(format::kBitmapFileHeaderSize <= f.size() ? format::kBitmapFileHeaderSize : f.size()), &layout))
+    if (!ParseDibHeader(
+            f.substr(format::kBitmapFileHeaderSize <= f.size() ? format::kBitmapFileHeaderSize
+                                                               : f.size()),
+            &layout))
       return false;
     *width = layout.width;
     *height = layout.height < 0 ? -layout.height : layout.height;
     return true;
   }
-  if (f.size() >= 24 && f.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) && f.substr(12, 4) == "IHDR") {
+  if (f.size() >= 24 && f.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) &&
+      f.substr(12, 4) == "IHDR") {
     const uint32_t w = static_cast<uint32_t>(be16(16)) << 16 | static_cast<uint32_t>(be16(18));
     const uint32_t h = static_cast<uint32_t>(be16(20)) << 16 | static_cast<uint32_t>(be16(22));
     if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX) return false;
@@ -544,16 +603,24 @@ bool ImageFileSize(std::string_view f, int* width, int* height) {
     *height = le16(8);
     return *width > 0 && *height > 0;
   }
-  if (f.size() >= 4 && static_cast<unsigned char>(f[0]) == 0xFF && static_cast<unsigned char>(f[1]) == 0xD8) {
+  if (f.size() >= 4 && static_cast<unsigned char>(f[0]) == 0xFF &&
+      static_cast<unsigned char>(f[1]) == 0xD8) {
     size_t at = 2;
     while (at + 4 <= f.size()) {
       if (static_cast<unsigned char>(f[at]) != 0xFF) return false;
       const unsigned marker = static_cast<unsigned char>(f[at + 1]);
-      if (marker == 0xFF) { ++at; continue; }  // fill byte
-      if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) { at += 2; continue; }
+      if (marker == 0xFF) {
+        ++at;
+        continue;
+      }  // fill byte
+      if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+        at += 2;
+        continue;
+      }
       const size_t length = static_cast<size_t>(be16(at + 2));
       if (length < 2) return false;
-      const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+      const bool sof =
+          marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
       if (sof) {
         if (at + 9 > f.size()) return false;
         *height = be16(at + 5);
@@ -587,7 +654,8 @@ Status DecodeGeneralField(std::string_view bytes, OleObject* out) {
     return Status::Corrupt("OLE object header is cut short");
   }
   if (header_size < format::kFoxHeaderFixedSize || header_size > bytes.size())
-    return Status::Corrupt("OLE object header size " + std::to_string(header_size) + " is out of range");
+    return Status::Corrupt("OLE object header size " + std::to_string(header_size) +
+                           " is out of range");
   const std::string_view header = bytes.substr(0, header_size);
   auto name_at = [&](uint16_t offset, uint16_t size, std::string* name) {
     if (size == 0 || offset < format::kFoxHeaderFixedSize || offset > header.size() ||

@@ -12,7 +12,6 @@
 #include "base/status.h"
 #include "platform/ole/metafile.h"
 
-
 namespace orv::ole {
 
 // What the decoded object offers for display, best first.
@@ -37,7 +36,7 @@ struct OleObject {
   std::string file_name;    // the packaged file's name (Package objects)
   Content content = Content::kNone;
   Source source = Source::kNone;
-  std::string picture;      // image file bytes; a DIB gets its bitmap file header here
+  std::string picture;  // image file bytes; a DIB gets its bitmap file header here
   std::string text;
   WmfDrawing drawing;
   // Size of the presentation picture in HIMETRIC (0.01 mm); 0 when unknown.

@@ -20,7 +20,8 @@ constexpr int kMaxDrawingSide = 2048;
 QSize DrawingSize(const OleObject& object) {
   QSizeF size(object.extent_x * 96.0 / 2540.0, object.extent_y * 96.0 / 2540.0);
   if (size.width() < 1 || size.height() < 1)
-    size = QSizeF(std::abs(object.drawing.window_extent.x), std::abs(object.drawing.window_extent.y));
+    size =
+        QSizeF(std::abs(object.drawing.window_extent.x), std::abs(object.drawing.window_extent.y));
   if (size.width() < 1 || size.height() < 1) size = QSizeF(640, 480);
   if (size.width() > kMaxDrawingSide || size.height() > kMaxDrawingSide)
     size.scale(kMaxDrawingSide, kMaxDrawingSide, Qt::KeepAspectRatio);
@@ -33,13 +34,12 @@ QImage PictureOf(const OleObject& object) {
   if (object.content == Content::kDrawing) return RenderWmf(object.drawing, DrawingSize(object));
   if (object.content != Content::kPicture || object.picture.empty()) return {};
   QImage image;
-  image.loadFromData(reinterpret_cast<const uchar*>(object.picture.data()), static_cast<int>(object.picture.size()));
+  image.loadFromData(reinterpret_cast<const uchar*>(object.picture.data()),
+                     static_cast<int>(object.picture.size()));
   return image;
 }
 
-OleView::OleView(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
+OleView::OleView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void OleView::setPlaceholderFile(const QString& path) {
   placeholder_ = QImage(path);
@@ -77,8 +77,10 @@ void OleView::clear() {
 
 OleView::Shown OleView::setFieldData(const QByteArray& bytes) {
   clear();
-  status_ = DecodeGeneralField(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &object_);
-  if (status_.ok() && (object_.content == Content::kPicture || object_.content == Content::kDrawing)) {
+  status_ = DecodeGeneralField(
+      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &object_);
+  if (status_.ok() &&
+      (object_.content == Content::kPicture || object_.content == Content::kDrawing)) {
     picture_ = PictureOf(object_);
     if (!picture_.isNull()) shown_ = Shown::kPicture;
   } else if (status_.ok() && object_.content == Content::kText) {
@@ -94,7 +96,8 @@ OleView::Shown OleView::setFieldData(const QByteArray& bytes) {
   if (shown_ == Shown::kNothing) {
     shown_ = Shown::kPlaceholder;
     caption_ = className();
-    if (!object_.file_name.empty()) caption_ += QStringLiteral("\n") + QString::fromLatin1(object_.file_name);
+    if (!object_.file_name.empty())
+      caption_ += QStringLiteral("\n") + QString::fromLatin1(object_.file_name);
   }
   update();
   return shown_;
@@ -120,7 +123,8 @@ void OleView::paintEvent(QPaintEvent*) {
     case Shown::kText:
       painter.fillRect(rect(), Qt::white);
       painter.setPen(Qt::black);
-      painter.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
+      painter.drawText(rect().adjusted(6, 6, -6, -6),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
       break;
     case Shown::kPlaceholder:
       paintPlaceholder(painter);
@@ -130,13 +134,15 @@ void OleView::paintEvent(QPaintEvent*) {
 
 void OleView::paintPlaceholder(QPainter& painter) {
   const QFontMetrics metrics(font());
-  const int caption_height = caption_.isEmpty() ? 0 : metrics.lineSpacing() * (caption_.count('\n') + 1) + 4;
+  const int caption_height =
+      caption_.isEmpty() ? 0 : metrics.lineSpacing() * (caption_.count('\n') + 1) + 4;
   const QRect area = rect().adjusted(0, 0, 0, -caption_height);
   if (!placeholder_.isNull()) {
     QSize size = placeholder_.size();
-    if (size.width() > area.width() || size.height() > area.height()) size.scale(area.size(), Qt::KeepAspectRatio);
-    const QRect target(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
-                       size.height());
+    if (size.width() > area.width() || size.height() > area.height())
+      size.scale(area.size(), Qt::KeepAspectRatio);
+    const QRect target(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
+                       size.width(), size.height());
     painter.drawImage(target, placeholder_);
   } else {
     painter.setPen(palette().color(QPalette::Mid));
@@ -144,8 +150,8 @@ void OleView::paintPlaceholder(QPainter& painter) {
   }
   if (!caption_.isEmpty()) {
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRect(0, area.bottom() + 2, width(), caption_height), Qt::AlignHCenter | Qt::AlignTop,
-                     caption_);
+    painter.drawText(QRect(0, area.bottom() + 2, width(), caption_height),
+                     Qt::AlignHCenter | Qt::AlignTop, caption_);
   }
 }
 

@@ -145,13 +145,18 @@ std::string Parser::VersionText() const { return program_ + " " + Version() + "\
 
 int Parser::Answer(Outcome outcome, std::FILE* out, std::FILE* err) const {
   switch (outcome) {
-    case Outcome::kHelp: std::fputs(HelpText().c_str(), out); break;
-    case Outcome::kVersion: std::fputs(VersionText().c_str(), out); break;
+    case Outcome::kHelp:
+      std::fputs(HelpText().c_str(), out);
+      break;
+    case Outcome::kVersion:
+      std::fputs(VersionText().c_str(), out);
+      break;
     case Outcome::kError:
       std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program_.c_str(),
                    error_.c_str(), program_.c_str());
       return kExitUsage;
-    case Outcome::kRun: break;
+    case Outcome::kRun:
+      break;
   }
   return std::fflush(out) == 0 ? kExitDone : kExitFailed;
 }

@@ -13,9 +13,9 @@
 namespace orv::cli {
 
 // The exit statuses every program of the project uses.
-inline constexpr int kExitDone = 0;     // the job was done
-inline constexpr int kExitFailed = 1;   // the job was started and failed
-inline constexpr int kExitUsage = 2;    // a wrong command line or unusable input
+inline constexpr int kExitDone = 0;    // the job was done
+inline constexpr int kExitFailed = 1;  // the job was started and failed
+inline constexpr int kExitUsage = 2;   // a wrong command line or unusable input
 
 // The project's version, as the build names it ("1.0").
 const char* Version();

@@ -26,9 +26,9 @@ std::string WithSeparator(const std::string& folder);
 
 enum class CopyResult {
   kCopied,
-  kExists,       // the destination was there already and is left alone
+  kExists,  // the destination was there already and is left alone
   kSourceMissing,
-  kFailed,       // read or write error; no partial destination is left
+  kFailed,  // read or write error; no partial destination is left
 };
 
 // Result of calling a control library's self-registration entry point.

@@ -254,7 +254,8 @@ class PosixOs final : public Os {
     intptr_t handle = -1;
     const table::Status opened = table::OpenRegularFile(from, table::OpenMode::kRead, &handle);
     if (!opened.ok())
-      return opened.code() == table::Code::kNotFound || opened.code() == table::Code::kInvalidArgument
+      return opened.code() == table::Code::kNotFound ||
+                     opened.code() == table::Code::kInvalidArgument
                  ? CopyResult::kSourceMissing
                  : CopyResult::kFailed;
     const int in = static_cast<int>(handle);
@@ -315,9 +316,12 @@ namespace {
 // "\\?\UNC\server\share\x" is "\\server\share\x"; the drive letter in
 // capitals. One form for every answer of RealPath.
 std::wstring PlainForm(std::wstring path) {
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) path.replace(0, 8, L"\\\\");
-  else if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
-  if (path.size() >= 2 && path[1] == L':' && path[0] >= L'a' && path[0] <= L'z') path[0] -= L'a' - L'A';
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    path.replace(0, 8, L"\\\\");
+  else if (path.rfind(L"\\\\?\\", 0) == 0)
+    path.erase(0, 4);
+  if (path.size() >= 2 && path[1] == L':' && path[0] >= L'a' && path[0] <= L'z')
+    path[0] -= L'a' - L'A';
   return path;
 }
 

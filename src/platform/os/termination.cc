@@ -114,5 +114,4 @@ void RemoveOnTermination(const std::string& path, bool remove) {
 
 #endif
 
-
 }  // namespace orv::os

@@ -37,34 +37,57 @@ constexpr int kMaxTableCells = 20000;
 // Code page of a font's \fcharset, 0 when the document's own applies.
 int CodePageOfCharset(int charset) {
   switch (charset) {
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    default: return 0;
+    case 77:
+      return 10000;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    default:
+      return 0;
   }
 }
 
 QByteArray CodecName(int code_page) {
   switch (code_page) {
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 10000: return "macintosh";
-    default: return "windows-" + QByteArray::number(code_page);
+    case 437:
+      return "IBM437";
+    case 850:
+      return "IBM850";
+    case 932:
+      return "Shift_JIS";
+    case 936:
+      return "GBK";
+    case 949:
+      return "windows-949";
+    case 950:
+      return "Big5";
+    case 10000:
+      return "macintosh";
+    default:
+      return "windows-" + QByteArray::number(code_page);
   }
 }
 
@@ -97,8 +120,8 @@ class CodePageText {
 };
 
 enum class Destination {
-  kText,        // shown
-  kSkip,        // read and dropped
+  kText,  // shown
+  kSkip,  // read and dropped
   kFontTable,
   kColorTable,
   kPicture,
@@ -111,9 +134,9 @@ struct CharState {
   bool italic = false;
   bool underline = false;
   bool strike = false;
-  int fore = 0;   // colour table index; 0 = automatic
+  int fore = 0;  // colour table index; 0 = automatic
   int back = 0;
-  int vertical = 0;  // -1 sub, 1 super
+  int vertical = 0;     // -1 sub, 1 super
   bool hidden = false;  // \v: text for programs, not for the reader
 };
 
@@ -365,7 +388,9 @@ class Reader {
   void ControlSymbol(char c) {
     if (skip_depth_ > 0) return;
     switch (c) {
-      case '\\': case '{': case '}':
+      case '\\':
+      case '{':
+      case '}':
         TextByte(c);
         return;
       case '\'': {
@@ -394,19 +419,26 @@ class Reader {
         pending_bytes_.append(static_cast<char>(hi * 16 + lo));
         return;
       }
-      case '~': Unicode(0x00A0); return;
-      case '_': Unicode(0x2011); return;
-      case '-': return;  // optional hyphen
+      case '~':
+        Unicode(0x00A0);
+        return;
+      case '_':
+        Unicode(0x2011);
+        return;
+      case '-':
+        return;  // optional hyphen
       case '*':
         // The next control word names a destination we may not know: skip it
         // unless it is one we read.
         ignorable_ = true;
         group_start_ = true;
         return;
-      case '\r': case '\n':
+      case '\r':
+      case '\n':
         Paragraph();
         return;
-      case '|': case ':':
+      case '|':
+      case ':':
         return;
       default:
         return;
@@ -426,29 +458,76 @@ class Reader {
 
     // Destinations (a skipped group stays skipped, whatever it holds).
     if ((at_group_start || ignorable) && s.dest != Destination::kSkip) {
-      if (w == "fonttbl") { SetDestination(Destination::kFontTable); return; }
-      if (w == "colortbl") { SetDestination(Destination::kColorTable); colors_.clear(); color_ = {}; return; }
-      if (w == "pict") { StartPicture(); return; }
+      if (w == "fonttbl") {
+        SetDestination(Destination::kFontTable);
+        return;
+      }
+      if (w == "colortbl") {
+        SetDestination(Destination::kColorTable);
+        colors_.clear();
+        color_ = {};
+        return;
+      }
+      if (w == "pict") {
+        StartPicture();
+        return;
+      }
       if (w == "shppict" || w == "fldrslt" || w == "pntext" || w == "listtext") return;  // shown
-      if (ignorable || IsSkippedDestination(w)) { SetDestination(Destination::kSkip); return; }
+      if (ignorable || IsSkippedDestination(w)) {
+        SetDestination(Destination::kSkip);
+        return;
+      }
     }
-    if (s.dest == Destination::kPicture) { PictureWord(w, has_param, v); return; }
-    if (s.dest == Destination::kFontTable) { FontTableWord(w, has_param, v); return; }
-    if (s.dest == Destination::kColorTable) { ColorWord(w, v); return; }
+    if (s.dest == Destination::kPicture) {
+      PictureWord(w, has_param, v);
+      return;
+    }
+    if (s.dest == Destination::kFontTable) {
+      FontTableWord(w, has_param, v);
+      return;
+    }
+    if (s.dest == Destination::kColorTable) {
+      ColorWord(w, v);
+      return;
+    }
     if (w == "bin" && has_param) {
       SkipBinary(v);
       return;
     }
     if (s.dest == Destination::kSkip) return;
 
-    if (w == "rtf") { seen_rtf_ = true; return; }
-    if (w == "ansi") { code_page_ = 1252; return; }
-    if (w == "mac") { code_page_ = 10000; return; }
-    if (w == "pc") { code_page_ = 437; return; }
-    if (w == "pca") { code_page_ = 850; return; }
-    if (w == "ansicpg") { if (has_param && v > 0) code_page_ = v; return; }
-    if (w == "deff") { default_font_ = v; return; }
-    if (w == "uc") { s.unicode_skip = std::clamp(v, 0, 16); return; }
+    if (w == "rtf") {
+      seen_rtf_ = true;
+      return;
+    }
+    if (w == "ansi") {
+      code_page_ = 1252;
+      return;
+    }
+    if (w == "mac") {
+      code_page_ = 10000;
+      return;
+    }
+    if (w == "pc") {
+      code_page_ = 437;
+      return;
+    }
+    if (w == "pca") {
+      code_page_ = 850;
+      return;
+    }
+    if (w == "ansicpg") {
+      if (has_param && v > 0) code_page_ = v;
+      return;
+    }
+    if (w == "deff") {
+      default_font_ = v;
+      return;
+    }
+    if (w == "uc") {
+      s.unicode_skip = std::clamp(v, 0, 16);
+      return;
+    }
     if (w == "u") {
       Unicode(static_cast<char16_t>(v < 0 ? v + 65536 : v));
       skip_chars_ = s.unicode_skip;
@@ -456,39 +535,94 @@ class Reader {
     }
 
     // Special characters.
-    if (w == "par" || w == "sect") { Paragraph(); return; }
-    if (w == "page") { Paragraph(); return; }
-    if (w == "line") { Unicode(QChar::LineSeparator); return; }
-    if (w == "tab") { Unicode(u'\t'); return; }
-    if (w == "emdash") { Unicode(0x2014); return; }
-    if (w == "endash") { Unicode(0x2013); return; }
-    if (w == "bullet") { Unicode(0x2022); return; }
-    if (w == "lquote") { Unicode(0x2018); return; }
-    if (w == "rquote") { Unicode(0x2019); return; }
-    if (w == "ldblquote") { Unicode(0x201C); return; }
-    if (w == "rdblquote") { Unicode(0x201D); return; }
-    if (w == "emspace") { Unicode(0x2003); return; }
-    if (w == "enspace") { Unicode(0x2002); return; }
-    if (w == "qmspace") { Unicode(0x2005); return; }
+    if (w == "par" || w == "sect") {
+      Paragraph();
+      return;
+    }
+    if (w == "page") {
+      Paragraph();
+      return;
+    }
+    if (w == "line") {
+      Unicode(QChar::LineSeparator);
+      return;
+    }
+    if (w == "tab") {
+      Unicode(u'\t');
+      return;
+    }
+    if (w == "emdash") {
+      Unicode(0x2014);
+      return;
+    }
+    if (w == "endash") {
+      Unicode(0x2013);
+      return;
+    }
+    if (w == "bullet") {
+      Unicode(0x2022);
+      return;
+    }
+    if (w == "lquote") {
+      Unicode(0x2018);
+      return;
+    }
+    if (w == "rquote") {
+      Unicode(0x2019);
+      return;
+    }
+    if (w == "ldblquote") {
+      Unicode(0x201C);
+      return;
+    }
+    if (w == "rdblquote") {
+      Unicode(0x201D);
+      return;
+    }
+    if (w == "emspace") {
+      Unicode(0x2003);
+      return;
+    }
+    if (w == "enspace") {
+      Unicode(0x2002);
+      return;
+    }
+    if (w == "qmspace") {
+      Unicode(0x2005);
+      return;
+    }
 
     // Character formatting: a change closes the current run.
     const bool on = !has_param || v != 0;
     CharState c = s.chr;
-    if (w == "plain") c = CharState{};
-    else if (w == "b") c.bold = on;
-    else if (w == "i") c.italic = on;
+    if (w == "plain")
+      c = CharState{};
+    else if (w == "b")
+      c.bold = on;
+    else if (w == "i")
+      c.italic = on;
     else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth")
       c.underline = on;
-    else if (w == "ulnone") c.underline = false;
-    else if (w == "strike" || w == "striked") c.strike = on;
-    else if (w == "fs") c.half_points = has_param ? std::clamp(v, 2, 3276) : 24;
-    else if (w == "f") c.font = v;
-    else if (w == "cf") c.fore = v;
-    else if (w == "cb" || w == "highlight" || w == "chcbpat") c.back = v;
-    else if (w == "super") c.vertical = on ? 1 : 0;
-    else if (w == "sub") c.vertical = on ? -1 : 0;
-    else if (w == "nosupersub") c.vertical = 0;
-    else if (w == "v") c.hidden = on;
+    else if (w == "ulnone")
+      c.underline = false;
+    else if (w == "strike" || w == "striked")
+      c.strike = on;
+    else if (w == "fs")
+      c.half_points = has_param ? std::clamp(v, 2, 3276) : 24;
+    else if (w == "f")
+      c.font = v;
+    else if (w == "cf")
+      c.fore = v;
+    else if (w == "cb" || w == "highlight" || w == "chcbpat")
+      c.back = v;
+    else if (w == "super")
+      c.vertical = on ? 1 : 0;
+    else if (w == "sub")
+      c.vertical = on ? -1 : 0;
+    else if (w == "nosupersub")
+      c.vertical = 0;
+    else if (w == "v")
+      c.hidden = on;
     if (!SameChar(c, s.chr)) {
       FlushText();
       s.chr = c;
@@ -497,43 +631,129 @@ class Reader {
 
     // Paragraph formatting.
     ParaState& p = s.para;
-    if (w == "pard") { FlushText(); p = ParaState{}; return; }
-    if (w == "ql") { p.align = Qt::AlignLeft; return; }
-    if (w == "qr") { p.align = Qt::AlignRight; return; }
-    if (w == "qc") { p.align = Qt::AlignHCenter; return; }
-    if (w == "qj") { p.align = Qt::AlignJustify; return; }
-    if (w == "li") { p.left_twips = Twips(v); return; }
-    if (w == "ri") { p.right_twips = Twips(v); return; }
-    if (w == "fi") { p.first_twips = Twips(v); return; }
-    if (w == "sb") { p.before_twips = Twips(v); return; }
-    if (w == "sa") { p.after_twips = Twips(v); return; }
+    if (w == "pard") {
+      FlushText();
+      p = ParaState{};
+      return;
+    }
+    if (w == "ql") {
+      p.align = Qt::AlignLeft;
+      return;
+    }
+    if (w == "qr") {
+      p.align = Qt::AlignRight;
+      return;
+    }
+    if (w == "qc") {
+      p.align = Qt::AlignHCenter;
+      return;
+    }
+    if (w == "qj") {
+      p.align = Qt::AlignJustify;
+      return;
+    }
+    if (w == "li") {
+      p.left_twips = Twips(v);
+      return;
+    }
+    if (w == "ri") {
+      p.right_twips = Twips(v);
+      return;
+    }
+    if (w == "fi") {
+      p.first_twips = Twips(v);
+      return;
+    }
+    if (w == "sb") {
+      p.before_twips = Twips(v);
+      return;
+    }
+    if (w == "sa") {
+      p.after_twips = Twips(v);
+      return;
+    }
     if (w == "tx") {
-      if (p.tabs.size() < 64) p.tabs.append(QTextOption::Tab(Twips(v) / kTwipsPerPixel, QTextOption::LeftTab));
+      if (p.tabs.size() < 64)
+        p.tabs.append(QTextOption::Tab(Twips(v) / kTwipsPerPixel, QTextOption::LeftTab));
       return;
     }
 
     // Tables.
-    if (w == "trowd") { FlushText(); row_cellx_.clear(); return; }
-    if (w == "cellx") {
-      if (static_cast<int>(row_cellx_.size()) < limits_.max_table_columns) row_cellx_.push_back(Twips(v));
+    if (w == "trowd") {
+      FlushText();
+      row_cellx_.clear();
       return;
     }
-    if (w == "intbl") { p.in_table = true; return; }
-    if (w == "cell") { EndCell(); return; }
-    if (w == "row") { EndRow(); return; }
+    if (w == "cellx") {
+      if (static_cast<int>(row_cellx_.size()) < limits_.max_table_columns)
+        row_cellx_.push_back(Twips(v));
+      return;
+    }
+    if (w == "intbl") {
+      p.in_table = true;
+      return;
+    }
+    if (w == "cell") {
+      EndCell();
+      return;
+    }
+    if (w == "row") {
+      EndRow();
+      return;
+    }
   }
 
   static int Twips(int v) { return std::clamp(v, -31680, 31680); }  // 22 inches either way
 
   static bool IsSkippedDestination(const QByteArray& w) {
-    static const char* const kSkipped[] = {
-        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "annotation", "fldinst", "listtable",
-        "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl", "filetbl", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "generator", "nonshppict", "objdata",
-        "objclass", "objname", "bkmkstart", "bkmkend", "pgdsctbl", "private", "template",
-        "title", "subject", "author", "operator", "keywords", "comment", "doccomm", "txe", "xe",
-        "tc", "mmathPr", "pnseclvl", "wgrffmtfilter", "fchars", "lchars"};
+    static const char* const kSkipped[] = {"stylesheet",
+                                           "info",
+                                           "header",
+                                           "headerl",
+                                           "headerr",
+                                           "headerf",
+                                           "footer",
+                                           "footerl",
+                                           "footerr",
+                                           "footerf",
+                                           "footnote",
+                                           "annotation",
+                                           "fldinst",
+                                           "listtable",
+                                           "listoverridetable",
+                                           "revtbl",
+                                           "rsidtbl",
+                                           "xmlnstbl",
+                                           "filetbl",
+                                           "themedata",
+                                           "colorschememapping",
+                                           "latentstyles",
+                                           "datastore",
+                                           "generator",
+                                           "nonshppict",
+                                           "objdata",
+                                           "objclass",
+                                           "objname",
+                                           "bkmkstart",
+                                           "bkmkend",
+                                           "pgdsctbl",
+                                           "private",
+                                           "template",
+                                           "title",
+                                           "subject",
+                                           "author",
+                                           "operator",
+                                           "keywords",
+                                           "comment",
+                                           "doccomm",
+                                           "txe",
+                                           "xe",
+                                           "tc",
+                                           "mmathPr",
+                                           "pnseclvl",
+                                           "wgrffmtfilter",
+                                           "fchars",
+                                           "lchars"};
     for (const char* s : kSkipped) {
       if (w == s) return true;
     }
@@ -593,9 +813,12 @@ class Reader {
 
   void ColorWord(const QByteArray& w, int v) {
     const int c = std::clamp(v, 0, 255);
-    if (w == "red") color_.setRed(c), color_set_ = true;
-    else if (w == "green") color_.setGreen(c), color_set_ = true;
-    else if (w == "blue") color_.setBlue(c), color_set_ = true;
+    if (w == "red")
+      color_.setRed(c), color_set_ = true;
+    else if (w == "green")
+      color_.setGreen(c), color_set_ = true;
+    else if (w == "blue")
+      color_.setBlue(c), color_set_ = true;
   }
 
   void EndColor() {
@@ -608,7 +831,8 @@ class Reader {
   // --- text ------------------------------------------------------------------
 
   int CurrentCodePage() const {
-    const auto it = fonts_.find(stack_.back().chr.font >= 0 ? stack_.back().chr.font : default_font_);
+    const auto it =
+        fonts_.find(stack_.back().chr.font >= 0 ? stack_.back().chr.font : default_font_);
     if (it != fonts_.end() && it->second.code_page > 0) return it->second.code_page;
     return code_page_;
   }
@@ -636,7 +860,8 @@ class Reader {
       // No more bytes are kept than can give the characters still shown (a
       // character takes at most four): a paragraph of megabytes is not
       // decoded only to be cut.
-      const qsizetype room = std::max<qsizetype>(0, limits_.max_characters - inserted_ - run_.size());
+      const qsizetype room =
+          std::max<qsizetype>(0, limits_.max_characters - inserted_ - run_.size());
       const qsizetype keep = std::max<qsizetype>(0, room * 4 + 8 - pending_bytes_.size());
       pending_bytes_ += bytes.left(keep);
       return;
@@ -667,8 +892,8 @@ class Reader {
   // The format of the current run; built again only when the state changed.
   const QTextCharFormat& CharFormat() {
     const CharState& c = stack_.back().chr;
-    if (char_format_valid_ && SameChar(c, char_format_state_) && char_format_fonts_ == fonts_.size() &&
-        char_format_colors_ == colors_.size()) {
+    if (char_format_valid_ && SameChar(c, char_format_state_) &&
+        char_format_fonts_ == fonts_.size() && char_format_colors_ == colors_.size()) {
       return char_format_;
     }
     char_format_state_ = c;
@@ -717,8 +942,10 @@ class Reader {
   // and give the block its format.
   void BeginContent() {
     const bool in_table = stack_.back().para.in_table;
-    if (in_table) EnterCell();
-    else LeaveTable();
+    if (in_table)
+      EnterCell();
+    else
+      LeaveTable();
     if (!block_formatted_) {
       cursor_.setBlockFormat(BlockFormat());
       block_formatted_ = true;
@@ -779,7 +1006,8 @@ class Reader {
       QList<QTextLength> widths;
       int left = 0;
       for (int x : row_cellx_) {
-        widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - left) / kTwipsPerPixel));
+        widths.append(
+            QTextLength(QTextLength::FixedLength, std::max(1, x - left) / kTwipsPerPixel));
         left = x;
       }
       if (!widths.isEmpty()) format.setColumnWidthConstraints(widths);
@@ -843,19 +1071,30 @@ class Reader {
   }
 
   void PictureWord(const QByteArray& w, bool has_param, int v) {
-    if (w == "pngblip") pict_.kind = PictState::kPng;
-    else if (w == "jpegblip") pict_.kind = PictState::kJpeg;
-    else if (w == "dibitmap") pict_.kind = PictState::kDib;
-    else if (w == "wbitmap") pict_.kind = PictState::kBitmap;
+    if (w == "pngblip")
+      pict_.kind = PictState::kPng;
+    else if (w == "jpegblip")
+      pict_.kind = PictState::kJpeg;
+    else if (w == "dibitmap")
+      pict_.kind = PictState::kDib;
+    else if (w == "wbitmap")
+      pict_.kind = PictState::kBitmap;
     else if (w == "emfblip" || w == "wmetafile" || w == "macpict" || w == "pmmetafile")
       pict_.kind = PictState::kOther;
-    else if (w == "picw") pict_.width = v;
-    else if (w == "pich") pict_.height = v;
-    else if (w == "picwgoal") pict_.goal_width = v;
-    else if (w == "pichgoal") pict_.goal_height = v;
-    else if (w == "picscalex") pict_.scale_x = std::clamp(v, 1, 1000);
-    else if (w == "picscaley") pict_.scale_y = std::clamp(v, 1, 1000);
-    else if (w == "bin" && has_param) PictureBinary(v);
+    else if (w == "picw")
+      pict_.width = v;
+    else if (w == "pich")
+      pict_.height = v;
+    else if (w == "picwgoal")
+      pict_.goal_width = v;
+    else if (w == "pichgoal")
+      pict_.goal_height = v;
+    else if (w == "picscalex")
+      pict_.scale_x = std::clamp(v, 1, 1000);
+    else if (w == "picscaley")
+      pict_.scale_y = std::clamp(v, 1, 1000);
+    else if (w == "bin" && has_param)
+      PictureBinary(v);
   }
 
   bool PictureRoom(qsizetype more) {
@@ -930,11 +1169,20 @@ class Reader {
     total_picture_bytes_ += pict.data.size();
     QImage image;
     switch (pict.kind) {
-      case PictState::kPng: image.loadFromData(pict.data, "PNG"); break;
-      case PictState::kJpeg: image.loadFromData(pict.data, "JPG"); break;
-      case PictState::kDib: image.loadFromData(BmpFromDib(pict.data), "BMP"); break;
-      case PictState::kNone: image.loadFromData(pict.data); break;
-      default: break;  // metafiles and device bitmaps are not drawn
+      case PictState::kPng:
+        image.loadFromData(pict.data, "PNG");
+        break;
+      case PictState::kJpeg:
+        image.loadFromData(pict.data, "JPG");
+        break;
+      case PictState::kDib:
+        image.loadFromData(BmpFromDib(pict.data), "BMP");
+        break;
+      case PictState::kNone:
+        image.loadFromData(pict.data);
+        break;
+      default:
+        break;  // metafiles and device bitmaps are not drawn
     }
     if (image.isNull()) {
       ++result_.unreadable_pictures;
@@ -1013,7 +1261,9 @@ QString DecodeCodePage(int code_page, const QByteArray& bytes) {
 bool LooksLikeRtf(const QByteArray& data) {
   qsizetype i = 0;
   if (data.startsWith("\xEF\xBB\xBF")) i = 3;
-  while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n')) ++i;
+  while (i < data.size() &&
+         (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
+    ++i;
   return data.mid(i, 5) == "{\\rtf";
 }
 

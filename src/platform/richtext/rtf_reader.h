@@ -20,9 +20,9 @@ class QTextDocument;
 namespace orv::richtext {
 
 struct RtfLimits {
-  int max_depth = 200;                        // deeper groups are skipped
-  qsizetype max_input = 64 << 20;             // bytes read at most
-  qsizetype max_picture_bytes = 32 << 20;     // one embedded picture
+  int max_depth = 200;                     // deeper groups are skipped
+  qsizetype max_input = 64 << 20;          // bytes read at most
+  qsizetype max_picture_bytes = 32 << 20;  // one embedded picture
   qsizetype max_total_picture_bytes = 96 << 20;
   int max_table_columns = 64;
   // Characters put into the document at most (0: no limit); the rest of

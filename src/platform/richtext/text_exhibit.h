@@ -28,11 +28,11 @@ QString DecodePlainText(const QByteArray& bytes);
 inline constexpr int kMaxTextExhibitCharacters = 100000;
 
 struct TextLoadResult {
-  bool ok = false;          // the file was read and shown
-  bool empty = false;       // the file holds no bytes (nothing was loaded)
-  bool cut = false;         // only the first kMaxTextExhibitCharacters are shown
+  bool ok = false;     // the file was read and shown
+  bool empty = false;  // the file holds no bytes (nothing was loaded)
+  bool cut = false;    // only the first kMaxTextExhibitCharacters are shown
   TextKind kind = TextKind::kPlain;
-  RtfResult rtf;            // for RTF files: what the reader met
+  RtfResult rtf;  // for RTF files: what the reader met
   QString error;
 };
 

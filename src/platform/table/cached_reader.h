@@ -30,7 +30,10 @@ class CachedReader {
     return Fill(offset, n, data, got);
   }
   // Forgets the window (after a write to the file).
-  void Drop() { start_ = 0; length_ = 0; }
+  void Drop() {
+    start_ = 0;
+    length_ = 0;
+  }
 
  private:
   Status Fill(uint64_t offset, size_t n, const uint8_t** data, size_t* got);

@@ -82,8 +82,8 @@ Status TagHeader::DecodeFrom(const char* in, size_t n, const std::string& where,
   h.signature = static_cast<uint8_t>(in[15]);
   h.descending = GetU16(in + 502) != 0;
   if (h.key_length == 0 || h.key_length > kMaxKeyLength) {
-    return Status::Corrupt(where + ": key length " + std::to_string(h.key_length) +
-                           " outside 1.." + std::to_string(kMaxKeyLength));
+    return Status::Corrupt(where + ": key length " + std::to_string(h.key_length) + " outside 1.." +
+                           std::to_string(kMaxKeyLength));
   }
   if ((h.options & kOptCompact) == 0) {
     char opts[8];
@@ -140,8 +140,9 @@ size_t TrailCount(const std::string& key, char fill) {
 void Compress(const std::string* prev, const std::string& key, char fill, size_t* dup,
               size_t* trail) {
   *trail = TrailCount(key, fill);
-  *dup = prev && prev->size() == key.size() ? LeafSharedPrefix(key.data(), prev->data(), key.size(), fill)
-                                             : 0;
+  *dup = prev && prev->size() == key.size()
+             ? LeafSharedPrefix(key.data(), prev->data(), key.size(), fill)
+             : 0;
 }
 
 }  // namespace
@@ -199,7 +200,8 @@ bool EncodeNode(const Node& node, int key_length, char fill, char* out) {
     if (node.entries[i].key.size() != klen) return false;
     views[i] = {node.entries[i].key.data(), node.entries[i].recno};
   }
-  return EncodeLeaf(views.data(), views.size(), key_length, fill, node.attributes, node.left, node.right, out);
+  return EncodeLeaf(views.data(), views.size(), key_length, fill, node.attributes, node.left,
+                    node.right, out);
 }
 
 bool EncodeLeaf(const KeyView* keys, size_t n, int key_length, char fill, uint16_t attributes,
@@ -260,7 +262,8 @@ Status DecodeNode(const char* in, int key_length, char fill, const std::string& 
   node.right = GetU32(in + 8);
   const size_t klen = static_cast<size_t>(key_length);
   if (key_length <= 0 || key_length > kMaxKeyLength) {
-    return Status::Corrupt(where + ": key length " + std::to_string(key_length) + " does not fit a node");
+    return Status::Corrupt(where + ": key length " + std::to_string(key_length) +
+                           " does not fit a node");
   }
   node.entries.reserve(size_t{count} + 2);  // room for an insert and a split
   node.entries.resize(count);
@@ -292,7 +295,8 @@ Status DecodeNode(const char* in, int key_length, char fill, const std::string& 
   }
   const size_t entry_bytes = size_t{count} * static_cast<size_t>(bytes);
   if (entry_bytes > kLeafSpace) {
-    return Status::Corrupt(where + ": " + std::to_string(count) + " leaf entries do not fit the node");
+    return Status::Corrupt(where + ": " + std::to_string(count) +
+                           " leaf entries do not fit the node");
   }
   const uint64_t rmask = rec_bits >= 32 ? 0xFFFFFFFFull : ((1ull << rec_bits) - 1);
   const uint64_t dmask = (1ull << dup_bits) - 1;
@@ -316,7 +320,8 @@ Status DecodeNode(const char* in, int key_length, char fill, const std::string& 
     }
     const size_t stored = klen - dup - trail;
     if (key_pos < key_floor + stored) {
-      return Status::Corrupt(where + ": compressed keys overlap the entries (key " + std::to_string(i) + ")");
+      return Status::Corrupt(where + ": compressed keys overlap the entries (key " +
+                             std::to_string(i) + ")");
     }
     key_pos -= stored;
     e.key.reserve(klen);

@@ -60,8 +60,8 @@ constexpr int kMaxKeyLength = 240;
 constexpr int kDirectoryKeyLength = 10;  // tag names
 constexpr uint32_t kNodeHeaderSize = 12;
 constexpr uint32_t kLeafHeaderSize = 24;
-constexpr uint32_t kLeafSpace = kNodeSize - kLeafHeaderSize;          // 488
-constexpr uint32_t kInteriorSpace = kNodeSize - kNodeHeaderSize;      // 500
+constexpr uint32_t kLeafSpace = kNodeSize - kLeafHeaderSize;      // 488
+constexpr uint32_t kInteriorSpace = kNodeSize - kNodeHeaderSize;  // 500
 
 enum Option : uint8_t {
   kOptUnique = 0x01,

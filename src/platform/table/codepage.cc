@@ -28,10 +28,9 @@ struct MarkEntry {
   int number;
 };
 constexpr MarkEntry kMarks[] = {
-    {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x64, 852},  {0x65, 866},
-    {0x66, 865},  {0x67, 861},  {0x26, 866},  {0x57, 1252}, {0x58, 1252},
-    {0x59, 1252}, {0x1B, 437},  {0x37, 850},  {0x40, 852},  {0xC8, 1250},
-    {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253}, {0xCC, 1257}, {0x6A, 737},
+    {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x64, 852},  {0x65, 866},  {0x66, 865}, {0x67, 861},
+    {0x26, 866},  {0x57, 1252}, {0x58, 1252}, {0x59, 1252}, {0x1B, 437},  {0x37, 850}, {0x40, 852},
+    {0xC8, 1250}, {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253}, {0xCC, 1257}, {0x6A, 737},
 };
 
 // Reverse map of one code page: code point -> byte, built on first use.
@@ -65,7 +64,9 @@ uint32_t NextCodePoint(std::string_view s, size_t* i) {
   auto cont = [&](size_t k) {
     return *i + k < s.size() && (static_cast<unsigned char>(s[*i + k]) & 0xC0) == 0x80;
   };
-  auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[*i + k]) & 0x3F); };
+  auto at = [&](size_t k) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(s[*i + k]) & 0x3F);
+  };
   if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
     uint32_t cp = ((b0 & 0x1Fu) << 6) | at(1);
     *i += 2;

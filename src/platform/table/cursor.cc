@@ -254,7 +254,8 @@ Status Cursor::SetOrder(std::string_view tag) {
   }
   order_ = std::move(order);
   order_name_.clear();
-  for (char c : tag) order_name_.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  for (char c : tag)
+    order_name_.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   return Status::Ok();
 }
 
@@ -272,8 +273,10 @@ Status Cursor::Seek(const Value& key, bool* found, bool exact) {
     s = Step(r, +1, &r);
     if (!s.ok()) return s;
     bool matches = false;
-    if (r != 0 && order_->CurrentMatches(key, exact, &matches).ok()) hit = matches;
-    else hit = false;
+    if (r != 0 && order_->CurrentMatches(key, exact, &matches).ok())
+      hit = matches;
+    else
+      hit = false;
   }
   if (!hit || r == 0) {
     SetEof();

@@ -13,7 +13,13 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8)
 
 bool DbfHeader::known_version() const {
   switch (version) {
-    case 0x03: case 0x83: case 0xF5: case 0xFB: case 0x30: case 0x31: case 0x32:
+    case 0x03:
+    case 0x83:
+    case 0xF5:
+    case 0xFB:
+    case 0x30:
+    case 0x31:
+    case 0x32:
       return true;
     default:
       return false;

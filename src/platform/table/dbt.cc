@@ -31,12 +31,11 @@ class DbtFile final : public MemoFile {
     s = reader_.View(offset, 8, &p, &got);
     if (!s.ok()) return s;
     if (got == 8 && p[0] == 0xFF && p[1] == 0xFF && p[2] == 0x08 && p[3] == 0x00) {
-      const uint32_t length = uint32_t{p[4]} | uint32_t{p[5]} << 8 | uint32_t{p[6]} << 16 |
-                              uint32_t{p[7]} << 24;
+      const uint32_t length =
+          uint32_t{p[4]} | uint32_t{p[5]} << 8 | uint32_t{p[6]} << 16 | uint32_t{p[7]} << 24;
       if (length < 8 || offset + length > size)
-        return Status::Corrupt(path() + ": memo block " + std::to_string(block) +
-                               " says " + std::to_string(length) +
-                               " bytes, running past the end of the file");
+        return Status::Corrupt(path() + ": memo block " + std::to_string(block) + " says " +
+                               std::to_string(length) + " bytes, running past the end of the file");
       if (length > kMaxMemoValueBytes) return Status::Corrupt(MemoTooLong(path(), block, length));
       s = reader_.View(offset + 8, length - 8, &p, &got);
       if (!s.ok()) return s;
@@ -46,14 +45,14 @@ class DbtFile final : public MemoFile {
     // dBASE III: the value runs to the first 0x1A or the end of the file.
     uint64_t at = offset;
     while (at < size) {
-      const size_t chunk = static_cast<size_t>(std::min<uint64_t>(CachedReader::kWindow, size - at));
+      const size_t chunk =
+          static_cast<size_t>(std::min<uint64_t>(CachedReader::kWindow, size - at));
       s = reader_.View(at, chunk, &p, &got);
       if (!s.ok()) return s;
       if (got == 0) break;
       const void* end = std::memchr(p, 0x1A, got);
       if (end) {
-        data->append(reinterpret_cast<const char*>(p),
-                     static_cast<const uint8_t*>(end) - p);
+        data->append(reinterpret_cast<const char*>(p), static_cast<const uint8_t*>(end) - p);
         return Status::Ok();
       }
       data->append(reinterpret_cast<const char*>(p), got);

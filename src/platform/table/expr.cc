@@ -14,8 +14,27 @@ namespace orv::table {
 namespace {
 
 enum class Func {
-  kUpper, kLower, kStr, kDtos, kTtoc, kAlltrim, kLtrim, kRtrim, kPadr, kPadl, kLeft, kRight,
-  kSubstr, kDeleted, kBintoc, kChrtran, kStrtran, kEmpty, kIsnull, kVal, kIif,
+  kUpper,
+  kLower,
+  kStr,
+  kDtos,
+  kTtoc,
+  kAlltrim,
+  kLtrim,
+  kRtrim,
+  kPadr,
+  kPadl,
+  kLeft,
+  kRight,
+  kSubstr,
+  kDeleted,
+  kBintoc,
+  kChrtran,
+  kStrtran,
+  kEmpty,
+  kIsnull,
+  kVal,
+  kIif,
 };
 
 struct FuncInfo {
@@ -144,7 +163,8 @@ class Parser {
   }
 
   Status Logical(const NodePtr& n, const char* what) const {
-    if (n->type.kind != Value::Kind::Logical) return Error(std::string(what) + " needs logical operands");
+    if (n->type.kind != Value::Kind::Logical)
+      return Error(std::string(what) + " needs logical operands");
     return Status::Ok();
   }
 
@@ -157,7 +177,8 @@ class Parser {
       NodePtr n = Make(Op::kOr);
       n->args.push_back(std::move(*out));
       n->args.push_back(std::move(rhs));
-      if (!(st = Logical(n->args[0], ".OR.")).ok() || !(st = Logical(n->args[1], ".OR.")).ok()) return st;
+      if (!(st = Logical(n->args[0], ".OR.")).ok() || !(st = Logical(n->args[1], ".OR.")).ok())
+        return st;
       n->type.kind = Value::Kind::Logical;
       *out = std::move(n);
     }
@@ -173,7 +194,8 @@ class Parser {
       NodePtr n = Make(Op::kAnd);
       n->args.push_back(std::move(*out));
       n->args.push_back(std::move(rhs));
-      if (!(st = Logical(n->args[0], ".AND.")).ok() || !(st = Logical(n->args[1], ".AND.")).ok()) return st;
+      if (!(st = Logical(n->args[0], ".AND.")).ok() || !(st = Logical(n->args[1], ".AND.")).ok())
+        return st;
       n->type.kind = Value::Kind::Logical;
       *out = std::move(n);
     }
@@ -183,7 +205,8 @@ class Parser {
   Status ParseNot(NodePtr* out) {
     SkipSpace();
     bool negate = DotWord("NOT");
-    if (!negate && pos_ < s_.size() && s_[pos_] == '!' && (pos_ + 1 >= s_.size() || s_[pos_ + 1] != '=')) {
+    if (!negate && pos_ < s_.size() && s_[pos_] == '!' &&
+        (pos_ + 1 >= s_.size() || s_[pos_ + 1] != '=')) {
       ++pos_;
       negate = true;
     }
@@ -192,7 +215,8 @@ class Parser {
       if (Word("NOT")) {
         SkipSpace();
         // NOT as a keyword only when an operand follows.
-        if (pos_ < s_.size() && (IsIdentStart(s_[pos_]) || s_[pos_] == '(' || s_[pos_] == '.' || s_[pos_] == '!')) {
+        if (pos_ < s_.size() &&
+            (IsIdentStart(s_[pos_]) || s_[pos_] == '(' || s_[pos_] == '.' || s_[pos_] == '!')) {
           negate = true;
         } else {
           pos_ = save;
@@ -228,11 +252,13 @@ class Parser {
         c->compare = op;
         if (c->compare == "!=" || c->compare == "#") c->compare = "<>";
         const auto family = [](Value::Kind k) {
-          if (k == Value::Kind::Number || k == Value::Kind::Integer || k == Value::Kind::Currency) return 1;
+          if (k == Value::Kind::Number || k == Value::Kind::Integer || k == Value::Kind::Currency)
+            return 1;
           if (k == Value::Kind::Date || k == Value::Kind::DateTime) return 2;
           return static_cast<int>(k) + 10;
         };
-        if (family((*out)->type.kind) != family(rhs->type.kind)) return Error("comparison of different kinds");
+        if (family((*out)->type.kind) != family(rhs->type.kind))
+          return Error("comparison of different kinds");
         c->args.push_back(std::move(*out));
         c->args.push_back(std::move(rhs));
         c->type.kind = Value::Kind::Logical;
@@ -256,8 +282,10 @@ class Parser {
       NodePtr n = Make(add ? Op::kAdd : Op::kSub);
       const ExprType& a = (*out)->type;
       const ExprType& b = rhs->type;
-      const bool num_a = a.kind == Value::Kind::Number || a.kind == Value::Kind::Integer || a.kind == Value::Kind::Currency;
-      const bool num_b = b.kind == Value::Kind::Number || b.kind == Value::Kind::Integer || b.kind == Value::Kind::Currency;
+      const bool num_a = a.kind == Value::Kind::Number || a.kind == Value::Kind::Integer ||
+                         a.kind == Value::Kind::Currency;
+      const bool num_b = b.kind == Value::Kind::Number || b.kind == Value::Kind::Integer ||
+                         b.kind == Value::Kind::Currency;
       const bool date_a = a.kind == Value::Kind::Date;
       if (a.kind == Value::Kind::Text && b.kind == Value::Kind::Text) {
         n->type.kind = Value::Kind::Text;
@@ -323,11 +351,14 @@ class Parser {
     }
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-') {
       size_t end = pos_ + (c == '-' ? 1 : 0);
-      while (end < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[end])) || s_[end] == '.')) ++end;
+      while (end < s_.size() &&
+             (std::isdigit(static_cast<unsigned char>(s_[end])) || s_[end] == '.'))
+        ++end;
       const std::string num(s_.substr(pos_, end - pos_));
       char* stop = nullptr;
       const double v = std::strtod(num.c_str(), &stop);
-      if (num.empty() || stop != num.c_str() + num.size()) return Error("bad number \"" + num + "\"");
+      if (num.empty() || stop != num.c_str() + num.size())
+        return Error("bad number \"" + num + "\"");
       pos_ = end;
       NodePtr n = Make(Op::kLiteral);
       n->literal = Value::number(v);
@@ -347,8 +378,8 @@ class Parser {
     }
     // alias.field or alias->field: the alias is not checked, as the
     // expression always belongs to the tag's own table.
-    if (s_.substr(pos_, 2) == "->" || (pos_ + 1 < s_.size() && s_[pos_] == '.' && IsIdentStart(s_[pos_ + 1]) &&
-                                       !IsDotKeyword(pos_))) {
+    if (s_.substr(pos_, 2) == "->" || (pos_ + 1 < s_.size() && s_[pos_] == '.' &&
+                                       IsIdentStart(s_[pos_ + 1]) && !IsDotKeyword(pos_))) {
       pos_ += s_[pos_] == '-' ? 2 : 1;
       SkipSpace();
       size_t fend = pos_;
@@ -398,7 +429,8 @@ class Parser {
   bool IsDotKeyword(size_t at) const {
     for (const char* w : {"AND", "OR", "NOT", "T", "F", "Y", "N"}) {
       const size_t n = std::strlen(w);
-      if (at + n + 2 <= s_.size() && s_[at + n + 1] == '.' && Upper(s_.substr(at + 1, n)) == w) return true;
+      if (at + n + 2 <= s_.size() && s_[at + n + 1] == '.' && Upper(s_.substr(at + 1, n)) == w)
+        return true;
     }
     return false;
   }
@@ -429,9 +461,10 @@ class Parser {
     }
     const int argc = static_cast<int>(n->args.size());
     if (argc < info->min_args || argc > info->max_args) {
-      return Error(std::string(info->name) + "() takes " + std::to_string(info->min_args) +
-                   (info->min_args == info->max_args ? "" : " to " + std::to_string(info->max_args)) +
-                   " arguments, not " + std::to_string(argc));
+      return Error(
+          std::string(info->name) + "() takes " + std::to_string(info->min_args) +
+          (info->min_args == info->max_args ? "" : " to " + std::to_string(info->max_args)) +
+          " arguments, not " + std::to_string(argc));
     }
     Status st = TypeCall(info->name, n.get());
     if (!st.ok()) return st;
@@ -442,7 +475,8 @@ class Parser {
   Status TypeCall(const char* name, Expression::Node* n) {
     auto kind = [&](int i) { return n->args[i]->type.kind; };
     auto text_arg = [&](int i) -> Status {
-      if (kind(i) != Value::Kind::Text) return Error(std::string(name) + "() needs text as argument " + std::to_string(i + 1));
+      if (kind(i) != Value::Kind::Text)
+        return Error(std::string(name) + "() needs text as argument " + std::to_string(i + 1));
       return Status::Ok();
     };
     auto num_arg = [&](int i) -> Status {
@@ -454,7 +488,8 @@ class Parser {
     };
     auto const_arg = [&](int i, int* v) -> Status {
       if (!ConstInt(n->args[i], v) || *v < 0) {
-        return Error(std::string(name) + "() needs a constant length as argument " + std::to_string(i + 1));
+        return Error(std::string(name) + "() needs a constant length as argument " +
+                     std::to_string(i + 1));
       }
       return Status::Ok();
     };
@@ -463,7 +498,11 @@ class Parser {
     Status st;
     int v = 0;
     switch (n->func) {
-      case Func::kUpper: case Func::kLower: case Func::kAlltrim: case Func::kLtrim: case Func::kRtrim:
+      case Func::kUpper:
+      case Func::kLower:
+      case Func::kAlltrim:
+      case Func::kLtrim:
+      case Func::kRtrim:
         if (!(st = text_arg(0)).ok()) return st;
         t.kind = Value::Kind::Text;
         t.width = n->args[0]->type.width;
@@ -478,24 +517,28 @@ class Parser {
         return Status::Ok();
       }
       case Func::kDtos:
-        if (kind(0) != Value::Kind::Date && kind(0) != Value::Kind::DateTime) return Error("DTOS() needs a date");
+        if (kind(0) != Value::Kind::Date && kind(0) != Value::Kind::DateTime)
+          return Error("DTOS() needs a date");
         t.kind = Value::Kind::Text;
         t.width = 8;
         return Status::Ok();
       case Func::kTtoc:
-        if (kind(0) != Value::Kind::Date && kind(0) != Value::Kind::DateTime) return Error("TTOC() needs a date-time");
+        if (kind(0) != Value::Kind::Date && kind(0) != Value::Kind::DateTime)
+          return Error("TTOC() needs a date-time");
         if (!(st = const_arg(1, &v)).ok()) return st;
         if (v != 1 && v != 3) return Error("TTOC() supports the forms 1 and 3");
         t.kind = Value::Kind::Text;
         t.width = v == 1 ? 14 : 19;
         return Status::Ok();
-      case Func::kPadr: case Func::kPadl:
+      case Func::kPadr:
+      case Func::kPadl:
         if (!(st = const_arg(1, &v)).ok()) return st;
         if (n->args.size() > 2 && !(st = text_arg(2)).ok()) return st;
         t.kind = Value::Kind::Text;
         t.width = v;
         return Status::Ok();
-      case Func::kLeft: case Func::kRight:
+      case Func::kLeft:
+      case Func::kRight:
         if (!(st = text_arg(0)).ok() || !(st = const_arg(1, &v)).ok()) return st;
         t.kind = Value::Kind::Text;
         t.width = std::min(v, n->args[0]->type.width);
@@ -520,16 +563,20 @@ class Parser {
         if (!(st = num_arg(0)).ok()) return st;
         v = 4;
         if (n->args.size() > 1 && !(st = const_arg(1, &v)).ok()) return st;
-        if (v != 1 && v != 2 && v != 4 && v != 8) return Error("BINTOC() size must be 1, 2, 4 or 8");
+        if (v != 1 && v != 2 && v != 4 && v != 8)
+          return Error("BINTOC() size must be 1, 2, 4 or 8");
         t.kind = Value::Kind::Text;
         t.width = v;
         return Status::Ok();
-      case Func::kChrtran: case Func::kStrtran:
-        for (int i = 0; i < 3; ++i) if (!(st = text_arg(i)).ok()) return st;
+      case Func::kChrtran:
+      case Func::kStrtran:
+        for (int i = 0; i < 3; ++i)
+          if (!(st = text_arg(i)).ok()) return st;
         t.kind = Value::Kind::Text;
         t.width = n->args[0]->type.width;
         return Status::Ok();
-      case Func::kEmpty: case Func::kIsnull:
+      case Func::kEmpty:
+      case Func::kIsnull:
         t.kind = Value::Kind::Logical;
         t.nullable = false;
         return Status::Ok();
@@ -586,7 +633,8 @@ std::string FoxStr(double n, int len, int dec) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", d, r == 0.0 ? 0.0 : r);
     const size_t width = std::strlen(buf);
-    if (static_cast<int>(width) <= len) return std::string(static_cast<size_t>(len) - width, ' ') + buf;
+    if (static_cast<int>(width) <= len)
+      return std::string(static_cast<size_t>(len) - width, ' ') + buf;
   }
   return std::string(static_cast<size_t>(len), '*');
 }
@@ -598,11 +646,16 @@ unsigned char LatinUpper(unsigned char c, bool latin) {
   if (!latin) return c;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
   switch (c) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
-    default: return c;
+    case 0x9A:
+      return 0x8A;
+    case 0x9C:
+      return 0x8C;
+    case 0x9E:
+      return 0x8E;
+    case 0xFF:
+      return 0x9F;
+    default:
+      return c;
   }
 }
 
@@ -611,19 +664,26 @@ unsigned char LatinLower(unsigned char c, bool latin) {
   if (!latin) return c;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
   switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
+    case 0x8A:
+      return 0x9A;
+    case 0x8C:
+      return 0x9C;
+    case 0x8E:
+      return 0x9E;
+    case 0x9F:
+      return 0xFF;
+    default:
+      return c;
   }
 }
 
 std::string Pad(std::string s, int width, bool right, char fill) {
   const size_t w = static_cast<size_t>(std::max(0, width));
   if (s.size() >= w) {
-    if (right) s.resize(w);
-    else s.erase(0, s.size() - w);
+    if (right)
+      s.resize(w);
+    else
+      s.erase(0, s.size() - w);
     return s;
   }
   return right ? s + std::string(w - s.size(), fill) : std::string(w - s.size(), fill) + s;
@@ -631,26 +691,46 @@ std::string Pad(std::string s, int width, bool right, char fill) {
 
 Value BlankOf(FieldType type, int width) {
   switch (type) {
-    case FieldType::kCharacter: case FieldType::kVarchar: return Value::text(std::string(static_cast<size_t>(width), ' '));
-    case FieldType::kNumeric: case FieldType::kFloat: case FieldType::kDouble: return Value::number(0.0);
-    case FieldType::kCurrency: return Value::currency(Currency{});
-    case FieldType::kInteger: return Value::integer(0);
-    case FieldType::kDate: return Value::date(Date{});
-    case FieldType::kDateTime: return Value::datetime(DateTime{});
-    case FieldType::kLogical: return Value::logical(false);
-    default: return Value();
+    case FieldType::kCharacter:
+    case FieldType::kVarchar:
+      return Value::text(std::string(static_cast<size_t>(width), ' '));
+    case FieldType::kNumeric:
+    case FieldType::kFloat:
+    case FieldType::kDouble:
+      return Value::number(0.0);
+    case FieldType::kCurrency:
+      return Value::currency(Currency{});
+    case FieldType::kInteger:
+      return Value::integer(0);
+    case FieldType::kDate:
+      return Value::date(Date{});
+    case FieldType::kDateTime:
+      return Value::datetime(DateTime{});
+    case FieldType::kLogical:
+      return Value::logical(false);
+    default:
+      return Value();
   }
 }
 
 bool IsEmptyValue(const Value& v) {
   switch (v.kind()) {
-    case Value::Kind::Null: return false;
-    case Value::Kind::Text: return v.as_text().find_first_not_of(" \t\r\n") == std::string::npos;
-    case Value::Kind::Binary: return v.as_bytes().empty();
-    case Value::Kind::Number: case Value::Kind::Integer: case Value::Kind::Currency: return v.to_double() == 0.0;
-    case Value::Kind::Logical: return !v.as_logical();
-    case Value::Kind::Date: return v.as_date().empty();
-    case Value::Kind::DateTime: return v.as_datetime().empty();
+    case Value::Kind::Null:
+      return false;
+    case Value::Kind::Text:
+      return v.as_text().find_first_not_of(" \t\r\n") == std::string::npos;
+    case Value::Kind::Binary:
+      return v.as_bytes().empty();
+    case Value::Kind::Number:
+    case Value::Kind::Integer:
+    case Value::Kind::Currency:
+      return v.to_double() == 0.0;
+    case Value::Kind::Logical:
+      return !v.as_logical();
+    case Value::Kind::Date:
+      return v.as_date().empty();
+    case Value::Kind::DateTime:
+      return v.as_datetime().empty();
   }
   return false;
 }
@@ -672,7 +752,10 @@ class ArgValues {
   const Value& operator[](size_t i) const { return *p_[i]; }
   void resize(size_t n) { n_ = n; }
   void refer(size_t i, const Value* v) { p_[i] = v; }
-  Value* slot(size_t i) { p_[i] = &store_[i]; return &store_[i]; }
+  Value* slot(size_t i) {
+    p_[i] = &store_[i];
+    return &store_[i];
+  }
   bool any_null() const {
     for (size_t i = 0; i < n_; ++i)
       if (p_[i]->is_null()) return true;
@@ -702,10 +785,17 @@ class Evaluator {
         if (out->kind() == Value::Kind::Currency) *out = Value::number(out->to_double());
         return Status::Ok();
       }
-      case Op::kNot: case Op::kAnd: case Op::kOr: return Logic(n, out);
-      case Op::kAdd: case Op::kSub: return Arith(n, out);
-      case Op::kCompare: return Compare(n, out);
-      case Op::kCall: return Call(n, out);
+      case Op::kNot:
+      case Op::kAnd:
+      case Op::kOr:
+        return Logic(n, out);
+      case Op::kAdd:
+      case Op::kSub:
+        return Arith(n, out);
+      case Op::kCompare:
+        return Compare(n, out);
+      case Op::kCall:
+        return Call(n, out);
     }
     return Status::InvalidArgument("bad expression node");
   }
@@ -734,8 +824,14 @@ class Evaluator {
       *out = a.is_null() ? Value() : Value::logical(!av);
       return Status::Ok();
     }
-    if (n.op == Op::kAnd && !av) { *out = Value::logical(false); return Status::Ok(); }
-    if (n.op == Op::kOr && av) { *out = Value::logical(true); return Status::Ok(); }
+    if (n.op == Op::kAnd && !av) {
+      *out = Value::logical(false);
+      return Status::Ok();
+    }
+    if (n.op == Op::kOr && av) {
+      *out = Value::logical(true);
+      return Status::Ok();
+    }
     Value b;
     if (!(st = Eval(*n.args[1], &b)).ok()) return st;
     *out = Value::logical(b.kind() == Value::Kind::Logical && b.as_logical());
@@ -746,14 +842,18 @@ class Evaluator {
     ArgValues v;
     Status st = Args(n, &v);
     if (!st.ok()) return st;
-    if (v[0].is_null() || v[1].is_null()) { *out = Value(); return Status::Ok(); }
+    if (v[0].is_null() || v[1].is_null()) {
+      *out = Value();
+      return Status::Ok();
+    }
     if (n.type.kind == Value::Kind::Text) {
       if (n.op == Op::kAdd) {
         *out = Value::text(v[0].as_text() + v[1].as_text());
       } else {
         // "-" moves the left side's trailing blanks to the end.
         std::string a = v[0].as_text();
-        const size_t keep = a.find_last_not_of(' ') == std::string::npos ? 0 : a.find_last_not_of(' ') + 1;
+        const size_t keep =
+            a.find_last_not_of(' ') == std::string::npos ? 0 : a.find_last_not_of(' ') + 1;
         const size_t blanks = a.size() - keep;
         a.resize(keep);
         *out = Value::text(a + v[1].as_text() + std::string(blanks, ' '));
@@ -763,7 +863,9 @@ class Evaluator {
     if (n.type.kind == Value::Kind::Date) {
       const Date d = v[0].as_date();
       const double delta = n.op == Op::kAdd ? v[1].to_double() : -v[1].to_double();
-      *out = d.empty() ? Value::date(Date{}) : Value::date(Date::from_julian_day(d.julian_day() + static_cast<int32_t>(delta)));
+      *out = d.empty()
+                 ? Value::date(Date{})
+                 : Value::date(Date::from_julian_day(d.julian_day() + static_cast<int32_t>(delta)));
       return Status::Ok();
     }
     if (v[0].kind() == Value::Kind::Date) {
@@ -779,7 +881,10 @@ class Evaluator {
     ArgValues v;
     Status st = Args(n, &v);
     if (!st.ok()) return st;
-    if (v[0].is_null() || v[1].is_null()) { *out = Value(); return Status::Ok(); }
+    if (v[0].is_null() || v[1].is_null()) {
+      *out = Value();
+      return Status::Ok();
+    }
     int c = 0;
     const std::string& op = n.compare;
     if (v[0].is_text()) {
@@ -802,12 +907,18 @@ class Evaluator {
       c = a < b ? -1 : (a > b ? 1 : 0);
     }
     bool r = false;
-    if (op == "=" || op == "==") r = c == 0;
-    else if (op == "<>") r = c != 0;
-    else if (op == "<") r = c < 0;
-    else if (op == "<=") r = c <= 0;
-    else if (op == ">") r = c > 0;
-    else if (op == ">=") r = c >= 0;
+    if (op == "=" || op == "==")
+      r = c == 0;
+    else if (op == "<>")
+      r = c != 0;
+    else if (op == "<")
+      r = c < 0;
+    else if (op == "<=")
+      r = c <= 0;
+    else if (op == ">")
+      r = c > 0;
+    else if (op == ">=")
+      r = c >= 0;
     *out = Value::logical(r);
     return Status::Ok();
   }
@@ -829,56 +940,82 @@ class Evaluator {
     ArgValues v;
     Status st = Args(n, &v);
     if (!st.ok()) return st;
-    if (n.func == Func::kIsnull) { *out = Value::logical(v[0].is_null()); return Status::Ok(); }
-    if (n.func == Func::kEmpty) { *out = Value::logical(IsEmptyValue(v[0])); return Status::Ok(); }
-    if (v.any_null()) { *out = Value(); return Status::Ok(); }
+    if (n.func == Func::kIsnull) {
+      *out = Value::logical(v[0].is_null());
+      return Status::Ok();
+    }
+    if (n.func == Func::kEmpty) {
+      *out = Value::logical(IsEmptyValue(v[0]));
+      return Status::Ok();
+    }
+    if (v.any_null()) {
+      *out = Value();
+      return Status::Ok();
+    }
     const bool latin = r_.LatinLetters();
     auto int_arg = [&](size_t i) { return static_cast<int>(v[i].to_double()); };
     switch (n.func) {
-      case Func::kUpper: case Func::kLower: {
+      case Func::kUpper:
+      case Func::kLower: {
         std::string s = v[0].as_text();
         for (char& ch : s) {
           const auto u = static_cast<unsigned char>(ch);
-          ch = static_cast<char>(n.func == Func::kUpper ? LatinUpper(u, latin) : LatinLower(u, latin));
+          ch = static_cast<char>(n.func == Func::kUpper ? LatinUpper(u, latin)
+                                                        : LatinLower(u, latin));
         }
         *out = Value::text(std::move(s));
         return Status::Ok();
       }
       case Func::kStr:
-        *out = Value::text(FoxStr(v[0].to_double(), v.size() > 1 ? int_arg(1) : 10, v.size() > 2 ? int_arg(2) : 0));
+        *out = Value::text(FoxStr(v[0].to_double(), v.size() > 1 ? int_arg(1) : 10,
+                                  v.size() > 2 ? int_arg(2) : 0));
         return Status::Ok();
       case Func::kDtos: {
-        const Date d = v[0].kind() == Value::Kind::DateTime ? v[0].as_datetime().date : v[0].as_date();
+        const Date d =
+            v[0].kind() == Value::Kind::DateTime ? v[0].as_datetime().date : v[0].as_date();
         *out = Value::text(d.empty() ? std::string(8, ' ') : d.to_dtos());
         return Status::Ok();
       }
       case Func::kTtoc: {
-        DateTime t = v[0].kind() == Value::Kind::DateTime ? v[0].as_datetime() : DateTime{v[0].as_date(), 0};
+        DateTime t =
+            v[0].kind() == Value::Kind::DateTime ? v[0].as_datetime() : DateTime{v[0].as_date(), 0};
         const bool compact = int_arg(1) == 1;
-        if (t.empty()) { *out = Value::text(std::string(compact ? 14 : 19, ' ')); return Status::Ok(); }
+        if (t.empty()) {
+          *out = Value::text(std::string(compact ? 14 : 19, ' '));
+          return Status::Ok();
+        }
         const int secs = t.millis / 1000;
         char buf[64];
-        std::snprintf(buf, sizeof buf, compact ? "%04d%02d%02d%02d%02d%02d" : "%04d-%02d-%02dT%02d:%02d:%02d",
-                      t.date.year, t.date.month, t.date.day, secs / 3600, secs / 60 % 60, secs % 60);
+        std::snprintf(
+            buf, sizeof buf, compact ? "%04d%02d%02d%02d%02d%02d" : "%04d-%02d-%02dT%02d:%02d:%02d",
+            t.date.year, t.date.month, t.date.day, secs / 3600, secs / 60 % 60, secs % 60);
         *out = Value::text(buf);
         return Status::Ok();
       }
-      case Func::kAlltrim: case Func::kLtrim: case Func::kRtrim: {
+      case Func::kAlltrim:
+      case Func::kLtrim:
+      case Func::kRtrim: {
         const std::string& s = v[0].as_text();
         size_t b = 0, e = s.size();
-        if (n.func != Func::kRtrim) while (b < e && s[b] == ' ') ++b;
-        if (n.func != Func::kLtrim) while (e > b && s[e - 1] == ' ') --e;
+        if (n.func != Func::kRtrim)
+          while (b < e && s[b] == ' ') ++b;
+        if (n.func != Func::kLtrim)
+          while (e > b && s[e - 1] == ' ') --e;
         *out = Value::text(s.substr(b, e - b));
         return Status::Ok();
       }
-      case Func::kPadr: case Func::kPadl: {
+      case Func::kPadr:
+      case Func::kPadl: {
         std::string s = v[0].is_text() ? v[0].as_text() : FoxStr(v[0].to_double());
-        if (!v[0].is_text()) s = s.substr(s.find_first_not_of(' ') == std::string::npos ? 0 : s.find_first_not_of(' '));
+        if (!v[0].is_text())
+          s = s.substr(s.find_first_not_of(' ') == std::string::npos ? 0
+                                                                     : s.find_first_not_of(' '));
         const char fill = v.size() > 2 && !v[2].as_text().empty() ? v[2].as_text()[0] : ' ';
         *out = Value::text(Pad(std::move(s), int_arg(1), n.func == Func::kPadr, fill));
         return Status::Ok();
       }
-      case Func::kLeft: case Func::kRight: {
+      case Func::kLeft:
+      case Func::kRight: {
         const std::string& s = v[0].as_text();
         const size_t k = std::min(s.size(), static_cast<size_t>(std::max(0, int_arg(1))));
         *out = Value::text(n.func == Func::kLeft ? s.substr(0, k) : s.substr(s.size() - k));
@@ -887,7 +1024,10 @@ class Evaluator {
       case Func::kSubstr: {
         const std::string& s = v[0].as_text();
         const int start = int_arg(1);
-        if (start < 1 || static_cast<size_t>(start) > s.size()) { *out = Value::text(""); return Status::Ok(); }
+        if (start < 1 || static_cast<size_t>(start) > s.size()) {
+          *out = Value::text("");
+          return Status::Ok();
+        }
         size_t len = s.size() - static_cast<size_t>(start - 1);
         if (v.size() > 2) len = std::min(len, static_cast<size_t>(std::max(0, int_arg(2))));
         *out = Value::text(s.substr(static_cast<size_t>(start - 1), len));
@@ -915,8 +1055,10 @@ class Evaluator {
         r.reserve(s.size());
         for (char ch : s) {
           const size_t i = from.find(ch);
-          if (i == std::string::npos) r.push_back(ch);
-          else if (i < to.size()) r.push_back(to[i]);
+          if (i == std::string::npos)
+            r.push_back(ch);
+          else if (i < to.size())
+            r.push_back(to[i]);
         }
         *out = Value::text(std::move(r));
         return Status::Ok();
@@ -925,7 +1067,10 @@ class Evaluator {
         const std::string& s = v[0].as_text();
         const std::string& find = v[1].as_text();
         const std::string& repl = v[2].as_text();
-        if (find.empty()) { *out = v[0]; return Status::Ok(); }
+        if (find.empty()) {
+          *out = v[0];
+          return Status::Ok();
+        }
         std::string r;
         size_t at = 0;
         for (size_t hit; (hit = s.find(find, at)) != std::string::npos; at = hit + find.size()) {

@@ -13,8 +13,21 @@ uint32_t Le32(const uint8_t* p) {
 
 bool KnownType(char t) {
   switch (t) {
-    case 'C': case 'N': case 'F': case 'I': case 'L': case 'D': case 'T': case 'Y':
-    case 'B': case 'M': case 'G': case 'W': case 'V': case 'Q': case '0':
+    case 'C':
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'L':
+    case 'D':
+    case 'T':
+    case 'Y':
+    case 'B':
+    case 'M':
+    case 'G':
+    case 'W':
+    case 'V':
+    case 'Q':
+    case '0':
       return true;
     default:
       return false;
@@ -24,15 +37,24 @@ bool KnownType(char t) {
 // The width a fixed-size type must have; 0 when any width is allowed.
 int FixedWidth(FieldType type, bool vfp) {
   switch (type) {
-    case FieldType::kInteger: return 4;
-    case FieldType::kLogical: return 1;
-    case FieldType::kDate: return 8;
-    case FieldType::kDateTime: return 8;
-    case FieldType::kCurrency: return 8;
-    case FieldType::kDouble: return vfp ? 8 : 10;
-    case FieldType::kMemo: case FieldType::kGeneral: case FieldType::kBlob:
+    case FieldType::kInteger:
+      return 4;
+    case FieldType::kLogical:
+      return 1;
+    case FieldType::kDate:
+      return 8;
+    case FieldType::kDateTime:
+      return 8;
+    case FieldType::kCurrency:
+      return 8;
+    case FieldType::kDouble:
+      return vfp ? 8 : 10;
+    case FieldType::kMemo:
+    case FieldType::kGeneral:
+    case FieldType::kBlob:
       return vfp ? 4 : 10;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -59,7 +81,9 @@ int BitsNeeded(const TableLayout& layout) {
 
 bool IsMemoType(FieldType type, const DbfHeader& header) {
   switch (type) {
-    case FieldType::kMemo: case FieldType::kGeneral: case FieldType::kBlob:
+    case FieldType::kMemo:
+    case FieldType::kGeneral:
+    case FieldType::kBlob:
       return true;
     case FieldType::kDouble:
       return !header.is_visual_foxpro();
@@ -87,8 +111,7 @@ Status ParseFieldDescriptors(const DbfHeader& header, const uint8_t* bytes, size
     FieldDef f;
     size_t name_len = 0;
     while (name_len < 11 && d[name_len] != 0) ++name_len;
-    for (size_t i = 0; i < name_len; ++i)
-      f.name.push_back(static_cast<char>(std::toupper(d[i])));
+    for (size_t i = 0; i < name_len; ++i) f.name.push_back(static_cast<char>(std::toupper(d[i])));
     while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
     const char type = static_cast<char>(d[11]);
     if (!KnownType(type)) {
@@ -109,8 +132,7 @@ Status ParseFieldDescriptors(const DbfHeader& header, const uint8_t* bytes, size
       f.autoinc_next = static_cast<int32_t>(Le32(d + 19));
       f.autoinc_step = d[23];
     }
-    if (f.width == 0)
-      return Status::Corrupt(path + ": field " + f.name + " has width 0");
+    if (f.width == 0) return Status::Corrupt(path + ": field " + f.name + " has width 0");
     const int fixed = FixedWidth(f.type, vfp);
     if (fixed != 0 && f.width != fixed && !(f.type == FieldType::kDouble && !vfp))
       return Status::Corrupt(path + ": field " + f.name + " of type " + std::string(1, type) +
@@ -158,7 +180,8 @@ Status PlanLayout(TableVersion version, const std::vector<FieldDef>& fields, Tab
   uint32_t offset = 1;
   for (FieldDef f : fields) {
     std::string upper;
-    for (char c : f.name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    for (char c : f.name)
+      upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     f.name = upper;
     if (f.name.empty() || f.name.size() > 10)
       return Status::InvalidArgument("field name must have 1 to 10 characters: '" + f.name + "'");
@@ -182,22 +205,28 @@ Status PlanLayout(TableVersion version, const std::vector<FieldDef>& fields, Tab
         if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
           return Status::InvalidArgument(what + ": too many decimals for the width");
         break;
-      case FieldType::kVarchar: case FieldType::kVarbinary:
+      case FieldType::kVarchar:
+      case FieldType::kVarbinary:
         if (!vfp) return Status::Unsupported(what + " needs a Visual FoxPro table");
         if (f.width < 1 || f.width > 254) return Status::InvalidArgument(what + ": width 1..254");
         f.decimals = 0;
         if (f.type == FieldType::kVarbinary) f.binary = true;
         break;
-      case FieldType::kLogical: case FieldType::kDate:
+      case FieldType::kLogical:
+      case FieldType::kDate:
         f.width = FixedWidth(f.type, vfp);
         f.decimals = 0;
         break;
-      case FieldType::kMemo: case FieldType::kGeneral:
+      case FieldType::kMemo:
+      case FieldType::kGeneral:
         f.width = FixedWidth(f.type, vfp);
         f.decimals = 0;
         break;
-      case FieldType::kInteger: case FieldType::kDateTime: case FieldType::kCurrency:
-      case FieldType::kDouble: case FieldType::kBlob:
+      case FieldType::kInteger:
+      case FieldType::kDateTime:
+      case FieldType::kCurrency:
+      case FieldType::kDouble:
+      case FieldType::kBlob:
         if (!vfp) return Status::Unsupported(what + " needs a Visual FoxPro table");
         f.width = FixedWidth(f.type, vfp);
         if (f.type == FieldType::kCurrency) f.decimals = 4;

@@ -36,9 +36,9 @@ constexpr uint8_t kFieldFlagAutoinc = 0x08;
 
 // Where a user field lives in a record.
 struct FieldSlot {
-  uint32_t offset = 0;  // from the start of the record (the deletion mark is byte 0)
-  int null_bit = -1;    // bit in _NullFlags, -1 when the field has none
-  int length_bit = -1;  // V/Q: bit saying the value is shorter than the field
+  uint32_t offset = 0;      // from the start of the record (the deletion mark is byte 0)
+  int null_bit = -1;        // bit in _NullFlags, -1 when the field has none
+  int length_bit = -1;      // V/Q: bit saying the value is shorter than the field
   uint32_t descriptor = 0;  // position of the field's descriptor (0 = first)
 };
 

@@ -199,9 +199,15 @@ Status OpenRegularFile(const std::string& path, OpenMode mode, intptr_t* handle)
   // cleared again below.
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
-    case OpenMode::kRead: flags |= O_RDONLY; break;
-    case OpenMode::kReadWrite: flags |= O_RDWR; break;
-    case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
   }
   int fd;
   do {
@@ -225,9 +231,9 @@ Status OpenRegularFile(const std::string& path, OpenMode mode, intptr_t* handle)
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Status::InvalidArgument(std::string(S_ISDIR(st.st_mode) ? "a folder, not a file: "
-                                                                    : "not a regular file: ") +
-                                   path);
+    return Status::InvalidArgument(
+        std::string(S_ISDIR(st.st_mode) ? "a folder, not a file: " : "not a regular file: ") +
+        path);
   }
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
@@ -262,7 +268,8 @@ Status File::Remove(const std::string& path) {
 
 Status File::Rename(const std::string& from, const std::string& to) {
   Fault("rename", from);
-  if (::rename(from.c_str(), to.c_str()) != 0) return Err("cannot rename to " + to + ":", from, errno);
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    return Err("cannot rename to " + to + ":", from, errno);
   return Status::Ok();
 }
 
@@ -284,8 +291,8 @@ Status File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
   *got = 0;
   auto* p = static_cast<char*>(buf);
   while (*got < n) {
-    ssize_t r = ::pread(static_cast<int>(handle_), p + *got, n - *got,
-                        static_cast<off_t>(offset + *got));
+    ssize_t r =
+        ::pread(static_cast<int>(handle_), p + *got, n - *got, static_cast<off_t>(offset + *got));
     if (r < 0) {
       if (errno == EINTR) continue;
       return Err("cannot read", path_, errno);
@@ -302,8 +309,8 @@ Status File::WriteAt(uint64_t offset, const void* buf, size_t n) {
   const auto* p = static_cast<const char*>(buf);
   size_t done = 0;
   while (done < n) {
-    ssize_t w = ::pwrite(static_cast<int>(handle_), p + done, n - done,
-                         static_cast<off_t>(offset + done));
+    ssize_t w =
+        ::pwrite(static_cast<int>(handle_), p + done, n - done, static_cast<off_t>(offset + done));
     if (w < 0) {
       if (errno == EINTR) continue;
       return Err("cannot write", path_, errno);

@@ -34,8 +34,10 @@ class FptFile final : public MemoFile {
   Status Read(uint32_t block, std::string* data, MemoBlockType* type) override {
     std::string_view view;
     Status s = View(block, &view, type);
-    if (s.ok()) data->assign(view.data(), view.size());
-    else data->clear();
+    if (s.ok())
+      data->assign(view.data(), view.size());
+    else
+      data->clear();
     return s;
   }
 
@@ -69,8 +71,9 @@ class FptFile final : public MemoFile {
                              std::to_string(length) + " bytes, running past the end of the file (" +
                              std::to_string(size_) + " bytes)");
     if (length > kMaxMemoValueBytes) return Status::Corrupt(MemoTooLong(path(), block, length));
-    *type = raw_type == 1 ? MemoBlockType::kText
-                          : raw_type == 2 ? MemoBlockType::kObject : MemoBlockType::kPicture;
+    *type = raw_type == 1   ? MemoBlockType::kText
+            : raw_type == 2 ? MemoBlockType::kObject
+                            : MemoBlockType::kPicture;
     if (length == 0) return Status::Ok();
     s = reader_.View(offset + kBlockHeaderSize, length, &p, &got);
     if (!s.ok()) return s;

@@ -16,19 +16,23 @@ namespace {
 using cdx::IndexFile;
 using cdx::Tag;
 
-cdx::CdxIndex* Attached(TableFile& table) { return dynamic_cast<cdx::CdxIndex*>(table.structural_index()); }
+cdx::CdxIndex* Attached(TableFile& table) {
+  return dynamic_cast<cdx::CdxIndex*>(table.structural_index());
+}
 
 std::vector<TagSpec> SpecsOf(IndexFile& file) {
   std::vector<TagSpec> specs;
   for (const Tag& t : file.tags()) {
-    specs.push_back({t.name, t.header.expression, t.header.for_expression, t.unique(), t.descending()});
+    specs.push_back(
+        {t.name, t.header.expression, t.header.for_expression, t.unique(), t.descending()});
   }
   return specs;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
          });
 }
 
@@ -51,14 +55,17 @@ Status Rebuild(TableFile& table, const std::vector<TagSpec>& specs) {
   if (!s.ok()) {
     // Keep what was there: reopen the old file when it is still in place.
     std::unique_ptr<IndexFile> old;
-    if (attached && IndexFile::Open(path, std::make_unique<cdx::TableAccess>(table), &old).ok()) attached->Replace(std::move(old));
+    if (attached && IndexFile::Open(path, std::make_unique<cdx::TableAccess>(table), &old).ok())
+      attached->Replace(std::move(old));
     return s;
   }
   if (!(s = table.SetStructuralIndexFlag(true)).ok()) return s;
   std::unique_ptr<IndexFile> file;
   if (!(s = IndexFile::Open(path, std::make_unique<cdx::TableAccess>(table), &file)).ok()) return s;
-  if (attached) attached->Replace(std::move(file));
-  else table.set_structural_index(std::make_unique<cdx::CdxIndex>(std::move(file)));
+  if (attached)
+    attached->Replace(std::move(file));
+  else
+    table.set_structural_index(std::make_unique<cdx::CdxIndex>(std::move(file)));
   return Status::Ok();
 }
 
@@ -93,7 +100,8 @@ static bool IsVisualFoxPro(TableVersion v) {
 TableAccess::TableAccess(TableFile& table)
     : table_(table), code_page_(CodePage::FromNumber(table.code_page())) {
   if (!code_page_.known()) {
-    code_page_ = CodePage::FromMark(table.code_page_mark(), IsVisualFoxPro(table.version()) ? 1252 : 850);
+    code_page_ =
+        CodePage::FromMark(table.code_page_mark(), IsVisualFoxPro(table.version()) ? 1252 : 850);
   }
 }
 
@@ -118,15 +126,20 @@ Status OpenStructuralIndex(TableFile& table, std::unique_ptr<StructuralIndex>* o
   return Status::Ok();
 }
 
-Status CreateIndex(TableFile& table, const std::vector<TagSpec>& tags) { return Rebuild(table, tags); }
+Status CreateIndex(TableFile& table, const std::vector<TagSpec>& tags) {
+  return Rebuild(table, tags);
+}
 
 Status AddTag(TableFile& table, const TagSpec& tag) {
   std::vector<TagSpec> specs;
   Status s = CurrentSpecs(table, &specs);
   if (!s.ok()) return s;
-  auto it = std::find_if(specs.begin(), specs.end(), [&](const TagSpec& t) { return SameName(t.name, tag.name); });
-  if (it != specs.end()) *it = tag;
-  else specs.push_back(tag);
+  auto it = std::find_if(specs.begin(), specs.end(),
+                         [&](const TagSpec& t) { return SameName(t.name, tag.name); });
+  if (it != specs.end())
+    *it = tag;
+  else
+    specs.push_back(tag);
   return Rebuild(table, specs);
 }
 
@@ -134,7 +147,8 @@ Status DeleteTag(TableFile& table, std::string_view name) {
   std::vector<TagSpec> specs;
   Status s = CurrentSpecs(table, &specs);
   if (!s.ok()) return s;
-  auto it = std::find_if(specs.begin(), specs.end(), [&](const TagSpec& t) { return SameName(t.name, name); });
+  auto it = std::find_if(specs.begin(), specs.end(),
+                         [&](const TagSpec& t) { return SameName(t.name, name); });
   if (it == specs.end()) return Status::NotFound("tag " + std::string(name) + " not found");
   specs.erase(it);
   return Rebuild(table, specs);
@@ -222,7 +236,8 @@ Status TagOrderRecords(TableFile& table, std::string_view name, std::vector<uint
   uint32_t recno = 0;
   for (s = order->First(&recno); s.ok() && recno != 0 && trusted; s = order->Next(&recno)) {
     bool indexed = false;
-    if (recno > count || seen[recno] || !file->KeyOf(*tag, recno, &key, &indexed).ok() || !indexed) {
+    if (recno > count || seen[recno] || !file->KeyOf(*tag, recno, &key, &indexed).ok() ||
+        !indexed) {
       trusted = false;
       break;
     }
@@ -243,8 +258,8 @@ Status TagOrderRecords(TableFile& table, std::string_view name, std::vector<uint
 
 std::string LookupKeyExpression(std::string_view column, int width) {
   const std::string c(column);
-  return "PADR(CHRTRAN(STRTRAN(STRTRAN(STRTRAN(" + c + ",\"\\<\",\"\"),\"\\!\",\"\"),\"\\?\",\"\"),\":=\",\"\")," +
-         std::to_string(width) + ")";
+  return "PADR(CHRTRAN(STRTRAN(STRTRAN(STRTRAN(" + c +
+         ",\"\\<\",\"\"),\"\\!\",\"\"),\"\\?\",\"\"),\":=\",\"\")," + std::to_string(width) + ")";
 }
 
 std::string LookupKey(std::string_view text) {
@@ -252,7 +267,8 @@ std::string LookupKey(std::string_view text) {
   for (const char* mark : {"\\<", "\\!", "\\?"}) {
     std::string out;
     size_t at = 0;
-    for (size_t hit; (hit = s.find(mark, at)) != std::string::npos; at = hit + 2) out.append(s, at, hit - at);
+    for (size_t hit; (hit = s.find(mark, at)) != std::string::npos; at = hit + 2)
+      out.append(s, at, hit - at);
     out.append(s, at, std::string::npos);
     s = std::move(out);
   }

@@ -26,21 +26,21 @@ struct TagSpec {
   std::string name;                 // at most 10 characters; matched ignoring case
   std::string expression;           // key expression, e.g. "STR(idshow,6)+STR(frame,6)"
   std::string for_expression = {};  // records for which it is true are indexed; empty: all
-  bool unique = false;         // only the first record of each key is indexed
-  bool descending = false;     // the tag walks from the largest key down
+  bool unique = false;              // only the first record of each key is indexed
+  bool descending = false;          // the tag walks from the largest key down
 };
 
 // What a tag's header says, as `xbdump --tags` prints it.
 struct TagInfo {
-  std::string name;            // as stored (upper case)
+  std::string name;  // as stored (upper case)
   std::string expression;
   std::string for_expression;  // empty when the tag has none
   bool unique = false;
   bool descending = false;
-  bool candidate = false;      // option bit 0x04 (primary / candidate keys)
-  bool nullable = false;       // option bit 0x02: keys carry a null-marker byte
+  bool candidate = false;  // option bit 0x04 (primary / candidate keys)
+  bool nullable = false;   // option bit 0x02: keys carry a null-marker byte
   int key_length = 0;
-  std::string collation;       // "MACHINE" for every tag this engine writes
+  std::string collation;  // "MACHINE" for every tag this engine writes
 };
 
 // Replaces the structural index of `table` with one holding `tags`, built

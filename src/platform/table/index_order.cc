@@ -18,7 +18,8 @@ namespace {
 
 class TagOrder : public RecordOrder {
  public:
-  TagOrder(std::shared_ptr<Holder> holder, std::string tag) : holder_(std::move(holder)), tag_name_(std::move(tag)) {}
+  TagOrder(std::shared_ptr<Holder> holder, std::string tag)
+      : holder_(std::move(holder)), tag_name_(std::move(tag)) {}
 
   Status First(uint32_t* recno) override { return Ends(recno, true); }
   Status Last(uint32_t* recno) override { return Ends(recno, false); }
@@ -35,8 +36,10 @@ class TagOrder : public RecordOrder {
     if (!indexed) return SetEnd(*tag);  // not in this tag: as if past the end
     Position p;
     if (!(s = file().LowerBound(*tag, key, recno, &p)).ok()) return s;
-    if (p.valid() && p.entry().key == key && p.entry().recno == recno) SetOn(std::move(p));
-    else SetGap(std::move(p));
+    if (p.valid() && p.entry().key == key && p.entry().recno == recno)
+      SetOn(std::move(p));
+    else
+      SetGap(std::move(p));
     return Status::Ok();
   }
 
@@ -47,7 +50,8 @@ class TagOrder : public RecordOrder {
     Status s = Resolve(&tag);
     if (!s.ok()) return s;
     std::string bytes;
-    const Value in_table = key.is_text() ? Value::text(file().access().ToTable(key.as_text())) : key;
+    const Value in_table =
+        key.is_text() ? Value::text(file().access().ToTable(key.as_text())) : key;
     if (!(s = EncodeSeekKey(in_table, tag->format, exact, &bytes)).ok()) return s;
     Position p;
     if (!tag->descending()) {
@@ -214,7 +218,9 @@ Status CdxIndex::BeforeChange(uint32_t recno) {
 }
 
 Status CdxIndex::AfterChange(uint32_t recno) {
-  if (!holder_->file) return Status::IoError("the index is closed; it no longer matches record " + std::to_string(recno));
+  if (!holder_->file)
+    return Status::IoError("the index is closed; it no longer matches record " +
+                           std::to_string(recno));
   std::vector<std::optional<std::string>> now;
   Status s = Keys(recno, &now);
   if (!s.ok()) return s;
@@ -234,7 +240,8 @@ Status CdxIndex::AfterChange(uint32_t recno) {
 }
 
 Status CdxIndex::Forget(uint32_t recno) {
-  if (!holder_->file) return Status::IoError("the index is closed; record " + std::to_string(recno) + " stays in it");
+  if (!holder_->file)
+    return Status::IoError("the index is closed; record " + std::to_string(recno) + " stays in it");
   std::vector<std::optional<std::string>> keys;
   Status s = Keys(recno, &keys);
   if (!s.ok()) return s;
@@ -249,7 +256,8 @@ Status CdxIndex::Forget(uint32_t recno) {
 Status CdxIndex::OpenOrder(std::string_view tag, std::unique_ptr<RecordOrder>* out) {
   if (!holder_->file) return Status::NotFound("the index is closed");
   Tag* t = holder_->file->FindTag(tag);
-  if (!t) return Status::NotFound("tag " + std::string(tag) + " not found in " + holder_->file->path());
+  if (!t)
+    return Status::NotFound("tag " + std::string(tag) + " not found in " + holder_->file->path());
   *out = std::make_unique<TagOrder>(holder_, t->name);
   return Status::Ok();
 }
@@ -269,7 +277,9 @@ Status CdxIndex::Keys(uint32_t recno, std::vector<std::optional<std::string>>* o
     std::string key;
     bool indexed = false;
     Status s = holder_->file->KeyOf(tags[i], recno, &key, &indexed);
-    if (!s.ok()) return Status(s.code(), tags[i].Where() + ", record " + std::to_string(recno) + ": " + s.text());
+    if (!s.ok())
+      return Status(s.code(),
+                    tags[i].Where() + ", record " + std::to_string(recno) + ": " + s.text());
     if (indexed) (*out)[i] = std::move(key);
   }
   return Status::Ok();

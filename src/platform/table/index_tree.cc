@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-
 namespace orv::table::cdx {
 
 // ------------------------------------------------------------ record access
@@ -30,7 +29,6 @@ int ComparePrefix(const std::string& key, const std::string& prefix) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-
 constexpr size_t kMaxDepth = 40;
 
 }  // namespace
@@ -39,11 +37,15 @@ constexpr size_t kMaxDepth = 40;
 
 Status MakeTag(const TagSpec& spec, const RecordAccess& access, Tag* out) {
   Tag t;
-  for (char c : spec.name) t.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  for (char c : spec.name)
+    t.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   if (t.name.empty() || t.name.size() > static_cast<size_t>(kDirectoryKeyLength) ||
       !(std::isalpha(static_cast<unsigned char>(t.name[0])) || t.name[0] == '_') ||
-      !std::all_of(t.name.begin(), t.name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; })) {
-    return Status::InvalidArgument("tag name \"" + spec.name + "\" is not 1 to 10 letters, digits or underscores");
+      !std::all_of(t.name.begin(), t.name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+      })) {
+    return Status::InvalidArgument("tag name \"" + spec.name +
+                                   "\" is not 1 to 10 letters, digits or underscores");
   }
   Status s = Expression::Compile(spec.expression, access, &t.key);
   if (!s.ok()) return s;
@@ -51,7 +53,8 @@ Status MakeTag(const TagSpec& spec, const RecordAccess& access, Tag* out) {
     s = Expression::Compile(spec.for_expression, access, &t.filter);
     if (!s.ok()) return s;
     if (t.filter.type().kind != Value::Kind::Logical) {
-      return Status::InvalidArgument("FOR expression \"" + spec.for_expression + "\" is not logical");
+      return Status::InvalidArgument("FOR expression \"" + spec.for_expression +
+                                     "\" is not logical");
     }
   }
   const ExprType& type = t.key.type();
@@ -59,19 +62,40 @@ Status MakeTag(const TagSpec& spec, const RecordAccess& access, Tag* out) {
   f.nullable = type.nullable;
   int body = 0;
   switch (type.kind) {
-    case Value::Kind::Text: f.type = KeyType::kCharacter; body = type.width; break;
-    case Value::Kind::Number: case Value::Kind::Currency: f.type = KeyType::kNumeric; body = 8; break;
-    case Value::Kind::Integer: f.type = KeyType::kInteger; body = 4; break;
-    case Value::Kind::Date: f.type = KeyType::kDate; body = 8; break;
-    case Value::Kind::DateTime: f.type = KeyType::kDateTime; body = 8; break;
-    case Value::Kind::Logical: f.type = KeyType::kLogical; body = 1; break;
+    case Value::Kind::Text:
+      f.type = KeyType::kCharacter;
+      body = type.width;
+      break;
+    case Value::Kind::Number:
+    case Value::Kind::Currency:
+      f.type = KeyType::kNumeric;
+      body = 8;
+      break;
+    case Value::Kind::Integer:
+      f.type = KeyType::kInteger;
+      body = 4;
+      break;
+    case Value::Kind::Date:
+      f.type = KeyType::kDate;
+      body = 8;
+      break;
+    case Value::Kind::DateTime:
+      f.type = KeyType::kDateTime;
+      body = 8;
+      break;
+    case Value::Kind::Logical:
+      f.type = KeyType::kLogical;
+      body = 1;
+      break;
     default:
-      return Status::InvalidArgument("expression \"" + spec.expression + "\" cannot form an index key");
+      return Status::InvalidArgument("expression \"" + spec.expression +
+                                     "\" cannot form an index key");
   }
   f.length = body + (f.nullable ? 1 : 0);
   if (body <= 0 || f.length > kMaxKeyLength) {
-    return Status::InvalidArgument("key of \"" + spec.expression + "\" is " + std::to_string(f.length) +
-                                   " bytes; a key holds 1 to " + std::to_string(kMaxKeyLength));
+    return Status::InvalidArgument("key of \"" + spec.expression + "\" is " +
+                                   std::to_string(f.length) + " bytes; a key holds 1 to " +
+                                   std::to_string(kMaxKeyLength));
   }
   t.format = f;
   t.header.key_length = static_cast<uint16_t>(f.length);
@@ -99,17 +123,39 @@ static Status BindTag(const RecordAccess& access, Tag* t) {
   f.length = t->header.key_length;
   int body = 0;
   switch (type.kind) {
-    case Value::Kind::Text: f.type = KeyType::kCharacter; body = f.value_length(); break;
-    case Value::Kind::Number: case Value::Kind::Currency: f.type = KeyType::kNumeric; body = 8; break;
-    case Value::Kind::Integer: f.type = KeyType::kInteger; body = 4; break;
-    case Value::Kind::Date: f.type = KeyType::kDate; body = 8; break;
-    case Value::Kind::DateTime: f.type = KeyType::kDateTime; body = 8; break;
-    case Value::Kind::Logical: f.type = KeyType::kLogical; body = 1; break;
-    default: return Status::Unsupported(t->Where() + ": expression \"" + t->header.expression + "\" gives no key");
+    case Value::Kind::Text:
+      f.type = KeyType::kCharacter;
+      body = f.value_length();
+      break;
+    case Value::Kind::Number:
+    case Value::Kind::Currency:
+      f.type = KeyType::kNumeric;
+      body = 8;
+      break;
+    case Value::Kind::Integer:
+      f.type = KeyType::kInteger;
+      body = 4;
+      break;
+    case Value::Kind::Date:
+      f.type = KeyType::kDate;
+      body = 8;
+      break;
+    case Value::Kind::DateTime:
+      f.type = KeyType::kDateTime;
+      body = 8;
+      break;
+    case Value::Kind::Logical:
+      f.type = KeyType::kLogical;
+      body = 1;
+      break;
+    default:
+      return Status::Unsupported(t->Where() + ": expression \"" + t->header.expression +
+                                 "\" gives no key");
   }
   if (body <= 0 || body != f.value_length()) {
-    return Status::Corrupt(t->Where() + ": key length " + std::to_string(f.length) + " does not fit the " +
-                           KeyTypeName(f.type) + " key of \"" + t->header.expression + "\"");
+    return Status::Corrupt(t->Where() + ": key length " + std::to_string(f.length) +
+                           " does not fit the " + KeyTypeName(f.type) + " key of \"" +
+                           t->header.expression + "\"");
   }
   t->format = f;
   return Status::Ok();
@@ -122,15 +168,14 @@ IndexFile::IndexFile(std::string path, std::unique_ptr<IndexSource> source)
 
 IndexFile::~IndexFile() { Close(); }
 
-void IndexFile::Close() {
-  file_.reset();
-}
+void IndexFile::Close() { file_.reset(); }
 
 Tag* IndexFile::FindTag(std::string_view name) {
   for (Tag& t : tags_) {
     if (t.name.size() == name.size() &&
         std::equal(t.name.begin(), t.name.end(), name.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+          return std::toupper(static_cast<unsigned char>(a)) ==
+                 std::toupper(static_cast<unsigned char>(b));
         })) {
       return &t;
     }
@@ -141,8 +186,8 @@ Tag* IndexFile::FindTag(std::string_view name) {
 Status IndexFile::CheckOffset(uint32_t offset, const std::string& what) const {
   if (offset == kNoNode || offset % kNodeSize != 0 || offset < kNodeSize ||
       uint64_t{offset} + kNodeSize > size_) {
-    return Status::Corrupt(path_ + ": " + what + " points to " + HexOffset(offset) + ", outside the file (" +
-                           std::to_string(size_) + " bytes)");
+    return Status::Corrupt(path_ + ": " + what + " points to " + HexOffset(offset) +
+                           ", outside the file (" + std::to_string(size_) + " bytes)");
   }
   return Status::Ok();
 }
@@ -157,7 +202,10 @@ Status IndexFile::Open(const std::string& path, std::unique_ptr<IndexSource> sou
     f->writable_ = false;
     s = File::Open(path, File::Mode::kRead, &f->file_);
   }
-  if (!s.ok()) return s.code() == Code::kNotFound ? s : Status(s.code(), path + ": cannot open the index file: " + s.text());
+  if (!s.ok())
+    return s.code() == Code::kNotFound
+               ? s
+               : Status(s.code(), path + ": cannot open the index file: " + s.text());
   uint64_t end = 0;
   if (!(s = f->file_->Size(&end)).ok()) return s;
   if (end > 0xFFFFFE00ull) return Status::Unsupported(path + ": index larger than 4 GiB");
@@ -170,11 +218,14 @@ Status IndexFile::Open(const std::string& path, std::unique_ptr<IndexSource> sou
 
 Status IndexFile::LoadDirectory() {
   char buf[kTagHeaderSize];
-  if (size_ < kTagHeaderSize + kNodeSize) return Status::Corrupt(path_ + ": file too short for a compound index");
-  if (!ReadExactly(0, buf, kTagHeaderSize)) return Status::IoError(path_ + ": cannot read the header");
+  if (size_ < kTagHeaderSize + kNodeSize)
+    return Status::Corrupt(path_ + ": file too short for a compound index");
+  if (!ReadExactly(0, buf, kTagHeaderSize))
+    return Status::IoError(path_ + ": cannot read the header");
   Status s = TagHeader::DecodeFrom(buf, kTagHeaderSize, path_ + " directory", &directory_);
   if (!s.ok()) return s;
-  if ((directory_.options & kOptCompound) == 0) return Status::Unsupported(path_ + ": not a compound index");
+  if ((directory_.options & kOptCompound) == 0)
+    return Status::Unsupported(path_ + ": not a compound index");
   Tag dir;
   dir.name = "(directory)";
   dir.header = directory_;
@@ -191,8 +242,10 @@ Status IndexFile::LoadDirectory() {
     t.header_offset = e.recno;
     s = CheckOffset(e.recno, "directory entry " + t.name);
     if (!s.ok()) return s;
-    if (uint64_t{e.recno} + kTagHeaderSize > size_) return Status::Corrupt(path_ + ": tag header of " + t.name + " runs past the end");
-    if (!ReadExactly(e.recno, buf, kTagHeaderSize)) return Status::IoError(path_ + ": cannot read the header of tag " + t.name);
+    if (uint64_t{e.recno} + kTagHeaderSize > size_)
+      return Status::Corrupt(path_ + ": tag header of " + t.name + " runs past the end");
+    if (!ReadExactly(e.recno, buf, kTagHeaderSize))
+      return Status::IoError(path_ + ": cannot read the header of tag " + t.name);
     s = TagHeader::DecodeFrom(buf, kTagHeaderSize, path_ + " tag " + t.name, &t.header);
     if (!s.ok()) return s;
     s = BindTag(*access_, &t);
@@ -200,7 +253,8 @@ Status IndexFile::LoadDirectory() {
     tags_.push_back(std::move(t));
   }
   // Creation order, as FoxPro numbers the tags.
-  std::stable_sort(tags_.begin(), tags_.end(), [](const Tag& a, const Tag& b) { return a.header_offset < b.header_offset; });
+  std::stable_sort(tags_.begin(), tags_.end(),
+                   [](const Tag& a, const Tag& b) { return a.header_offset < b.header_offset; });
   ++generation_;
   return Status::Ok();
 }
@@ -230,24 +284,28 @@ Status IndexFile::WriteNode(const Tag& tag, uint32_t offset, const Node& node) {
 Status IndexFile::WriteBlock(uint32_t offset, const char* buf) {
   if (!writable_) return Status::ReadOnly(path_ + ": index opened read-only");
   Status s = file_->WriteAt(offset, buf, kNodeSize);
-  if (!s.ok()) return Status::IoError(path_ + ": cannot write node " + HexOffset(offset) + ": " + s.text());
+  if (!s.ok())
+    return Status::IoError(path_ + ": cannot write node " + HexOffset(offset) + ": " + s.text());
   if (offset + kNodeSize > size_) size_ = offset + kNodeSize;
   return Status::Ok();
 }
 
 Status IndexFile::WriteHeader(const Tag& tag) {
   char buf[kTagHeaderSize];
-  if (!tag.header.EncodeTo(buf)) return Status::InvalidArgument(tag.Where() + ": expressions do not fit the header");
+  if (!tag.header.EncodeTo(buf))
+    return Status::InvalidArgument(tag.Where() + ": expressions do not fit the header");
   // Only the first 512 bytes change after creation.
   Status s = file_->WriteAt(tag.header_offset, buf, kNodeSize);
-  if (!s.ok()) return Status::IoError(path_ + ": cannot write the header of " + tag.Where() + ": " + s.text());
+  if (!s.ok())
+    return Status::IoError(path_ + ": cannot write the header of " + tag.Where() + ": " + s.text());
   return Status::Ok();
 }
 
 Status IndexFile::Allocate(uint32_t* offset) {
   if (!writable_) return Status::ReadOnly(path_ + ": index opened read-only");
   const uint32_t at = (size_ + kNodeSize - 1) / kNodeSize * kNodeSize;
-  if (uint64_t{at} + kNodeSize > 0xFFFFFE00ull) return Status::Unsupported(path_ + ": index would pass 4 GiB");
+  if (uint64_t{at} + kNodeSize > 0xFFFFFE00ull)
+    return Status::Unsupported(path_ + ": index would pass 4 GiB");
   char zero[kNodeSize] = {};
   Status s = file_->WriteAt(at, zero, kNodeSize);
   if (!s.ok()) return Status::IoError(path_ + ": cannot grow the index: " + s.text());
@@ -256,7 +314,8 @@ Status IndexFile::Allocate(uint32_t* offset) {
   return Status::Ok();
 }
 
-Status KeyOf(const RecordAccess& access, const Tag& tag, uint32_t recno, std::string* key, bool* indexed) {
+Status KeyOf(const RecordAccess& access, const Tag& tag, uint32_t recno, std::string* key,
+             bool* indexed) {
   *indexed = true;
   Value v;
   Status s;
@@ -280,9 +339,13 @@ Status IndexFile::Descend(const Tag& tag, Pred goes_right, std::vector<PathItem>
   path->clear();
   uint32_t offset = tag.header.root;
   for (;;) {
-    if (path->size() >= kMaxDepth) return Status::Corrupt(path_ + " " + tag.Where() + ": tree deeper than " + std::to_string(kMaxDepth) + " levels (a loop?)");
+    if (path->size() >= kMaxDepth)
+      return Status::Corrupt(path_ + " " + tag.Where() + ": tree deeper than " +
+                             std::to_string(kMaxDepth) + " levels (a loop?)");
     for (const PathItem& p : *path) {
-      if (p.offset == offset) return Status::Corrupt(path_ + " " + tag.Where() + ": node " + HexOffset(offset) + " is its own descendant");
+      if (p.offset == offset)
+        return Status::Corrupt(path_ + " " + tag.Where() + ": node " + HexOffset(offset) +
+                               " is its own descendant");
     }
     PathItem item{offset, {}, 0};
     Status s = ReadNode(tag, offset, &item.node);
@@ -295,8 +358,11 @@ Status IndexFile::Descend(const Tag& tag, Pred goes_right, std::vector<PathItem>
     path->push_back(std::move(item));
     if (leaf) return Status::Ok();
     PathItem& back = path->back();
-    if (back.node.entries.empty()) return Status::Corrupt(path_ + " " + tag.Where() + ": interior node " + HexOffset(offset) + " without keys");
-    if (back.index == static_cast<int>(back.node.entries.size())) --back.index;  // past every separator
+    if (back.node.entries.empty())
+      return Status::Corrupt(path_ + " " + tag.Where() + ": interior node " + HexOffset(offset) +
+                             " without keys");
+    if (back.index == static_cast<int>(back.node.entries.size()))
+      --back.index;  // past every separator
     offset = back.node.entries[static_cast<size_t>(back.index)].child;
   }
 }
@@ -324,11 +390,14 @@ Status IndexFile::Step(const Tag& tag, Position* pos, bool forward) {
       pos->index = 0;
       return Status::Ok();
     }
-    if (++pos->hops > max_hops) return Status::Corrupt(path_ + " " + tag.Where() + ": loop in the leaf chain");
+    if (++pos->hops > max_hops)
+      return Status::Corrupt(path_ + " " + tag.Where() + ": loop in the leaf chain");
     Node n;
     Status s = ReadNode(tag, next, &n);
     if (!s.ok()) return s;
-    if (!n.leaf()) return Status::Corrupt(path_ + " " + tag.Where() + ": sibling " + HexOffset(next) + " of a leaf is not a leaf");
+    if (!n.leaf())
+      return Status::Corrupt(path_ + " " + tag.Where() + ": sibling " + HexOffset(next) +
+                             " of a leaf is not a leaf");
     pos->leaf = next;
     pos->node = std::move(n);
     pos->index = forward ? 0 : static_cast<int>(pos->node.entries.size()) - 1;
@@ -338,7 +407,8 @@ Status IndexFile::Step(const Tag& tag, Position* pos, bool forward) {
 
 Status IndexFile::First(const Tag& tag, Position* pos) {
   std::vector<PathItem> path;
-  Status s = Descend(tag, [](const Entry&) { return false; }, &path);
+  Status s = Descend(
+      tag, [](const Entry&) { return false; }, &path);
   if (!s.ok()) return s;
   *pos = FromPath(path.back().offset, std::move(path.back().node), -1);
   return Step(tag, pos, true);
@@ -346,14 +416,16 @@ Status IndexFile::First(const Tag& tag, Position* pos) {
 
 Status IndexFile::Last(const Tag& tag, Position* pos) {
   std::vector<PathItem> path;
-  Status s = Descend(tag, [](const Entry&) { return true; }, &path);
+  Status s = Descend(
+      tag, [](const Entry&) { return true; }, &path);
   if (!s.ok()) return s;
   const int n = static_cast<int>(path.back().node.entries.size());
   *pos = FromPath(path.back().offset, std::move(path.back().node), n);
   return Step(tag, pos, false);
 }
 
-Status IndexFile::LowerBound(const Tag& tag, const std::string& key, uint32_t recno, Position* pos) {
+Status IndexFile::LowerBound(const Tag& tag, const std::string& key, uint32_t recno,
+                             Position* pos) {
   std::vector<PathItem> path;
   auto right = [&](const Entry& e) { return Compare(e.key, e.recno, key, recno) < 0; };
   Status s = Descend(tag, right, &path);
@@ -386,7 +458,9 @@ Status IndexFile::ReadAll(const Tag& tag, std::vector<Entry>* out) {
   Status s = First(tag, &pos);
   const uint64_t limit = uint64_t{size_ / kNodeSize} * (kLeafSpace + 1);
   while (s.ok() && pos.valid()) {
-    if (out->size() > limit) return Status::Corrupt(path_ + " " + tag.Where() + ": more keys than the file can hold (a loop?)");
+    if (out->size() > limit)
+      return Status::Corrupt(path_ + " " + tag.Where() +
+                             ": more keys than the file can hold (a loop?)");
     out->push_back(pos.entry());
     s = Step(tag, &pos, true);
   }
@@ -436,7 +510,8 @@ Status IndexFile::Commit(Tag& tag, std::vector<PathItem>& path, size_t level) {
     if (!(s = WriteBlock(item.offset, buf)).ok()) return s;
   } else {
     size_t at = 0;
-    if (!SplitPoint(node, klen, fill, &at)) return Status::InvalidArgument(tag.Where() + ": a key does not fit a node");
+    if (!SplitPoint(node, klen, fill, &at))
+      return Status::InvalidArgument(tag.Where() + ": a key does not fit a node");
     Node right;
     right.attributes = static_cast<uint16_t>(node.attributes & ~kAttrRoot);
     right.entries.assign(node.entries.begin() + static_cast<long>(at), node.entries.end());
@@ -487,7 +562,8 @@ Status IndexFile::Commit(Tag& tag, std::vector<PathItem>& path, size_t level) {
 }
 
 Status IndexFile::Insert(Tag& tag, const std::string& key, uint32_t recno) {
-  if (key.size() != tag.header.key_length) return Status::InvalidArgument(tag.Where() + ": key of the wrong length");
+  if (key.size() != tag.header.key_length)
+    return Status::InvalidArgument(tag.Where() + ": key of the wrong length");
   Status s;
   if (tag.unique()) {
     Position p;
@@ -495,7 +571,8 @@ Status IndexFile::Insert(Tag& tag, const std::string& key, uint32_t recno) {
     if (p.valid() && p.entry().key == key) return Status::Ok();  // the first record keeps the key
   }
   std::vector<PathItem> path;
-  s = Descend(tag, [&](const Entry& e) { return Compare(e.key, e.recno, key, recno) < 0; }, &path);
+  s = Descend(
+      tag, [&](const Entry& e) { return Compare(e.key, e.recno, key, recno) < 0; }, &path);
   if (!s.ok()) return s;
   PathItem& leaf = path.back();
   leaf.node.entries.insert(leaf.node.entries.begin() + leaf.index, Entry{key, recno, 0});
@@ -538,7 +615,8 @@ Status IndexFile::RemoveFromParent(Tag& tag, std::vector<PathItem>& path, size_t
 
 Status IndexFile::Remove(Tag& tag, const std::string& key, uint32_t recno) {
   std::vector<PathItem> path;
-  Status s = Descend(tag, [&](const Entry& e) { return Compare(e.key, e.recno, key, recno) < 0; }, &path);
+  Status s = Descend(
+      tag, [&](const Entry& e) { return Compare(e.key, e.recno, key, recno) < 0; }, &path);
   if (!s.ok()) return s;
   PathItem& leaf = path.back();
   auto& es = leaf.node.entries;
@@ -550,7 +628,8 @@ Status IndexFile::Remove(Tag& tag, const std::string& key, uint32_t recno) {
     if (!(s = LowerBound(tag, key, recno, &p)).ok()) return s;
     if (!p.valid() || p.entry().key != key || p.entry().recno != recno) {
       if (tag.unique()) return Status::Ok();  // only the first record of a key is indexed
-      return Status::Corrupt(path_ + " " + tag.Where() + ": record " + std::to_string(recno) + " is missing from the tag");
+      return Status::Corrupt(path_ + " " + tag.Where() + ": record " + std::to_string(recno) +
+                             " is missing from the tag");
     }
     p.node.entries.erase(p.node.entries.begin() + p.index);
     ++generation_;
@@ -569,9 +648,17 @@ namespace {
 // Appends the nodes of one tag built from sorted keys to `image`, whose
 // byte 0 is file offset 0; returns the root's offset. Leaves are filled as
 // far as they go, left to right, then each interior level above them.
-bool BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, std::string* image, uint32_t* root) {
+bool BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, std::string* image,
+              uint32_t* root) {
   bool ok = true;
-  auto width = [](uint32_t v) { int b = 0; while (v) { ++b; v >>= 1; } return b; };
+  auto width = [](uint32_t v) {
+    int b = 0;
+    while (v) {
+      ++b;
+      v >>= 1;
+    }
+    return b;
+  };
   const int count_bits = width(static_cast<uint32_t>(key_length));
   const size_t klen = static_cast<size_t>(key_length);
   const uint32_t first_leaf = static_cast<uint32_t>(image->size());
@@ -580,8 +667,10 @@ bool BulkLoad(const std::vector<KeyView>& keys, int key_length, char fill, std::
     const uint32_t at = static_cast<uint32_t>(image->size());
     image->resize(image->size() + kNodeSize);
     ok = ok && EncodeLeaf(keys.data() + begin, end - begin, key_length, fill, kAttrLeaf,
-                          at == first_leaf ? kNoNode : at - kNodeSize, at + kNodeSize, image->data() + at);
-    if (end > begin) parents.push_back({std::string(keys[end - 1].key, klen), keys[end - 1].recno, at});
+                          at == first_leaf ? kNoNode : at - kNodeSize, at + kNodeSize,
+                          image->data() + at);
+    if (end > begin)
+      parents.push_back({std::string(keys[end - 1].key, klen), keys[end - 1].recno, at});
   };
   size_t begin = 0, stored = 0;
   uint32_t max_recno = 0;
@@ -645,13 +734,15 @@ void ToUpper(std::string& s) {
 
 }  // namespace
 
-Status IndexFile::Build(const std::string& path, const IndexSource& access, const std::vector<TagSpec>& specs) {
+Status IndexFile::Build(const std::string& path, const IndexSource& access,
+                        const std::vector<TagSpec>& specs) {
   std::vector<Tag> tags(specs.size());
   for (size_t i = 0; i < specs.size(); ++i) {
     Status s = MakeTag(specs[i], access, &tags[i]);
     if (!s.ok()) return s;
     for (size_t j = 0; j < i; ++j) {
-      if (tags[j].name == tags[i].name) return Status::InvalidArgument("tag " + tags[i].name + " given twice");
+      if (tags[j].name == tags[i].name)
+        return Status::InvalidArgument("tag " + tags[i].name + " given twice");
     }
   }
   std::string image(kTagHeaderSize, '\0');
@@ -674,10 +765,12 @@ Status IndexFile::Build(const std::string& path, const IndexSource& access, cons
     for (uint32_t r = 1; r <= count; ++r) {
       bool indexed = false;
       Status s = cdx::KeyOf(access, tag, r, &key, &indexed);
-      if (!s.ok()) return Status(s.code(), tag.Where() + ", record " + std::to_string(r) + ": " + s.text());
+      if (!s.ok())
+        return Status(s.code(), tag.Where() + ", record " + std::to_string(r) + ": " + s.text());
       if (!indexed) continue;
       uint64_t prefix = 0;
-      for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < klen ? static_cast<unsigned char>(key[i]) : 0u);
+      for (size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < klen ? static_cast<unsigned char>(key[i]) : 0u);
       items.push_back({prefix, r, static_cast<uint32_t>(items.size())});
       keys.append(key);
     }
@@ -711,7 +804,8 @@ Status IndexFile::Build(const std::string& path, const IndexSource& access, cons
     name.resize(kDirectoryKeyLength, ' ');
     directory.push_back(Entry{name, tag.header_offset, 0});
   }
-  std::sort(directory.begin(), directory.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::sort(directory.begin(), directory.end(),
+            [](const Entry& a, const Entry& b) { return a.key < b.key; });
   std::vector<KeyView> names;
   for (const Entry& e : directory) names.push_back({e.key.data(), e.recno});
   TagHeader dir;

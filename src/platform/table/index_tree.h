@@ -37,7 +37,9 @@ class TableAccess : public IndexSource {
   const std::vector<FieldDef>& Fields() const override { return table_.fields(); }
   int FieldIndex(std::string_view name) const override { return table_.FieldIndex(name); }
   Status Read(uint32_t recno, int field, Value* out) const override;
-  Status IsDeleted(uint32_t recno, bool* deleted) const override { return table_.IsDeleted(recno, deleted); }
+  Status IsDeleted(uint32_t recno, bool* deleted) const override {
+    return table_.IsDeleted(recno, deleted);
+  }
   bool LatinLetters() const override { return code_page_.number() == 1252; }
   uint32_t RecordCount() const override { return table_.record_count(); }
   bool ReadOnly() const override { return table_.read_only(); }
@@ -65,7 +67,8 @@ struct Tag {
 Status MakeTag(const TagSpec& spec, const RecordAccess& access, Tag* out);
 
 // Key of record `recno` in `tag`; *indexed false when its FOR clause is false.
-Status KeyOf(const RecordAccess& access, const Tag& tag, uint32_t recno, std::string* key, bool* indexed);
+Status KeyOf(const RecordAccess& access, const Tag& tag, uint32_t recno, std::string* key,
+             bool* indexed);
 
 // A position in a tag's leaf chain.
 struct Position {
@@ -73,7 +76,9 @@ struct Position {
   Node node;
   int index = 0;
   uint32_t hops = 0;  // leaves entered since the position was found (loop guard)
-  bool valid() const { return leaf != kNoNode && index >= 0 && index < static_cast<int>(node.entries.size()); }
+  bool valid() const {
+    return leaf != kNoNode && index >= 0 && index < static_cast<int>(node.entries.size());
+  }
   const Entry& entry() const { return node.entries[static_cast<size_t>(index)]; }
 };
 
@@ -86,7 +91,8 @@ class IndexFile {
 
   // Writes a new file at `path` with `specs` built from the records of
   // `source` (through a temporary file renamed over `path`).
-  static Status Build(const std::string& path, const IndexSource& source, const std::vector<TagSpec>& specs);
+  static Status Build(const std::string& path, const IndexSource& source,
+                      const std::vector<TagSpec>& specs);
 
   const std::string& path() const { return path_; }
   std::vector<Tag>& tags() { return tags_; }

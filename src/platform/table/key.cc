@@ -34,12 +34,18 @@ std::string EncodeIntegerKey(int32_t v) {
 
 const char* KeyTypeName(KeyType type) {
   switch (type) {
-    case KeyType::kCharacter: return "character";
-    case KeyType::kNumeric: return "numeric";
-    case KeyType::kInteger: return "integer";
-    case KeyType::kDate: return "date";
-    case KeyType::kDateTime: return "date-time";
-    case KeyType::kLogical: return "logical";
+    case KeyType::kCharacter:
+      return "character";
+    case KeyType::kNumeric:
+      return "numeric";
+    case KeyType::kInteger:
+      return "integer";
+    case KeyType::kDate:
+      return "date";
+    case KeyType::kDateTime:
+      return "date-time";
+    case KeyType::kLogical:
+      return "logical";
   }
   return "?";
 }
@@ -84,7 +90,8 @@ Status EncodeBody(const Value& value, const KeyFormat& format, std::string* out)
       if (value.kind() == Value::Kind::Date) {
         *out = EncodeDoubleKey(value.as_date().empty() ? 0.0 : value.as_date().julian_day());
       } else if (value.kind() == Value::Kind::DateTime) {
-        *out = EncodeDoubleKey(value.as_datetime().empty() ? 0.0 : value.as_datetime().date.julian_day());
+        *out = EncodeDoubleKey(value.as_datetime().empty() ? 0.0
+                                                           : value.as_datetime().date.julian_day());
       } else {
         return Mismatch(value, format);
       }

@@ -115,7 +115,8 @@ Status MemoPointer(const RecordContext& ctx, const uint8_t* record, int i, uint3
       return Status::Corrupt(FieldName(ctx, i) + " holds no memo block number");
     digits = true;
     v = v * 10 + (p[k] - '0');
-    if (v > 0xFFFFFFFFu) return Status::Corrupt(FieldName(ctx, i) + ": memo block number too large");
+    if (v > 0xFFFFFFFFu)
+      return Status::Corrupt(FieldName(ctx, i) + ": memo block number too large");
   }
   *block = static_cast<uint32_t>(v);
   return Status::Ok();
@@ -131,15 +132,18 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
   }
   switch (f.type) {
     case FieldType::kCharacter:
-      ctx.code_page.ToUtf8(std::string_view(reinterpret_cast<const char*>(p), f.width), &out->reset_text());
+      ctx.code_page.ToUtf8(std::string_view(reinterpret_cast<const char*>(p), f.width),
+                           &out->reset_text());
       return Status::Ok();
     case FieldType::kVarchar:
     case FieldType::kVarbinary: {
       size_t n = static_cast<size_t>(f.width);
       if (GetBit(ctx, record, slot.length_bit)) n = std::min<size_t>(p[f.width - 1], n - 1);
       std::string_view raw(reinterpret_cast<const char*>(p), n);
-      if (f.type == FieldType::kVarbinary) out->reset_bytes().assign(raw);
-      else ctx.code_page.ToUtf8(raw, &out->reset_text());
+      if (f.type == FieldType::kVarbinary)
+        out->reset_bytes().assign(raw);
+      else
+        ctx.code_page.ToUtf8(raw, &out->reset_text());
       return Status::Ok();
     }
     case FieldType::kNumeric:
@@ -150,9 +154,21 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
       return Status::Ok();
     case FieldType::kLogical:
       switch (p[0]) {
-        case 'T': case 't': case 'Y': case 'y': *out = Value::logical(true); break;
-        case 'F': case 'f': case 'N': case 'n': *out = Value::logical(false); break;
-        default: *out = Value(); break;
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+          *out = Value::logical(true);
+          break;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+          *out = Value::logical(false);
+          break;
+        default:
+          *out = Value();
+          break;
       }
       return Status::Ok();
     case FieldType::kDate:
@@ -193,8 +209,10 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
       }
       const bool binary = f.type != FieldType::kMemo || f.binary;
       if (block == 0) {
-        if (binary) out->reset_bytes();
-        else out->reset_text();
+        if (binary)
+          out->reset_bytes();
+        else
+          out->reset_text();
         return Status::Ok();
       }
       if (!ctx.memo)
@@ -203,8 +221,10 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
       MemoBlockType type = MemoBlockType::kText;
       Status s = ctx.memo->View(block, &data, &type);
       if (!s.ok()) return s;
-      if (binary || type != MemoBlockType::kText) out->reset_bytes().assign(data);
-      else ctx.code_page.ToUtf8(data, &out->reset_text());
+      if (binary || type != MemoBlockType::kText)
+        out->reset_bytes().assign(data);
+      else
+        ctx.code_page.ToUtf8(data, &out->reset_text());
       return Status::Ok();
     }
     case FieldType::kNullFlags:
@@ -265,8 +285,10 @@ Status EncodeField(const RecordContext& ctx, uint8_t* record, int i, const Value
     }
     // A field without null support takes null as its empty value.
     if (memo) {
-      if (ctx.header->ascii_memo_pointers()) std::memset(p, ' ', width);
-      else std::memset(p, 0, width);
+      if (ctx.header->ascii_memo_pointers())
+        std::memset(p, ' ', width);
+      else
+        std::memset(p, 0, width);
       return Status::Ok();
     }
   }
@@ -307,9 +329,12 @@ Status EncodeField(const RecordContext& ctx, uint8_t* record, int i, const Value
       break;
     case FieldType::kInteger: {
       int64_t n = 0;
-      if (v.kind() == Value::Kind::Integer) n = v.as_integer();
-      else if (v.kind() == Value::Kind::Number) n = static_cast<int64_t>(std::llround(v.to_double()));
-      else if (!v.is_null()) return Mismatch(ctx, i, v);
+      if (v.kind() == Value::Kind::Integer)
+        n = v.as_integer();
+      else if (v.kind() == Value::Kind::Number)
+        n = static_cast<int64_t>(std::llround(v.to_double()));
+      else if (!v.is_null())
+        return Mismatch(ctx, i, v);
       if (n < INT32_MIN || n > INT32_MAX)
         return Status::InvalidArgument(FieldName(ctx, i) + ": " + std::to_string(n) +
                                        " is out of the integer range");
@@ -318,24 +343,33 @@ Status EncodeField(const RecordContext& ctx, uint8_t* record, int i, const Value
       break;
     }
     case FieldType::kLogical:
-      if (v.is_null()) bytes = " ";
-      else if (v.kind() == Value::Kind::Logical) bytes = v.as_logical() ? "T" : "F";
-      else return Mismatch(ctx, i, v);
+      if (v.is_null())
+        bytes = " ";
+      else if (v.kind() == Value::Kind::Logical)
+        bytes = v.as_logical() ? "T" : "F";
+      else
+        return Mismatch(ctx, i, v);
       break;
     case FieldType::kDate: {
       Date d;
-      if (v.kind() == Value::Kind::Date) d = v.as_date();
-      else if (v.kind() == Value::Kind::DateTime) d = v.as_datetime().date;
-      else if (!v.is_null()) return Mismatch(ctx, i, v);
+      if (v.kind() == Value::Kind::Date)
+        d = v.as_date();
+      else if (v.kind() == Value::Kind::DateTime)
+        d = v.as_datetime().date;
+      else if (!v.is_null())
+        return Mismatch(ctx, i, v);
       if (!d.valid()) return Status::InvalidArgument(FieldName(ctx, i) + ": invalid date");
       bytes = d.to_dtos();
       break;
     }
     case FieldType::kDateTime: {
       DateTime t;
-      if (v.kind() == Value::Kind::DateTime) t = v.as_datetime();
-      else if (v.kind() == Value::Kind::Date) t.date = v.as_date();
-      else if (!v.is_null()) return Mismatch(ctx, i, v);
+      if (v.kind() == Value::Kind::DateTime)
+        t = v.as_datetime();
+      else if (v.kind() == Value::Kind::Date)
+        t.date = v.as_date();
+      else if (!v.is_null())
+        return Mismatch(ctx, i, v);
       if (!t.date.valid() || t.millis < 0 || t.millis >= 86'400'000)
         return Status::InvalidArgument(FieldName(ctx, i) + ": invalid date-time");
       bytes.resize(8);
@@ -346,10 +380,14 @@ Status EncodeField(const RecordContext& ctx, uint8_t* record, int i, const Value
     }
     case FieldType::kCurrency: {
       int64_t c = 0;
-      if (v.kind() == Value::Kind::Currency) c = v.as_currency().ten_thousandths;
-      else if (v.kind() == Value::Kind::Integer) c = v.as_integer() * 10000;
-      else if (v.kind() == Value::Kind::Number) c = std::llround(v.to_double() * 10000.0);
-      else if (!v.is_null()) return Mismatch(ctx, i, v);
+      if (v.kind() == Value::Kind::Currency)
+        c = v.as_currency().ten_thousandths;
+      else if (v.kind() == Value::Kind::Integer)
+        c = v.as_integer() * 10000;
+      else if (v.kind() == Value::Kind::Number)
+        c = std::llround(v.to_double() * 10000.0);
+      else if (!v.is_null())
+        return Mismatch(ctx, i, v);
       bytes.resize(8);
       PutLe64(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint64_t>(c));
       break;
@@ -357,8 +395,10 @@ Status EncodeField(const RecordContext& ctx, uint8_t* record, int i, const Value
     case FieldType::kDouble:
       if (ctx.header->is_visual_foxpro()) {
         double d = 0;
-        if (v.is_numeric()) d = v.to_double();
-        else if (!v.is_null()) return Mismatch(ctx, i, v);
+        if (v.is_numeric())
+          d = v.to_double();
+        else if (!v.is_null())
+          return Mismatch(ctx, i, v);
         bytes.resize(8);
         std::memcpy(bytes.data(), &d, 8);
         break;
@@ -413,7 +453,9 @@ void BlankRecord(const RecordContext& ctx, uint8_t* record) {
     uint8_t* p = record + layout.slots[i].offset;
     const bool memo = IsMemoType(f.type, *ctx.header);
     switch (f.type) {
-      case FieldType::kInteger: case FieldType::kCurrency: case FieldType::kDateTime:
+      case FieldType::kInteger:
+      case FieldType::kCurrency:
+      case FieldType::kDateTime:
         std::memset(p, 0, static_cast<size_t>(f.width));
         break;
       case FieldType::kDouble:
@@ -427,7 +469,8 @@ void BlankRecord(const RecordContext& ctx, uint8_t* record) {
     }
     if (memo && !ctx.header->ascii_memo_pointers()) std::memset(p, 0, static_cast<size_t>(f.width));
   }
-  if (layout.null_flags_width) std::memset(record + layout.null_flags_offset, 0, layout.null_flags_width);
+  if (layout.null_flags_width)
+    std::memset(record + layout.null_flags_offset, 0, layout.null_flags_width);
   // Blank V/Q values are empty, not a field full of blanks.
   for (size_t i = 0; i < layout.fields.size(); ++i) {
     const FieldDef& f = layout.fields[i];

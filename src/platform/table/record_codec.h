@@ -29,8 +29,8 @@ struct RecordContext {
   const DbfHeader* header = nullptr;
   const TableLayout* layout = nullptr;
   CodePage code_page = CodePage::FromNumber(1252);
-  MemoFile* memo = nullptr;   // nullptr when the table has none
-  std::string memo_problem;   // why there is no memo file, for errors
+  MemoFile* memo = nullptr;  // nullptr when the table has none
+  std::string memo_problem;  // why there is no memo file, for errors
   const std::string* path = nullptr;
 };
 

@@ -42,7 +42,8 @@ Status RowBuffer::Replace(uint32_t recno, int field, const Value& value) {
 }
 
 Status RowBuffer::ReplaceCurrent(int field, const Value& value) {
-  if (cursor_ == nullptr || cursor_->eof()) return Status::InvalidArgument(file_.path() + ": no current record");
+  if (cursor_ == nullptr || cursor_->eof())
+    return Status::InvalidArgument(file_.path() + ": no current record");
   return Replace(cursor_->recno(), field, value);
 }
 
@@ -105,7 +106,8 @@ Status RowBuffer::Append(const std::vector<std::pair<int, Value>>& values, uint3
 std::vector<uint32_t> RowBuffer::ModifiedRecords() const {
   std::vector<uint32_t> out;
   for (const auto& [recno, row] : rows_) out.push_back(recno);
-  for (size_t i = 0; i < appended_.size(); ++i) out.push_back(file_.record_count() + 1 + static_cast<uint32_t>(i));
+  for (size_t i = 0; i < appended_.size(); ++i)
+    out.push_back(file_.record_count() + 1 + static_cast<uint32_t>(i));
   return out;
 }
 
@@ -118,7 +120,8 @@ Status RowBuffer::FirstChangedByOthers(uint32_t* recno) {
   return FirstChangedByOthers([](uint32_t) { return true; }, recno);
 }
 
-Status RowBuffer::FirstChangedByOthers(const std::function<bool(uint32_t)>& wanted, uint32_t* recno) {
+Status RowBuffer::FirstChangedByOthers(const std::function<bool(uint32_t)>& wanted,
+                                       uint32_t* recno) {
   *recno = 0;
   // Read past this handle's read cache: another process may have written.
   Status s = file_.Refresh();
@@ -151,8 +154,8 @@ RowBuffer::SaveResult RowBuffer::SaveRecord(uint32_t recno, bool force) {
   return SaveRows([recno](uint32_t r) { return r == recno; }, false, force);
 }
 
-RowBuffer::SaveResult RowBuffer::SaveRows(const std::function<bool(uint32_t)>& wanted, bool appended,
-                                          bool force) {
+RowBuffer::SaveResult RowBuffer::SaveRows(const std::function<bool(uint32_t)>& wanted,
+                                          bool appended, bool force) {
   SaveResult result;
   std::vector<uint32_t> locked;
   struct Unlock {
@@ -166,7 +169,8 @@ RowBuffer::SaveResult RowBuffer::SaveRows(const std::function<bool(uint32_t)>& w
     if (!wanted(recno)) continue;
     Status s = file_.LockRecord(recno);
     if (!s.ok()) {
-      result.outcome = s.code() == Code::kLocked ? SaveResult::Outcome::kLocked : SaveResult::Outcome::kFailed;
+      result.outcome =
+          s.code() == Code::kLocked ? SaveResult::Outcome::kLocked : SaveResult::Outcome::kFailed;
       result.recno = recno;
       result.status = s;
       return result;

@@ -8,7 +8,8 @@ namespace {
 bool SameAlias(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -46,7 +47,8 @@ Status Session::Use(const std::string& path, const std::string& alias, const Ope
   std::unique_ptr<TableFile> file;
   Status s = TableFile::Open(path, options, &file);
   // USE name without an extension means name.dbf.
-  if (s.code() == Code::kNotFound && HasNoExtension(path)) s = TableFile::Open(path + ".dbf", options, &file);
+  if (s.code() == Code::kNotFound && HasNoExtension(path))
+    s = TableFile::Open(path + ".dbf", options, &file);
   if (!s.ok()) return s;
   const int area = NextFreeWorkArea();
   std::unique_ptr<Cursor> cursor(new Cursor(this, name, area, std::move(file)));
@@ -73,7 +75,8 @@ Status Session::Select(std::string_view alias) {
 }
 
 Status Session::SelectArea(int area) {
-  if (area < 0 || area > 32767) return Status::InvalidArgument("no work area " + std::to_string(area));
+  if (area < 0 || area > 32767)
+    return Status::InvalidArgument("no work area " + std::to_string(area));
   selected_area_ = area == 0 ? NextFreeWorkArea() : area;
   return Status::Ok();
 }

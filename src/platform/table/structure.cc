@@ -311,8 +311,8 @@ Status FinishStructureChange(const std::string& dbf_path) {
   if (s.ok()) s = File::SyncFolder(FolderOf(dbf_path));
   if (s.ok()) s = File::Remove(journal);
   if (!s.ok())
-    return Status(s.code(), dbf_path + ": an interrupted structure change cannot be finished: " +
-                                s.text());
+    return Status(s.code(),
+                  dbf_path + ": an interrupted structure change cannot be finished: " + s.text());
   return Status::Ok();
 }
 

@@ -123,7 +123,9 @@ class StructuralIndex {
   virtual Status AfterChange(uint32_t recno) = 0;
   // Removes every key of a record that is about to be cut off the table
   // (a transaction undoing its appends).
-  virtual Status Forget(uint32_t recno) { return Status::Unsupported("this index cannot forget a record"); }
+  virtual Status Forget(uint32_t recno) {
+    return Status::Unsupported("this index cannot forget a record");
+  }
   virtual Status OpenOrder(std::string_view tag, std::unique_ptr<RecordOrder>* out) = 0;
   virtual std::vector<std::string> TagNames() const = 0;
 };
@@ -150,11 +152,11 @@ class TableFile {
   bool exclusive() const;
   uint32_t header_length() const;
   uint32_t record_length() const;
-  uint8_t table_flags() const;        // header byte 28
-  bool in_database() const;           // belongs to a database container (flag 0x04)
+  uint8_t table_flags() const;  // header byte 28
+  bool in_database() const;     // belongs to a database container (flag 0x04)
   bool has_memo_file() const;
-  uint32_t memo_block_size() const;   // 0 without a memo file
-  Date last_update() const;           // header bytes 1-3; empty when invalid
+  uint32_t memo_block_size() const;  // 0 without a memo file
+  Date last_update() const;          // header bytes 1-3; empty when invalid
   // Why the structural index could not be attached (Ok when it was, or
   // when the table has none). The table then stays in record order.
   const Status& index_status() const;

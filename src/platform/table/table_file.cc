@@ -147,8 +147,9 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
   const bool can_lock_exclusive = t->dbf->writable();
   s = t->dbf->Lock(kOpenLock, 1, options.exclusive && can_lock_exclusive);
   if (s.code() == Code::kLocked)
-    return Status::Locked(dbf_path + (options.exclusive ? ": the table is in use elsewhere"
-                                                        : ": the table is open exclusively elsewhere"));
+    return Status::Locked(dbf_path + (options.exclusive
+                                          ? ": the table is in use elsewhere"
+                                          : ": the table is open exclusively elsewhere"));
   if (!s.ok()) return s;
 
   // The header before the size: another process appends the record first
@@ -167,8 +168,11 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
   t->header = DbfHeader::Parse(head);
   const DbfHeader& h = t->header;
   if (!h.known_version())
-    return Status::Unsupported(dbf_path + ": unknown table version byte 0x" +
-                               [&] { char b[4]; std::snprintf(b, sizeof b, "%02X", h.version); return std::string(b); }());
+    return Status::Unsupported(dbf_path + ": unknown table version byte 0x" + [&] {
+      char b[4];
+      std::snprintf(b, sizeof b, "%02X", h.version);
+      return std::string(b);
+    }());
   if (h.header_length < kDbfHeaderSize + 1)
     return Status::Corrupt(dbf_path + ": header length " + std::to_string(h.header_length) +
                            " is too small");
@@ -188,7 +192,8 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
   std::vector<uint8_t> header_bytes(h.header_length);
   s = t->dbf->ReadAt(0, header_bytes.data(), header_bytes.size(), &got);
   if (!s.ok()) return s;
-  if (got < header_bytes.size()) return Status::Corrupt(dbf_path + ": the header shrank while reading");
+  if (got < header_bytes.size())
+    return Status::Corrupt(dbf_path + ": the header shrank while reading");
   s = ParseFieldDescriptors(h, header_bytes.data(), header_bytes.size(), dbf_path, &t->layout);
   if (!s.ok()) return s;
 
@@ -198,7 +203,8 @@ Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
   t->ctx.code_page = options.code_page != 0
                          ? CodePage::FromNumber(options.code_page)
                          : CodePage::FromMark(h.code_page_mark, h.is_visual_foxpro() ? 1252 : 850);
-  if (!t->ctx.code_page.known()) return Status::InvalidArgument("unknown code page " + std::to_string(options.code_page));
+  if (!t->ctx.code_page.known())
+    return Status::InvalidArgument("unknown code page " + std::to_string(options.code_page));
   s = OpenMemo(*t, t->dbf->writable() && !t->options.read_only);
   if (!s.ok()) return s;
   t->reader = CachedReader(t->dbf.get());
@@ -232,7 +238,8 @@ Status TableFile::Create(const std::string& dbf_path, const TableSpec& spec,
     case TableVersion::kDBase3:
     case TableVersion::kDBase3Memo:
       if (memo_fields)
-        return Status::Unsupported(dbf_path + ": this engine writes no dBASE \".dbt\" memo files; "
+        return Status::Unsupported(dbf_path +
+                                   ": this engine writes no dBASE \".dbt\" memo files; "
                                    "use a FoxPro version for memo fields");
       h.version = 0x03;
       break;
@@ -403,7 +410,8 @@ Status TableFile::Write(uint32_t recno, int field, const Value& value) {
     const uint32_t flags_at = impl_->layout.null_flags_offset;
     if (s.ok() && impl_->layout.null_flags_width &&
         std::memcmp(record.data() + flags_at, current_flags.data(), current_flags.size()) != 0)
-      s = impl_->dbf->WriteAt(at + flags_at, record.data() + flags_at, impl_->layout.null_flags_width);
+      s = impl_->dbf->WriteAt(at + flags_at, record.data() + flags_at,
+                              impl_->layout.null_flags_width);
   }
   if (s.ok()) s = impl_->WriteDate();
   if (impl_->index) {
@@ -433,7 +441,8 @@ Status TableFile::Append(const std::vector<std::pair<int, Value>>& values, uint3
   size_t got = 0;
   s = t.dbf->ReadAt(0, head, sizeof head, &got);
   if (!s.ok()) return s;
-  if (got == kDbfHeaderSize) t.header.record_count = std::max(t.header.record_count, DbfHeader::Parse(head).record_count);
+  if (got == kDbfHeaderSize)
+    t.header.record_count = std::max(t.header.record_count, DbfHeader::Parse(head).record_count);
 
   std::vector<uint8_t> record(t.header.record_length + 1);
   BlankRecord(t.ctx, record.data());
@@ -514,10 +523,11 @@ Status TableFile::Refresh() {
   uint64_t size = 0;
   s = impl_->dbf->Size(&size);
   if (!s.ok()) return s;
-  const uint64_t needed =
-      uint64_t{impl_->header.header_length} + uint64_t{fresh.record_count} * impl_->header.record_length;
+  const uint64_t needed = uint64_t{impl_->header.header_length} +
+                          uint64_t{fresh.record_count} * impl_->header.record_length;
   if (needed > size)
-    return Status::Corrupt(impl_->path + ": the header now says " + std::to_string(fresh.record_count) +
+    return Status::Corrupt(impl_->path + ": the header now says " +
+                           std::to_string(fresh.record_count) +
                            " records, but the file holds only " + std::to_string(size) + " bytes");
   impl_->header.record_count = fresh.record_count;
   impl_->header.flags = fresh.flags;
@@ -552,7 +562,8 @@ Status TableFile::LockRecord(uint32_t recno) {
   if (!s.ok()) return s;
   s = impl_->dbf->Lock(kRecordLockBase + recno, 1, true);
   if (s.code() == Code::kLocked)
-    return Status::Locked(impl_->path + ": record " + std::to_string(recno) + " is in use by another user");
+    return Status::Locked(impl_->path + ": record " + std::to_string(recno) +
+                          " is in use by another user");
   return s;
 }
 
@@ -576,7 +587,8 @@ Status TableFile::WriteRawRecord(uint32_t recno, const std::string& bytes) {
   if (!s.ok()) return s;
   if (bytes.size() != impl_->header.record_length)
     return Status::InvalidArgument(impl_->path + ": a record of " + std::to_string(bytes.size()) +
-                                   " bytes where records have " + std::to_string(impl_->header.record_length));
+                                   " bytes where records have " +
+                                   std::to_string(impl_->header.record_length));
   if (impl_->index) {
     s = impl_->index->BeforeChange(recno);
     if (!s.ok()) return s;

@@ -34,7 +34,8 @@ std::string MemoPathFor(const std::string& dbf_path, bool dbt) {
   const std::string own_ext = dbf_path.substr(dot);
   std::string ext = dbt ? ".dbt" : ".fpt";
   if (Lower(own_ext) == ".dbc") ext = ".dct";
-  const bool upper_table = !own_ext.empty() && own_ext == Upper(own_ext) && own_ext != Lower(own_ext);
+  const bool upper_table =
+      !own_ext.empty() && own_ext == Upper(own_ext) && own_ext != Lower(own_ext);
   const std::string base = dbf_path.substr(0, dot);
   const std::string preferred = base + (upper_table ? Upper(ext) : ext);
   const std::string other = base + (upper_table ? ext : Upper(ext));

@@ -83,8 +83,9 @@ bool Parse(const std::string& in, Journal* j) {
       if (!u32(&length) || !need(length)) return false;
       std::string data = in.substr(at, length);
       at += length;
-      im.memos.emplace_back(field, kind == 0 ? Value() : kind == 2 ? Value::binary(std::move(data))
-                                                                    : Value::text(std::move(data)));
+      im.memos.emplace_back(field, kind == 0   ? Value()
+                                   : kind == 2 ? Value::binary(std::move(data))
+                                               : Value::text(std::move(data)));
     }
     j->images.push_back(std::move(im));
   }
@@ -138,8 +139,9 @@ Status RecoverTransaction(TableFile& file, bool* undone) {
   Journal j;
   if (Parse(data, &j)) {
     if (j.record_length != file.record_length())
-      return Status::Corrupt(path + ": the journal's records have " + std::to_string(j.record_length) +
-                             " bytes, the table's " + std::to_string(file.record_length()));
+      return Status::Corrupt(path + ": the journal's records have " +
+                             std::to_string(j.record_length) + " bytes, the table's " +
+                             std::to_string(file.record_length()));
     s = Undo(file, j);
     if (!s.ok()) return s;
     if (undone) *undone = true;
@@ -194,7 +196,8 @@ Status TableTransaction::Commit(const std::vector<RecordChange>& changes) {
 
   for (size_t n = 0; n < changes.size(); ++n) {
     if (before_change && !before_change(n)) {
-      return Status::IoError(file_.path() + ": the transaction stopped before change " + std::to_string(n + 1));
+      return Status::IoError(file_.path() + ": the transaction stopped before change " +
+                             std::to_string(n + 1));
     }
     const RecordChange& c = changes[n];
     if (c.recno == 0) {

@@ -28,9 +28,9 @@ namespace orv::table {
 
 // One change of a transaction.
 struct RecordChange {
-  uint32_t recno = 0;                            // 0: a record to append
-  std::vector<std::pair<int, Value>> values;     // field index and new value
-  std::optional<bool> deleted;                   // a new deletion mark
+  uint32_t recno = 0;                         // 0: a record to append
+  std::vector<std::pair<int, Value>> values;  // field index and new value
+  std::optional<bool> deleted;                // a new deletion mark
 };
 
 std::string JournalPathFor(const std::string& dbf_path);

@@ -74,10 +74,14 @@ bool Date::from_dtos(std::string_view text, Date* out) {
 
 double Value::to_double() const {
   switch (kind()) {
-    case Kind::Number: return std::get<double>(v_);
-    case Kind::Integer: return static_cast<double>(std::get<int64_t>(v_));
-    case Kind::Currency: return std::get<orv::Currency>(v_).to_double();
-    default: return 0.0;
+    case Kind::Number:
+      return std::get<double>(v_);
+    case Kind::Integer:
+      return static_cast<double>(std::get<int64_t>(v_));
+    case Kind::Currency:
+      return std::get<orv::Currency>(v_).to_double();
+    default:
+      return 0.0;
   }
 }
 
@@ -90,15 +94,24 @@ const std::string& Value::text_or_bytes() const {
 
 const char* kind_name(Value::Kind kind) {
   switch (kind) {
-    case Value::Kind::Null: return "null";
-    case Value::Kind::Text: return "text";
-    case Value::Kind::Number: return "number";
-    case Value::Kind::Integer: return "integer";
-    case Value::Kind::Logical: return "logical";
-    case Value::Kind::Date: return "date";
-    case Value::Kind::DateTime: return "datetime";
-    case Value::Kind::Currency: return "currency";
-    case Value::Kind::Binary: return "binary";
+    case Value::Kind::Null:
+      return "null";
+    case Value::Kind::Text:
+      return "text";
+    case Value::Kind::Number:
+      return "number";
+    case Value::Kind::Integer:
+      return "integer";
+    case Value::Kind::Logical:
+      return "logical";
+    case Value::Kind::Date:
+      return "date";
+    case Value::Kind::DateTime:
+      return "datetime";
+    case Value::Kind::Currency:
+      return "currency";
+    case Value::Kind::Binary:
+      return "binary";
   }
   return "?";
 }

@@ -55,17 +55,59 @@ struct Bytes {
 
 class Value {
  public:
-  enum class Kind : uint8_t { Null, Text, Number, Integer, Logical, Date, DateTime, Currency, Binary };
+  enum class Kind : uint8_t {
+    Null,
+    Text,
+    Number,
+    Integer,
+    Logical,
+    Date,
+    DateTime,
+    Currency,
+    Binary
+  };
 
   Value() = default;  // null; also what an omitted argument reads as
-  static Value text(std::string s) { Value v; v.v_ = std::move(s); return v; }
-  static Value number(double d) { Value v; v.v_ = d; return v; }
-  static Value integer(int64_t i) { Value v; v.v_ = i; return v; }
-  static Value logical(bool b) { Value v; v.v_ = b; return v; }
-  static Value date(orv::Date d) { Value v; v.v_ = d; return v; }
-  static Value datetime(orv::DateTime t) { Value v; v.v_ = t; return v; }
-  static Value currency(orv::Currency c) { Value v; v.v_ = c; return v; }
-  static Value binary(std::string bytes) { Value v; v.v_ = Bytes{std::move(bytes)}; return v; }
+  static Value text(std::string s) {
+    Value v;
+    v.v_ = std::move(s);
+    return v;
+  }
+  static Value number(double d) {
+    Value v;
+    v.v_ = d;
+    return v;
+  }
+  static Value integer(int64_t i) {
+    Value v;
+    v.v_ = i;
+    return v;
+  }
+  static Value logical(bool b) {
+    Value v;
+    v.v_ = b;
+    return v;
+  }
+  static Value date(orv::Date d) {
+    Value v;
+    v.v_ = d;
+    return v;
+  }
+  static Value datetime(orv::DateTime t) {
+    Value v;
+    v.v_ = t;
+    return v;
+  }
+  static Value currency(orv::Currency c) {
+    Value v;
+    v.v_ = c;
+    return v;
+  }
+  static Value binary(std::string bytes) {
+    Value v;
+    v.v_ = Bytes{std::move(bytes)};
+    return v;
+  }
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool is_null() const { return kind() == Kind::Null; }

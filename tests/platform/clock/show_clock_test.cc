@@ -40,7 +40,8 @@ TEST(WallClockTimer, FiresOnceAfterItsIntervalAndStopCancels) {
   EXPECT_EQ(once.interval(), 30);
   QElapsedTimer waited;
   waited.start();
-  while (fired == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (fired == 0 && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_GE(waited.elapsed(), 25);
   EXPECT_EQ(fired, 1);
   EXPECT_FALSE(once.isActive());
@@ -88,8 +89,8 @@ TEST(VirtualClock, FiresTimersInDueOrderWithTheClockAtTheirTime) {
   EXPECT_EQ(c.NextDue(), 100);
   c.AdvanceTo(300);
   EXPECT_EQ(c.NowMs(), 300);
-  EXPECT_EQ(log.events, (std::vector<std::string>{"blink@100", "key@100", "blink@200",
-                                                  "step@250", "blink@300"}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"blink@100", "key@100", "blink@200", "step@250",
+                                                  "blink@300"}));
   EXPECT_FALSE(step.isActive());
   EXPECT_TRUE(blink.isActive());
   EXPECT_TRUE(late.isActive());
@@ -129,8 +130,8 @@ TEST(VirtualClock, PauseInsideAHandlerAdvancesTimeAndDoesNotNest) {
   EXPECT_EQ(c.NowMs(), 150);
   EXPECT_FALSE(nested);
   EXPECT_FALSE(c.Pausing());
-  EXPECT_EQ(log.events, (std::vector<std::string>{"step@100", "effect@120", "effect@140",
-                                                  "after pause@150"}));
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"step@100", "effect@120", "effect@140", "after pause@150"}));
 }
 
 TEST(VirtualClock, SettleRunsWithTimeStandingAfterEveryFiring) {
@@ -169,7 +170,9 @@ TEST(ShowTimer, MovingToAnotherClockStopsIt) {
 class QuickVirtualClock : public VirtualClock {
  public:
   int Interval(Wait kind, int ms) const override {
-    return kind == Wait::kKeyDeferral || kind == Wait::kStepPause ? 0 : VirtualClock::Interval(kind, ms);
+    return kind == Wait::kKeyDeferral || kind == Wait::kStepPause
+               ? 0
+               : VirtualClock::Interval(kind, ms);
   }
 };
 

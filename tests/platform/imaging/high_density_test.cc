@@ -37,7 +37,8 @@ TEST(HighDensity, ChildPaintsDevicePixels) {
   // Fine detail: one-pixel stripes that doubling would smear.
   QImage stripes(400, 200, QImage::Format_RGB32);
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 400; ++x) stripes.setPixel(x, y, (x % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    for (int x = 0; x < 400; ++x)
+      stripes.setPixel(x, y, (x % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
   const QString file = testing::Save(dir.path(), "stripes.png", stripes, "PNG");
 
   ImageDecoder decoder;

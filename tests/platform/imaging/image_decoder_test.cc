@@ -50,13 +50,13 @@ TEST_F(DecoderTest, DecodesTheContentFittedIntoTheDeviceSize) {
   };
   const Case cases[] = {
       {png, {488, 366}, {}, 1.0, false, {488, 366}},
-      {png, {623, 366}, {}, 1.0, false, {488, 366}},   // height limits
-      {png, {400, 400}, {}, 1.0, false, {400, 300}},   // width limits
-      {jpg, {100, 75}, {}, 1.0, false, {100, 75}},     // JPEG reduced while decoding
-      {jpg, {150, 100}, {}, 1.0, false, {133, 100}},   // JPEG at a half, then scaled
-      {png, {244, 183}, {}, 2.0, false, {488, 366}},   // device pixels at 200 %
-      {png, {300, 300}, {}, 1.0, true, {300, 300}},    // stretched
-      {png, {489, 366}, {}, 1.0, false, {489, 366}},   // within a percent: fills the box
+      {png, {623, 366}, {}, 1.0, false, {488, 366}},  // height limits
+      {png, {400, 400}, {}, 1.0, false, {400, 300}},  // width limits
+      {jpg, {100, 75}, {}, 1.0, false, {100, 75}},    // JPEG reduced while decoding
+      {jpg, {150, 100}, {}, 1.0, false, {133, 100}},  // JPEG at a half, then scaled
+      {png, {244, 183}, {}, 2.0, false, {488, 366}},  // device pixels at 200 %
+      {png, {300, 300}, {}, 1.0, true, {300, 300}},   // stretched
+      {png, {489, 366}, {}, 1.0, false, {489, 366}},  // within a percent: fills the box
       {png, {200, 100}, {10, 20, 100, 50}, 1.0, false, {200, 100}},
       {png, {200, 100}, {5000, 5000, 10, 10}, 1.0, false, {133, 100}},  // outside: all of it
   };
@@ -93,7 +93,8 @@ TEST_F(DecoderTest, ExifOrientationAppliesOnlyWithoutRegion) {
   buffer.open(QIODevice::WriteOnly);
   Quadrants(200, 100).save(&buffer, "JPG", 95);
   // 6: the camera was turned a quarter to the right; shown turned back upright.
-  const QString file = testing::WriteBytes(dir_.path(), "exif6.jpg", testing::WithExifOrientation(jpeg, 6));
+  const QString file =
+      testing::WriteBytes(dir_.path(), "exif6.jpg", testing::WithExifOrientation(jpeg, 6));
 
   const ImageFileInfo upright = ReadImageFileInfo(file, true);
   ASSERT_TRUE(upright.ok);
@@ -105,9 +106,9 @@ TEST_F(DecoderTest, ExifOrientationAppliesOnlyWithoutRegion) {
   key.upright = true;
   const QImage turned = DecodeForDisplay(key, nullptr);
   ASSERT_EQ(turned.size(), QSize(100, 200));
-  EXPECT_TRUE(Near(turned.pixel(25, 50), Qt::blue));     // stored bottom left
-  EXPECT_TRUE(Near(turned.pixel(75, 50), Qt::red));      // stored top left
-  EXPECT_TRUE(Near(turned.pixel(75, 150), Qt::green));   // stored top right
+  EXPECT_TRUE(Near(turned.pixel(25, 50), Qt::blue));    // stored bottom left
+  EXPECT_TRUE(Near(turned.pixel(75, 50), Qt::red));     // stored top left
+  EXPECT_TRUE(Near(turned.pixel(75, 150), Qt::green));  // stored top right
 
   // A region is in stored pixels: the picture stays as stored.
   key.region = QRect(0, 0, 200, 100);
@@ -216,7 +217,6 @@ TEST_F(DecoderTest, UnreadableFilesAreFailuresReportedOncePerFile) {
   EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty());
   EXPECT_EQ(decoder.cached_entries(), 0);
 }
-
 
 // CRC-32 of PNG chunks (type and data).
 quint32 PngCrc(const QByteArray& bytes) {

@@ -111,7 +111,8 @@ TEST_F(SurfaceTest, CropShowsOnlyTheSourceRectangleStretchedOverTheWidget) {
   decoder_.WaitForIdle();
   const QImage frame = surface_.RenderCurrent();
   ASSERT_EQ(frame.size(), QSize(623, 312));
-  for (QPoint p : {QPoint(0, 0), QPoint(622, 0), QPoint(0, 311), QPoint(622, 311), QPoint(311, 156)})
+  for (QPoint p :
+       {QPoint(0, 0), QPoint(622, 0), QPoint(0, 311), QPoint(622, 311), QPoint(311, 156)})
     EXPECT_TRUE(Near(frame.pixel(p), Qt::yellow, 10)) << p.x() << "," << p.y();
 }
 
@@ -157,7 +158,7 @@ TEST_F(SurfaceTest, OldPictureStaysUntilTheNewOneIsReadyThenTransitionRuns) {
 
   decoder_.WaitForIdle();
   ASSERT_TRUE(surface_.TransitionRunning());
-  EXPECT_EQ(surface_.TransitionSteps(), 4);   // 80 px / 20 px
+  EXPECT_EQ(surface_.TransitionSteps(), 4);  // 80 px / 20 px
   EXPECT_EQ(surface_.TransitionStep(), 0);
   EXPECT_TRUE(Near(At(5, 20), Qt::red, 0)) << "the first step shows the old picture";
 
@@ -213,7 +214,9 @@ TEST(SurfacePlacesTest, OldPictureKeepsItsPlaceAndSizeWhileAPictureOfAnotherShap
     surface->ForceRepaint();
   };
   auto screen = [&] { return window.grab().toImage(); };
-  auto is = [](const QImage& image, int x, int y, QColor c) { return Near(image.pixel(x, y), c, 0); };
+  auto is = [](const QImage& image, int x, int y, QColor c) {
+    return Near(image.pixel(x, y), c, 0);
+  };
   const QRect wide(0, 50, 400, 200), tall(150, 0, 100, 300);
   show(red, wide);
   decoder.WaitForIdle();
@@ -299,7 +302,7 @@ TEST_F(SurfaceTest, TransitionStepsRunOnTheTimerAtTheEffectDelay) {
   ASSERT_EQ(finished.count(), 1);
 
   surface_.SetPaintEffect(2000);
-  surface_.SetEffectGrain(10);   // 8 steps
+  surface_.SetEffectGrain(10);  // 8 steps
   surface_.SetEffectDelay(15);
   Show(green, QRect(0, 0, 80, 40));
   decoder_.WaitForIdle();

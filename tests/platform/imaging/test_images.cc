@@ -30,7 +30,10 @@ QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation) {
   // TIFF header (little endian), one IFD entry: Orientation (0x0112), SHORT, 1 value.
   QByteArray tiff;
   auto u16 = [&](int v) { tiff.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
-  auto u32 = [&](int v) { u16(v & 0xffff); u16((v >> 16) & 0xffff); };
+  auto u32 = [&](int v) {
+    u16(v & 0xffff);
+    u16((v >> 16) & 0xffff);
+  };
   tiff.append("II");
   u16(42);
   u32(8);

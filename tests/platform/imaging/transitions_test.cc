@@ -111,8 +111,13 @@ TEST(TransitionStep, MiddleStepHasTheFamilysShape) {
       {8000, 1, 2, {{100, 2, true}, {100, 8, false}, {100, 52, true}, {100, 58, false}}},
       {8001, 1, 2, {{2, 50, true}, {18, 50, false}, {102, 50, true}, {118, 50, false}}},
       // Checkerboard at a quarter: the first cells are half filled, the others empty.
-      {9000, 1, 4, {{c / 4, c / 2, true}, {3 * c / 4, c / 2, false}, {c + c / 4, c / 2, false},
-                    {c + c / 4, c + c / 2, true}}},
+      {9000,
+       1,
+       4,
+       {{c / 4, c / 2, true},
+        {3 * c / 4, c / 2, false},
+        {c + c / 4, c / 2, false},
+        {c + c / 4, c + c / 2, true}}},
       {9001, 1, 4, {{c / 2, c / 4, true}, {c / 2, 3 * c / 4, false}, {c + c / 2, c / 4, false}}},
       // At the half the first cells are full and the others untouched.
       {9000, 2, 4, {{c / 2, c / 2, true}, {c + c / 2, c / 2, false}, {c + c / 2, c + c / 2, true}}},
@@ -221,15 +226,13 @@ TEST(TransitionTiming, StepsFollowGrainAndDistance) {
     int steps;
   };
   const Case cases[] = {
-      {1000, {640, 480}, 20, 1},
-      {2000, {640, 480}, 20, 32},
-      {2000, {640, 480}, 21, 31},    // 640 / 21 = 30.5: the last step is short
-      {2002, {640, 480}, 20, 24},    // a vertical wipe travels the height
-      {2000, {640, 480}, 0, 640},    // grain below 1 counts as 1
-      {3000, {640, 480}, 20, 16},    // from the centre: half the width
-      {5000, {640, 480}, 20, 20},    // circle: half the diagonal, 400
-      {12000, {1920, 1080}, 135, 15},
-      {4242, {1920, 1080}, 135, 15}, // unknown code: fade
+      {1000, {640, 480}, 20, 1},      {2000, {640, 480}, 20, 32},
+      {2000, {640, 480}, 21, 31},  // 640 / 21 = 30.5: the last step is short
+      {2002, {640, 480}, 20, 24},  // a vertical wipe travels the height
+      {2000, {640, 480}, 0, 640},  // grain below 1 counts as 1
+      {3000, {640, 480}, 20, 16},  // from the centre: half the width
+      {5000, {640, 480}, 20, 20},  // circle: half the diagonal, 400
+      {12000, {1920, 1080}, 135, 15}, {4242, {1920, 1080}, 135, 15},  // unknown code: fade
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

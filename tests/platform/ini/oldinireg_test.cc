@@ -45,7 +45,8 @@ class IniFileTest : public ::testing::Test {
     return s.str();
   }
   size_t FilesInDir() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 
   fs::path dir_;
@@ -76,23 +77,24 @@ TEST_F(IniFileTest, ReadsEntriesByTheProfileRules) {
     bool found;
     const char* value;
   } cases[] = {
-      {"SlideShow", "Loop", true, "Yes"},          // first key of the first section wins
-      {"SLIDESHOW", "loop", true, "Yes"},          // names ignore case
-      {" SlideShow ", "\tLoop ", true, "Yes"},     // and blanks around them
-      {"SlideShow", "BackColor", true, "255"},     // blanks around key and value trimmed
-      {"SlideShow", "Quoted", true, "  padded  "}, // one pair of quotes removed
+      {"SlideShow", "Loop", true, "Yes"},           // first key of the first section wins
+      {"SLIDESHOW", "loop", true, "Yes"},           // names ignore case
+      {" SlideShow ", "\tLoop ", true, "Yes"},      // and blanks around them
+      {"SlideShow", "BackColor", true, "255"},      // blanks around key and value trimmed
+      {"SlideShow", "Quoted", true, "  padded  "},  // one pair of quotes removed
       {"SlideShow", "Single", true, "x"},
       {"SlideShow", "Mismatched", true, "\"x'"},
       {"SlideShow", "Empty", true, ""},
-      {"SlideShow", "Effect", false, "unchanged"}, // a commented-out key is absent
+      {"SlideShow", "Effect", false, "unchanged"},  // a commented-out key is absent
       {"SlideShow", "FullScreen", false, "unchanged"},
-      {"Other", "Loop", true, "No"},               // lone CR line ends
+      {"Other", "Loop", true, "No"},  // lone CR line ends
       {"Missing", "Loop", false, "unchanged"},
       {"SlideShow", "stray", false, "unchanged"},  // entries before any section belong to none
   };
   for (const Case& c : cases) {
     std::string value = "unchanged";
-    EXPECT_EQ(ini_.GetIniEntry(value, c.section, c.key, file_), c.found) << c.section << "/" << c.key;
+    EXPECT_EQ(ini_.GetIniEntry(value, c.section, c.key, file_), c.found)
+        << c.section << "/" << c.key;
     EXPECT_EQ(value, c.value) << c.section << "/" << c.key;
   }
 }
@@ -106,7 +108,8 @@ TEST_F(IniFileTest, MissingFileReadsAsAbsentAndFirstWriteCreatesIt) {
   ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SlideShow", "Loop", file_));
   ASSERT_TRUE(ini_.WriteIniEntry("No", "SlideShow", "FullScreen", file_));
   ASSERT_TRUE(ini_.WriteIniEntry("20", "Exhibits", "Grain", file_));
-  EXPECT_EQ(ReadBytes(), "[SlideShow]\r\nLoop=Yes\r\nFullScreen=No\r\n\r\n[Exhibits]\r\nGrain=20\r\n");
+  EXPECT_EQ(ReadBytes(),
+            "[SlideShow]\r\nLoop=Yes\r\nFullScreen=No\r\n\r\n[Exhibits]\r\nGrain=20\r\n");
   EXPECT_EQ(FilesInDir(), 1u);  // no temporary file left behind
 }
 
@@ -122,13 +125,12 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
   const std::string after = "[Last]\nX=1";  // no line end at the end of the file
   WriteBytes(before_section + slideshow_head + slideshow_tail + after);
 
-  ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SLIDESHOW", "LOOP", file_));    // update in place
+  ASSERT_TRUE(ini_.WriteIniEntry("Yes", "SLIDESHOW", "LOOP", file_));         // update in place
   ASSERT_TRUE(ini_.WriteIniEntry("65535", "SlideShow", "ForeColor", file_));  // new key in section
-  ASSERT_TRUE(ini_.WriteIniEntry("2", "Last", "Y", file_));              // after an unterminated line
-  ASSERT_TRUE(ini_.WriteIniEntry("3", " Last", "Y\t", file_));          // the same key
+  ASSERT_TRUE(ini_.WriteIniEntry("2", "Last", "Y", file_));     // after an unterminated line
+  ASSERT_TRUE(ini_.WriteIniEntry("3", " Last", "Y\t", file_));  // the same key
 
-  EXPECT_EQ(ReadBytes(), before_section +
-                             "[slideshow]\r\n; keep this comment\r\nLoop=Yes\r\n" +
+  EXPECT_EQ(ReadBytes(), before_section + "[slideshow]\r\n; keep this comment\r\nLoop=Yes\r\n" +
                              "Effect = Yes ; trailing\r\nForeColor=65535\r\n\r\n" +
                              "[Last]\nX=1\r\nY=3\r\n");
   std::string value;
@@ -164,14 +166,10 @@ TEST_F(IniFileTest, RefusesWhatTheFormatCannotHold) {
     const char* key;
   } cases[] = {
       {"Yes\r\n[Evil]", "SlideShow", "Loop"},  // a value must not start new lines
-      {"Yes\n", "SlideShow", "Loop"},
-      {"Yes", "Slide]Show", "Loop"},
-      {"Yes", "SlideShow\r\nX=1", "Loop"},
-      {"Yes", "", "Loop"},
-      {"Yes", "SlideShow", "Lo=op"},
-      {"Yes", "SlideShow", "[Loop"},
-      {"Yes", "SlideShow", ";Loop"},
-      {"Yes", "SlideShow", " "},
+      {"Yes\n", "SlideShow", "Loop"},         {"Yes", "Slide]Show", "Loop"},
+      {"Yes", "SlideShow\r\nX=1", "Loop"},    {"Yes", "", "Loop"},
+      {"Yes", "SlideShow", "Lo=op"},          {"Yes", "SlideShow", "[Loop"},
+      {"Yes", "SlideShow", ";Loop"},          {"Yes", "SlideShow", " "},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(ini_.WriteIniEntry(c.value, c.section, c.key, file_)) << c.section << "/" << c.key;
@@ -234,8 +232,8 @@ TEST_F(IniFileTest, ASettingsFileThatIsALinkIsUpdatedThroughIt) {
   ASSERT_TRUE(ini_.GetIniEntry(value, "A", "k", file_));
   EXPECT_EQ(value, "2");
   // No temporary file is left beside the target.
-  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir_ / "real"),
-                                              fs::directory_iterator())),
+  EXPECT_EQ(static_cast<size_t>(
+                std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator())),
             1u);
 }
 #endif
@@ -249,7 +247,8 @@ TEST_F(IniFileTest, WindowsReplaceRefusedWhileAnotherHandleIsOpen) {
   const std::string old = "[SlideShow]\r\nLoop=No\r\nSpeed=3\r\n";
   WriteBytes(old);
   const std::wstring wide = fs::path(file_).wstring();
-  for (DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+  for (DWORD share :
+       {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
     HANDLE reader = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);

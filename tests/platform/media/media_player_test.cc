@@ -25,7 +25,9 @@
 namespace orv::media {
 namespace {
 
-QString Sample(const char* name) { return QStringLiteral(ORV_MEDIA_TEST_DATA "/") + QLatin1String(name); }
+QString Sample(const char* name) {
+  return QStringLiteral(ORV_MEDIA_TEST_DATA "/") + QLatin1String(name);
+}
 
 // Waits until `done` holds, delivering events, at most `ms`.
 template <typename Pred>
@@ -58,12 +60,13 @@ TEST(LinearVolume, MapsCentibelsToGain) {
     int centibels;
     double gain;
   };
-  const Case cases[] = {
-      {0, 1.0},          {-2000, 0.1},        {-2500, 0.0562341},  {-1500, 0.1778279},
-      {-1300, 0.2238721}, {-600, 0.5011872},  {-4000, 0.01},       {-10000, 1e-5},
-      {500, 1.0},  // above full volume: clamped
-      {-30000, 1e-5},  // below the control's range: clamped
-  };
+  const Case cases[] =
+      {
+          {0, 1.0},           {-2000, 0.1},       {-2500, 0.0562341},
+          {-1500, 0.1778279}, {-1300, 0.2238721}, {-600, 0.5011872},
+          {-4000, 0.01},      {-10000, 1e-5},     {500, 1.0},  // above full volume: clamped
+          {-30000, 1e-5},                                      // below the control's range: clamped
+      };
   for (const Case& c : cases) {
     EXPECT_NEAR(LinearVolume(c.centibels), c.gain, c.gain * 1e-5) << c.centibels;
   }
@@ -88,10 +91,13 @@ TEST_F(PlayerTest, PlaysEveryFormat) {
     double duration;
   };
   const Case cases[] = {
-      {"tone.wav", false, true, 1.0},   {"tone.mp3", false, true, 1.0},   {"tone.wma", false, true, 1.0},
-      {"tune.mid", false, true, 1.0},   {"cinepak.avi", true, true, 3.0}, {"mjpeg.avi", true, false, 3.0},
-      {"mpeg4.avi", true, true, 3.0},   {"divx3.avi", true, false, 1.0},  {"video.wmv", true, true, 3.0},   {"mpeg1.mpg", true, true, 3.0},
-      {"mpeg2.mpg", true, true, 3.0},   {"video.mov", true, true, 3.0},   {"video.mp4", true, true, 3.0},
+      {"tone.wav", false, true, 1.0},   {"tone.mp3", false, true, 1.0},
+      {"tone.wma", false, true, 1.0},   {"tune.mid", false, true, 1.0},
+      {"cinepak.avi", true, true, 3.0}, {"mjpeg.avi", true, false, 3.0},
+      {"mpeg4.avi", true, true, 3.0},   {"divx3.avi", true, false, 1.0},
+      {"video.wmv", true, true, 3.0},   {"mpeg1.mpg", true, true, 3.0},
+      {"mpeg2.mpg", true, true, 3.0},   {"video.mov", true, true, 3.0},
+      {"video.mp4", true, true, 3.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -181,7 +187,8 @@ TEST_F(PlayerTest, WholeFileEndsWithEndOfStream) {
   EXPECT_EQ(player_->playState(), PlayState::Stopped);
   // Playing again after the end starts over from the selection start.
   player_->play();
-  EXPECT_TRUE(WaitFor([&] { return player_->currentPosition() > 0.05 && player_->currentPosition() < 0.8; }, 2000));
+  EXPECT_TRUE(WaitFor(
+      [&] { return player_->currentPosition() > 0.05 && player_->currentPosition() < 0.8; }, 2000));
   ASSERT_TRUE(ends.wait(4000));
   EXPECT_EQ(ends.count(), 2);
 }
@@ -194,8 +201,11 @@ TEST_F(PlayerTest, ReplacingTheFileWhilePlaying) {
     double duration;
     bool video;
   };
-  const Step steps[] = {{"long.avi", 63.5, true}, {"tone.wav", 1.0, false}, {"tone.wav", 1.0, false},
-                        {"mpeg4.avi", 3.1, true}, {"mpeg4.avi", 3.1, true}};
+  const Step steps[] = {{"long.avi", 63.5, true},
+                        {"tone.wav", 1.0, false},
+                        {"tone.wav", 1.0, false},
+                        {"mpeg4.avi", 3.1, true},
+                        {"mpeg4.avi", 3.1, true}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.file);
     ASSERT_TRUE(player_->setFileName(Sample(step.file)));
@@ -260,10 +270,11 @@ TEST_F(PlayerTest, PlayCountRepeatsTheSelection) {
     QSignalSpy ends(player_, &MediaPlayer::endOfStream);
     int restarts = 0;
     double previous = -1;
-    auto watch = QObject::connect(player_, &MediaPlayer::positionChanged, player_, [&](double seconds) {
-      if (previous >= 0 && seconds < previous - 0.1) ++restarts;
-      previous = seconds;
-    });
+    auto watch =
+        QObject::connect(player_, &MediaPlayer::positionChanged, player_, [&](double seconds) {
+          if (previous >= 0 && seconds < previous - 0.1) ++restarts;
+          previous = seconds;
+        });
     QElapsedTimer clock;
     clock.start();
     player_->play();

@@ -5,7 +5,9 @@
 namespace orv::media {
 namespace {
 
-QString Sample(const char* name) { return QStringLiteral(ORV_MEDIA_TEST_DATA "/") + QLatin1String(name); }
+QString Sample(const char* name) {
+  return QStringLiteral(ORV_MEDIA_TEST_DATA "/") + QLatin1String(name);
+}
 
 TEST(ProbeMedia, TellsPlayableFromUnplayable) {
   struct Case {
@@ -14,8 +16,8 @@ TEST(ProbeMedia, TellsPlayableFromUnplayable) {
     bool video;
   };
   const Case cases[] = {
-      {"tone.wav", true, false},  {"tune.mid", true, false},    {"video.wmv", true, true},
-      {"long.avi", true, true},   {"garbage.avi", false, false}, {"missing.mp3", false, false},
+      {"tone.wav", true, false}, {"tune.mid", true, false},     {"video.wmv", true, true},
+      {"long.avi", true, true},  {"garbage.avi", false, false}, {"missing.mp3", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   // fake sink: the tests are silent and do not depend on a sound card.
   if (qEnvironmentVariableIsEmpty("GST_PLUGIN_FEATURE_RANK"))
     qputenv("GST_PLUGIN_FEATURE_RANK",
-            "pulsesink:NONE,alsasink:NONE,oss4sink:NONE,osssink:NONE,jackaudiosink:NONE,openalsink:NONE,"
+            "pulsesink:NONE,alsasink:NONE,oss4sink:NONE,osssink:NONE,jackaudiosink:NONE,openalsink:"
+            "NONE,"
             "pipewiresink:NONE");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -18,14 +18,15 @@ std::string Filled(size_t n, char seed) {
 
 TEST(ReadCompoundFile, ReadsMiniAndRegularStreams) {
   const std::string small = Filled(150, 'a'), big = Filled(5000, 'b');
-  const std::string file = CompoundFile({{"\x01Ole10Native", small}, {"CONTENTS", big}, {"Empty", ""}});
+  const std::string file =
+      CompoundFile({{"\x01Ole10Native", small}, {"CONTENTS", big}, {"Empty", ""}});
   std::vector<CompoundStream> streams;
   ASSERT_TRUE(ReadCompoundFile(file, &streams));
   ASSERT_EQ(streams.size(), 3u);
   EXPECT_EQ(streams[0].name, "\x01Ole10Native");
   EXPECT_EQ(streams[0].data, small);  // three mini sectors
   EXPECT_EQ(streams[1].name, "CONTENTS");
-  EXPECT_EQ(streams[1].data, big);    // ten regular sectors
+  EXPECT_EQ(streams[1].data, big);  // ten regular sectors
   EXPECT_TRUE(streams[2].data.empty());
 }
 
@@ -75,24 +76,27 @@ TEST(DecodeGeneralField, ShowsWhatAStorageHolds) {
   };
   const Case cases[] = {
       {"bitmap in the OLE 1 emulation stream", "Paint.Picture",
-       CompoundFile({{"\x01Ole10Native", sized(BitmapFile(dib))}}), Content::kPicture, Source::kNative},
+       CompoundFile({{"\x01Ole10Native", sized(BitmapFile(dib))}}), Content::kPicture,
+       Source::kNative},
       {"OLE 2 package", "Package",
-       CompoundFile({{"\x01Ole10Native", sized(Package("a.txt", "C:\\a.txt", "Olaf"))}}), Content::kText,
-       Source::kNative},
+       CompoundFile({{"\x01Ole10Native", sized(Package("a.txt", "C:\\a.txt", "Olaf"))}}),
+       Content::kText, Source::kNative},
       {"DIB presentation", "Word.Document.8",
-       CompoundFile({{"WordDocument", Filled(300, 'w')}, {"\x02OlePres000", ole_pres(8, dib)}}), Content::kPicture,
+       CompoundFile({{"WordDocument", Filled(300, 'w')}, {"\x02OlePres000", ole_pres(8, dib)}}),
+       Content::kPicture, Source::kPresentation},
+      {"metafile presentation", "Visio.Drawing.11",
+       CompoundFile({{"\x02OlePres000", ole_pres(3, drawing)}}), Content::kDrawing,
        Source::kPresentation},
-      {"metafile presentation", "Visio.Drawing.11", CompoundFile({{"\x02OlePres000", ole_pres(3, drawing)}}),
-       Content::kDrawing, Source::kPresentation},
-      {"image contents", "MSPhotoEd.3", CompoundFile({{"CONTENTS", BitmapFile(dib)}}), Content::kPicture,
-       Source::kNative},
-      {"nothing to show", "Excel.Sheet.8", CompoundFile({{"Workbook", Filled(700, 'x')}}), Content::kNone,
-       Source::kNone},
+      {"image contents", "MSPhotoEd.3", CompoundFile({{"CONTENTS", BitmapFile(dib)}}),
+       Content::kPicture, Source::kNative},
+      {"nothing to show", "Excel.Sheet.8", CompoundFile({{"Workbook", Filled(700, 'x')}}),
+       Content::kNone, Source::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OleObject object;
-    ASSERT_TRUE(DecodeGeneralField(FoxWrap("Object", c.klass, Embedded(c.klass, c.storage)), &object).ok());
+    ASSERT_TRUE(
+        DecodeGeneralField(FoxWrap("Object", c.klass, Embedded(c.klass, c.storage)), &object).ok());
     EXPECT_EQ(object.class_name, c.klass);
     EXPECT_EQ(object.content, c.content);
     EXPECT_EQ(object.source, c.source);
@@ -104,7 +108,8 @@ TEST(DecodeGeneralField, ShowsWhatAStorageHolds) {
     }
   }
   OleObject presentation;
-  ASSERT_TRUE(DecodeGeneralField(FoxWrap("Object", "Word.Document.8", Embedded("Word.Document.8", cases[2].storage)),
+  ASSERT_TRUE(DecodeGeneralField(FoxWrap("Object", "Word.Document.8",
+                                         Embedded("Word.Document.8", cases[2].storage)),
                                  &presentation)
                   .ok());
   EXPECT_EQ(presentation.extent_x, 2540);

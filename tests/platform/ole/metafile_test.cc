@@ -13,15 +13,15 @@ using namespace orv::ole::testing;
 // whatever was created there last.
 TEST(ParseWmf, ObjectSlotsAreReusedLowestFirst) {
   const std::string wmf = Wmf()
-                              .pen(0, 3, 0x0000FF)      // slot 0
-                              .brush(0, 0x00FF00)       // slot 1
-                              .remove(0)                // frees slot 0
-                              .pen(1, 5, 0xFF0000)      // takes slot 0 again
+                              .pen(0, 3, 0x0000FF)  // slot 0
+                              .brush(0, 0x00FF00)   // slot 1
+                              .remove(0)            // frees slot 0
+                              .pen(1, 5, 0xFF0000)  // takes slot 0 again
                               .select(0)
                               .select(1)
                               .rectangle(1, 2, 3, 4)
                               .remove(1)
-                              .brush(1, 0)              // hollow brush in slot 1
+                              .brush(1, 0)  // hollow brush in slot 1
                               .select(1)
                               .rectangle(5, 6, 7, 8)
                               .str();
@@ -51,9 +51,9 @@ TEST(ParseWmf, ReadsShapesTextAndState) {
                               .rec(0x0213, {9, 8})            // line to (8, 9)
                               .rec(0x0325, {3, 0, 0, 10, 0, 10, 10})
                               .rec(0x0538, {2, 3, 3, 0, 0, 1, 0, 1, 1, 5, 5, 6, 5, 6, 6})
-                              .rec(0x001E, {})                // save
+                              .rec(0x001E, {})  // save
                               .rec(0x0209, {0, 0})
-                              .rec(0x0127, {-1})              // restore: colour back
+                              .rec(0x0127, {-1})  // restore: colour back
                               .text(4, 6, "Bergen")
                               .str();
   WmfDrawing d;
@@ -95,18 +95,19 @@ TEST(ParseWmf, CutAndOversizedRecordsEndTheDrawing) {
 }
 
 TEST(ParseEmf, ReadsShapesTextTransformsAndStockObjects) {
-  const std::string emf = Emf(200, 100)
-                              .brush(1, 0x0000FF)
-                              .select(1)
-                              .select(0x80000008)                            // stock NULL_PEN
-                              .rectangle(0, 0, 99, 99)
-                              .rec(33, {})                                   // save
-                              .rec(24, {0x00FF00})                           // text colour green
-                              .rec(36, {FloatBits(2), 0, 0, FloatBits(2), FloatBits(10), 0, 2})  // scale 2, then move
-                              .text(5, 6, u"\u00C5se")
-                              .rec(34, {static_cast<uint32_t>(-1)})          // restore
-                              .text(7, 8, u"Per")
-                              .str();
+  const std::string emf =
+      Emf(200, 100)
+          .brush(1, 0x0000FF)
+          .select(1)
+          .select(0x80000008)  // stock NULL_PEN
+          .rectangle(0, 0, 99, 99)
+          .rec(33, {})                                                       // save
+          .rec(24, {0x00FF00})                                               // text colour green
+          .rec(36, {FloatBits(2), 0, 0, FloatBits(2), FloatBits(10), 0, 2})  // scale 2, then move
+          .text(5, 6, u"\u00C5se")
+          .rec(34, {static_cast<uint32_t>(-1)})  // restore
+          .text(7, 8, u"Per")
+          .str();
   WmfDrawing d;
   ASSERT_TRUE(ParseEmf(emf, &d));
   EXPECT_EQ(d.window_extent.x, 200);  // the header's bounds, inclusive

@@ -60,8 +60,10 @@ TEST(DecodeGeneralField, FixtureBitmapsDecodeToTheirSize) {
 
 TEST(DecodeGeneralField, FixtureNamesComeFromTheHeader) {
   const std::string dir = kFixtures + "/";
-  const auto nw = GeneralFields(dir + "nw-categories/categories.dbf", dir + "nw-categories/categories.fpt", "PICTURE");
-  const auto tt = GeneralFields(dir + "tt-employee/employee.dbf", dir + "tt-employee/employee.fpt", "PHOTO");
+  const auto nw = GeneralFields(dir + "nw-categories/categories.dbf",
+                                dir + "nw-categories/categories.fpt", "PICTURE");
+  const auto tt =
+      GeneralFields(dir + "tt-employee/employee.dbf", dir + "tt-employee/employee.fpt", "PHOTO");
   if (!nw || !tt) GTEST_SKIP() << "fixture tables not found under " << kFixtures;
   OleObject object;
   ASSERT_TRUE(DecodeGeneralField(nw->at(0), &object).ok());
@@ -74,7 +76,8 @@ TEST(DecodeGeneralField, FixtureNamesComeFromTheHeader) {
 
 // What each kind of object shows, built by hand.
 TEST(DecodeGeneralField, ShowsWhatCanBeShownWithoutTheProgram) {
-  const std::string dib = Dib24(5, 3, [](int x, int y) { return static_cast<uint32_t>(x * 40 << 16 | y * 80); });
+  const std::string dib =
+      Dib24(5, 3, [](int x, int y) { return static_cast<uint32_t>(x * 40 << 16 | y * 80); });
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x07\0\0\0\x09\x08\x02\0\0\0", 29);
   // A metafile whose only drawing is a STRETCHDIB record carrying `dib`.
   Bytes wmf;
@@ -86,7 +89,12 @@ TEST(DecodeGeneralField, ShowsWhatCanBeShownWithoutTheProgram) {
   metafilepict.u16(8).u16(2000).u16(1500).u16(0).raw(wmf.str());
   // A 1-bit device-dependent bitmap, 8 x 2.
   Bytes ddb;
-  ddb.u16(0).u16(8).u16(2).u16(2).raw(std::string("\x01\x01", 2)).raw(std::string("\xF0\0\x0F\0", 4));
+  ddb.u16(0)
+      .u16(8)
+      .u16(2)
+      .u16(2)
+      .raw(std::string("\x01\x01", 2))
+      .raw(std::string("\xF0\0\x0F\0", 4));
 
   struct Case {
     const char* what;
@@ -99,28 +107,39 @@ TEST(DecodeGeneralField, ShowsWhatCanBeShownWithoutTheProgram) {
     const char* file_name;
   };
   const Case cases[] = {
-      {"bitmap object with a bare DIB", FoxWrap("Bitmap Image", "Paint.Picture", Embedded("PBrush", dib)),
-       Content::kPicture, Source::kNative, "Paint.Picture", 5, 3, ""},
-      {"packaged picture", FoxWrap("Package", "Package", Embedded("Package", Package("a.png", "C:\\pics\\a.png", png))),
+      {"bitmap object with a bare DIB",
+       FoxWrap("Bitmap Image", "Paint.Picture", Embedded("PBrush", dib)), Content::kPicture,
+       Source::kNative, "Paint.Picture", 5, 3, ""},
+      {"packaged picture",
+       FoxWrap("Package", "Package", Embedded("Package", Package("a.png", "C:\\pics\\a.png", png))),
        Content::kPicture, Source::kNative, "Package", 7, 9, "a.png"},
-      {"packaged bitmap", FoxWrap("Package", "Package", Embedded("Package", Package("b.bmp", "b.bmp", BitmapFile(dib)))),
+      {"packaged bitmap",
+       FoxWrap("Package", "Package",
+               Embedded("Package", Package("b.bmp", "b.bmp", BitmapFile(dib)))),
        Content::kPicture, Source::kNative, "Package", 5, 3, "b.bmp"},
-      {"packaged text", FoxWrap("Package", "Package", Embedded("Package", Package("n.txt", "D:\\n.txt", "Born 1901"))),
+      {"packaged text",
+       FoxWrap("Package", "Package",
+               Embedded("Package", Package("n.txt", "D:\\n.txt", "Born 1901"))),
        Content::kText, Source::kNative, "Package", 0, 0, "n.txt"},
-      {"packaged other file", FoxWrap("Package", "Package", Embedded("Package", Package("x.doc", "x.doc", "\xD0\xCF"))),
+      {"packaged other file",
+       FoxWrap("Package", "Package", Embedded("Package", Package("x.doc", "x.doc", "\xD0\xCF"))),
        Content::kNone, Source::kNone, "Package", 0, 0, "x.doc"},
       {"unknown class with a DIB presentation",
-       FoxWrap("Document", "Word.Document.8", Embedded("Word.Document.8", "\xD0\xCF\x11\xE0 private", "DIB", dib)),
+       FoxWrap("Document", "Word.Document.8",
+               Embedded("Word.Document.8", "\xD0\xCF\x11\xE0 private", "DIB", dib)),
        Content::kPicture, Source::kPresentation, "Word.Document.8", 5, 3, ""},
       {"metafile presentation with a bitmap",
-       FoxWrap("Chart", "MSGraph.Chart.8", Embedded("MSGraph.Chart.8", "private", "METAFILEPICT", metafilepict.str())),
+       FoxWrap("Chart", "MSGraph.Chart.8",
+               Embedded("MSGraph.Chart.8", "private", "METAFILEPICT", metafilepict.str())),
        Content::kPicture, Source::kPresentation, "MSGraph.Chart.8", 5, 3, ""},
-      {"bitmap presentation", FoxWrap("Pic", "Some.Picture", Embedded("Some.Picture", "private", "BITMAP", ddb.str())),
+      {"bitmap presentation",
+       FoxWrap("Pic", "Some.Picture", Embedded("Some.Picture", "private", "BITMAP", ddb.str())),
        Content::kPicture, Source::kPresentation, "Some.Picture", 8, 2, ""},
-      {"unknown class, nothing cached", FoxWrap("Sheet", "Excel.Sheet.8", Embedded("Excel.Sheet.8", "private")),
-       Content::kNone, Source::kNone, "Excel.Sheet.8", 0, 0, ""},
-      {"bare OLE 1.0 stream", Embedded("PBrush", BitmapFile(dib)), Content::kPicture, Source::kNative, "PBrush", 5, 3,
-       ""},
+      {"unknown class, nothing cached",
+       FoxWrap("Sheet", "Excel.Sheet.8", Embedded("Excel.Sheet.8", "private")), Content::kNone,
+       Source::kNone, "Excel.Sheet.8", 0, 0, ""},
+      {"bare OLE 1.0 stream", Embedded("PBrush", BitmapFile(dib)), Content::kPicture,
+       Source::kNative, "PBrush", 5, 3, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,9 +163,11 @@ TEST(DecodeGeneralField, ShowsWhatCanBeShownWithoutTheProgram) {
 
   // A metafile that draws shapes and text is kept as a drawing; one that draws
   // nothing shows the placeholder.
-  const std::string drawing = Wmf().window(0, 0, 100, 100).rectangle(0, 0, 50, 100).text(10, 10, "Ann").pict(2540, 2540);
+  const std::string drawing =
+      Wmf().window(0, 0, 100, 100).rectangle(0, 0, 50, 100).text(10, 10, "Ann").pict(2540, 2540);
   OleObject vector;
-  ASSERT_TRUE(DecodeGeneralField(FoxWrap("Drawing", "Draw.1", Embedded("Draw.1", "private", "METAFILEPICT", drawing)),
+  ASSERT_TRUE(DecodeGeneralField(FoxWrap("Drawing", "Draw.1",
+                                         Embedded("Draw.1", "private", "METAFILEPICT", drawing)),
                                  &vector)
                   .ok());
   EXPECT_EQ(vector.content, Content::kDrawing);
@@ -155,9 +176,10 @@ TEST(DecodeGeneralField, ShowsWhatCanBeShownWithoutTheProgram) {
   ASSERT_EQ(vector.drawing.ops.size(), 2u);
   EXPECT_EQ(vector.drawing.ops[1].text, "Ann");
   OleObject blank;
-  ASSERT_TRUE(DecodeGeneralField(
-                  FoxWrap("Drawing", "Draw.1", Embedded("Draw.1", "private", "METAFILEPICT", Wmf().rec(0x0214, {5, 5}).pict(100, 100))),
-                  &blank)
+  ASSERT_TRUE(DecodeGeneralField(FoxWrap("Drawing", "Draw.1",
+                                         Embedded("Draw.1", "private", "METAFILEPICT",
+                                                  Wmf().rec(0x0214, {5, 5}).pict(100, 100))),
+                                 &blank)
                   .ok());
   EXPECT_EQ(blank.content, Content::kNone);
 }
@@ -175,7 +197,14 @@ TEST(DecodeGeneralField, EnhancedMetafileWithABitmap) {
   const uint32_t size = static_cast<uint32_t>(80 + bmi.size() + bits.size());
   emf.u32(81).u32(size);
   for (int i = 0; i < 4 + 6; ++i) emf.u32(0);
-  emf.u32(80).u32(40).u32(120).u32(static_cast<uint32_t>(bits.size())).u32(0).u32(0xCC0020).u32(4).u32(6);
+  emf.u32(80)
+      .u32(40)
+      .u32(120)
+      .u32(static_cast<uint32_t>(bits.size()))
+      .u32(0)
+      .u32(0xCC0020)
+      .u32(4)
+      .u32(6);
   emf.raw(bmi).raw(bits);
   emf.u32(14).u32(20).u32(0).u32(16).u32(20);
   std::string picture;
@@ -207,10 +236,14 @@ TEST(DecodeGeneralField, MalformedFieldsAreRefused) {
       {"header size past the end", patched(2, std::string("\xFF\x7F", 2)), true},
       {"header size below the fixed part", patched(2, std::string("\x04\x00", 2)), true},
       {"unknown OLE format id", patched(stream + 4, std::string("\x09\0\0\0", 4)), true},
-      {"class name longer than the field", patched(stream + 8, std::string("\xFF\xFF\0\0", 4)), true},
-      {"native size past the end", patched(stream + 8 + 4 + 7 + 8, std::string("\xFF\xFF\xFF\x0F", 4)), true},
-      {"bitmap width absurd", patched(stream + 8 + 4 + 7 + 12 + 4, std::string("\xFF\xFF\xFF\x7F", 4)), false},
-      {"bitmap bits per pixel invalid", patched(stream + 8 + 4 + 7 + 12 + 14, std::string("\x07\x00", 2)), false},
+      {"class name longer than the field", patched(stream + 8, std::string("\xFF\xFF\0\0", 4)),
+       true},
+      {"native size past the end",
+       patched(stream + 8 + 4 + 7 + 8, std::string("\xFF\xFF\xFF\x0F", 4)), true},
+      {"bitmap width absurd",
+       patched(stream + 8 + 4 + 7 + 12 + 4, std::string("\xFF\xFF\xFF\x7F", 4)), false},
+      {"bitmap bits per pixel invalid",
+       patched(stream + 8 + 4 + 7 + 12 + 14, std::string("\x07\x00", 2)), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,7 +263,8 @@ TEST(DecodeGeneralField, MalformedFieldsAreRefused) {
 // the whole object shows its picture.
 TEST(DecodeGeneralField, EveryTruncationIsSafe) {
   const std::string dib = Dib24(9, 7, [](int x, int y) { return static_cast<uint32_t>(x * y); });
-  const std::string good = FoxWrap("Bitmap Image", "Paint.Picture", Embedded("PBrush", BitmapFile(dib), "DIB", dib));
+  const std::string good =
+      FoxWrap("Bitmap Image", "Paint.Picture", Embedded("PBrush", BitmapFile(dib), "DIB", dib));
   const size_t picture_end = good.size() - 4 - (8 + 4 + 4 + 12 + dib.size());
   for (size_t cut = 0; cut < good.size(); ++cut) {
     OleObject object;

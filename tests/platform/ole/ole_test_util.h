@@ -38,7 +38,8 @@ inline std::optional<std::vector<std::string>> GeneralFields(const std::string& 
   const auto fpt = ReadFile(fpt_path);
   if (!dbf || !fpt) return std::nullopt;
   const uint32_t records = Le(*dbf, 4, 4), header = Le(*dbf, 8, 2), length = Le(*dbf, 10, 2);
-  const uint32_t block = (static_cast<unsigned char>((*fpt)[6]) << 8) | static_cast<unsigned char>((*fpt)[7]);
+  const uint32_t block =
+      (static_cast<unsigned char>((*fpt)[6]) << 8) | static_cast<unsigned char>((*fpt)[7]);
   size_t offset = 1;
   size_t at = 32;
   bool found = false;
@@ -123,11 +124,21 @@ inline std::string BitmapFile(const std::string& dib, uint32_t palette_bytes = 0
 }
 
 // FoxPro's object header in front of an OLE 1.0 stream.
-inline std::string FoxWrap(const std::string& name, const std::string& klass, const std::string& stream) {
+inline std::string FoxWrap(const std::string& name, const std::string& klass,
+                           const std::string& stream) {
   Bytes h;
-  const uint32_t name_size = static_cast<uint32_t>(name.size() + 1), class_size = static_cast<uint32_t>(klass.size() + 1);
+  const uint32_t name_size = static_cast<uint32_t>(name.size() + 1),
+                 class_size = static_cast<uint32_t>(klass.size() + 1);
   const uint32_t header = 20 + name_size + class_size;
-  h.u16(0x1C15).u16(header).u32(2).u16(name_size).u16(class_size).u16(20).u16(20 + name_size).u16(0xFFFF).u16(0xFFFF);
+  h.u16(0x1C15)
+      .u16(header)
+      .u32(2)
+      .u16(name_size)
+      .u16(class_size)
+      .u16(20)
+      .u16(20 + name_size)
+      .u16(0xFFFF)
+      .u16(0xFFFF);
   h.cstr(name).cstr(klass);
   return h.str() + stream + std::string("\xC7\xAD\x05\xFE", 4);
 }
@@ -135,22 +146,42 @@ inline std::string FoxWrap(const std::string& name, const std::string& klass, co
 // An embedded OLE 1.0 object with its native data and an optional presentation
 // (`presentation_class` empty: none).
 inline std::string Embedded(const std::string& klass, const std::string& native,
-                            const std::string& presentation_class = "", const std::string& presentation = "") {
+                            const std::string& presentation_class = "",
+                            const std::string& presentation = "") {
   Bytes s;
-  s.u32(0x0501).u32(2).lp(klass).lp("").lp("").u32(static_cast<uint32_t>(native.size())).raw(native);
+  s.u32(0x0501)
+      .u32(2)
+      .lp(klass)
+      .lp("")
+      .lp("")
+      .u32(static_cast<uint32_t>(native.size()))
+      .raw(native);
   if (presentation_class.empty()) {
     s.u32(0x0501).u32(0);
   } else {
-    s.u32(0x0501).u32(5).lp(presentation_class).u32(2000).u32(1500).u32(static_cast<uint32_t>(presentation.size()));
+    s.u32(0x0501)
+        .u32(5)
+        .lp(presentation_class)
+        .u32(2000)
+        .u32(1500)
+        .u32(static_cast<uint32_t>(presentation.size()));
     s.raw(presentation);
   }
   return s.str();
 }
 
 // Object Packager native data holding one file.
-inline std::string Package(const std::string& label, const std::string& path, const std::string& data) {
+inline std::string Package(const std::string& label, const std::string& path,
+                           const std::string& data) {
   Bytes p;
-  p.u16(2).cstr(label).cstr(path).u16(0).u16(3).lp(path).u32(static_cast<uint32_t>(data.size())).raw(data);
+  p.u16(2)
+      .cstr(label)
+      .cstr(path)
+      .u16(0)
+      .u16(3)
+      .lp(path)
+      .u32(static_cast<uint32_t>(data.size()))
+      .raw(data);
   return p.str();
 }
 
@@ -166,18 +197,22 @@ class Wmf {
   }
   Wmf& window(int x, int y, int w, int h) { return rec(0x020B, {y, x}).rec(0x020C, {h, w}); }
   Wmf& pen(int style, int width, uint32_t color) {
-    return rec(0x02FA, {style, width, 0, static_cast<int>(color & 0xFFFF), static_cast<int>(color >> 16)});
+    return rec(0x02FA,
+               {style, width, 0, static_cast<int>(color & 0xFFFF), static_cast<int>(color >> 16)});
   }
   Wmf& brush(int style, uint32_t color) {
     return rec(0x02FC, {style, static_cast<int>(color & 0xFFFF), static_cast<int>(color >> 16), 0});
   }
   Wmf& select(int slot) { return rec(0x012D, {slot}); }
   Wmf& remove(int slot) { return rec(0x01F0, {slot}); }
-  Wmf& rectangle(int left, int top, int right, int bottom) { return rec(0x041B, {bottom, right, top, left}); }
+  Wmf& rectangle(int left, int top, int right, int bottom) {
+    return rec(0x041B, {bottom, right, top, left});
+  }
   Wmf& text(int x, int y, const std::string& t) {
     std::vector<int> p{static_cast<int>(t.size())};
     for (size_t i = 0; i < t.size(); i += 2)
-      p.push_back(static_cast<unsigned char>(t[i]) | (i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) << 8 : 0));
+      p.push_back(static_cast<unsigned char>(t[i]) |
+                  (i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) << 8 : 0));
     p.push_back(y);
     p.push_back(x);
     return rec(0x0521, p);
@@ -199,7 +234,12 @@ class Emf {
  public:
   Emf(int w, int h) {
     Bytes head;
-    head.u32(1).u32(88).u32(0).u32(0).u32(static_cast<uint32_t>(w - 1)).u32(static_cast<uint32_t>(h - 1));
+    head.u32(1)
+        .u32(88)
+        .u32(0)
+        .u32(0)
+        .u32(static_cast<uint32_t>(w - 1))
+        .u32(static_cast<uint32_t>(h - 1));
     head.u32(0).u32(0).u32(static_cast<uint32_t>(w * 26)).u32(static_cast<uint32_t>(h * 26));
     head.u32(0x464D4520).u32(0x10000).u32(0).u32(0).u16(8).u16(0);
     std::string s = head.str();
@@ -215,14 +255,31 @@ class Emf {
   Emf& brush(uint32_t slot, uint32_t color) { return rec(39, {slot, 0, color, 0}); }
   Emf& select(uint32_t slot) { return rec(37, {slot}); }
   Emf& rectangle(int l, int t, int r, int b) {
-    return rec(43, {static_cast<uint32_t>(l), static_cast<uint32_t>(t), static_cast<uint32_t>(r), static_cast<uint32_t>(b)});
+    return rec(43, {static_cast<uint32_t>(l), static_cast<uint32_t>(t), static_cast<uint32_t>(r),
+                    static_cast<uint32_t>(b)});
   }
   // EXTTEXTOUTW of ASCII `text` at (x, y).
   Emf& text(int x, int y, const std::u16string& text) {
-    std::vector<uint32_t> p = {0, 0, 0, 0, 1, 0, 0, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                               static_cast<uint32_t>(text.size()), 8 + 17 * 4, 0, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> p = {0,
+                               0,
+                               0,
+                               0,
+                               1,
+                               0,
+                               0,
+                               static_cast<uint32_t>(x),
+                               static_cast<uint32_t>(y),
+                               static_cast<uint32_t>(text.size()),
+                               8 + 17 * 4,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0};
     std::vector<uint32_t> words((text.size() + 1) / 2, 0);
-    for (size_t i = 0; i < text.size(); ++i) words[i / 2] |= static_cast<uint32_t>(text[i]) << (16 * (i % 2));
+    for (size_t i = 0; i < text.size(); ++i)
+      words[i / 2] |= static_cast<uint32_t>(text[i]) << (16 * (i % 2));
     p.insert(p.end(), words.begin(), words.end());
     return rec(84, p);
   }
@@ -265,7 +322,8 @@ inline std::string CompoundFile(const std::vector<std::pair<std::string, std::st
     if (data.size() < 4096) {
       const uint32_t first = static_cast<uint32_t>(mini_fat.size());
       for (size_t at = 0; at < data.size(); at += 64) {
-        mini_fat.push_back(at + 64 < data.size() ? static_cast<uint32_t>(mini_fat.size() + 1) : kEnd);
+        mini_fat.push_back(at + 64 < data.size() ? static_cast<uint32_t>(mini_fat.size() + 1)
+                                                 : kEnd);
         std::string unit = data.substr(at, 64);
         unit.resize(64, '\0');
         mini_stream += unit;
@@ -282,7 +340,9 @@ inline std::string CompoundFile(const std::vector<std::pair<std::string, std::st
     std::string s = e.str();
     s.resize(64, '\0');
     Bytes rest;
-    rest.u16(static_cast<uint32_t>((name.size() + 1) * 2)).raw(std::string(1, static_cast<char>(type))).raw(std::string(1, '\1'));
+    rest.u16(static_cast<uint32_t>((name.size() + 1) * 2))
+        .raw(std::string(1, static_cast<char>(type)))
+        .raw(std::string(1, '\1'));
     rest.u32(kFree).u32(kFree).u32(type == 5 ? 1 : kFree);
     s += rest.str();
     s.resize(116, '\0');
@@ -290,8 +350,10 @@ inline std::string CompoundFile(const std::vector<std::pair<std::string, std::st
     tail.u32(start).u32(size).u32(0);
     return s + tail.str();
   };
-  std::string directory = entry("Root Entry", 5, mini_start, static_cast<uint32_t>(mini_stream.size()));
-  for (size_t i = 0; i < streams.size(); ++i) directory += entry(streams[i].first, 2, placed[i].first, placed[i].second);
+  std::string directory =
+      entry("Root Entry", 5, mini_start, static_cast<uint32_t>(mini_stream.size()));
+  for (size_t i = 0; i < streams.size(); ++i)
+    directory += entry(streams[i].first, 2, placed[i].first, placed[i].second);
   directory.resize(512, '\0');
   sectors[1] = directory;
   Bytes mf;

@@ -13,7 +13,9 @@ namespace {
 
 using namespace orv::ole::testing;
 
-QByteArray Field(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+QByteArray Field(const std::string& s) {
+  return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // A general field holding a bitmap shows the bitmap, stretched to the view.
 TEST(OleView, FixtureBitmapIsShownStretched) {
@@ -29,27 +31,33 @@ TEST(OleView, FixtureBitmapIsShownStretched) {
   ASSERT_EQ(shown.size(), QSize(500, 300));
   // The whole view is the bitmap scaled to it (no bars, no offset): it matches
   // the bitmap scaled by Qt within a small blending difference.
-  const QImage expected = view.picture()
-                              .convertToFormat(QImage::Format_RGB32)
-                              .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage expected =
+      view.picture()
+          .convertToFormat(QImage::Format_RGB32)
+          .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   double difference = 0;
   for (int y = 0; y < shown.height(); y += 3) {
     for (int x = 0; x < shown.width(); x += 3) {
       const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
-      difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+      difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                    std::abs(a.blue() - b.blue());
     }
   }
-  const double per_channel = difference / ((shown.width() / 3 + 1) * (shown.height() / 3 + 1) * 3.0);
+  const double per_channel =
+      difference / ((shown.width() / 3 + 1) * (shown.height() / 3 + 1) * 3.0);
   EXPECT_LT(per_channel, 6.0);
 }
 
 TEST(OleView, HandMadeBitmapKeepsItsPixels) {
-  const std::string dib = Dib24(4, 2, [](int x, int y) { return x == 0 && y == 0 ? 0xFF0000u : 0x0000FFu; });
+  const std::string dib =
+      Dib24(4, 2, [](int x, int y) { return x == 0 && y == 0 ? 0xFF0000u : 0x0000FFu; });
   OleView view;
-  ASSERT_EQ(view.setFieldData(Field(FoxWrap("Bitmap Image", "Paint.Picture", Embedded("PBrush", dib)))),
-            OleView::Shown::kPicture);
+  ASSERT_EQ(
+      view.setFieldData(Field(FoxWrap("Bitmap Image", "Paint.Picture", Embedded("PBrush", dib)))),
+      OleView::Shown::kPicture);
   ASSERT_EQ(view.picture().size(), QSize(4, 2));
-  EXPECT_EQ(view.picture().pixelColor(0, 0), QColor(255, 0, 0));  // rows stored bottom-up come out top-down
+  EXPECT_EQ(view.picture().pixelColor(0, 0),
+            QColor(255, 0, 0));  // rows stored bottom-up come out top-down
   EXPECT_EQ(view.picture().pixelColor(3, 1), QColor(0, 0, 255));
 }
 
@@ -70,10 +78,11 @@ TEST(OleView, UnknownOrMalformedShowsThePlaceholder) {
     bool corrupt;
   };
   const Case cases[] = {
-      {"unknown class", FoxWrap("Worksheet", "Excel.Sheet.8", Embedded("Excel.Sheet.8", "private data")),
+      {"unknown class",
+       FoxWrap("Worksheet", "Excel.Sheet.8", Embedded("Excel.Sheet.8", "private data")),
        "Excel.Sheet.8", false},
-      {"malformed stream", FoxWrap("Worksheet", "Excel.Sheet.8", "\x01\x05\0\0\x02\0\0\0\xFF\xFF"), "Excel.Sheet.8",
-       true},
+      {"malformed stream", FoxWrap("Worksheet", "Excel.Sheet.8", "\x01\x05\0\0\x02\0\0\0\xFF\xFF"),
+       "Excel.Sheet.8", true},
       {"not an object at all", "random bytes", "", true},
   };
   for (const Case& c : cases) {
@@ -96,15 +105,16 @@ TEST(OleView, UnknownOrMalformedShowsThePlaceholder) {
 TEST(OleView, MetafileDrawingIsRendered) {
   const std::string drawing = Wmf()
                                   .window(0, 0, 100, 100)
-                                  .pen(5, 0, 0)           // no outline
-                                  .brush(0, 0x0000FF)     // red (COLORREF is 0x00BBGGRR)
+                                  .pen(5, 0, 0)        // no outline
+                                  .brush(0, 0x0000FF)  // red (COLORREF is 0x00BBGGRR)
                                   .select(0)
                                   .select(1)
                                   .rectangle(0, 0, 50, 100)
                                   .pict(2540, 2540);
   OleView view;
   view.resize(200, 100);
-  ASSERT_EQ(view.setFieldData(Field(FoxWrap("Drawing", "Draw.1", Embedded("Draw.1", "private", "METAFILEPICT", drawing)))),
+  ASSERT_EQ(view.setFieldData(Field(FoxWrap(
+                "Drawing", "Draw.1", Embedded("Draw.1", "private", "METAFILEPICT", drawing)))),
             OleView::Shown::kPicture);
   // Rendered at the presentation's size, 2000 x 1500 HIMETRIC at 96 dpi, then stretched.
   EXPECT_EQ(view.picture().size(), QSize(76, 57));
@@ -117,7 +127,8 @@ TEST(OleView, MetafileDrawingIsRendered) {
 // painting (which the fuzz target does not reach) without a fault; each shows
 // something or the placeholder.
 TEST(OleView, DamagedFieldsNeverBreakTheView) {
-  const std::string dib = Dib24(6, 5, [](int x, int y) { return static_cast<uint32_t>(x * 0x102030 + y); });
+  const std::string dib =
+      Dib24(6, 5, [](int x, int y) { return static_cast<uint32_t>(x * 0x102030 + y); });
   const std::string drawing = Wmf()
                                   .window(0, 0, 64, 48)
                                   .pen(0, 2, 0xFF)
@@ -170,30 +181,35 @@ TEST(OleView, PieRunsCounterClockwiseOnThePicture) {
   const Case cases[] = {{"y down", 0, 100, 0}, {"y up", 100, -100, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string drawing = Wmf()
-                                    .window(0, c.origin_y, 100, c.extent_y)
-                                    .pen(5, 0, 0)
-                                    .brush(0, 0x0000FF)
-                                    .select(0)
-                                    .select(1)
-                                    .rec(0x081A, {c.end_y, 50, 50, 100, c.origin_y + c.extent_y, 100, c.origin_y, 0})
-                                    .pict(2540, 2540);
+    const std::string drawing =
+        Wmf()
+            .window(0, c.origin_y, 100, c.extent_y)
+            .pen(5, 0, 0)
+            .brush(0, 0x0000FF)
+            .select(0)
+            .select(1)
+            .rec(0x081A, {c.end_y, 50, 50, 100, c.origin_y + c.extent_y, 100, c.origin_y, 0})
+            .pict(2540, 2540);
     OleView view;
     view.resize(100, 100);
-    ASSERT_EQ(view.setFieldData(Field(FoxWrap("Chart", "MSGraph.Chart.8", Embedded("MSGraph.Chart.8", "x", "METAFILEPICT", drawing)))),
+    ASSERT_EQ(view.setFieldData(
+                  Field(FoxWrap("Chart", "MSGraph.Chart.8",
+                                Embedded("MSGraph.Chart.8", "x", "METAFILEPICT", drawing)))),
               OleView::Shown::kPicture);
     const QImage shown = view.grab().toImage();
-    EXPECT_EQ(shown.pixelColor(70, 30), QColor(255, 0, 0));    // top right: inside
+    EXPECT_EQ(shown.pixelColor(70, 30), QColor(255, 0, 0));      // top right: inside
     EXPECT_EQ(shown.pixelColor(30, 30), QColor(255, 255, 255));  // top left
     EXPECT_EQ(shown.pixelColor(70, 70), QColor(255, 255, 255));  // bottom right
   }
 }
 
 TEST(OleView, EnhancedMetafileDrawingIsRendered) {
-  const std::string emf = Emf(100, 100).brush(1, 0x0000FF).select(1).select(0x80000008).rectangle(0, 0, 50, 100).str();
+  const std::string emf =
+      Emf(100, 100).brush(1, 0x0000FF).select(1).select(0x80000008).rectangle(0, 0, 50, 100).str();
   OleView view;
   view.resize(200, 100);
-  ASSERT_EQ(view.setFieldData(Field(FoxWrap("Drawing", "Visio.Drawing", Embedded("Visio.Drawing", "x", "ENHMETAFILE", emf)))),
+  ASSERT_EQ(view.setFieldData(Field(FoxWrap("Drawing", "Visio.Drawing",
+                                            Embedded("Visio.Drawing", "x", "ENHMETAFILE", emf)))),
             OleView::Shown::kPicture);
   EXPECT_EQ(view.object().content, Content::kDrawing);
   const QImage shown = view.grab().toImage();
@@ -204,7 +220,8 @@ TEST(OleView, EnhancedMetafileDrawingIsRendered) {
 TEST(OleView, PackagedTextIsShownAsText) {
   OleView view;
   const std::string field =
-      FoxWrap("Package", "Package", Embedded("Package", Package("n.txt", "C:\\notes\\n.txt", "Married in 1921")));
+      FoxWrap("Package", "Package",
+              Embedded("Package", Package("n.txt", "C:\\notes\\n.txt", "Married in 1921")));
   ASSERT_EQ(view.setFieldData(Field(field)), OleView::Shown::kText);
   EXPECT_EQ(view.text(), QStringLiteral("Married in 1921"));
   view.clear();

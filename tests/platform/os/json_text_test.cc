@@ -25,7 +25,8 @@ TEST(JsonString, EscapesWhatJsonRequiresAndReplacesInvalidUtf8) {
       {"embedded NUL", std::string("a\0b", 3), "a\\u0000b"},
       {"DEL", "\x7F", "\\u007f"},
       {"slash stays", "C:/a/b", "C:/a/b"},
-      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"highest code points", "\xEF\xBF\xBF\xF4\x8F\xBF\xBF", "\xEF\xBF\xBF\xF4\x8F\xBF\xBF"},
       {"code-page byte", "caf\xE9!", "caf" + kFffd + "!"},
       {"stray continuation", "\x80", kFffd},
@@ -35,7 +36,10 @@ TEST(JsonString, EscapesWhatJsonRequiresAndReplacesInvalidUtf8) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
       {"no lead F5", "\xF5", kFffd},
       {"cut short at the end", "x\xE2\x82", "x" + kFffd},
-      {"cut short before ASCII", "\xF0\x9F\x98" "A", kFffd + "A"},
+      {"cut short before ASCII",
+       "\xF0\x9F\x98"
+       "A",
+       kFffd + "A"},
       {"cut short before a quote", "\xC3\"", kFffd + "\\\""},
   };
   for (const Case& c : cases) {

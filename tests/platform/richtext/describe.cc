@@ -18,9 +18,12 @@ std::string BlockPrefix(const QTextBlockFormat& f) {
   std::string parts;
   auto add = [&](const std::string& p) { parts += (parts.empty() ? "" : ",") + p; };
   const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-  if (a & Qt::AlignHCenter) add("c");
-  else if (a & Qt::AlignRight) add("r");
-  else if (a & Qt::AlignJustify) add("j");
+  if (a & Qt::AlignHCenter)
+    add("c");
+  else if (a & Qt::AlignRight)
+    add("r");
+  else if (a & Qt::AlignJustify)
+    add("j");
   if (f.leftMargin() != 0) add("li=" + Number(f.leftMargin()));
   if (f.rightMargin() != 0) add("ri=" + Number(f.rightMargin()));
   if (f.textIndent() != 0) add("fi=" + Number(f.textIndent()));
@@ -45,9 +48,12 @@ std::string Run(const QTextFragment& fragment) {
   if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() != 12)
     add("pt=" + Number(f.fontPointSize()));
   const QStringList families = f.fontFamilies().toStringList();
-  if (!families.isEmpty() && families.front() != "Arial") add("font=" + families.front().toStdString());
-  if (f.hasProperty(QTextFormat::ForegroundBrush)) add("fg=" + f.foreground().color().name().toStdString());
-  if (f.hasProperty(QTextFormat::BackgroundBrush)) add("bg=" + f.background().color().name().toStdString());
+  if (!families.isEmpty() && families.front() != "Arial")
+    add("font=" + families.front().toStdString());
+  if (f.hasProperty(QTextFormat::ForegroundBrush))
+    add("fg=" + f.foreground().color().name().toStdString());
+  if (f.hasProperty(QTextFormat::BackgroundBrush))
+    add("bg=" + f.background().color().name().toStdString());
   if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) add("sup");
   if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) add("sub");
   QString text = fragment.text();

@@ -22,7 +22,8 @@ QByteArray Doc(const QByteArray& body) {
   return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
          "{\\f1\\fmodern Courier New;}{\\f2\\fcharset204 Times Cyr;}}"
          "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-         "\\pard\\plain " + body + "}";
+         "\\pard\\plain " +
+         body + "}";
 }
 
 std::string Read(const QByteArray& rtf, RtfResult* result = nullptr) {
@@ -73,24 +74,35 @@ TEST(RtfReader, EachFeatureAsTextWithFormats) {
       {"empty paragraph kept", "one\\par\\par two", "one |  | two"},
       {"literal braces and backslash", "\\{ \\} \\\\", "{ } \\"},
       {"special characters", "\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~x",
-       "\xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D\xC2\xA0x"},
-      {"\\'hh in the document's code page", "caf\\'e9 \\'80 \\'93q\\'94", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D"},
-      {"\\'hh in the font's charset", "\\f2 \\'cf\\'f0\\'e8", "<font=Times Cyr>\xD0\x9F\xD1\x80\xD0\xB8</>"},
-      {"\\u skips one replacement", "\\u8364?x", "\xE2\x82\xAC" "x"},
-      {"\\uc2 skips two", "\\uc2\\u8364??x", "\xE2\x82\xAC" "x"},
-      {"\\uc0 skips none", "\\uc0\\u8364 x", "\xE2\x82\xAC" "x"},
+       "\xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D\xC2"
+       "\xA0x"},
+      {"\\'hh in the document's code page", "caf\\'e9 \\'80 \\'93q\\'94",
+       "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D"},
+      {"\\'hh in the font's charset", "\\f2 \\'cf\\'f0\\'e8",
+       "<font=Times Cyr>\xD0\x9F\xD1\x80\xD0\xB8</>"},
+      {"\\u skips one replacement", "\\u8364?x",
+       "\xE2\x82\xAC"
+       "x"},
+      {"\\uc2 skips two", "\\uc2\\u8364??x",
+       "\xE2\x82\xAC"
+       "x"},
+      {"\\uc0 skips none", "\\uc0\\u8364 x",
+       "\xE2\x82\xAC"
+       "x"},
       {"\\u replacement as an escape", "\\u1055\\'3f\\u1088\\'3f", "\xD0\x9F\xD1\x80"},
       {"negative \\u", "\\u-3913?", "\xEF\x82\xB7"},  // U+F0B7
       {"surrogate pair", "\\u-10179?\\u-8704?", "\xF0\x9F\x98\x80"},
-      {"\\uc scoped to its group", "{\\uc2\\u8364??}\\u8364?x", "\xE2\x82\xAC\xE2\x82\xAC" "x"},
+      {"\\uc scoped to its group", "{\\uc2\\u8364??}\\u8364?x",
+       "\xE2\x82\xAC\xE2\x82\xAC"
+       "x"},
       {"ignorable destinations skipped",
        "{\\*\\unknownthing hidden}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}"
        "{\\header head}{\\*\\generator W;}shown",
        "shown"},
       {"hidden text not shown", "a{\\v secret}b\\v  gone\\v0  c", "ab c"},
       {"list bullet text shown", "{\\listtext\\'b7\\tab}Item", "\xC2\xB7<tab>Item"},
-      {"field shows its result", "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} after",
-       "link after"},
+      {"field shows its result",
+       "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} after", "link after"},
       {"binary data skipped", "a{\\*\\blob\\bin4 {}\\x}b", "ab"},
       {"table",
        "\\trowd\\cellx1440\\cellx2880\\intbl A\\cell B\\cell\\row"
@@ -131,12 +143,13 @@ TEST(RtfReader, EmbeddedPicturesPngJpegDib) {
     std::string expected;
   };
   const Case cases[] = {
-      {"png at its goal size", "a{\\pict\\pngblip\\picw8\\pich4\\picwgoal300\\pichgoal150 " + png + "}b",
-       "a<img=20x10>b"},
+      {"png at its goal size",
+       "a{\\pict\\pngblip\\picw8\\pich4\\picwgoal300\\pichgoal150 " + png + "}b", "a<img=20x10>b"},
       {"jpeg at its pixel size", "{\\pict\\jpegblip " + jpg + "}", "<img=8x4>"},
       {"dib scaled", "{\\pict\\dibitmap0\\picscalex200\\picscaley50 " + dib + "}", "<img=16x2>"},
-      {"png as binary", "{\\pict\\pngblip\\bin" + QByteArray::number(Encoded(image, "PNG").size()) + " " +
-                            Encoded(image, "PNG") + "}",
+      {"png as binary",
+       "{\\pict\\pngblip\\bin" + QByteArray::number(Encoded(image, "PNG").size()) + " " +
+           Encoded(image, "PNG") + "}",
        "<img=8x4>"},
       {"shppict shown, nonshppict not",
        "{\\*\\shppict{\\pict\\pngblip " + png + "}}{\\nonshppict{\\pict\\pngblip " + png + "}}",
@@ -162,7 +175,8 @@ TEST(RtfReader, EmbeddedPicturesPngJpegDib) {
 }
 
 TEST(RtfReader, TruncatedDocumentsGiveWhatWasRead) {
-  const QByteArray full = Doc("{\\b Hello} \\i world\\par second \\u8364?\\'e9{\\pict\\pngblip 89504e}");
+  const QByteArray full =
+      Doc("{\\b Hello} \\i world\\par second \\u8364?\\'e9{\\pict\\pngblip 89504e}");
   // Every prefix reads without failing; the longer ones keep the text so far.
   for (qsizetype n = 0; n <= full.size(); ++n) {
     QTextDocument doc;
@@ -197,13 +211,15 @@ TEST(RtfReader, UnbalancedBracesLoadWhatTheyCan) {
 TEST(RtfReader, HostileInputIsBounded) {
   RtfResult result;
   // Deep nesting: skipped past the limit, no recursion.
-  QByteArray deep = "{\\rtf1 a" + QByteArray(100000, '{') + "hidden" + QByteArray(100000, '}') + "b}";
+  QByteArray deep =
+      "{\\rtf1 a" + QByteArray(100000, '{') + "hidden" + QByteArray(100000, '}') + "b}";
   EXPECT_EQ(Read(deep, &result), "ab");
   EXPECT_EQ(result.skipped_deep_groups, 1);
   EXPECT_TRUE(result.complete);
 
   // Over-long words and numbers are cut, not overflowed.
-  EXPECT_EQ(Read(Doc("\\fs99999999999999999999 x\\" + QByteArray(500, 'z') + " y")), "<pt=1638>xy</>");
+  EXPECT_EQ(Read(Doc("\\fs99999999999999999999 x\\" + QByteArray(500, 'z') + " y")),
+            "<pt=1638>xy</>");
   EXPECT_EQ(Read(Doc("\\uc2147483647\\u65 B")), "A");
 
   // A picture beyond the size limit is dropped.

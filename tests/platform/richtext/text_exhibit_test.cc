@@ -38,8 +38,8 @@ TEST(TextExhibit, KindByContentAndName) {
   };
   const Case cases[] = {
       {"a.rtf", "{\\rtf1 x}", TextKind::kRtf},
-      {"a.txt", "{\\rtf1 x}", TextKind::kRtf},      // RTF is known by its content
-      {"a.rtf", "just words", TextKind::kPlain},    // and only by it
+      {"a.txt", "{\\rtf1 x}", TextKind::kRtf},    // RTF is known by its content
+      {"a.rtf", "just words", TextKind::kPlain},  // and only by it
       {"a.HTM", "<p>x</p>", TextKind::kHtml},
       {"a.html", "x", TextKind::kHtml},
       {"a.txt", "  <!DOCTYPE html><html>", TextKind::kHtml},
@@ -55,9 +55,15 @@ TEST(TextExhibit, PlainTextDecoding) {
     QString text;
   };
   const Case cases[] = {
-      {"Gr\xC3\xBC\xC3\x9F" "e", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e")},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                         "e")},
       {"\xEF\xBB\xBFok", "ok"},
-      {"Gr\xFC\xDF" "e \x80", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC")},  // Windows-1252
+      {"Gr\xFC\xDF"
+       "e \x80",
+       QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                         "e \xE2\x82\xAC")},  // Windows-1252
       {QByteArray("\xFF\xFEh\0i\0", 6), "hi"},
       {QByteArray("\xFE\xFF\0h\0i", 6), "hi"},
   };
@@ -78,7 +84,8 @@ TEST(TextExhibit, LoadsEachKindAndKeepsTheDocumentOnFailure) {
   const Case cases[] = {
       {"a.rtf", "{\\rtf1 {\\b bold} text}", TextKind::kRtf, "<b>bold</> text"},
       {"a.html", "<p><b>bold</b> text</p>", TextKind::kHtml, "[sb=12,sa=12] <b>bold</> text"},
-      {"crlf.txt", "windows\r\nlines\r\n\tin caf\xE9", TextKind::kPlain, "windows | lines | <tab>in caf\xC3\xA9"},
+      {"crlf.txt", "windows\r\nlines\r\n\tin caf\xE9", TextKind::kPlain,
+       "windows | lines | <tab>in caf\xC3\xA9"},
       {"a.txt", "line one\nline {two}", TextKind::kPlain, "line one | line {two}"},
   };
   for (const Case& c : cases) {
@@ -147,7 +154,6 @@ TEST(RichTextSurface, ShowsFilesInItsColoursAndKeepsTextWhenAFileFails) {
   EXPECT_EQ(clicked.count(), 1);
   EXPECT_EQ(keyed.count(), 1);
 }
-
 
 // A text exhibit of megabytes in one paragraph (RTF or plain) is cut to
 // what the show can lay out at once, long unbroken runs get break

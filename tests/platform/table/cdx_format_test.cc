@@ -11,9 +11,9 @@ namespace {
 // two tag names, offsets 0xC00 and 0x600, the second key sharing 8 bytes.
 std::string FoxProDirectoryLeaf() {
   std::string b(kNodeSize, '\0');
-  const unsigned char head[] = {0x03, 0x00, 0x02, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                0xd6, 0x01, 0xff, 0xff, 0x00, 0x00, 0x0f, 0x0f, 0x10, 0x04, 0x04, 0x03,
-                                0x00, 0x0c, 0x00, 0x00, 0x06, 0x08};
+  const unsigned char head[] = {0x03, 0x00, 0x02, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                0xff, 0xff, 0xd6, 0x01, 0xff, 0xff, 0x00, 0x00, 0x0f, 0x0f,
+                                0x10, 0x04, 0x04, 0x03, 0x00, 0x0c, 0x00, 0x00, 0x06, 0x08};
   std::memcpy(b.data(), head, sizeof head);
   std::memcpy(b.data() + kNodeSize - 12, "NMCATEGORYID", 12);
   return b;
@@ -42,8 +42,19 @@ TEST(CdxFormatTest, LeafRoundTripWithSharedPrefixesTrailingFillAndWideRecordNumb
     std::vector<std::pair<std::string, uint32_t>> keys;
   };
   const Case cases[] = {
-      {6, ' ', {{"      ", 1}, {"A     ", 7}, {"AB    ", 3}, {"AB    ", 9}, {"ABC  D", 2}, {"B     ", 70000}}},
-      {4, '\0', {{std::string("\x80\0\0\1", 4), 1}, {std::string("\x80\0\0\2", 4), 2}, {std::string("\x80\0\1\0", 4), 16777215}}},
+      {6,
+       ' ',
+       {{"      ", 1},
+        {"A     ", 7},
+        {"AB    ", 3},
+        {"AB    ", 9},
+        {"ABC  D", 2},
+        {"B     ", 70000}}},
+      {4,
+       '\0',
+       {{std::string("\x80\0\0\1", 4), 1},
+        {std::string("\x80\0\0\2", 4), 2},
+        {std::string("\x80\0\1\0", 4), 16777215}}},
       {240, ' ', {{std::string(240, 'x'), 1}}},
       {12, ' ', {}},
   };
@@ -70,7 +81,8 @@ TEST(CdxFormatTest, LeafRoundTripWithSharedPrefixesTrailingFillAndWideRecordNumb
 
 TEST(CdxFormatTest, InteriorRoundTripAndCapacity) {
   Node node;
-  for (uint32_t i = 0; i < 2; ++i) node.entries.push_back({std::string(240, static_cast<char>('a' + i)), i + 1, 0x400 * (i + 2)});
+  for (uint32_t i = 0; i < 2; ++i)
+    node.entries.push_back({std::string(240, static_cast<char>('a' + i)), i + 1, 0x400 * (i + 2)});
   std::string bytes(kNodeSize, '\0');
   ASSERT_TRUE(EncodeNode(node, 240, ' ', bytes.data()));  // two 240-byte keys fit
   Node back;
@@ -91,12 +103,28 @@ TEST(CdxFormatTest, CorruptNodesAreErrorsNotCrashes) {
   };
   const Case cases[] = {
       {"too many leaf entries", [](std::string& b) { PutU16(b.data() + 2, 500); }, 10},
-      {"too many interior entries", [](std::string& b) { PutU16(b.data(), 0); PutU16(b.data() + 2, 100); }, 10},
+      {"too many interior entries",
+       [](std::string& b) {
+         PutU16(b.data(), 0);
+         PutU16(b.data() + 2, 100);
+       },
+       10},
       {"zero bytes per entry", [](std::string& b) { b[23] = 0; }, 10},
       {"bit widths beyond the entry", [](std::string& b) { b[20] = 30; }, 10},
-      {"duplicate count beyond the key", [](std::string& b) { b[26] = static_cast<char>(0xFF); b[29] = 0x0F; }, 10},
+      {"duplicate count beyond the key",
+       [](std::string& b) {
+         b[26] = static_cast<char>(0xFF);
+         b[29] = 0x0F;
+       },
+       10},
       {"key length that does not fit a node", [](std::string&) {}, 600},
-      {"keys overlapping the entries", [](std::string& b) { PutU16(b.data() + 2, 160); b[23] = 3; std::memset(b.data() + 24, 0, 480); }, 10},
+      {"keys overlapping the entries",
+       [](std::string& b) {
+         PutU16(b.data() + 2, 160);
+         b[23] = 3;
+         std::memset(b.data() + 24, 0, 480);
+       },
+       10},
   };
   for (const Case& c : cases) {
     std::string b = FoxProDirectoryLeaf();

@@ -28,7 +28,8 @@ void PutBe32(std::string* s, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*s)[at + i] = static_cast<char>(v >> (8 * (3 - i)));
 }
 uint16_t Le16(const std::string& s, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
+  return static_cast<uint16_t>(static_cast<unsigned char>(s[at]) |
+                               static_cast<unsigned char>(s[at + 1]) << 8);
 }
 
 // A two-record table: NAME C(8), N I, NOTES M; record 1 has a 100-byte memo.
@@ -41,7 +42,11 @@ void MakeTable(const std::string& path) {
   std::unique_ptr<TableFile> t;
   ASSERT_TRUE(TableFile::Create(path, spec, &t).ok());
   uint32_t r;
-  ASSERT_TRUE(t->Append({{0, Value::text("first")}, {1, Value::integer(1)}, {2, Value::text(std::string(100, 'm'))}}, &r).ok());
+  ASSERT_TRUE(t->Append({{0, Value::text("first")},
+                         {1, Value::integer(1)},
+                         {2, Value::text(std::string(100, 'm'))}},
+                        &r)
+                  .ok());
   ASSERT_TRUE(t->Append({{0, Value::text("second")}, {1, Value::integer(2)}}, &r).ok());
 }
 
@@ -72,7 +77,8 @@ const CorruptCase kCases[] = {
     {"HugeRecordCount",
      [](std::string* d, std::string*, bool*, const Layout&) { PutLe32(d, 4, 0xFFFFFFFFu); },
      Code::kCorrupt, Code::kOk, "4294967295 records"},
-    {"UnknownFieldType", [](std::string* d, std::string*, bool*, const Layout&) { (*d)[32 + 32 + 11] = 'X'; },
+    {"UnknownFieldType",
+     [](std::string* d, std::string*, bool*, const Layout&) { (*d)[32 + 32 + 11] = 'X'; },
      Code::kUnsupported, Code::kOk, "unknown type 'X'"},
     {"UnknownVersion", [](std::string* d, std::string*, bool*, const Layout&) { (*d)[0] = 0x42; },
      Code::kUnsupported, Code::kOk, "version byte 0x42"},
@@ -82,30 +88,38 @@ const CorruptCase kCases[] = {
        for (size_t i = 32 + 3 * 32; i < l.header_length; ++i) (*d)[i] = 'A';
      },
      Code::kUnsupported, Code::kOk, "unknown type"},
-    {"WrongIntegerWidth", [](std::string* d, std::string*, bool*, const Layout&) { (*d)[32 + 32 + 16] = 2; },
+    {"WrongIntegerWidth",
+     [](std::string* d, std::string*, bool*, const Layout&) { (*d)[32 + 32 + 16] = 2; },
      Code::kCorrupt, Code::kOk, "has width 2"},
     {"FieldsLongerThanRecord",
      [](std::string* d, std::string*, bool*, const Layout&) { (*d)[32 + 16] = 200; },
      Code::kCorrupt, Code::kOk, "bytes per record"},
-    {"MissingMemoFile", [](std::string*, std::string*, bool* keep, const Layout&) { *keep = false; },
-     Code::kNotFound, Code::kOk, "memo file"},
+    {"MissingMemoFile",
+     [](std::string*, std::string*, bool* keep, const Layout&) { *keep = false; }, Code::kNotFound,
+     Code::kOk, "memo file"},
     {"MemoPointerBeyondMemoFile",
      [](std::string* d, std::string*, bool*, const Layout& l) {
        PutLe32(d, l.header_length + l.memo_field_offset, 999999);
      },
      Code::kOk, Code::kCorrupt, "beyond the end of the memo file"},
     {"MemoPointerIntoMemoHeader",
-     [](std::string* d, std::string*, bool*, const Layout& l) { PutLe32(d, l.header_length + l.memo_field_offset, 1); },
+     [](std::string* d, std::string*, bool*, const Layout& l) {
+       PutLe32(d, l.header_length + l.memo_field_offset, 1);
+     },
      Code::kOk, Code::kCorrupt, "memo file header"},
     {"MemoBlockLengthPastEnd",
      [](std::string*, std::string* m, bool*, const Layout&) { PutBe32(m, 512 + 4, 0x7FFFFFF0u); },
      Code::kOk, Code::kCorrupt, "running past the end"},
-    {"MemoHeaderTruncated", [](std::string*, std::string* m, bool*, const Layout&) { m->resize(5); },
-     Code::kCorrupt, Code::kOk, "memo file header is truncated"},
-    {"MemoBlockSizeZero", [](std::string*, std::string* m, bool*, const Layout&) { (*m)[6] = (*m)[7] = 0; },
+    {"MemoHeaderTruncated",
+     [](std::string*, std::string* m, bool*, const Layout&) { m->resize(5); }, Code::kCorrupt,
+     Code::kOk, "memo file header is truncated"},
+    {"MemoBlockSizeZero",
+     [](std::string*, std::string* m, bool*, const Layout&) { (*m)[6] = (*m)[7] = 0; },
      Code::kCorrupt, Code::kOk, "block size is 0"},
     {"TruncatedMidRecord",
-     [](std::string* d, std::string*, bool*, const Layout& l) { d->resize(l.header_length + l.record_length + 3); },
+     [](std::string* d, std::string*, bool*, const Layout& l) {
+       d->resize(l.header_length + l.record_length + 3);
+     },
      Code::kCorrupt, Code::kOk, "says 2 records"},
     // Harmless: real Visual FoxPro tables often lack the end marker, and a
     // crash during an append leaves bytes after the last counted record.
@@ -129,8 +143,10 @@ TEST_P(CorruptFile, ReportsCodeAndText) {
   bool keep_memo = true;
   c.damage(&dbf, &fpt, &keep_memo, layout);
   Spit(path, dbf);
-  if (keep_memo) Spit(memo, fpt);
-  else std::filesystem::remove(memo);
+  if (keep_memo)
+    Spit(memo, fpt);
+  else
+    std::filesystem::remove(memo);
 
   std::unique_ptr<TableFile> t;
   Status s = TableFile::Open(path, OpenOptions{}, &t);
@@ -161,7 +177,9 @@ TEST_P(CorruptFile, ReportsCodeAndText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CorruptFile, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CorruptCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(CorruptFile, CountAndTextNameTheNumbers) {
   ScratchDir dir;
@@ -183,12 +201,14 @@ TEST(CorruptFile, XbdumpExitsWithTwoAndOneLine) {
   const std::string path = dir.file("bad.dbf");
   Spit(path, std::string(10, '\x30'));
   int status = 0;
-  const std::string err = RunCommand(Quote(Xbdump()) + " " + Quote(path) + " 2>&1 >/dev/null", &status);
+  const std::string err =
+      RunCommand(Quote(Xbdump()) + " " + Quote(path) + " 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 2);
   ASSERT_FALSE(err.empty());
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   EXPECT_NE(err.find("corrupt"), std::string::npos) << err;
-  RunCommand(Quote(Xbdump()) + " --structure " + Quote(dir.file("none.dbf")) + " 2>/dev/null", &status);
+  RunCommand(Quote(Xbdump()) + " --structure " + Quote(dir.file("none.dbf")) + " 2>/dev/null",
+             &status);
   EXPECT_EQ(status, 2);
 }
 

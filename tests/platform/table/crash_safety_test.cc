@@ -64,11 +64,12 @@ void MakeTable(const std::string& dbf) {
   ASSERT_TRUE(TableFile::Create(dbf, spec, &t).ok());
   for (int i = 0; i < 8; ++i) {
     uint32_t r;
-    ASSERT_TRUE(t->Append({{0, Value::integer(8 - i)},
-                           {1, Value::text("frame " + std::to_string(i))},
-                           {2, Value::text(std::string(static_cast<size_t>(40 + i * 13), 'a' + i % 26))}},
-                          &r)
-                    .ok());
+    ASSERT_TRUE(
+        t->Append({{0, Value::integer(8 - i)},
+                   {1, Value::text("frame " + std::to_string(i))},
+                   {2, Value::text(std::string(static_cast<size_t>(40 + i * 13), 'a' + i % 26))}},
+                  &r)
+            .ok());
     if (i % 5 == 2) {
       ASSERT_TRUE(t->SetDeleted(r, true).ok());
     }
@@ -109,9 +110,16 @@ struct Change {
 
 TEST(StructureChangeCrash, LeavesTheOldOrTheNewTableWhole) {
   const std::vector<Change> changes = {
-      {"add a column", [](const std::string& dbf) { return AddColumn(dbf, {"PLACE", FieldType::kCharacter, 12}); }},
-      {"add a memo column", [](const std::string& dbf) { return AddColumn(dbf, {"NOTES", FieldType::kMemo, 4}); }},
-      {"drop the only memo column", [](const std::string& dbf) { return DropColumn(dbf, "DESCRIPT"); }},
+      {"add a column",
+       [](const std::string& dbf) {
+         return AddColumn(dbf, {"PLACE", FieldType::kCharacter, 12});
+       }},
+      {"add a memo column",
+       [](const std::string& dbf) {
+         return AddColumn(dbf, {"NOTES", FieldType::kMemo, 4});
+       }},
+      {"drop the only memo column",
+       [](const std::string& dbf) { return DropColumn(dbf, "DESCRIPT"); }},
       {"drop an indexed column", [](const std::string& dbf) { return DropColumn(dbf, "NAME"); }},
   };
   for (const Change& change : changes) {
@@ -155,7 +163,8 @@ TEST(StructureChangeCrash, LeavesTheOldOrTheNewTableWhole) {
       t.reset();
       for (const auto& entry : fs::directory_iterator(run_dir)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_EQ(name.find("_orv"), std::string::npos) << "left over after step " << n << ": " << name;
+        EXPECT_EQ(name.find("_orv"), std::string::npos)
+            << "left over after step " << n << ": " << name;
       }
       fs::remove_all(run_dir);
     }

@@ -18,7 +18,8 @@ void MakeTable(const std::string& path) {
   ASSERT_TRUE(TableFile::Create(path, spec, &t).ok());
   for (int i = 1; i <= 5; ++i) {
     uint32_t r;
-    ASSERT_TRUE(t->Append({{0, Value::text("r" + std::to_string(i))}, {1, Value::integer(i)}}, &r).ok());
+    ASSERT_TRUE(
+        t->Append({{0, Value::text("r" + std::to_string(i))}, {1, Value::integer(i)}}, &r).ok());
     if (i == 2 || i == 4) {
       ASSERT_TRUE(t->SetDeleted(r, true).ok());
     }
@@ -29,11 +30,24 @@ void MakeTable(const std::string& path) {
 // in for an index tag. It records the change calls the table makes.
 class FakeOrder : public RecordOrder {
  public:
-  explicit FakeOrder(std::vector<uint32_t> seq, std::vector<int64_t> keys) : seq_(seq), keys_(keys) {}
-  Status First(uint32_t* r) override { pos_ = 0; return At(r); }
-  Status Last(uint32_t* r) override { pos_ = static_cast<int>(seq_.size()) - 1; return At(r); }
-  Status Next(uint32_t* r) override { ++pos_; return At(r); }
-  Status Prev(uint32_t* r) override { --pos_; return At(r); }
+  explicit FakeOrder(std::vector<uint32_t> seq, std::vector<int64_t> keys)
+      : seq_(seq), keys_(keys) {}
+  Status First(uint32_t* r) override {
+    pos_ = 0;
+    return At(r);
+  }
+  Status Last(uint32_t* r) override {
+    pos_ = static_cast<int>(seq_.size()) - 1;
+    return At(r);
+  }
+  Status Next(uint32_t* r) override {
+    ++pos_;
+    return At(r);
+  }
+  Status Prev(uint32_t* r) override {
+    --pos_;
+    return At(r);
+  }
   Status PositionAt(uint32_t recno) override {
     auto it = std::find(seq_.begin(), seq_.end(), recno);
     if (it == seq_.end()) return Status::NotFound("not in order");
@@ -72,8 +86,14 @@ class FakeOrder : public RecordOrder {
 class FakeIndex : public StructuralIndex {
  public:
   std::vector<std::string> calls;
-  Status BeforeChange(uint32_t r) override { calls.push_back("before " + std::to_string(r)); return Status::Ok(); }
-  Status AfterChange(uint32_t r) override { calls.push_back("after " + std::to_string(r)); return Status::Ok(); }
+  Status BeforeChange(uint32_t r) override {
+    calls.push_back("before " + std::to_string(r));
+    return Status::Ok();
+  }
+  Status AfterChange(uint32_t r) override {
+    calls.push_back("after " + std::to_string(r));
+    return Status::Ok();
+  }
   Status OpenOrder(std::string_view tag, std::unique_ptr<RecordOrder>* out) override {
     std::string t(tag);
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -307,7 +327,8 @@ TEST(Session, WorkAreasAliasesAndSelection) {
   EXPECT_EQ(session.Use(dir.file("people.dbf"), "TMPALIAS", OpenOptions{}).code(), Code::kExists);
   EXPECT_EQ(session.Use(dir.file("missing.dbf"), "m", OpenOptions{}).code(), Code::kNotFound);
   Cursor* bare = nullptr;
-  ASSERT_TRUE(session.Use(dir.file("people"), "bare", OpenOptions{}, &bare).ok()) << "USE people means people.dbf";
+  ASSERT_TRUE(session.Use(dir.file("people"), "bare", OpenOptions{}, &bare).ok())
+      << "USE people means people.dbf";
   EXPECT_EQ(bare->record_count(), 5u);
   ASSERT_TRUE(session.Close("bare").ok());
   ASSERT_TRUE(session.Select("people").ok());

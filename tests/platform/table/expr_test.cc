@@ -18,9 +18,11 @@ MemTable Sample() {
               Field("OK", FieldType::kLogical, 1), Field("CATEGORYNA", FieldType::kCharacter, 15),
               Field("NOTE", FieldType::kMemo, 4), Field("MAYBE", FieldType::kCharacter, 4, 0, true),
               Field("ORDER", FieldType::kInteger, 4)});
-  t.Append({Value::integer(3), Value::integer(10), Value::text("Ab\xe9 cd    "), Value::number(12.5),
-            Value::date(Date{1999, 12, 31}), Value::datetime(DateTime{Date{2004, 10, 12}, (13 * 3600 + 5 * 60 + 9) * 1000}),
-            Value::logical(true), Value::text("Beverages      "), Value::text("memo"), Value(), Value::integer(7)});
+  t.Append({Value::integer(3), Value::integer(10), Value::text("Ab\xe9 cd    "),
+            Value::number(12.5), Value::date(Date{1999, 12, 31}),
+            Value::datetime(DateTime{Date{2004, 10, 12}, (13 * 3600 + 5 * 60 + 9) * 1000}),
+            Value::logical(true), Value::text("Beverages      "), Value::text("memo"), Value(),
+            Value::integer(7)});
   t.SetDeleted(1, true);
   return t;
 }
@@ -61,7 +63,9 @@ TEST(ExprTest, TextResults) {
       {"SUBS(name,1,1)", "A"},
       {"DTOS(born)", "19991231"},
       {"TTOC(stamp,1)", "20041012130509"},
-      {"CHRTRAN(name,'bc ','BC')", "AB\xe9" "Cd"},
+      {"CHRTRAN(name,'bc ','BC')",
+       "AB\xe9"
+       "Cd"},
       {"STRTRAN('a::b::c','::','-')", "a-b-c"},
       {"t.name", "Ab\xe9 cd    "},
       {"t->name", "Ab\xe9 cd    "},
@@ -134,9 +138,9 @@ TEST(ExprTest, StaticTypes) {
 
 TEST(ExprTest, BadExpressionsAreErrorsThatQuoteTheExpression) {
   const MemTable t = Sample();
-  for (const char* bad : {"nosuchfield", "FOO(name)", "UPPER(name", "UPPER()", "STR(name)", "'open",
-                          "name + idshow", "note", "PADR(name, frame)", "name $ 'x'", "", ".NOT. name",
-                          "TTOC(stamp)"}) {
+  for (const char* bad :
+       {"nosuchfield", "FOO(name)", "UPPER(name", "UPPER()", "STR(name)", "'open", "name + idshow",
+        "note", "PADR(name, frame)", "name $ 'x'", "", ".NOT. name", "TTOC(stamp)"}) {
     Expression e;
     const Status s = Expression::Compile(bad, t, &e);
     EXPECT_EQ(s.code(), Code::kInvalidArgument) << bad;

@@ -39,17 +39,19 @@ class FixtureOracle : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureOracle, DumpMatchesDbfread) {
   if (!HaveFixtures()) GTEST_SKIP() << "fixture folder " << FixturesDir() << " is absent";
-  if (!PythonHas("dbfread")) GTEST_SKIP() << "python3-dbfread is not installed for " << SystemPython();
+  if (!PythonHas("dbfread"))
+    GTEST_SKIP() << "python3-dbfread is not installed for " << SystemPython();
   const FixtureCase& c = GetParam();
   const std::string path = FixturesDir() + "/" + c.file;
   int ours_status = 0, theirs_status = 0;
-  std::string ours = RunCommand(Quote(Xbdump()) +
-                             (c.codepage ? " --codepage " + std::to_string(c.codepage) : "") + " " +
-                             Quote(path),
-                         &ours_status);
-  std::string theirs = RunCommand(Quote(SystemPython()) + " " + Quote(OracleScript("dbfread_dump.py")) +
-                               " " + Quote(path) + " " + Quote(c.encoding),
-                           &theirs_status);
+  std::string ours =
+      RunCommand(Quote(Xbdump()) + (c.codepage ? " --codepage " + std::to_string(c.codepage) : "") +
+                     " " + Quote(path),
+                 &ours_status);
+  std::string theirs =
+      RunCommand(Quote(SystemPython()) + " " + Quote(OracleScript("dbfread_dump.py")) + " " +
+                     Quote(path) + " " + Quote(c.encoding),
+                 &theirs_status);
   ASSERT_EQ(ours_status, 0) << "xbdump failed on " << path;
   ASSERT_EQ(theirs_status, 0) << "dbfread failed on " << path;
   ASSERT_FALSE(theirs.empty());
@@ -75,8 +77,8 @@ namespace {
 TEST(XbdumpStructure, PrintsHeaderFactsAndFields) {
   if (!HaveFixtures()) GTEST_SKIP() << "fixture folder " << FixturesDir() << " is absent";
   int status = 0;
-  const std::string out =
-      RunCommand(Quote(Xbdump()) + " --structure " + Quote(FixturesDir() + "/nw-orders/orders.dbf"), &status);
+  const std::string out = RunCommand(
+      Quote(Xbdump()) + " --structure " + Quote(FixturesDir() + "/nw-orders/orders.dbf"), &status);
   ASSERT_EQ(status, 0);
   const std::vector<Json> lines = ParseLines(out);
   ASSERT_EQ(lines.size(), 1u) << "one JSON object";
@@ -113,7 +115,8 @@ TEST(FixtureTables, UnreadableStructuralIndexLeavesTheTableInRecordOrder) {
   ScratchDir dir;
   const std::string path = dir.file("orders.dbf");
   std::filesystem::copy_file(FixturesDir() + "/nw-orders/orders.dbf", path);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
   {
     std::mt19937 random(20240);
     std::ofstream garbage(dir.file("orders.cdx"), std::ios::binary);

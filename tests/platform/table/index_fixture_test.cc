@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> IndexedFixtureTables() {
   std::vector<std::string> out;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(ORV_FIXTURES_DIR, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(ORV_FIXTURES_DIR, ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::string ext = it->path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext != ".dbf" && ext != ".dbc") continue;
@@ -53,7 +54,8 @@ size_t CheckAllTags(TableFile& table) {
     EXPECT_EQ(got.size(), want.size());
     for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
       if (got[i].recno != want[i].recno || got[i].key != want[i].key) {
-        ADD_FAILURE() << "entry " << i << ": record " << got[i].recno << ", expected " << want[i].recno;
+        ADD_FAILURE() << "entry " << i << ": record " << got[i].recno << ", expected "
+                      << want[i].recno;
         break;
       }
     }
@@ -66,7 +68,8 @@ TEST(IndexFixtureTest, ChangesKeepAFoxProWrittenIndexInOrder) {
   const fs::path from = fs::path(ORV_FIXTURES_DIR) / "nw-orders";
   if (!fs::exists(from)) GTEST_SKIP() << "fixture " << from << " is absent";
   // A scratch copy: the fixtures themselves are never written.
-  const fs::path dir = fs::temp_directory_path() / ("orv_index_fixture_" + std::to_string(std::random_device{}()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("orv_index_fixture_" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   for (const char* name : {"orders.dbf", "orders.cdx"}) {
     fs::copy_file(from / name, dir / name);
@@ -81,12 +84,17 @@ TEST(IndexFixtureTest, ChangesKeepAFoxProWrittenIndexInOrder) {
     const int shipped = table->FieldIndex("shippeddate");
     for (uint32_t r = 1; r <= 830; r += 7) {
       ASSERT_TRUE(table->Write(r, customer, Value::text(r % 2 ? "AAAAA" : "ZZZZZ")).ok());
-      ASSERT_TRUE(table->Write(r, employee, r % 3 ? Value::integer(static_cast<int64_t>(r % 11)) : Value()).ok());
-      ASSERT_TRUE(table->Write(r, shipped, Value::date(Date{1999, 1, static_cast<int8_t>(1 + r % 28)})).ok());
+      ASSERT_TRUE(
+          table->Write(r, employee, r % 3 ? Value::integer(static_cast<int64_t>(r % 11)) : Value())
+              .ok());
+      ASSERT_TRUE(
+          table->Write(r, shipped, Value::date(Date{1999, 1, static_cast<int8_t>(1 + r % 28)}))
+              .ok());
     }
     for (int i = 0; i < 300; ++i) {
       uint32_t r = 0;
-      ASSERT_TRUE(table->Append({{customer, Value::text("NEW" + std::to_string(i % 10))}}, &r).ok());
+      ASSERT_TRUE(
+          table->Append({{customer, Value::text("NEW" + std::to_string(i % 10))}}, &r).ok());
     }
   }
   std::unique_ptr<TableFile> table;
@@ -97,7 +105,8 @@ TEST(IndexFixtureTest, ChangesKeepAFoxProWrittenIndexInOrder) {
 }
 
 TEST(IndexFixtureTest, EveryTagWalksInTheOrderOfItsEvaluatedKeys) {
-  if (!fs::exists(ORV_FIXTURES_DIR)) GTEST_SKIP() << "fixtures folder " << ORV_FIXTURES_DIR << " is absent";
+  if (!fs::exists(ORV_FIXTURES_DIR))
+    GTEST_SKIP() << "fixtures folder " << ORV_FIXTURES_DIR << " is absent";
   const std::vector<std::string> tables = IndexedFixtureTables();
   ASSERT_GE(tables.size(), 11u) << "every fixture set with a .cdx / .dcx";
   size_t tags_checked = 0;

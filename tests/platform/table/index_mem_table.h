@@ -24,7 +24,8 @@ class MemTable : public cdx::IndexSource {
     return -1;
   }
   Status Read(uint32_t recno, int field, Value* out) const override {
-    if (recno < 1 || recno > rows_.size()) return Status::InvalidArgument("no record " + std::to_string(recno));
+    if (recno < 1 || recno > rows_.size())
+      return Status::InvalidArgument("no record " + std::to_string(recno));
     *out = rows_[recno - 1][static_cast<size_t>(field)];
     return Status::Ok();
   }
@@ -42,9 +43,13 @@ class MemTable : public cdx::IndexSource {
     deleted_.push_back(false);
     return static_cast<uint32_t>(rows_.size());
   }
-  void Set(uint32_t recno, int field, Value v) { rows_[recno - 1][static_cast<size_t>(field)] = std::move(v); }
+  void Set(uint32_t recno, int field, Value v) {
+    rows_[recno - 1][static_cast<size_t>(field)] = std::move(v);
+  }
   void SetDeleted(uint32_t recno, bool d) { deleted_[recno - 1] = d; }
-  const Value& Get(uint32_t recno, int field) const { return rows_[recno - 1][static_cast<size_t>(field)]; }
+  const Value& Get(uint32_t recno, int field) const {
+    return rows_[recno - 1][static_cast<size_t>(field)];
+  }
   bool Deleted(uint32_t recno) const { return deleted_[recno - 1]; }
 
  private:
@@ -70,7 +75,8 @@ class MemView : public cdx::IndexSource {
   const MemTable& t_;
 };
 
-inline FieldDef Field(const char* name, FieldType type, int width, int decimals = 0, bool nullable = false) {
+inline FieldDef Field(const char* name, FieldType type, int width, int decimals = 0,
+                      bool nullable = false) {
   FieldDef f;
   f.name = name;
   f.type = type;

@@ -65,7 +65,8 @@ std::unique_ptr<TableFile> Open(const std::string& path, bool read_only = false)
 
 uint32_t AddFrame(TableFile& t, int show, int frame, const std::string& name) {
   uint32_t r = 0;
-  const Status s = t.Append({{0, Value::integer(show)}, {1, Value::integer(frame)}, {2, Value::text(name)}}, &r);
+  const Status s =
+      t.Append({{0, Value::integer(show)}, {1, Value::integer(frame)}, {2, Value::text(name)}}, &r);
   EXPECT_TRUE(s.ok()) << s.ToString();
   return r;
 }
@@ -133,7 +134,9 @@ TEST(IndexTest, CursorWalksTagOrderBothWaysHidingDeletedRecords) {
   {
     auto t = Create(path, FramesSpec());
     for (const char* n : {"delta", "alpha", "charlie", "bravo", "echo"}) AddFrame(*t, 1, 1, n);
-    ASSERT_TRUE(CreateIndex(*t, {{"xname", "xname", "", false, false}, {"back", "xname", "", false, true}}).ok());
+    ASSERT_TRUE(
+        CreateIndex(*t, {{"xname", "xname", "", false, false}, {"back", "xname", "", false, true}})
+            .ok());
     ASSERT_TRUE(t->SetDeleted(4, true).ok());  // bravo
   }
   Session session;
@@ -177,11 +180,17 @@ struct ModelRow {
 std::string ModelKey(const ModelRow& row, int tag) {
   char buf[32];
   switch (tag) {
-    case 0: return row.name;
-    case 1: return EncodeIntegerKey(row.num);
-    case 2: std::snprintf(buf, sizeof buf, "%6d%6d", row.a, row.b); return buf;
-    case 3: return row.deleted ? "T" : "F";
-    default: return row.name;
+    case 0:
+      return row.name;
+    case 1:
+      return EncodeIntegerKey(row.num);
+    case 2:
+      std::snprintf(buf, sizeof buf, "%6d%6d", row.a, row.b);
+      return buf;
+    case 3:
+      return row.deleted ? "T" : "F";
+    default:
+      return row.name;
   }
 }
 
@@ -213,15 +222,19 @@ TEST(IndexTest, TenThousandRandomChangesKeepEveryTagLikeTheModel) {
   auto name = [&] {
     static const char* stems[] = {"Ann", "ann", "Bob", "", "Zed", "M\xc3\xbcller", "a b"};
     std::string s = stems[rng() % 7];
-    for (int i = static_cast<int>(rng() % 4); i > 0; --i) s.push_back(static_cast<char>('a' + rng() % 4));
+    for (int i = static_cast<int>(rng() % 4); i > 0; --i)
+      s.push_back(static_cast<char>('a' + rng() % 4));
     return s;
   };
   auto padded = [](std::string s) {
     // The table keeps cp1252: "ü" is one byte there.
     std::string bytes;
     for (size_t i = 0; i < s.size(); ++i) {
-      if (static_cast<unsigned char>(s[i]) == 0xC3) { bytes.push_back(static_cast<char>(s[i + 1] + 0x40)); ++i; }
-      else bytes.push_back(s[i]);
+      if (static_cast<unsigned char>(s[i]) == 0xC3) {
+        bytes.push_back(static_cast<char>(s[i + 1] + 0x40));
+        ++i;
+      } else
+        bytes.push_back(s[i]);
     }
     bytes.resize(12, ' ');
     return bytes;
@@ -236,8 +249,12 @@ TEST(IndexTest, TenThousandRandomChangesKeepEveryTagLikeTheModel) {
       row.a = static_cast<int32_t>(rng() % 50);
       row.b = static_cast<int32_t>(rng() % 999999);
       uint32_t r = 0;
-      ASSERT_TRUE(t->Append({{0, Value::text(n)}, {1, Value::integer(row.num)}, {2, Value::integer(row.a)},
-                             {3, Value::integer(row.b)}}, &r).ok());
+      ASSERT_TRUE(t->Append({{0, Value::text(n)},
+                             {1, Value::integer(row.num)},
+                             {2, Value::integer(row.a)},
+                             {3, Value::integer(row.b)}},
+                            &r)
+                      .ok());
       rows.push_back(row);
       ASSERT_EQ(r, rows.size());
       continue;
@@ -246,7 +263,8 @@ TEST(IndexTest, TenThousandRandomChangesKeepEveryTagLikeTheModel) {
     ModelRow& row = rows[r - 1];
     Status s;
     switch (kind) {
-      case 3: case 4: {
+      case 3:
+      case 4: {
         const std::string n = name();
         row.name = padded(n);
         s = t->Write(r, 0, Value::text(n));
@@ -275,7 +293,9 @@ TEST(IndexTest, TenThousandRandomChangesKeepEveryTagLikeTheModel) {
     SCOPED_TRACE(pass == 0 ? "fresh open" : "after reindex");
     auto fresh = Open(path);
     ASSERT_TRUE(fresh->index_status().ok()) << fresh->index_status().ToString();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Walk(*fresh, tags[static_cast<size_t>(i)].name), ModelOrder(rows, i, i == 4)) << tags[static_cast<size_t>(i)].name;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(Walk(*fresh, tags[static_cast<size_t>(i)].name), ModelOrder(rows, i, i == 4))
+          << tags[static_cast<size_t>(i)].name;
     if (pass == 0) {
       ASSERT_TRUE(Reindex(*fresh).ok());
     }
@@ -327,30 +347,34 @@ TEST(IndexTest, BadTagSpecsAreRefusedAndKeepTheIndex) {
   const TagSpec bad[] = {{"toolongname1", "frame", "", false, false},
                          {"x y", "frame", "", false, false},
                          {"ok", "nosuchfield", "", false, false},
-                         {"ok", "frame", "xname", false, false},          // FOR not logical
-                         {"ok", "PADR(xname,241)", "", false, false}};   // key too long
+                         {"ok", "frame", "xname", false, false},        // FOR not logical
+                         {"ok", "PADR(xname,241)", "", false, false}};  // key too long
   for (const TagSpec& spec : bad) {
     const Status s = AddTag(*t, spec);
     EXPECT_EQ(s.code(), Code::kInvalidArgument) << spec.name << " " << spec.expression;
     EXPECT_EQ(t->structural_index()->TagNames().size(), 5u) << "the old index stays";
   }
-  EXPECT_EQ(CreateIndex(*t, {{"a", "frame", "", false, false}, {"A", "idshow", "", false, false}}).code(),
-            Code::kInvalidArgument);
+  EXPECT_EQ(
+      CreateIndex(*t, {{"a", "frame", "", false, false}, {"A", "idshow", "", false, false}}).code(),
+      Code::kInvalidArgument);
   EXPECT_EQ(Walk(*t, "id").size(), 1u);
 }
 
 TEST(IndexTest, TranslationTableLookupKeyTags) {
   ScratchDir dir;
   TableSpec spec;
-  spec.fields = {F("CORIGINAL", FieldType::kCharacter, 120), F("CFRENCH", FieldType::kCharacter, 240)};
+  spec.fields = {F("CORIGINAL", FieldType::kCharacter, 120),
+                 F("CFRENCH", FieldType::kCharacter, 240)};
   auto t = Create(dir.file("strings.dbf"), spec);
   const char* texts[] = {"\\<Open", "Cancel", "Name:", "\\<Save as=", "Caf\xc3\xa9"};
   for (const char* text : texts) {
     uint32_t r = 0;
     ASSERT_TRUE(t->Append({{0, Value::text(text)}}, &r).ok());
   }
-  ASSERT_TRUE(CreateIndex(*t, {{"cOriginal", LookupKeyExpression("cOriginal", 240), "", false, false},
-                               {"cFrench", LookupKeyExpression("cFrench", 119), "", false, false}}).ok());
+  ASSERT_TRUE(
+      CreateIndex(*t, {{"cOriginal", LookupKeyExpression("cOriginal", 240), "", false, false},
+                       {"cFrench", LookupKeyExpression("cFrench", 119), "", false, false}})
+          .ok());
   std::vector<TagInfo> info;
   ASSERT_TRUE(ListTags(*t, &info).ok());
   EXPECT_EQ(info[0].key_length, 240);
@@ -423,7 +447,9 @@ TEST(IndexTest, AnUnknownExpressionLeavesTheTableUsableInRecordOrder) {
   }
   std::string bytes = ReadAll(dir.file("t.cdx"));
   cdx::Node directory;
-  ASSERT_TRUE(cdx::DecodeNode(bytes.data() + cdx::GetU32(bytes.data()), cdx::kDirectoryKeyLength, ' ', "dir", &directory).ok());
+  ASSERT_TRUE(cdx::DecodeNode(bytes.data() + cdx::GetU32(bytes.data()), cdx::kDirectoryKeyLength,
+                              ' ', "dir", &directory)
+                  .ok());
   const uint32_t header = directory.entries.at(0).recno;
   std::memcpy(bytes.data() + header + 512, "SOUNDEX(x)", 10);
   cdx::PutU16(bytes.data() + header + 510, 11);
@@ -436,7 +462,8 @@ TEST(IndexTest, AnUnknownExpressionLeavesTheTableUsableInRecordOrder) {
   Cursor* c = nullptr;
   ASSERT_TRUE(session.Use(path, "t", OpenOptions{}, &c).ok());
   EXPECT_EQ(c->file().index_status().code(), Code::kUnsupported);
-  EXPECT_NE(c->file().index_status().text().find("SOUNDEX"), std::string::npos) << c->file().index_status().text();
+  EXPECT_NE(c->file().index_status().text().find("SOUNDEX"), std::string::npos)
+      << c->file().index_status().text();
   EXPECT_FALSE(c->SetOrder("frame").ok());
   ASSERT_TRUE(c->GoTop().ok());
   EXPECT_EQ(c->recno(), 1u);
@@ -476,7 +503,7 @@ TEST(IndexTest, LeavesReadRightByAReaderThatDropsTheFillOfThePreviousKey) {
   spec.fields = {F("NAME", FieldType::kCharacter, 12)};
   auto t = Create(path, spec);
   ASSERT_TRUE(CreateIndex(*t, {{"NAME", "name", "", false, false}}).ok());
-  const std::vector<std::string> names = {"Beach again", "Beach", "Be a", "Be", "Beachy",
+  const std::vector<std::string> names = {"Beach again", "Beach", "Be a", "Be",          "Beachy",
                                           "Beach  x",    "Be",    "B",    "Beach again!"};
   for (const std::string& n : names) {
     uint32_t r = 0;
@@ -484,10 +511,10 @@ TEST(IndexTest, LeavesReadRightByAReaderThatDropsTheFillOfThePreviousKey) {
   }
   t.reset();
   int status = -1;
-  const std::string out =
-      testing::RunCommand(python + " " + testing::Quote(testing::OracleScript("cdx_naive_reader.py")) + " " +
-                              testing::Quote(dir.file("beach.cdx")) + " NAME",
-                          &status);
+  const std::string out = testing::RunCommand(
+      python + " " + testing::Quote(testing::OracleScript("cdx_naive_reader.py")) + " " +
+          testing::Quote(dir.file("beach.cdx")) + " NAME",
+      &status);
   ASSERT_EQ(status, 0) << out;
   std::vector<std::pair<std::string, uint32_t>> expected;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -508,13 +535,13 @@ TEST(IndexTest, LeavesWhoseSharedPrefixReachesIntoTheFillStillRead) {
   block[0] = 3;  // root and leaf
   block[2] = 2;  // two keys
   std::memset(block + 4, 0xFF, 8);
-  block[14] = 3;                     // record number mask
-  block[18] = 7;                     // duplicate count mask
-  block[19] = 7;                     // trailing count mask
-  block[20] = 2;                     // record number bits
-  block[21] = 3;                     // duplicate count bits
-  block[22] = 3;                     // trailing count bits
-  block[23] = 1;                     // bytes per entry
+  block[14] = 3;                                           // record number mask
+  block[18] = 7;                                           // duplicate count mask
+  block[19] = 7;                                           // trailing count mask
+  block[20] = 2;                                           // record number bits
+  block[21] = 3;                                           // duplicate count bits
+  block[22] = 3;                                           // trailing count bits
+  block[23] = 1;                                           // bytes per entry
   block[24] = static_cast<char>(1 | (0 << 2) | (4 << 5));  // "Be    ": 2 bytes kept
   block[25] = static_cast<char>(2 | (3 << 2) | (2 << 5));  // "Be a  ": shares "Be "
   std::memcpy(block + cdx::kNodeSize - 2, "Be", 2);

@@ -25,9 +25,9 @@ class TempDir {
  public:
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("orv_index_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-             std::to_string(std::random_device{}()));
+    path_ =
+        fs::temp_directory_path() / ("orv_index_" + std::string(info->test_suite_name()) + "_" +
+                                     info->name() + "_" + std::to_string(std::random_device{}()));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -98,7 +98,8 @@ std::vector<uint32_t> Walk(StructuralIndex& index, const std::string& tag, bool 
 }
 
 std::string RandomName(std::mt19937& rng) {
-  static const char* kStems[] = {"smith", "Smith", "SMITHSON", "jones", "Jon", "", "zz", "a b", "\xe9mile"};
+  static const char* kStems[] = {"smith", "Smith", "SMITHSON", "jones",   "Jon",
+                                 "",      "zz",    "a b",      "\xe9mile"};
   std::string s = kStems[rng() % 9];
   const int extra = static_cast<int>(rng() % 4);
   for (int i = 0; i < extra; ++i) s.push_back(static_cast<char>('a' + rng() % 3));
@@ -128,7 +129,8 @@ TEST(IndexTreeTest, RandomOperationsMatchAModelAfterReopenAndRebuild) {
   for (int op = 0; op < 10000; ++op) {
     const int kind = static_cast<int>(rng() % 10);
     if (kind < 4 || t.RecordCount() == 0) {  // append
-      const uint32_t r = t.Append({Value::text(RandomName(rng)), Value::integer(static_cast<int>(rng() % 100000) - 50000),
+      const uint32_t r = t.Append({Value::text(RandomName(rng)),
+                                   Value::integer(static_cast<int>(rng() % 100000) - 50000),
                                    Value::integer(rng() % 30), Value::integer(rng() % 999999)});
       ASSERT_TRUE(index->AfterChange(r).ok());
       continue;
@@ -136,10 +138,19 @@ TEST(IndexTreeTest, RandomOperationsMatchAModelAfterReopenAndRebuild) {
     const uint32_t r = 1 + static_cast<uint32_t>(rng() % t.RecordCount());
     ASSERT_TRUE(index->BeforeChange(r).ok());
     switch (kind) {
-      case 4: case 5: t.Set(r, 0, Value::text(RandomName(rng))); break;
-      case 6: t.Set(r, 1, Value::integer(static_cast<int>(rng() % 100000) - 50000)); break;
-      case 7: t.Set(r, 3, Value::integer(rng() % 999999)); break;
-      default: t.SetDeleted(r, !t.Deleted(r)); break;
+      case 4:
+      case 5:
+        t.Set(r, 0, Value::text(RandomName(rng)));
+        break;
+      case 6:
+        t.Set(r, 1, Value::integer(static_cast<int>(rng() % 100000) - 50000));
+        break;
+      case 7:
+        t.Set(r, 3, Value::integer(rng() % 999999));
+        break;
+      default:
+        t.SetDeleted(r, !t.Deleted(r));
+        break;
     }
     const Status s = index->AfterChange(r);
     ASSERT_TRUE(s.ok()) << "op " << op << ": " << s.ToString();
@@ -155,7 +166,8 @@ TEST(IndexTreeTest, RandomOperationsMatchAModelAfterReopenAndRebuild) {
   index.reset();
   ASSERT_TRUE(IndexFile::Build(path, MemView(t), FiveTags()).ok());
   index = Reopen(path, t);
-  for (const TagSpec& spec : FiveTags()) EXPECT_EQ(Walk(*index, spec.name), ModelOrder(t, spec)) << spec.name;
+  for (const TagSpec& spec : FiveTags())
+    EXPECT_EQ(Walk(*index, spec.name), ModelOrder(t, spec)) << spec.name;
 }
 
 TEST(IndexTreeTest, RemovingEveryRecordEmptiesTheTreeAndItGrowsAgain) {
@@ -163,7 +175,9 @@ TEST(IndexTreeTest, RemovingEveryRecordEmptiesTheTreeAndItGrowsAgain) {
   const std::string path = dir.File("t.cdx");
   MemTable t = FourFields();
   std::mt19937 rng(7);
-  for (int i = 0; i < 3000; ++i) t.Append({Value::text(RandomName(rng)), Value::integer(i), Value::integer(i % 7), Value::integer(i)});
+  for (int i = 0; i < 3000; ++i)
+    t.Append({Value::text(RandomName(rng)), Value::integer(i), Value::integer(i % 7),
+              Value::integer(i)});
   ASSERT_TRUE(IndexFile::Build(path, MemView(t), FiveTags()).ok());
   auto index = Reopen(path, t);
   for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
@@ -194,13 +208,13 @@ TEST(IndexTreeTest, SeeksExactAndPrefixInBothDirections) {
     uint32_t want;  // 0: miss
   };
   const Case cases[] = {
-      {"NAME", Value::text("BETA"), false, 1},       // first of three duplicates
-      {"NAME", Value::text("ALPHA"), true, 2},       // exact: not "ALPHABET"
+      {"NAME", Value::text("BETA"), false, 1},  // first of three duplicates
+      {"NAME", Value::text("ALPHA"), true, 2},  // exact: not "ALPHABET"
       {"NAME", Value::text("ALPHAB"), false, 4},
       {"NAME", Value::text("ALPHAB"), true, 0},
       {"NAME", Value::text("DELTA"), false, 0},
-      {"NAME", Value::text("ZZZ"), false, 0},         // past the last key
-      {"NAME", Value::text(""), false, 2},            // empty prefix: the first entry
+      {"NAME", Value::text("ZZZ"), false, 0},        // past the last key
+      {"NAME", Value::text(""), false, 2},           // empty prefix: the first entry
       {"NAMEDESC", Value::text("beta"), false, 6},   // descending: last record first
       {"NAMEDESC", Value::text("alpha"), false, 4},  // "alphabet" comes before "alpha"
       {"NAMEDESC", Value::text("alpha"), true, 2},
@@ -247,9 +261,12 @@ TEST(IndexTreeTest, UniqueAndForTags) {
   TempDir dir;
   const std::string path = dir.File("t.cdx");
   MemTable t = FourFields();
-  for (int i = 0; i < 6; ++i) t.Append({Value::text(std::string(i % 2 ? "b" : "a") + std::string(19, ' ')), Value::integer(i), Value::integer(0), Value::integer(0)});
+  for (int i = 0; i < 6; ++i)
+    t.Append({Value::text(std::string(i % 2 ? "b" : "a") + std::string(19, ' ')), Value::integer(i),
+              Value::integer(0), Value::integer(0)});
   t.SetDeleted(3, true);
-  const std::vector<TagSpec> specs = {{"U", "name", "", true, false}, {"LIVE", "num", ".NOT.DELETED()", false, false}};
+  const std::vector<TagSpec> specs = {{"U", "name", "", true, false},
+                                      {"LIVE", "num", ".NOT.DELETED()", false, false}};
   ASSERT_TRUE(IndexFile::Build(path, MemView(t), specs).ok());
   auto index = Reopen(path, t);
   EXPECT_EQ(Walk(*index, "U"), (std::vector<uint32_t>{1, 2}));
@@ -261,7 +278,8 @@ TEST(IndexTreeTest, UniqueAndForTags) {
   t.SetDeleted(5, true);
   ASSERT_TRUE(index->AfterChange(5).ok());
   EXPECT_EQ(Walk(*index, "LIVE"), (std::vector<uint32_t>{1, 2, 3, 4, 6}));
-  const uint32_t r = t.Append({Value::text("c" + std::string(19, ' ')), Value::integer(9), Value::integer(0), Value::integer(0)});
+  const uint32_t r = t.Append({Value::text("c" + std::string(19, ' ')), Value::integer(9),
+                               Value::integer(0), Value::integer(0)});
   ASSERT_TRUE(index->AfterChange(r).ok());
   EXPECT_EQ(Walk(*index, "U"), (std::vector<uint32_t>{1, 2, 7}));
 }
@@ -298,7 +316,8 @@ class DamagedIndexTest : public ::testing::Test {
   uint32_t FirstChild() const { return GetU32BE(bytes_.data() + root_ + 12 + 20 + 4); }
   uint32_t FirstLeaf() const {
     uint32_t at = root_;
-    while ((GetU16(bytes_.data() + at) & kAttrLeaf) == 0) at = GetU32BE(bytes_.data() + at + 12 + 20 + 4);
+    while ((GetU16(bytes_.data() + at) & kAttrLeaf) == 0)
+      at = GetU32BE(bytes_.data() + at + 12 + 20 + 4);
     return at;
   }
   // Opens the patched file and walks the tag; returns the first error.
@@ -336,21 +355,43 @@ TEST_F(DamagedIndexTest, EachDamageIsAClearError) {
     const char* says;
   };
   const Case cases[] = {
-      {"root pointer outside the file", [&](std::string& b) { PutU32(b.data() + tag_header_, 0x7FFFFE00); }, Code::kCorrupt, "outside the file"},
-      {"child pointer outside the file", [&](std::string& b) { PutU32BE(b.data() + root_ + 12 + 24, 0x00FFFE00); }, Code::kCorrupt, "outside the file"},
-      {"child pointer not on a node boundary", [&](std::string& b) { PutU32BE(b.data() + root_ + 12 + 24, FirstChild() + 3); }, Code::kCorrupt, "outside the file"},
-      {"leaf chain loops back", [&](std::string& b) { const uint32_t l = FirstLeaf(); const uint32_t next = GetU32(b.data() + l + 8); PutU32(b.data() + next + 8, l); }, Code::kCorrupt, "loop"},
-      {"node is its own child", [&](std::string& b) { PutU32BE(b.data() + root_ + 12 + 24, root_); }, Code::kCorrupt, "own descendant"},
-      {"key length does not fit a node", [&](std::string& b) { PutU16(b.data() + tag_header_ + 12, 600); }, Code::kCorrupt, "key length"},
-      {"key length does not fit the nodes", [&](std::string& b) { PutU16(b.data() + tag_header_ + 12, 30); }, Code::kCorrupt, "do not fit the node"},
-      {"unknown expression", [&](std::string& b) { std::memcpy(b.data() + tag_header_ + 512, "nope", 4); }, Code::kUnsupported, "unknown field nope"},
-      {"directory entry outside the file", [&](std::string& b) {
+      {"root pointer outside the file",
+       [&](std::string& b) { PutU32(b.data() + tag_header_, 0x7FFFFE00); }, Code::kCorrupt,
+       "outside the file"},
+      {"child pointer outside the file",
+       [&](std::string& b) { PutU32BE(b.data() + root_ + 12 + 24, 0x00FFFE00); }, Code::kCorrupt,
+       "outside the file"},
+      {"child pointer not on a node boundary",
+       [&](std::string& b) { PutU32BE(b.data() + root_ + 12 + 24, FirstChild() + 3); },
+       Code::kCorrupt, "outside the file"},
+      {"leaf chain loops back",
+       [&](std::string& b) {
+         const uint32_t l = FirstLeaf();
+         const uint32_t next = GetU32(b.data() + l + 8);
+         PutU32(b.data() + next + 8, l);
+       },
+       Code::kCorrupt, "loop"},
+      {"node is its own child",
+       [&](std::string& b) { PutU32BE(b.data() + root_ + 12 + 24, root_); }, Code::kCorrupt,
+       "own descendant"},
+      {"key length does not fit a node",
+       [&](std::string& b) { PutU16(b.data() + tag_header_ + 12, 600); }, Code::kCorrupt,
+       "key length"},
+      {"key length does not fit the nodes",
+       [&](std::string& b) { PutU16(b.data() + tag_header_ + 12, 30); }, Code::kCorrupt,
+       "do not fit the node"},
+      {"unknown expression",
+       [&](std::string& b) { std::memcpy(b.data() + tag_header_ + 512, "nope", 4); },
+       Code::kUnsupported, "unknown field nope"},
+      {"directory entry outside the file",
+       [&](std::string& b) {
          const uint32_t d = GetU32(b.data());
          Node dir;
          ASSERT_TRUE(DecodeNode(b.data() + d, kDirectoryKeyLength, ' ', "dir", &dir).ok());
          dir.entries[0].recno = 0xFFFF00;
          ASSERT_TRUE(EncodeNode(dir, kDirectoryKeyLength, ' ', b.data() + d));
-       }, Code::kCorrupt, "outside the file"},
+       },
+       Code::kCorrupt, "outside the file"},
       {"file cut short", [&](std::string& b) { b.resize(700); }, Code::kCorrupt, "too short"},
   };
   for (const Case& c : cases) {

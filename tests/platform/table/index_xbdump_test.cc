@@ -18,7 +18,8 @@ using testing::Xbdump;
 // ".cdx": --order follows the tag's key expression over the records as they
 // are (all of them, the new one in its place) and says the index is stale.
 TEST(IndexXbdumpTest, OrderOfAStaleTagIsBuiltFromTheRecords) {
-  if (!testing::PythonHas("dbf")) GTEST_SKIP() << "python3-dbf is not installed for " << testing::SystemPython();
+  if (!testing::PythonHas("dbf"))
+    GTEST_SKIP() << "python3-dbf is not installed for " << testing::SystemPython();
   ScratchDir dir;
   const std::string path = dir.file("exp_shw.dbf");
   {
@@ -34,15 +35,19 @@ TEST(IndexXbdumpTest, OrderOfAStaleTagIsBuiltFromTheRecords) {
     spec.fields = {idshow, frame, xname};
     std::unique_ptr<TableFile> t;
     ASSERT_TRUE(TableFile::Create(path, spec, &t).ok());
-    for (auto [show, number, name] : {std::tuple{1, 1, "one"}, {1, 2, "two"}, {2, 1, "other"}, {1, 3, "three"}}) {
+    for (auto [show, number, name] :
+         {std::tuple{1, 1, "one"}, {1, 2, "two"}, {2, 1, "other"}, {1, 3, "three"}}) {
       uint32_t r = 0;
-      ASSERT_TRUE(t->Append({{0, Value::integer(show)}, {1, Value::integer(number)}, {2, Value::text(name)}}, &r).ok());
+      ASSERT_TRUE(
+          t->Append(
+               {{0, Value::integer(show)}, {1, Value::integer(number)}, {2, Value::text(name)}}, &r)
+              .ok());
     }
     ASSERT_TRUE(CreateIndex(*t, {{"id", "STR(idshow,6)+STR(frame,6)", "", false, false}}).ok());
   }
   int status = -1;
-  RunCommand(testing::SystemPython() + " " + Quote(testing::OracleScript("pydbf_renumber.py")) + " " +
-                 Quote(path) + " 1 2 new",
+  RunCommand(testing::SystemPython() + " " + Quote(testing::OracleScript("pydbf_renumber.py")) +
+                 " " + Quote(path) + " 1 2 new",
              &status);
   ASSERT_EQ(status, 0);
   const std::string command = Quote(Xbdump()) + " --order id " + Quote(path);
@@ -94,10 +99,12 @@ TEST(IndexXbdumpTest, TagsAndOrderAndAMissingTag) {
       ASSERT_TRUE(t->Append({{0, Value::integer(n)}, {1, Value::text(s)}}, &r).ok());
     }
     ASSERT_TRUE(CreateIndex(*t, {{"idshow", "idshow", "", false, false},
-                                 {"name", "UPPER(name)", ".NOT.DELETED()", false, true}}).ok());
+                                 {"name", "UPPER(name)", ".NOT.DELETED()", false, true}})
+                    .ok());
   }
   int status = -1;
-  const auto tags = testing::ParseLines(RunCommand(Quote(Xbdump()) + " --tags " + Quote(path), &status));
+  const auto tags =
+      testing::ParseLines(RunCommand(Quote(Xbdump()) + " --tags " + Quote(path), &status));
   EXPECT_EQ(status, 0);
   ASSERT_EQ(tags.size(), 2u);
   EXPECT_EQ(tags[0].get("name")->s, "IDSHOW");
@@ -115,7 +122,8 @@ TEST(IndexXbdumpTest, TagsAndOrderAndAMissingTag) {
     std::vector<double> recnos;
   };
   for (const Case& c : {Case{"idshow", {2, 3, 1}}, Case{"NAME", {1, 3, 2}}}) {
-    const auto rows = testing::ParseLines(RunCommand(Quote(Xbdump()) + " --order " + c.tag + " " + Quote(path), &status));
+    const auto rows = testing::ParseLines(
+        RunCommand(Quote(Xbdump()) + " --order " + c.tag + " " + Quote(path), &status));
     EXPECT_EQ(status, 0);
     std::vector<double> got;
     for (const auto& row : rows) got.push_back(row.get("recno")->n);
@@ -124,7 +132,8 @@ TEST(IndexXbdumpTest, TagsAndOrderAndAMissingTag) {
     EXPECT_NE(rows[0].get("fields")->get("IDSHOW"), nullptr) << "same lines as the plain dump";
   }
 
-  const std::string err = RunCommand(Quote(Xbdump()) + " --order nosuch " + Quote(path) + " 2>&1 >/dev/null", &status);
+  const std::string err =
+      RunCommand(Quote(Xbdump()) + " --order nosuch " + Quote(path) + " 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("nosuch"), std::string::npos) << err;

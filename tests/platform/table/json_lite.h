@@ -37,7 +37,8 @@ class JsonReader {
 
  private:
   void Ws() {
-    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\r' || t_[i_] == '\t')) ++i_;
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\r' || t_[i_] == '\t'))
+      ++i_;
   }
   bool Lit(const char* word) {
     const std::string w = word;
@@ -80,11 +81,21 @@ class JsonReader {
       if (i_ >= t_.size()) return false;
       c = t_[i_++];
       switch (c) {
-        case 'n': out->push_back('\n'); break;
-        case 'r': out->push_back('\r'); break;
-        case 't': out->push_back('\t'); break;
-        case 'b': out->push_back('\b'); break;
-        case 'f': out->push_back('\f'); break;
+        case 'n':
+          out->push_back('\n');
+          break;
+        case 'r':
+          out->push_back('\r');
+          break;
+        case 't':
+          out->push_back('\t');
+          break;
+        case 'b':
+          out->push_back('\b');
+          break;
+        case 'f':
+          out->push_back('\f');
+          break;
         case 'u': {
           unsigned cp;
           if (!Hex4(&cp)) return false;
@@ -97,7 +108,8 @@ class JsonReader {
           Utf8(cp, out);
           break;
         }
-        default: out->push_back(c);
+        default:
+          out->push_back(c);
       }
     }
     if (i_ >= t_.size()) return false;
@@ -122,7 +134,10 @@ class JsonReader {
         if (!Value(&v->o[key])) return false;
         Ws();
         if (i_ >= t_.size()) return false;
-        if (t_[i_] == ',') { ++i_; continue; }
+        if (t_[i_] == ',') {
+          ++i_;
+          continue;
+        }
         if (t_[i_] == '}') return ++i_, true;
         return false;
       }
@@ -137,7 +152,10 @@ class JsonReader {
         if (!Value(&v->a.back())) return false;
         Ws();
         if (i_ >= t_.size()) return false;
-        if (t_[i_] == ',') { ++i_; continue; }
+        if (t_[i_] == ',') {
+          ++i_;
+          continue;
+        }
         if (t_[i_] == ']') return ++i_, true;
         return false;
       }
@@ -146,10 +164,23 @@ class JsonReader {
       v->type = Json::Type::String;
       return Str(&v->s);
     }
-    if (Lit("true")) { v->type = Json::Type::Bool; v->b = true; return true; }
-    if (Lit("false")) { v->type = Json::Type::Bool; return true; }
-    if (Lit("null")) { v->type = Json::Type::Null; return true; }
-    if (Lit("NaN")) { v->type = Json::Type::Null; return true; }
+    if (Lit("true")) {
+      v->type = Json::Type::Bool;
+      v->b = true;
+      return true;
+    }
+    if (Lit("false")) {
+      v->type = Json::Type::Bool;
+      return true;
+    }
+    if (Lit("null")) {
+      v->type = Json::Type::Null;
+      return true;
+    }
+    if (Lit("NaN")) {
+      v->type = Json::Type::Null;
+      return true;
+    }
     char* end = nullptr;
     v->n = std::strtod(t_.c_str() + i_, &end);
     if (end == t_.c_str() + i_) return false;

@@ -20,8 +20,18 @@ std::string Hex(const std::string& s) {
 }
 
 TEST(KeyTest, DoubleKeysSortAsTheNumbersAndDecodeBack) {
-  const std::vector<double> sorted = {-std::numeric_limits<double>::infinity(), -1e300, -2.5, -1.0, -1e-300,
-                                      0.0, 1e-300, 0.5, 1.0, 2.0, 2450000.0, 1e300,
+  const std::vector<double> sorted = {-std::numeric_limits<double>::infinity(),
+                                      -1e300,
+                                      -2.5,
+                                      -1.0,
+                                      -1e-300,
+                                      0.0,
+                                      1e-300,
+                                      0.5,
+                                      1.0,
+                                      2.0,
+                                      2450000.0,
+                                      1e300,
                                       std::numeric_limits<double>::infinity()};
   for (size_t i = 0; i < sorted.size(); ++i) {
     const std::string k = EncodeDoubleKey(sorted[i]);
@@ -43,7 +53,8 @@ TEST(KeyTest, IntegerKeysAreBigEndianWithTheSignBitFlipped) {
   EXPECT_EQ(Hex(EncodeIntegerKey(-1)), "7FFFFFFF");
   EXPECT_EQ(Hex(EncodeIntegerKey(std::numeric_limits<int32_t>::min())), "00000000");
   std::vector<int32_t> v = {-70000, -256, -1, 0, 1, 255, 256, 65536, 2147483647};
-  for (size_t i = 1; i < v.size(); ++i) EXPECT_LT(EncodeIntegerKey(v[i - 1]), EncodeIntegerKey(v[i]));
+  for (size_t i = 1; i < v.size(); ++i)
+    EXPECT_LT(EncodeIntegerKey(v[i - 1]), EncodeIntegerKey(v[i]));
 }
 
 TEST(KeyTest, EncodeKeyByFormat) {
@@ -76,8 +87,10 @@ TEST(KeyTest, EncodeKeyByFormat) {
     EXPECT_EQ(key.size(), static_cast<size_t>(c.format.length));
   }
   std::string key;
-  EXPECT_EQ(EncodeKey(Value::text("x"), {KeyType::kNumeric, 8, false}, &key).code(), Code::kInvalidArgument);
-  EXPECT_EQ(EncodeKey(Value::logical(true), {KeyType::kCharacter, 3, false}, &key).code(), Code::kInvalidArgument);
+  EXPECT_EQ(EncodeKey(Value::text("x"), {KeyType::kNumeric, 8, false}, &key).code(),
+            Code::kInvalidArgument);
+  EXPECT_EQ(EncodeKey(Value::logical(true), {KeyType::kCharacter, 3, false}, &key).code(),
+            Code::kInvalidArgument);
 }
 
 TEST(KeyTest, SeekKeysArePrefixesOnlyForInexactCharacterSeeks) {
@@ -86,10 +99,13 @@ TEST(KeyTest, SeekKeysArePrefixesOnlyForInexactCharacterSeeks) {
   EXPECT_EQ(k, "ab");
   ASSERT_TRUE(EncodeSeekKey(Value::text("ab"), {KeyType::kCharacter, 6, false}, true, &k).ok());
   EXPECT_EQ(k, "ab    ");
-  ASSERT_TRUE(EncodeSeekKey(Value::text("abcdefgh"), {KeyType::kCharacter, 6, false}, false, &k).ok());
+  ASSERT_TRUE(
+      EncodeSeekKey(Value::text("abcdefgh"), {KeyType::kCharacter, 6, false}, false, &k).ok());
   EXPECT_EQ(k, "abcdef");
   ASSERT_TRUE(EncodeSeekKey(Value::text("ab"), {KeyType::kCharacter, 6, true}, false, &k).ok());
-  EXPECT_EQ(k, "\x80" "ab");
+  EXPECT_EQ(k,
+            "\x80"
+            "ab");
   ASSERT_TRUE(EncodeSeekKey(Value::integer(7), {KeyType::kInteger, 4, false}, false, &k).ok());
   EXPECT_EQ(Hex(k), "80000007");
 }

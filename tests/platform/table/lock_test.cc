@@ -63,7 +63,8 @@ TEST_P(OpenAcrossProcesses, AnotherProcessOpen) {
   std::unique_ptr<TableFile> ours;
   ASSERT_TRUE(TableFile::Open(path, o, &ours).ok());
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(InChild([&] { return CodeOfOpen(path, c.they_exclusive); }), static_cast<int>(c.they_get));
+  EXPECT_EQ(InChild([&] { return CodeOfOpen(path, c.they_exclusive); }),
+            static_cast<int>(c.they_get));
   // A refusal comes at once, not after a wait.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   ours.reset();
@@ -147,7 +148,11 @@ TEST(CrashSafety, ProcessKilledDuringAppendsLeavesEveryEarlierRecord) {
     for (int i = 1;; ++i) {
       uint32_t r;
       const std::string n = std::to_string(i);
-      if (!t->Append({{0, Value::text("rec" + n)}, {1, Value::integer(i)}, {2, Value::text(std::string(i % 300, 'x') + n)}}, &r).ok())
+      if (!t->Append({{0, Value::text("rec" + n)},
+                      {1, Value::integer(i)},
+                      {2, Value::text(std::string(i % 300, 'x') + n)}},
+                     &r)
+               .ok())
         _exit(2);
     }
   }
@@ -201,7 +206,9 @@ TEST(SharedAppends, TwoProcessesAppendingAtOnceLoseNoRecord) {
     }
     for (int i = 0; i < kEach; ++i) {
       uint32_t r;
-      s = t->Append({{1, Value::integer(who * 1000 + i)}, {2, Value::text("memo of " + std::to_string(who * 1000 + i))}}, &r);
+      s = t->Append({{1, Value::integer(who * 1000 + i)},
+                     {2, Value::text("memo of " + std::to_string(who * 1000 + i))}},
+                    &r);
       if (!s.ok()) {
         std::fprintf(stderr, "appender %d: %s\n", who, s.ToString().c_str());
         return 2;
@@ -285,7 +292,8 @@ TEST(SharedReplaces, TwoProcessesChangingOtherFieldsOfTheSameRecordsLoseNothing)
     ASSERT_TRUE(t->Read(r, 1, &n).ok());
     ASSERT_TRUE(t->Read(r, 2, &notes).ok());
     EXPECT_EQ(n, Value::integer(r * 10 + 2)) << "record " << r;
-    EXPECT_EQ(name.as_text().substr(0, name.as_text().find(' ')), "n" + std::to_string(r * 10 + 2)) << "record " << r;
+    EXPECT_EQ(name.as_text().substr(0, name.as_text().find(' ')), "n" + std::to_string(r * 10 + 2))
+        << "record " << r;
     EXPECT_EQ(notes, Value::text(std::string(r % 100 + 140, 'q'))) << "record " << r;
   }
 }

@@ -34,7 +34,9 @@ std::string Text(size_t n) {
   return s;
 }
 
-Date D(int y, int m, int d) { return Date{static_cast<int16_t>(y), static_cast<int8_t>(m), static_cast<int8_t>(d)}; }
+Date D(int y, int m, int d) {
+  return Date{static_cast<int16_t>(y), static_cast<int8_t>(m), static_cast<int8_t>(d)};
+}
 
 // Every writable type, the nullable variants, and the memo kinds.
 std::vector<FieldDef> AllTypes() {
@@ -89,17 +91,33 @@ std::vector<Row> AllTypeRows() {
   rows.push_back(full);
 
   Row nulls;  // every nullable field null, the rest empty
-  nulls.values = {Value::text(std::string(20, ' ')), Value(), Value(), Value(),
-                  Value::integer(0), Value(), Value::date(Date{}), Value::datetime(DateTime{}),
-                  Value::currency(Currency{0}), Value::number(0), Value::text(""), Value::binary(""),
-                  Value::binary(""), Value::binary(""), Value(), Value(), Value(), Value(), Value()};
+  nulls.values = {Value::text(std::string(20, ' ')),
+                  Value(),
+                  Value(),
+                  Value(),
+                  Value::integer(0),
+                  Value(),
+                  Value::date(Date{}),
+                  Value::datetime(DateTime{}),
+                  Value::currency(Currency{0}),
+                  Value::number(0),
+                  Value::text(""),
+                  Value::binary(""),
+                  Value::binary(""),
+                  Value::binary(""),
+                  Value(),
+                  Value(),
+                  Value(),
+                  Value(),
+                  Value()};
   nulls.deleted = true;
   rows.push_back(nulls);
 
   unsigned seed = 10;
   for (size_t size : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{100000}}) {
     Row r = full;
-    r.values[0] = Value::text("memo " + std::to_string(size) + std::string(20 - 5 - std::to_string(size).size(), ' '));
+    r.values[0] = Value::text("memo " + std::to_string(size) +
+                              std::string(20 - 5 - std::to_string(size).size(), ' '));
     r.values[10] = Value::text(Text(size));
     r.values[11] = Value::binary(Bytes(size, seed++));
     r.values[12] = Value::binary(Bytes(size, seed++));
@@ -132,7 +150,8 @@ void WriteRows(const std::string& path, TableVersion version, const std::vector<
   ASSERT_TRUE(TableFile::Create(path, spec, &t).ok());
   for (const Row& row : rows) {
     std::vector<std::pair<int, Value>> values;
-    for (size_t i = 0; i < row.values.size(); ++i) values.emplace_back(static_cast<int>(i), row.values[i]);
+    for (size_t i = 0; i < row.values.size(); ++i)
+      values.emplace_back(static_cast<int>(i), row.values[i]);
     uint32_t recno = 0;
     Status s = t->Append(values, &recno);
     ASSERT_TRUE(s.ok()) << s.ToString();
@@ -142,7 +161,8 @@ void WriteRows(const std::string& path, TableVersion version, const std::vector<
   }
 }
 
-void ExpectRows(const std::string& path, const std::vector<FieldDef>& fields, const std::vector<Row>& rows) {
+void ExpectRows(const std::string& path, const std::vector<FieldDef>& fields,
+                const std::vector<Row>& rows) {
   std::unique_ptr<TableFile> t;
   Status s = TableFile::Open(path, OpenOptions{}, &t);
   ASSERT_TRUE(s.ok()) << s.ToString();
@@ -170,8 +190,8 @@ std::string DumpOurs(const std::string& path) {
 
 std::string DumpWith(const std::string& script, const std::string& path) {
   int status = 0;
-  std::string out =
-      RunCommand(Quote(SystemPython()) + " " + Quote(OracleScript(script)) + " " + Quote(path), &status);
+  std::string out = RunCommand(
+      Quote(SystemPython()) + " " + Quote(OracleScript(script)) + " " + Quote(path), &status);
   EXPECT_EQ(status, 0) << script << " failed on " << path;
   return out;
 }
@@ -183,22 +203,30 @@ TEST(WrittenTables, EveryWritableTypeReadsBackInOursAndDbfread) {
   const auto rows = AllTypeRows();
   WriteRows(path, TableVersion::kVisualFoxPro, fields, rows);
   ExpectRows(path, fields, rows);
-  if (!PythonHas("dbfread")) GTEST_SKIP() << "python3-dbfread is not installed for " << SystemPython();
+  if (!PythonHas("dbfread"))
+    GTEST_SKIP() << "python3-dbfread is not installed for " << SystemPython();
   ExpectSameDump(DumpOurs(path), DumpWith("dbfread_dump.py", path), "alltypes");
 }
 
 TEST(WrittenTables, FoxPro2TableWithAsciiMemoPointersReadsInDbfread) {
   ScratchDir dir;
   const std::string path = dir.file("FOX2.DBF");
-  const std::vector<FieldDef> fields = {F("NAME", FieldType::kCharacter, 15), F("NUM", FieldType::kNumeric, 8, 3),
-                                        F("OK", FieldType::kLogical), F("DAY", FieldType::kDate),
-                                        F("TEXT", FieldType::kMemo), F("PIC", FieldType::kGeneral)};
+  const std::vector<FieldDef> fields = {
+      F("NAME", FieldType::kCharacter, 15), F("NUM", FieldType::kNumeric, 8, 3),
+      F("OK", FieldType::kLogical),         F("DAY", FieldType::kDate),
+      F("TEXT", FieldType::kMemo),          F("PIC", FieldType::kGeneral)};
   std::vector<Row> rows;
   for (size_t size : {size_t{0}, size_t{1}, size_t{64}, size_t{100000}}) {
     Row r;
-    r.values = {Value::text("\xC3\xA7" "a va " + std::to_string(size) + std::string(15 - 6 - std::to_string(size).size(), ' ')),
-                Value::number(static_cast<double>(size) / 8), Value::logical(size % 2 == 0),
-                Value::date(D(1950, 1, 2)), Value::text(Text(size)), Value::binary(Bytes(size, 5))};
+    r.values = {
+        Value::text("\xC3\xA7"
+                    "a va " +
+                    std::to_string(size) + std::string(15 - 6 - std::to_string(size).size(), ' ')),
+        Value::number(static_cast<double>(size) / 8),
+        Value::logical(size % 2 == 0),
+        Value::date(D(1950, 1, 2)),
+        Value::text(Text(size)),
+        Value::binary(Bytes(size, 5))};
     r.deleted = size == 1;
     rows.push_back(r);
   }
@@ -217,10 +245,10 @@ TEST(WrittenTables, FoxPro2TableWithAsciiMemoPointersReadsInDbfread) {
 // assigns null bits its own way: the tables here have no nulls.
 std::vector<FieldDef> PyDbfTypes() {
   return {F("NAME", FieldType::kCharacter, 20), F("AMOUNT", FieldType::kNumeric, 10, 2),
-          F("WHOLE", FieldType::kNumeric, 6), F("ALIVE", FieldType::kLogical),
-          F("BORN", FieldType::kDate), F("NOTES", FieldType::kMemo),
-          F("COUNT", FieldType::kInteger), F("STAMP", FieldType::kDateTime),
-          F("PRICE", FieldType::kCurrency), F("WEIGHT", FieldType::kDouble, 8, 2)};
+          F("WHOLE", FieldType::kNumeric, 6),   F("ALIVE", FieldType::kLogical),
+          F("BORN", FieldType::kDate),          F("NOTES", FieldType::kMemo),
+          F("COUNT", FieldType::kInteger),      F("STAMP", FieldType::kDateTime),
+          F("PRICE", FieldType::kCurrency),     F("WEIGHT", FieldType::kDouble, 8, 2)};
 }
 
 TEST(WrittenTables, PythonDbfReadsOurTable) {
@@ -230,12 +258,16 @@ TEST(WrittenTables, PythonDbfReadsOurTable) {
   std::vector<Row> rows;
   for (size_t size : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{100000}}) {
     Row r;
-    r.values = {Value::text("Fran\xC3\xA7oise " + std::to_string(size)), Value::number(-0.5 * size),
-                Value::number(static_cast<double>(size)), Value::logical(size > 60),
-                Value::date(D(1800 + static_cast<int>(size % 200), 12, 31)), Value::text(Text(size)),
+    r.values = {Value::text("Fran\xC3\xA7oise " + std::to_string(size)),
+                Value::number(-0.5 * size),
+                Value::number(static_cast<double>(size)),
+                Value::logical(size > 60),
+                Value::date(D(1800 + static_cast<int>(size % 200), 12, 31)),
+                Value::text(Text(size)),
                 Value::integer(static_cast<int64_t>(size) - 50),
                 Value::datetime(DateTime{D(1999, 1, 1), static_cast<int32_t>(size % 86400) * 1000}),
-                Value::currency(Currency{static_cast<int64_t>(size) * 12345}), Value::number(size / 4.0)};
+                Value::currency(Currency{static_cast<int64_t>(size) * 12345}),
+                Value::number(size / 4.0)};
     r.deleted = size == 63;
     rows.push_back(r);
   }
@@ -248,7 +280,9 @@ TEST(WrittenTables, TableWrittenByPythonDbfReadsInOurs) {
   ScratchDir dir;
   const std::string path = dir.file("theirs.dbf");
   int status = 0;
-  RunCommand(Quote(SystemPython()) + " " + Quote(OracleScript("pydbf_write.py")) + " " + Quote(path), &status);
+  RunCommand(
+      Quote(SystemPython()) + " " + Quote(OracleScript("pydbf_write.py")) + " " + Quote(path),
+      &status);
   ASSERT_EQ(status, 0);
   const std::string ours = DumpOurs(path);
   // Trailing blanks count here: both keep them.
@@ -270,7 +304,9 @@ TEST(HandMadeTables, DBase3WithDbtReadsAsDbfreadReadsIt) {
   ScratchDir dir;
   const std::string path = dir.file("d3.dbf");
   int status = 0;
-  RunCommand(Quote(SystemPython()) + " " + Quote(OracleScript("make_dbase3.py")) + " " + Quote(path), &status);
+  RunCommand(
+      Quote(SystemPython()) + " " + Quote(OracleScript("make_dbase3.py")) + " " + Quote(path),
+      &status);
   ASSERT_EQ(status, 0);
   std::unique_ptr<TableFile> t;
   Status s = TableFile::Open(path, OpenOptions{}, &t);

@@ -24,19 +24,22 @@ class RowBufferTest : public ::testing::Test {
   void SetUp() override {
     path_ = dir_.file("people.dbf");
     TableSpec spec;
-    spec.fields = {FieldDef{"NAME", FieldType::kCharacter, 10}, FieldDef{"N", FieldType::kInteger, 4},
-                   FieldDef{"NOTES", FieldType::kMemo, 4}};
+    spec.fields = {FieldDef{"NAME", FieldType::kCharacter, 10},
+                   FieldDef{"N", FieldType::kInteger, 4}, FieldDef{"NOTES", FieldType::kMemo, 4}};
     ASSERT_TRUE(CreateTable(path_, spec).ok());
     std::unique_ptr<TableFile> f;
     ASSERT_TRUE(TableFile::Open(path_, {}, &f).ok());
     uint32_t recno = 0;
     for (const char* name : {"anna", "berta", "carl"}) {
-      ASSERT_TRUE(f->Append({{kName, Value::text(name)}, {kN, Value::integer(1)},
+      ASSERT_TRUE(f->Append({{kName, Value::text(name)},
+                             {kN, Value::integer(1)},
                              {kNotes, Value::text(std::string("notes of ") + name)}},
                             &recno)
                       .ok());
     }
-    ASSERT_TRUE(CreateIndex(*f, {TagSpec{.name = "name", .expression = "name", .for_expression = ""}}).ok());
+    ASSERT_TRUE(
+        CreateIndex(*f, {TagSpec{.name = "name", .expression = "name", .for_expression = ""}})
+            .ok());
     f.reset();
     ASSERT_TRUE(TableFile::Open(path_, {}, &mine_).ok());
     ASSERT_TRUE(TableFile::Open(path_, {}, &other_).ok());
@@ -51,7 +54,8 @@ class RowBufferTest : public ::testing::Test {
     for (uint32_t r = 1; r <= f->record_count(); ++r) {
       bool deleted = false;
       EXPECT_TRUE(f->ReadRecord(r, &v, &deleted).ok());
-      out += v[kName].text_or_bytes() + "|" + std::to_string(static_cast<int64_t>(v[kN].to_double())) + "|" +
+      out += v[kName].text_or_bytes() + "|" +
+             std::to_string(static_cast<int64_t>(v[kN].to_double())) + "|" +
              v[kNotes].text_or_bytes() + (deleted ? "|*" : "") + "\n";
     }
     return out;
@@ -139,18 +143,21 @@ TEST_F(RowBufferTest, ARecordChangedByAnotherHolderSinceItWasReadIsAConflict) {
   EXPECT_EQ(r.outcome, RowBuffer::SaveResult::Outcome::kConflict);
   EXPECT_EQ(r.recno, 3u);
   EXPECT_TRUE(buffer.modified());  // nothing written, nothing lost
-  EXPECT_EQ(Dump(), "anna      |1|notes of anna\nbea       |1|notes of berta\ncarl      |1|theirs\n");
+  EXPECT_EQ(Dump(),
+            "anna      |1|notes of anna\nbea       |1|notes of berta\ncarl      |1|theirs\n");
   // One record saved alone: the conflict of another held record does not
   // stop it, and that record stays held.
   r = buffer.SaveRecord(1, false);
   ASSERT_TRUE(r.ok()) << r.status.ToString();
   EXPECT_EQ(buffer.ModifiedRecords(), (std::vector<uint32_t>{3}));
   EXPECT_EQ(buffer.Save(false).outcome, RowBuffer::SaveResult::Outcome::kConflict);
-  EXPECT_EQ(Dump(), "anna      |10|notes of anna\nbea       |1|notes of berta\ncarl      |1|theirs\n");
+  EXPECT_EQ(Dump(),
+            "anna      |10|notes of anna\nbea       |1|notes of berta\ncarl      |1|theirs\n");
   // Forced, the buffer's values win; the other holder's other fields stay.
   r = buffer.Save(true);
   ASSERT_TRUE(r.ok()) << r.status.ToString();
-  EXPECT_EQ(Dump(), "anna      |10|notes of anna\nbea       |1|notes of berta\ncarl      |30|theirs\n");
+  EXPECT_EQ(Dump(),
+            "anna      |10|notes of anna\nbea       |1|notes of berta\ncarl      |30|theirs\n");
 }
 
 TEST_F(RowBufferTest, ARecordLockedByAnotherHolderStopsTheSave) {
@@ -171,7 +178,9 @@ TEST_F(RowBufferTest, ARecordLockedByAnotherHolderStopsTheSave) {
   other_->UnlockRecord(2);
   r = buffer.Save(false);
   ASSERT_TRUE(r.ok()) << r.status.ToString();
-  EXPECT_EQ(Dump(), "anna      |10|notes of anna\nberta     |20|notes of berta\ncarl      |1|notes of carl\n");
+  EXPECT_EQ(
+      Dump(),
+      "anna      |10|notes of anna\nberta     |20|notes of berta\ncarl      |1|notes of carl\n");
 }
 
 TEST_F(RowBufferTest, AFailingChangeUndoesTheWholeTransaction) {
@@ -243,7 +252,9 @@ TEST_F(RowBufferTest, ATransactionCutOffHalfWayIsUndoneOnRecovery) {
   one[0].recno = 2;
   one[0].values = {{kN, Value::integer(7)}};
   ASSERT_TRUE(t.Commit(one).ok());
-  EXPECT_EQ(Dump(), "anna      |1|notes of anna\nberta     |7|notes of berta\ncarl      |1|notes of carl\n");
+  EXPECT_EQ(
+      Dump(),
+      "anna      |1|notes of anna\nberta     |7|notes of berta\ncarl      |1|notes of carl\n");
 }
 
 }  // namespace

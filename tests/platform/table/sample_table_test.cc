@@ -12,7 +12,8 @@ TEST(SampleTable, CommittedFilesReadAsFreshlyWrittenOnes) {
   int status = 0;
   RunCommand(Quote(ORV_MKSAMPLE) + " " + Quote(dir.file("")), &status);
   ASSERT_EQ(status, 0);
-  const std::string fresh = RunCommand(Quote(Xbdump()) + " " + Quote(dir.file("family.dbf")), &status);
+  const std::string fresh =
+      RunCommand(Quote(Xbdump()) + " " + Quote(dir.file("family.dbf")), &status);
   ASSERT_EQ(status, 0);
   const std::string ours = RunCommand(Quote(Xbdump()) + " " + Quote(committed), &status);
   ASSERT_EQ(status, 0) << "data/sample/family.dbf does not read";

@@ -26,30 +26,45 @@ std::string Without(const std::string& dump, const std::string& field) {
   std::string out;
   for (Json& j : ParseLines(dump)) {
     j.o["fields"].o.erase(field);
-    out += "{\"recno\": " + std::to_string(static_cast<int>(j.get("recno")->n)) + ", \"deleted\": " +
-           (j.get("deleted")->b ? "true" : "false") + ", \"fields\": {";
+    out += "{\"recno\": " + std::to_string(static_cast<int>(j.get("recno")->n)) +
+           ", \"deleted\": " + (j.get("deleted")->b ? "true" : "false") + ", \"fields\": {";
     bool first = true;
     for (const auto& [name, v] : j.get("fields")->o) {
       if (!first) out += ", ";
       first = false;
       out += "\"" + name + "\": ";
       switch (v.type) {
-        case Json::Type::Null: out += "null"; break;
-        case Json::Type::Bool: out += v.b ? "true" : "false"; break;
-        case Json::Type::Number: out += std::to_string(v.n); break;
+        case Json::Type::Null:
+          out += "null";
+          break;
+        case Json::Type::Bool:
+          out += v.b ? "true" : "false";
+          break;
+        case Json::Type::Number:
+          out += std::to_string(v.n);
+          break;
         case Json::Type::String: {
           out += "\"";
           for (char c : v.s) {
             if (c == '"' || c == '\\') out += '\\';
-            if (c == '\r') { out += "\\r"; continue; }
-            if (c == '\n') { out += "\\n"; continue; }
+            if (c == '\r') {
+              out += "\\r";
+              continue;
+            }
+            if (c == '\n') {
+              out += "\\n";
+              continue;
+            }
             out += c;
           }
           out += "\"";
           break;
         }
-        case Json::Type::Object: out += "{\"base64\": \"" + v.get("base64")->s + "\"}"; break;
-        default: break;
+        case Json::Type::Object:
+          out += "{\"base64\": \"" + v.get("base64")->s + "\"}";
+          break;
+        default:
+          break;
       }
     }
     out += "}}\n";
@@ -72,12 +87,14 @@ void MakeFamily(const std::string& path, TableVersion version) {
   ASSERT_TRUE(TableFile::Create(path, spec, &t).ok());
   for (int i = 0; i < 40; ++i) {
     uint32_t r;
-    ASSERT_TRUE(t->Append({{0, Value::text("Person " + std::to_string(i))},
-                           {1, Value::date(Date{static_cast<int16_t>(1850 + i), 5, 6})},
-                           {2, Value::text(std::string(static_cast<size_t>(i * 37), 'n'))},
-                           {3, Value::binary(std::string(static_cast<size_t>(i * 11), static_cast<char>(i)))}},
-                          &r)
-                    .ok());
+    ASSERT_TRUE(
+        t->Append(
+             {{0, Value::text("Person " + std::to_string(i))},
+              {1, Value::date(Date{static_cast<int16_t>(1850 + i), 5, 6})},
+              {2, Value::text(std::string(static_cast<size_t>(i * 37), 'n'))},
+              {3, Value::binary(std::string(static_cast<size_t>(i * 11), static_cast<char>(i)))}},
+             &r)
+            .ok());
     if (i % 7 == 3) {
       ASSERT_TRUE(t->SetDeleted(r, true).ok());
     }
@@ -128,8 +145,9 @@ TEST_P(StructureChange, AddThenDropColumnKeepsEveryValue) {
 INSTANTIATE_TEST_SUITE_P(Versions, StructureChange,
                          ::testing::Values(TableVersion::kVisualFoxPro, TableVersion::kFoxPro2Memo),
                          [](const auto& info) {
-                           return info.param == TableVersion::kVisualFoxPro ? std::string("VisualFoxPro")
-                                                                            : std::string("FoxPro2");
+                           return info.param == TableVersion::kVisualFoxPro
+                                      ? std::string("VisualFoxPro")
+                                      : std::string("FoxPro2");
                          });
 
 TEST(StructureChangeErrors, RefusedWhileOpenOrWhenNamesClash) {
@@ -218,7 +236,8 @@ TEST(CodePages, TableTextIsStoredInItsCodePage) {
   const std::string path = dir.file("cp.dbf");
   TableSpec spec;
   spec.code_page_mark = 0x65;  // cp866
-  spec.fields = {FieldDef{"NAME", FieldType::kCharacter, 6}, FieldDef{"NOTES", FieldType::kMemo, 4}};
+  spec.fields = {FieldDef{"NAME", FieldType::kCharacter, 6},
+                 FieldDef{"NOTES", FieldType::kMemo, 4}};
   std::unique_ptr<TableFile> t;
   ASSERT_TRUE(TableFile::Create(path, spec, &t).ok());
   uint32_t r;

@@ -38,8 +38,9 @@ class ScratchDir {
   // `parent` empty: the system's temporary folder.
   explicit ScratchDir(const std::string& parent = "") {
     std::random_device rd;
-    path_ = (parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent)) /
-            ("orv_table_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+    path_ =
+        (parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent)) /
+        ("orv_table_" + std::to_string(rd()) + "_" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {
@@ -64,8 +65,10 @@ inline std::string Quote(const std::string& s) {
 inline std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q.push_back(c);
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q.push_back(c);
   }
   return q + "'";
 }
@@ -129,14 +132,20 @@ inline std::string RStrip(std::string s) {
 
 inline std::string Describe(const Json& j) {
   switch (j.type) {
-    case Json::Type::Null: return "null";
-    case Json::Type::Bool: return j.b ? "true" : "false";
-    case Json::Type::Number: return std::to_string(j.n);
-    case Json::Type::String: return "\"" + j.s.substr(0, 80) + "\"";
-    case Json::Type::Array: return "[...]";
+    case Json::Type::Null:
+      return "null";
+    case Json::Type::Bool:
+      return j.b ? "true" : "false";
+    case Json::Type::Number:
+      return std::to_string(j.n);
+    case Json::Type::String:
+      return "\"" + j.s.substr(0, 80) + "\"";
+    case Json::Type::Array:
+      return "[...]";
     case Json::Type::Object: {
       const Json* b = j.get("base64");
-      return b ? "{base64 " + std::to_string(b->s.size()) + " chars: " + b->s.substr(0, 40) + "}" : "{...}";
+      return b ? "{base64 " + std::to_string(b->s.size()) + " chars: " + b->s.substr(0, 40) + "}"
+               : "{...}";
     }
   }
   return "?";
@@ -161,7 +170,8 @@ inline bool SameValue(const Json& ours, const Json& theirs, bool strip_text) {
   }
   if (ours.type != theirs.type) return false;
   switch (ours.type) {
-    case Json::Type::Bool: return ours.b == theirs.b;
+    case Json::Type::Bool:
+      return ours.b == theirs.b;
     case Json::Type::Number:
       return std::fabs(ours.n - theirs.n) <= 1e-9 * std::max(1.0, std::fabs(theirs.n));
     case Json::Type::String:
@@ -171,7 +181,8 @@ inline bool SameValue(const Json& ours, const Json& theirs, bool strip_text) {
       const Json* b = theirs.get("base64");
       return a && b && a->s == b->s;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

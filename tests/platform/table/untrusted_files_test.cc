@@ -66,7 +66,9 @@ enum class Special { kFifo, kSocket, kDevice, kFolder };
 void MakeSpecial(const std::string& path, Special kind) {
   std::filesystem::remove(path);
   switch (kind) {
-    case Special::kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+    case Special::kFifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      break;
     case Special::kSocket: {
       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
       ASSERT_GE(fd, 0);
@@ -78,8 +80,12 @@ void MakeSpecial(const std::string& path, Special kind) {
       close(fd);
       break;
     }
-    case Special::kDevice: std::filesystem::create_symlink("/dev/zero", path); break;
-    case Special::kFolder: std::filesystem::create_directory(path); break;
+    case Special::kDevice:
+      std::filesystem::create_symlink("/dev/zero", path);
+      break;
+    case Special::kFolder:
+      std::filesystem::create_directory(path);
+      break;
   }
 }
 
@@ -114,7 +120,11 @@ TEST(OpenRegularFile, RefusesEverySpecialFileAtOnce) {
 
   // A regular file opens, reads in blocking mode, and honours the limit.
   const std::string plain = dir.file("plain.txt");
-  { std::FILE* f = std::fopen(plain.c_str(), "wb"); std::fputs("twelve bytes", f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(plain.c_str(), "wb");
+    std::fputs("twelve bytes", f);
+    std::fclose(f);
+  }
   std::string bytes;
   ASSERT_TRUE(ReadRegularFile(plain, 12, &bytes).ok());
   EXPECT_EQ(bytes, "twelve bytes");
@@ -231,7 +241,8 @@ TEST(SparseFiles, MemoryFollowsWhatIsRead) {
     std::fseek(f, static_cast<long>(at + 4), SEEK_SET);
     uint8_t len[4];
     ASSERT_EQ(std::fread(len, 1, 4, f), 4u);
-    const uint32_t first = uint32_t{len[0]} << 24 | uint32_t{len[1]} << 16 | uint32_t{len[2]} << 8 | len[3];
+    const uint32_t first =
+        uint32_t{len[0]} << 24 | uint32_t{len[1]} << 16 | uint32_t{len[2]} << 8 | len[3];
     at += (8 + first + block_size - 1) / block_size * block_size;
     block = static_cast<uint32_t>(at / block_size);
     const uint8_t huge[4] = {0xC0, 0x00, 0x00, 0x00};  // 3 GB

@@ -6,13 +6,13 @@ namespace orv {
 namespace {
 
 TEST(DateTest, JulianDayRoundTrips) {
-  struct Case { Date date; int32_t jdn; };
+  struct Case {
+    Date date;
+    int32_t jdn;
+  };
   const Case cases[] = {
-      {{2000, 1, 1}, 2451545},
-      {{1582, 10, 15}, 2299161},
-      {{1970, 1, 1}, 2440588},
-      {{9999, 12, 31}, 5373484},
-      {{1, 1, 1}, 1721426},
+      {{2000, 1, 1}, 2451545},   {{1582, 10, 15}, 2299161}, {{1970, 1, 1}, 2440588},
+      {{9999, 12, 31}, 5373484}, {{1, 1, 1}, 1721426},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.date.julian_day(), c.jdn) << c.date.to_dtos();

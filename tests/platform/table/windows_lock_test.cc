@@ -27,7 +27,8 @@ constexpr int kChildFailed = 50;
 
 void MakeTable(const std::string& path) {
   TableSpec spec;
-  spec.fields = {FieldDef{"NAME", FieldType::kCharacter, 10}, FieldDef{"N", FieldType::kInteger, 4}};
+  spec.fields = {FieldDef{"NAME", FieldType::kCharacter, 10},
+                 FieldDef{"N", FieldType::kInteger, 4}};
   ASSERT_TRUE(CreateTable(path, spec).ok());
   std::unique_ptr<TableFile> t;
   ASSERT_TRUE(TableFile::Open(path, OpenOptions{}, &t).ok());
@@ -74,7 +75,8 @@ std::string ChildTable() {
 // Opens the table (exclusively when asked); exits with the open's code.
 TEST(ChildRole, DISABLED_Open) {
   OpenOptions o;
-  o.exclusive = std::getenv(kExclusiveVariable) && std::string(std::getenv(kExclusiveVariable)) == "1";
+  o.exclusive =
+      std::getenv(kExclusiveVariable) && std::string(std::getenv(kExclusiveVariable)) == "1";
   std::unique_ptr<TableFile> t;
   std::exit(static_cast<int>(TableFile::Open(ChildTable(), o, &t).code()));
 }

@@ -34,10 +34,10 @@ class DBusScreenSaverInhibitor : public ScreenSaverInhibitor {
   void SendUnInhibit(uint cookie);
 
   QDBusConnection bus_;
-  QObject context_;          // owner of the reply watchers
+  QObject context_;  // owner of the reply watchers
   bool wanted_ = false;
   uint cookie_ = 0;
-  quint64 generation_ = 0;   // counts Inhibit calls; stale answers are released
+  quint64 generation_ = 0;  // counts Inhibit calls; stale answers are released
 };
 
 }  // namespace orv::os
