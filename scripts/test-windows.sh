@@ -61,7 +61,11 @@ echo "test-windows: wineboot took $(( $(date +%s) - boot_start )) s$fresh"
 stage "wine ready"
 
 # 1. The test programs.
-ctest --test-dir "$WIN_BUILD_DIR" --output-on-failure -j "$jobs" --timeout 300 | tee "$WIN_BUILD_DIR/ctest-wine.log"
+# A test that fails is run once more: under load Wine now and then fails to
+# start a process at all (the test "fails" in 0.00 s with no output). The
+# log keeps both runs, so a test that fails and then passes shows.
+ctest --test-dir "$WIN_BUILD_DIR" --output-on-failure -j "$jobs" --timeout 300 \
+  --repeat until-pass:2 | tee "$WIN_BUILD_DIR/ctest-wine.log"
 grep -E "tests passed|tests failed" "$WIN_BUILD_DIR/ctest-wine.log" | tail -1
 echo "test-windows: $(grep -c '\*\*\*Skipped' "$WIN_BUILD_DIR/ctest-wine.log" || true) of them skipped"
 stage "tests under wine done"
