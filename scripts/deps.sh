@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
+# With arguments, installs those packages instead (other scripts name their own).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,8 @@ packages=(
   qt6-translations-l10n
   help2man dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db
 )
+
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

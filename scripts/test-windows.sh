@@ -19,18 +19,7 @@ t0=$(date +%s)
 stage() { echo "test-windows: $1 ($(( $(date +%s) - t0 )) s so far)"; }
 
 # What the cross build and the run need, installed only when missing.
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/deps.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64
 
 # Cross build: only Qt-free targets exist in it.
 # -O1 with assertions on: a third less compile time than -O3, and the tests

@@ -35,6 +35,40 @@ constexpr size_t kMaxDepth = 40;
 
 // ------------------------------------------------------------ tags
 
+// The key type of an expression of `kind` and the bytes of its value; a text
+// key is `text_length` bytes. False for a kind no key is made of.
+static bool KeyOfKind(Value::Kind kind, int text_length, KeyType* type, int* body) {
+  switch (kind) {
+    case Value::Kind::Text:
+      *type = KeyType::kCharacter;
+      *body = text_length;
+      return true;
+    case Value::Kind::Number:
+    case Value::Kind::Currency:
+      *type = KeyType::kNumeric;
+      *body = 8;
+      return true;
+    case Value::Kind::Integer:
+      *type = KeyType::kInteger;
+      *body = 4;
+      return true;
+    case Value::Kind::Date:
+      *type = KeyType::kDate;
+      *body = 8;
+      return true;
+    case Value::Kind::DateTime:
+      *type = KeyType::kDateTime;
+      *body = 8;
+      return true;
+    case Value::Kind::Logical:
+      *type = KeyType::kLogical;
+      *body = 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
 Status MakeTag(const TagSpec& spec, const RecordAccess& access, Tag* out) {
   Tag t;
   for (char c : spec.name)
@@ -61,35 +95,9 @@ Status MakeTag(const TagSpec& spec, const RecordAccess& access, Tag* out) {
   KeyFormat f;
   f.nullable = type.nullable;
   int body = 0;
-  switch (type.kind) {
-    case Value::Kind::Text:
-      f.type = KeyType::kCharacter;
-      body = type.width;
-      break;
-    case Value::Kind::Number:
-    case Value::Kind::Currency:
-      f.type = KeyType::kNumeric;
-      body = 8;
-      break;
-    case Value::Kind::Integer:
-      f.type = KeyType::kInteger;
-      body = 4;
-      break;
-    case Value::Kind::Date:
-      f.type = KeyType::kDate;
-      body = 8;
-      break;
-    case Value::Kind::DateTime:
-      f.type = KeyType::kDateTime;
-      body = 8;
-      break;
-    case Value::Kind::Logical:
-      f.type = KeyType::kLogical;
-      body = 1;
-      break;
-    default:
-      return Status::InvalidArgument("expression \"" + spec.expression +
-                                     "\" cannot form an index key");
+  if (!KeyOfKind(type.kind, type.width, &f.type, &body)) {
+    return Status::InvalidArgument("expression \"" + spec.expression +
+                                   "\" cannot form an index key");
   }
   f.length = body + (f.nullable ? 1 : 0);
   if (body <= 0 || f.length > kMaxKeyLength) {
@@ -122,35 +130,9 @@ static Status BindTag(const RecordAccess& access, Tag* t) {
   f.nullable = (t->header.options & kOptNullable) != 0;
   f.length = t->header.key_length;
   int body = 0;
-  switch (type.kind) {
-    case Value::Kind::Text:
-      f.type = KeyType::kCharacter;
-      body = f.value_length();
-      break;
-    case Value::Kind::Number:
-    case Value::Kind::Currency:
-      f.type = KeyType::kNumeric;
-      body = 8;
-      break;
-    case Value::Kind::Integer:
-      f.type = KeyType::kInteger;
-      body = 4;
-      break;
-    case Value::Kind::Date:
-      f.type = KeyType::kDate;
-      body = 8;
-      break;
-    case Value::Kind::DateTime:
-      f.type = KeyType::kDateTime;
-      body = 8;
-      break;
-    case Value::Kind::Logical:
-      f.type = KeyType::kLogical;
-      body = 1;
-      break;
-    default:
-      return Status::Unsupported(t->Where() + ": expression \"" + t->header.expression +
-                                 "\" gives no key");
+  if (!KeyOfKind(type.kind, f.value_length(), &f.type, &body)) {
+    return Status::Unsupported(t->Where() + ": expression \"" + t->header.expression +
+                               "\" gives no key");
   }
   if (body <= 0 || body != f.value_length()) {
     return Status::Corrupt(t->Where() + ": key length " + std::to_string(f.length) +

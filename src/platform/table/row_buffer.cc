@@ -47,12 +47,17 @@ Status RowBuffer::ReplaceCurrent(int field, const Value& value) {
   return Replace(cursor_->recno(), field, value);
 }
 
+std::optional<size_t> RowBuffer::AppendedSlot(uint32_t recno) const {
+  const uint32_t count = file_.record_count();
+  if (recno > count && recno - count <= appended_.size()) return recno - count - 1;
+  return std::nullopt;
+}
+
 Status RowBuffer::Get(uint32_t recno, int field, Value* out) const {
   Status s = CheckField(field);
   if (!s.ok()) return s;
-  const uint32_t count = file_.record_count();
-  if (recno > count && recno - count <= appended_.size()) {
-    *out = appended_[recno - count - 1][static_cast<size_t>(field)];
+  if (const std::optional<size_t> slot = AppendedSlot(recno)) {
+    *out = appended_[*slot][static_cast<size_t>(field)];
     return Status::Ok();
   }
   auto it = rows_.find(recno);
@@ -64,9 +69,8 @@ Status RowBuffer::Get(uint32_t recno, int field, Value* out) const {
 }
 
 Status RowBuffer::SetDeleted(uint32_t recno, bool deleted) {
-  const uint32_t count = file_.record_count();
-  if (recno > count && recno - count <= appended_.size()) {
-    appended_deleted_[recno - count - 1] = deleted;
+  if (const std::optional<size_t> slot = AppendedSlot(recno)) {
+    appended_deleted_[*slot] = deleted;
     return Status::Ok();
   }
   Row* row = nullptr;
@@ -77,9 +81,8 @@ Status RowBuffer::SetDeleted(uint32_t recno, bool deleted) {
 }
 
 Status RowBuffer::IsDeleted(uint32_t recno, bool* deleted) const {
-  const uint32_t count = file_.record_count();
-  if (recno > count && recno - count <= appended_.size()) {
-    *deleted = appended_deleted_[recno - count - 1];
+  if (const std::optional<size_t> slot = AppendedSlot(recno)) {
+    *deleted = appended_deleted_[*slot];
     return Status::Ok();
   }
   auto it = rows_.find(recno);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,8 @@ class RowBuffer {
   void Revert();
 
  private:
+  // The index in appended_ of a record appended but not saved yet.
+  std::optional<size_t> AppendedSlot(uint32_t recno) const;
   struct Row {
     std::vector<Value> original;
     bool original_deleted = false;
