@@ -75,10 +75,10 @@ step "desktop-file-validate, appstreamcli validate, man"
 desktop-file-validate /usr/share/applications/orvshow.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.orvshow.orvshow.metainfo.xml >/dev/null \
   || appstreamcli validate --no-net /usr/share/metainfo/org.orvshow.orvshow.metainfo.xml
-for page in orvshow orvshow-inspect orvshow-render xbdump mkdemo; do
+for page in orvshow orvshow-inspect orvshow-render orvshow-video xbdump mkdemo; do
   MANWIDTH=80 man -P cat "$page" 2>/dev/null | grep -q "^SYNOPSIS\|^NAME" || fail "man $page does not render"
 done
-MANWIDTH=80 man -P cat orvshow | grep -q "orvshow \[DEBUG\] \[FOLDER | FILE.ssv\]" || fail "man orvshow lacks the synopsis"
+MANWIDTH=80 man -P cat orvshow | grep -q "orvshow \[--quick\] \[DEBUG\] \[FOLDER | FILE.ssv\]" || fail "man orvshow lacks the synopsis"
 content_type=$(gio info -a standard::content-type "$set_dir/slideshow.ssv" | sed -n 's/.*content-type: //p')
 [ "$content_type" = application/x-orvshow-slideshow ] || fail "slideshow.ssv has the type '$content_type'"
 
