@@ -116,19 +116,19 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   // cannot be decoded is logged.
   connect(LEAD, &imaging::ImageSurface::PicturePresented, this,
           [this] { OnPictureSettled(PictureOnScreen() == PictureState::kShown); });
+  // A frame's display time starts when its picture is painted or has failed;
+  // a window that is not exposed paints nothing, so the end of the
+  // presentation counts there.
   connect(LEAD, &imaging::ImageSurface::LoadFailed, this,
           [this](const QString& file, const QString& error, bool) {
             media_failures_.Report("picture", file.toStdString(), "cannot be decoded",
                                    error.toStdString());
             if (file == picture_asked_) OnPictureSettled(false);
+            OnPicturePainted();
           });
-  // A frame's display time starts when its picture is painted or has failed;
-  // a window that is not exposed paints nothing, so the end of the
-  // presentation counts there.
-  connect(LEAD, &imaging::ImageSurface::Painted, this, &frmShow::PictureSettled);
-  connect(LEAD, &imaging::ImageSurface::LoadFailed, this, &frmShow::PictureSettled);
+  connect(LEAD, &imaging::ImageSurface::Painted, this, &frmShow::OnPicturePainted);
   connect(LEAD, &imaging::ImageSurface::PresentationFinished, this, [this] {
-    if (windowHandle() == nullptr || !windowHandle()->isExposed()) PictureSettled();
+    if (windowHandle() == nullptr || !windowHandle()->isExposed()) OnPicturePainted();
   });
   // The first picture is decoded again when the size the show will have changes.
   connect(ConSetShow->chkFullScreen, &QCheckBox::toggled, this, &frmShow::PrepareFirstPicture);

@@ -238,7 +238,7 @@ class frmShow : public ui::myform, public Stage {
   void LookAhead();
   void LookAheadIfWaiting();
   // The picture of the step is painted (or failed): its display time starts.
-  void PictureSettled();
+  void OnPicturePainted();
   void OnEndOfStream();
   // A stored media name resolved in the show set's media folder; a medium
   // that is not there is logged once.

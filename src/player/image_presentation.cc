@@ -172,7 +172,7 @@ void frmShow::PrefetchNeighbours() {
 
 bool frmShow::PictureWaiting() { return LEAD->WaitingForPicture(); }
 
-void frmShow::PictureSettled() {
+void frmShow::OnPicturePainted() {
   if (!LEAD->WaitingForPicture()) seq_.PicturePainted();
 }
 
