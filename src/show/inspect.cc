@@ -143,14 +143,11 @@ void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string
   j.EndObject();
 }
 
-// The first field of a record whose value cannot be read; ok when all can.
-table::Status FirstUnreadableField(const table::TableFile& file, uint32_t recno) {
-  for (int field = 0; field < static_cast<int>(file.fields().size()); ++field) {
-    Value v;
-    const table::Status s = file.Read(recno, field, &v);
-    if (!s.ok()) return s;
-  }
-  return table::Status::Ok();
+// Whether every field of a record can be read: the first failure, else ok.
+table::Status RecordReadable(const table::TableFile& file, uint32_t recno) {
+  std::vector<Value> values;
+  bool deleted = false;
+  return file.ReadRecord(recno, &values, &deleted);
 }
 
 void FailureList(Json& j, std::string_view key, const std::vector<Playability::Failure>& list) {
@@ -247,7 +244,7 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     j.BeginObject();
     j.Field("recno", show.recno);
     if (const table::Cursor* shows_table = session.Find(kShowsAlias)) {
-      const table::Status unreadable = FirstUnreadableField(shows_table->file(), show.recno);
+      const table::Status unreadable = RecordReadable(shows_table->file(), show.recno);
       if (!unreadable.ok()) {
         j.Field("error", unreadable.ToString());
         readable = false;
@@ -291,7 +288,7 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
       // A field that cannot be read (a memo past the end of its file, a
       // length the engine refuses) plays as empty: the report says so, and
       // the set fails the check.
-      const table::Status unreadable = FirstUnreadableField(frames->file(), recno);
+      const table::Status unreadable = RecordReadable(frames->file(), recno);
       if (!unreadable.ok()) {
         j.Field("error", unreadable.ToString());
         readable = false;
