@@ -28,9 +28,8 @@ Status RowBuffer::RowFor(uint32_t recno, Row** row) {
 Status RowBuffer::Replace(uint32_t recno, int field, const Value& value) {
   Status s = CheckField(field);
   if (!s.ok()) return s;
-  const uint32_t count = file_.record_count();
-  if (recno > count && recno - count <= appended_.size()) {
-    appended_[recno - count - 1][static_cast<size_t>(field)] = value;
+  if (const std::optional<size_t> slot = AppendedSlot(recno)) {
+    appended_[*slot][static_cast<size_t>(field)] = value;
     return Status::Ok();
   }
   Row* row = nullptr;
