@@ -21,9 +21,9 @@ class ImagePresentationTest : public ::testing::Test {
     QDir().mkpath(QString::fromStdString(source));
     QImage(400, 300, QImage::Format_RGB32).save(QString::fromStdString(source + "p400.png"));
   }
-  // Starts a manual show of one frame and returns the window.
-  frmShow& Show(testing::TestFrame frame) {
-    set.AddShow({1, "A", "", ""}, {frame});
+  // Starts a manual show of these frames and returns the window.
+  frmShow& Show(std::vector<testing::TestFrame> frames) {
+    set.AddShow({1, "A", "", ""}, std::move(frames));
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
     window->seq().rcsourcepath = source;
@@ -44,7 +44,7 @@ TEST_F(ImagePresentationTest, PictureIsFittedIntoTheAllowedRectangleAndCentred) 
   testing::TestFrame f;
   f.recno = 1;
   f.image = "c:\\photos\\p400.png";  // only the bare name counts
-  frmShow& w = Show(f);
+  frmShow& w = Show({f});
   EXPECT_EQ(w.shpAllow().size(), QSize(623, 366));
   // 400 x 300 in 623 x 366: the height limits, 488 x 366, 68 px to the right.
   EXPECT_EQ(w.LEAD->geometry(), QRect(5 + 68, 5, 488, 366));
@@ -68,14 +68,7 @@ TEST_F(ImagePresentationTest, TheNextPictureRemovesTheHelpOrStatusMessage) {
     b.recno = 2;
     b.image = "p300.png";
     b.type_size = type_size;
-    set.AddShow({1, "A", "", ""}, {a, b});
-    window = std::make_unique<frmShow>(&set);
-    window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
-    window->seq().rcsourcepath = source;
-    window->seq().rnidshow_assign(1);
-    window->seq().rlautorepeat = false;
-    window->mnewmode(WindowMode::kShow);
-    window->mstart();
+    Show({a, b});
     for (int key : {int{'u'}, int{'q'}}) {
       window->seq().rnshowpointer = 0;
       window->seq().rcpreviousimagefile.clear();
@@ -120,7 +113,7 @@ TEST_F(ImagePresentationTest, EnlargementLimitCropAndMarkGiveTheirGeometry) {
     f.type_size = c.type_size;
     f.max_incr = c.max_incr;
     f.blink = true;
-    frmShow& w = Show(f);
+    frmShow& w = Show({f});
     EXPECT_EQ(w.LEAD->geometry(), c.want) << c.name;
     if (c.band.isNull()) {
       EXPECT_FALSE(w.LEAD->RubberBandVisible()) << c.name;
@@ -152,15 +145,7 @@ TEST_F(ImagePresentationTest, TextExhibitTakesTheAllowedRectangleAndAnEmptyOneKe
   frames[2].recno = 3;
   frames[2].attribute = "T";
   frames[2].text = "letter.rtf";
-  set.AddShow({1, "A", "", ""}, frames);
-  window = std::make_unique<frmShow>(&set);
-  window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
-  window->seq().rcsourcepath = source;
-  window->seq().rnidshow_assign(1);
-  window->seq().rlautorepeat = false;
-  window->mnewmode(WindowMode::kShow);
-  window->mstart();
-  frmShow& w = *window;
+  frmShow& w = Show(frames);
   ASSERT_TRUE(w.LEAD->isVisible());
 
   w.seq().KeyPress(4, 0);  // to the empty text: the picture stays
@@ -181,7 +166,7 @@ TEST_F(ImagePresentationTest, ResizingTheWindowLaysThePictureOutAgain) {
   testing::TestFrame f;
   f.recno = 1;
   f.image = "p400.png";
-  frmShow& w = Show(f);
+  frmShow& w = Show({f});
   w.show();
   w.resize(833, 575);
   QTest::qWait(20);
@@ -201,14 +186,7 @@ TEST_F(ImagePresentationTest, FrameWithoutPictureKeepsThePreviousOneButShowsItsO
   frames[1].recno = 2;
   frames[1].attribute = "E";
   frames[1].image = "";
-  set.AddShow({1, "A", "", ""}, frames);
-  window = std::make_unique<frmShow>(&set);
-  window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
-  window->seq().rcsourcepath = source;
-  window->seq().rnidshow_assign(1);
-  window->seq().rlautorepeat = false;
-  window->mnewmode(WindowMode::kShow);
-  window->mstart();
+  Show(frames);
   const QRect shown = window->LEAD->geometry();
   window->seq().KeyPress('n', 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
@@ -223,7 +201,7 @@ TEST_F(ImagePresentationTest, MissingFileChangesNothing) {
   testing::TestFrame f;
   f.recno = 1;
   f.image = "nothere.jpg";
-  frmShow& w = Show(f);
+  frmShow& w = Show({f});
   EXPECT_EQ(w.seq().rcpreviousimagefile, "");
   EXPECT_FALSE(w.LEAD->isVisible());
 }

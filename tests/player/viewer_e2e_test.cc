@@ -151,6 +151,23 @@ class ViewerEndToEndTest : public ::testing::Test {
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   }
 
+  // Starts the viewer in `home` with the trace on (and `extra` in its
+  // environment) and finds its panel: *window is the panel's window id.
+  void StartViewerAndFindThePanel(QString* window, const QProcessEnvironment& extra = {}) {
+    QProcessEnvironment viewer_env = env;
+    viewer_env.insert("ORVSHOW_TRACE", trace);
+    viewer_env.insert(extra);
+    viewer.setProcessEnvironment(viewer_env);
+    viewer.setWorkingDirectory(home);
+    viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer.start(QString::fromUtf8(ORV_VIEWER_BINARY), {});
+    ASSERT_TRUE(viewer.waitForStarted(5000));
+    ASSERT_TRUE(XDo({"search", "--sync", "--onlyvisible", "--name", "Slideshow Viewer"}, window))
+        << "the panel did not appear";
+    *window = window->split('\n').first();
+    QThread::msleep(300);
+  }
+
   QTemporaryDir dir;
   QString xvfb, xdotool, home, trace;
   QProcessEnvironment env;
@@ -158,20 +175,9 @@ class ViewerEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(ViewerEndToEndTest, StartPlaysTheFirstShowToItsEndAndEscInThePanelQuits) {
-  QProcessEnvironment viewer_env = env;
-  viewer_env.insert("ORVSHOW_TRACE", trace);
-  viewer.setProcessEnvironment(viewer_env);
-  viewer.setWorkingDirectory(home);
-  viewer.setProcessChannelMode(QProcess::ForwardedChannels);
-  viewer.start(QString::fromUtf8(ORV_VIEWER_BINARY), {});
-  ASSERT_TRUE(viewer.waitForStarted(5000));
-
   // The panel appears; nothing has played before the user presses Start.
   QString window;
-  ASSERT_TRUE(XDo({"search", "--sync", "--onlyvisible", "--name", "Slideshow Viewer"}, &window))
-      << "the panel did not appear";
-  window = window.split('\n').first();
-  QThread::msleep(300);
+  ASSERT_NO_FATAL_FAILURE(StartViewerAndFindThePanel(&window));
   EXPECT_TRUE(Lines(trace).empty());
 
   // The focus rests on Start: the space bar presses it.
@@ -249,19 +255,10 @@ TEST_F(ViewerEndToEndTest, WindowsNamesInAnyCaseShowTheirPictureAndFailuresAreTo
     ini << "[SlideShow]\r\nLoop=No\r\nAutorepeat=Yes\r\nEffect=No\r\nFullScreen=No\r\n";
   }
 
-  QProcessEnvironment viewer_env = env;
-  viewer_env.insert("ORVSHOW_TRACE", trace);
-  viewer_env.insert("TMPDIR", dir.path());  // the diagnostic log goes there
-  viewer.setProcessEnvironment(viewer_env);
-  viewer.setWorkingDirectory(home);
-  viewer.setProcessChannelMode(QProcess::ForwardedChannels);
-  viewer.start(QString::fromUtf8(ORV_VIEWER_BINARY), {});
-  ASSERT_TRUE(viewer.waitForStarted(5000));
+  QProcessEnvironment log_env;
+  log_env.insert("TMPDIR", dir.path());  // the diagnostic log goes there
   QString window;
-  ASSERT_TRUE(XDo({"search", "--sync", "--onlyvisible", "--name", "Slideshow Viewer"}, &window))
-      << "the panel did not appear";
-  window = window.split('\n').first();
-  QThread::msleep(300);
+  ASSERT_NO_FATAL_FAILURE(StartViewerAndFindThePanel(&window, log_env));
   ASSERT_TRUE(XDo({"windowfocus", "--sync", window}));
   ASSERT_TRUE(XDo({"key", "--clearmodifiers", "space"}));
 
