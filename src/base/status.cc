@@ -2,9 +2,15 @@
 
 namespace orv {
 
+const std::string& Status::text() const {
+  static const std::string kNone;
+  return state_ ? state_->text : kNone;
+}
+
 std::string Status::ToString() const {
+  if (!state_) return "ok";
   const char* name = "ok";
-  switch (code_) {
+  switch (state_->code) {
     case Code::kOk:
       return "ok";
     case Code::kNotFound:
@@ -35,7 +41,7 @@ std::string Status::ToString() const {
       name = "empty";
       break;
   }
-  return text_.empty() ? name : std::string(name) + ": " + text_;
+  return state_->text.empty() ? name : std::string(name) + ": " + state_->text;
 }
 
 }  // namespace orv

@@ -1,8 +1,12 @@
 // Result of an operation that can fail: a code and, on failure, a text that
 // says what went wrong and where. The table engine, the general-field decoder
 // and everything above them return this one type.
+//
+// Success is a null pointer, so the many ok results of a record walk cost
+// a pointer each; the code and text live on the heap only for a failure.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -26,7 +30,16 @@ class [[nodiscard]] Status {
   using Code = StatusCode;
 
   Status() = default;
-  Status(Code code, std::string text) : code_(code), text_(std::move(text)) {}
+  // A status made with kOk is success, whatever the text.
+  Status(Code code, std::string text)
+      : state_(code == Code::kOk ? nullptr : new State{code, std::move(text)}) {}
+  Status(const Status& other) : state_(other.state_ ? new State(*other.state_) : nullptr) {}
+  Status& operator=(const Status& other) {
+    if (this != &other) state_.reset(other.state_ ? new State(*other.state_) : nullptr);
+    return *this;
+  }
+  Status(Status&&) noexcept = default;
+  Status& operator=(Status&&) noexcept = default;
 
   static Status Ok() { return Status(); }
   static Status NotFound(std::string t) { return {Code::kNotFound, std::move(t)}; }
@@ -39,15 +52,18 @@ class [[nodiscard]] Status {
   static Status Exists(std::string t) { return {Code::kExists, std::move(t)}; }
   static Status Empty(std::string t) { return {Code::kEmpty, std::move(t)}; }
 
-  bool ok() const { return code_ == Code::kOk; }
-  Code code() const { return code_; }
-  const std::string& text() const { return text_; }
+  bool ok() const { return state_ == nullptr; }
+  Code code() const { return state_ ? state_->code : Code::kOk; }
+  const std::string& text() const;
   // "corrupt: <text>" and the like, for logs and tool output.
   std::string ToString() const;
 
  private:
-  Code code_ = Code::kOk;
-  std::string text_;
+  struct State {
+    Code code;
+    std::string text;
+  };
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace orv
