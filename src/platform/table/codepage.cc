@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <unordered_map>
 
@@ -112,21 +116,66 @@ uint8_t CodePage::MarkFor(int number) {
 }
 
 namespace {
-// Length of the run of ASCII bytes at the start of [p, end), eight at a time.
+// Length of the run of ASCII bytes at the start of [p, end). Memo texts are
+// mostly ASCII and this scan is most of the work of reading them, so it
+// tests 64 bytes per step while the run lasts, then 8, then 1.
 size_t AsciiRun(const char* p, const char* end) {
   const char* q = p;
+#if defined(__SSE2__)
+  while (end - q >= 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 48));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+    q += 64;
+  }
+#endif
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   while (end - q >= 8) {
     uint64_t w;
     std::memcpy(&w, q, 8);
-    if (w & 0x8080808080808080ull) break;
+    if (w & kHigh) break;
     q += 8;
   }
   while (q < end && static_cast<unsigned char>(*q) < 0x80) ++q;
   return static_cast<size_t>(q - p);
 }
+
+// Whether [p, p + n) is all ASCII, tested with as few branches as the
+// length allows: most values are, and then the bytes go over unchanged.
+bool AllAscii(const char* p, size_t n) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  uint64_t a, b;
+  if (n >= 16) {
+    uint64_t any = 0;
+    const char* q = p;
+    for (const char* last = p + n - 16; q < last; q += 16) {
+      std::memcpy(&a, q, 8);
+      std::memcpy(&b, q + 8, 8);
+      any |= a | b;
+    }
+    // The last 16 bytes, overlapping what the loop saw.
+    std::memcpy(&a, p + n - 16, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    return ((any | a | b) & kHigh) == 0;
+  }
+  if (n >= 8) {
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    return ((a | b) & kHigh) == 0;
+  }
+  unsigned char any = 0;
+  for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+  return any < 0x80;
+}
 }  // namespace
 
 void CodePage::ToUtf8(std::string_view bytes, std::string* out) const {
+  if (AllAscii(bytes.data(), bytes.size())) {
+    out->append(bytes);
+    return;
+  }
   const char* p = bytes.data();
   const char* end = p + bytes.size();
   size_t run = AsciiRun(p, end);
