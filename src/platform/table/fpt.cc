@@ -43,33 +43,24 @@ class FptFile final : public MemoFile {
 
   Status View(uint32_t block, std::string_view* data, MemoBlockType* type) override {
     *data = std::string_view();
-    const uint64_t first_block = (kFptHeaderSize + block_size_ - 1) / block_size_;
-    if (block < first_block)
-      return Status::Corrupt(path() + ": memo pointer " + std::to_string(block) +
-                             " points into the memo file header");
+    if (block < first_block_) return PointsIntoHeader(block);
     const uint64_t offset = uint64_t{block} * block_size_;
     Status s = KnownSize(offset + kBlockHeaderSize);
     if (!s.ok()) return s;
-    const uint64_t size = size_;
-    if (offset + kBlockHeaderSize > size)
-      return Status::Corrupt(path() + ": memo pointer " + std::to_string(block) +
-                             " is beyond the end of the memo file (" + std::to_string(size) +
-                             " bytes)");
+    if (offset + kBlockHeaderSize > size_) return PointsPastEnd(block);
     const uint8_t* p = nullptr;
     size_t got = 0;
     s = reader_.View(offset, kBlockHeaderSize, &p, &got);
     if (!s.ok()) return s;
-    if (got < kBlockHeaderSize) return Status::Corrupt(path() + ": memo file shrank while reading");
+    if (got < kBlockHeaderSize) return Shrank();
     const uint32_t raw_type = Be32(p);
     const uint32_t length = Be32(p + 4);
-    if (offset + kBlockHeaderSize + length > size) {
-      s = KnownSize(offset + kBlockHeaderSize + length);
+    const uint64_t end = offset + kBlockHeaderSize + length;
+    if (end > size_) {
+      s = KnownSize(end);
       if (!s.ok()) return s;
+      if (end > size_) return RunsPastEnd(block, length);
     }
-    if (offset + kBlockHeaderSize + length > size_)
-      return Status::Corrupt(path() + ": memo block " + std::to_string(block) + " says " +
-                             std::to_string(length) + " bytes, running past the end of the file (" +
-                             std::to_string(size_) + " bytes)");
     if (length > kMaxMemoValueBytes) return Status::Corrupt(MemoTooLong(path(), block, length));
     *type = raw_type == 1   ? MemoBlockType::kText
             : raw_type == 2 ? MemoBlockType::kObject
@@ -77,7 +68,7 @@ class FptFile final : public MemoFile {
     if (length == 0) return Status::Ok();
     s = reader_.View(offset + kBlockHeaderSize, length, &p, &got);
     if (!s.ok()) return s;
-    if (got < length) return Status::Corrupt(path() + ": memo file shrank while reading");
+    if (got < length) return Shrank();
     *data = std::string_view(reinterpret_cast<const char*>(p), length);
     return Status::Ok();
   }
@@ -125,13 +116,12 @@ class FptFile final : public MemoFile {
     if (!s.ok()) return s;
     if (got < sizeof header) return Status::Corrupt(path() + ": memo file header is truncated");
     uint64_t next = Be32(header);
-    const uint64_t first_block = (kFptHeaderSize + block_size_ - 1) / block_size_;
     uint64_t size = 0;
     s = file_->Size(&size);
     if (!s.ok()) return s;
     size_ = size;
     // Never overwrite what the file already holds, whatever the header says.
-    next = std::max({next, first_block, (size + block_size_ - 1) / block_size_});
+    next = std::max({next, first_block_, (size + block_size_ - 1) / block_size_});
     if (next + needed_blocks > 0xFFFFFFFFu)
       return Status::InvalidArgument(path() + ": memo file is full");
     s = file_->WriteAt(next * block_size_, buf.data(), buf.size());
@@ -161,7 +151,28 @@ class FptFile final : public MemoFile {
     return file_->Size(&size_);
   }
 
-  uint32_t block_size_;
+  // The failures of View, kept out of its path through a good block.
+  Status PointsIntoHeader(uint32_t block) const {
+    return Status::Corrupt(path() + ": memo pointer " + std::to_string(block) +
+                           " points into the memo file header");
+  }
+  Status PointsPastEnd(uint32_t block) const {
+    return Status::Corrupt(path() + ": memo pointer " + std::to_string(block) +
+                           " is beyond the end of the memo file (" + std::to_string(size_) +
+                           " bytes)");
+  }
+  Status RunsPastEnd(uint32_t block, uint32_t length) const {
+    return Status::Corrupt(path() + ": memo block " + std::to_string(block) + " says " +
+                           std::to_string(length) + " bytes, running past the end of the file (" +
+                           std::to_string(size_) + " bytes)");
+  }
+  Status Shrank() const {
+    return Status::Corrupt(path() + ": memo file shrank while reading");
+  }
+
+  const uint32_t block_size_;
+  // Blocks before this one hold the file header.
+  const uint64_t first_block_ = (kFptHeaderSize + block_size_ - 1) / block_size_;
   uint64_t size_ = 0;
 };
 
