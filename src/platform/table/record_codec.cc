@@ -94,6 +94,31 @@ Status DecodeDate(const RecordContext& ctx, int i, const uint8_t* p, Value* out)
   return Status::Ok();
 }
 
+Status NoMemoFile(const RecordContext& ctx, int i) {
+  return Status::NotFound(FieldName(ctx, i) + " points to a memo, but " + ctx.memo_problem);
+}
+
+// The value of memo field `i`, stored from `block` on (0: empty).
+Status DecodeMemo(const RecordContext& ctx, int i, uint32_t block, bool binary, Value* out) {
+  if (block == 0) {
+    if (binary)
+      out->reset_bytes();
+    else
+      out->reset_text();
+    return Status::Ok();
+  }
+  if (!ctx.memo) return NoMemoFile(ctx, i);
+  std::string_view data;
+  MemoBlockType type = MemoBlockType::kText;
+  Status s = ctx.memo->View(block, &data, &type);
+  if (!s.ok()) return s;
+  if (binary || type != MemoBlockType::kText)
+    out->reset_bytes().assign(data);
+  else
+    ctx.code_page.ToUtf8(data, &out->reset_text());
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status MemoPointer(const RecordContext& ctx, const uint8_t* record, int i, uint32_t* block) {
@@ -207,30 +232,52 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
         Status s = MemoPointer(ctx, record, i, &block);
         if (!s.ok()) return s;
       }
-      const bool binary = f.type != FieldType::kMemo || f.binary;
-      if (block == 0) {
-        if (binary)
-          out->reset_bytes();
-        else
-          out->reset_text();
-        return Status::Ok();
-      }
-      if (!ctx.memo)
-        return Status::NotFound(FieldName(ctx, i) + " points to a memo, but " + ctx.memo_problem);
-      std::string_view data;
-      MemoBlockType type = MemoBlockType::kText;
-      Status s = ctx.memo->View(block, &data, &type);
-      if (!s.ok()) return s;
-      if (binary || type != MemoBlockType::kText)
-        out->reset_bytes().assign(data);
-      else
-        ctx.code_page.ToUtf8(data, &out->reset_text());
-      return Status::Ok();
+      return DecodeMemo(ctx, i, block, f.type != FieldType::kMemo || f.binary, out);
     }
     case FieldType::kNullFlags:
       break;
   }
   return Status::Unsupported(FieldName(ctx, i) + ": unknown type");
+}
+
+Status DecodeRecord(const RecordContext& ctx, const uint8_t* record, std::vector<Value>* values) {
+  const TableLayout& layout = *ctx.layout;
+  values->resize(layout.fields.size());
+  const bool binary_pointers = !ctx.header->ascii_memo_pointers();
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldDef& f = layout.fields[i];
+    const FieldSlot& slot = layout.slots[i];
+    const uint8_t* p = record + slot.offset;
+    Value& out = (*values)[i];
+    const int field = static_cast<int>(i);
+    // The types of a show set's tables, decoded here without the general
+    // path's checks; a field that may be null takes the general path.
+    if (slot.null_bit < 0) {
+      switch (f.type) {
+        case FieldType::kCharacter:
+          ctx.code_page.ToUtf8(std::string_view(reinterpret_cast<const char*>(p), f.width),
+                               &out.reset_text());
+          continue;
+        case FieldType::kInteger:
+          out.set_integer(LeI32(p));
+          continue;
+        case FieldType::kMemo:
+        case FieldType::kGeneral:
+          if (binary_pointers) {
+            Status s = DecodeMemo(ctx, field, static_cast<uint32_t>(LeI32(p)),
+                                  f.type != FieldType::kMemo || f.binary, &out);
+            if (!s.ok()) return s;
+            continue;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    Status s = DecodeField(ctx, record, field, &out);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
 }
 
 namespace {

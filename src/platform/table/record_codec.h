@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/table/codepage.h"
 #include "platform/table/dbf_header.h"
@@ -36,6 +37,9 @@ struct RecordContext {
 
 // Reads field `i` of `record` (record_length bytes) into *out.
 Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value* out);
+// Reads every field of `record` into *values, resized to the field count;
+// the same values as DecodeField field by field, in a fraction of the time.
+Status DecodeRecord(const RecordContext& ctx, const uint8_t* record, std::vector<Value>* values);
 // Writes `value` into field `i` of `record` (and its memo into the memo file,
 // reusing the blocks of the value it replaces when it fits).
 Status EncodeField(const RecordContext& ctx, uint8_t* record, int i, const Value& value);

@@ -373,11 +373,7 @@ Status TableFile::ReadRecord(uint32_t recno, std::vector<Value>* values, bool* d
   *deleted = view[0] == '*';
   // Memo values come through the memo file's own reader, so the record's
   // bytes stay where they are while the fields are decoded.
-  for (size_t i = 0; i < values->size(); ++i) {
-    s = DecodeField(t.ctx, view, static_cast<int>(i), &(*values)[i]);
-    if (!s.ok()) return s;
-  }
-  return Status::Ok();
+  return DecodeRecord(t.ctx, view, values);
 }
 
 Status TableFile::Write(uint32_t recno, int field, const Value& value) {

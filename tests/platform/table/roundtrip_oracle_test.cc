@@ -171,12 +171,22 @@ void ExpectRows(const std::string& path, const std::vector<FieldDef>& fields,
     bool deleted = false;
     ASSERT_TRUE(t->IsDeleted(r, &deleted).ok());
     EXPECT_EQ(deleted, rows[r - 1].deleted) << "record " << r;
+    // A whole-record read decodes the common types on its own path; it
+    // must give what the field-by-field read gives.
+    std::vector<Value> record;
+    bool record_deleted = false;
+    s = t->ReadRecord(r, &record, &record_deleted);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    ASSERT_EQ(record.size(), fields.size());
+    EXPECT_EQ(record_deleted, deleted) << "record " << r;
     for (size_t i = 0; i < fields.size(); ++i) {
       Value v;
       s = t->Read(r, static_cast<int>(i), &v);
       ASSERT_TRUE(s.ok()) << s.ToString();
       EXPECT_EQ(v, Expected(t->fields()[i], rows[r - 1].values[i]))
           << "record " << r << " field " << fields[i].name << " kind " << kind_name(v.kind());
+      EXPECT_EQ(record[i], v) << "record " << r << " field " << fields[i].name
+                              << " read as part of the whole record";
     }
   }
 }
