@@ -231,6 +231,26 @@ TEST(CodePages, RoundTripEveryByteAndKnownLetters) {
   EXPECT_EQ(CodePage::FromMark(0xC8, 850).number(), 1250);
 }
 
+// Text is scanned for non-ASCII bytes many bytes at a time: a letter at any
+// place of a value of any length must still be converted.
+TEST(CodePages, LetterAtAnyPlaceOfAnyLengthIsConverted) {
+  const CodePage cp1252 = CodePage::FromNumber(1252);
+  for (size_t length = 1; length <= 140; ++length) {
+    std::string ascii(length, 'a');
+    std::string out = "kept ";
+    cp1252.ToUtf8(ascii, &out);
+    ASSERT_EQ(out, "kept " + ascii) << "length " << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::string bytes = ascii;
+      bytes[at] = '\xE9';  // é
+      out.clear();
+      cp1252.ToUtf8(bytes, &out);
+      ASSERT_EQ(out, std::string(at, 'a') + "\xC3\xA9" + std::string(length - at - 1, 'a'))
+          << "length " << length << ", letter at " << at;
+    }
+  }
+}
+
 TEST(CodePages, TableTextIsStoredInItsCodePage) {
   ScratchDir dir;
   const std::string path = dir.file("cp.dbf");
