@@ -151,7 +151,7 @@ class FptFile final : public MemoFile {
     return file_->Size(&size_);
   }
 
-  // The failures of View, kept out of its path through a good block.
+  // The failures of View, apart, so that View reads as the path through a good block.
   Status PointsIntoHeader(uint32_t block) const {
     return Status::Corrupt(path() + ": memo pointer " + std::to_string(block) +
                            " points into the memo file header");
@@ -166,9 +166,7 @@ class FptFile final : public MemoFile {
                            std::to_string(length) + " bytes, running past the end of the file (" +
                            std::to_string(size_) + " bytes)");
   }
-  Status Shrank() const {
-    return Status::Corrupt(path() + ": memo file shrank while reading");
-  }
+  Status Shrank() const { return Status::Corrupt(path() + ": memo file shrank while reading"); }
 
   const uint32_t block_size_;
   // Blocks before this one hold the file header.
