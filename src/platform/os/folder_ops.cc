@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <random>
+
+#include "platform/os/os.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -170,39 +171,48 @@ bool CopyFileSharedRead(const std::string& from, const std::string& to, std::str
     if (error) *error = "cannot open " + from;
     return false;
   }
-  HANDLE out = CreateFileW(Widen(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE out = CreateFileW(Widen(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     CloseHandle(in);
     if (error) *error = "cannot create " + to;
-    return true;
-  }
-  char block[65536];
-  DWORD got = 0;
-  while (ReadFile(in, block, sizeof block, &got, nullptr) && got > 0) {
-    DWORD put = 0;
-    if (!WriteFile(out, block, got, &put, nullptr) || put != got) break;
-  }
-  CloseHandle(out);
-  CloseHandle(in);
-  return true;
-#else
-  std::ifstream in(PathOf(from), std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + from;
     return false;
   }
-  std::ofstream out(PathOf(to), std::ios::binary | std::ios::trunc);
-  if (!out) {
-    if (error) *error = "cannot create " + to;
-    return true;
-  }
+  bool ok = true;
   char block[65536];
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    out.write(block, in.gcount());
-    if (!out) break;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in, block, sizeof block, &got, nullptr)) ok = false;
+    if (!ok || got == 0) break;
+    DWORD put = 0;
+    if (!WriteFile(out, block, got, &put, nullptr) || put != got) ok = false;
+    if (!ok) break;
   }
-  return true;
+  if (!CloseHandle(out)) ok = false;
+  CloseHandle(in);
+  if (!ok) {
+    // Half a copy would pass for the file; the caller sees it missing instead.
+    DeleteFileW(Widen(to).c_str());
+    if (error) *error = "cannot copy " + from + " to " + to;
+  }
+  return ok;
+#else
+  // Nothing to share here: the copy that never replaces, never blocks on a
+  // special file and leaves nothing behind when it fails.
+  switch (SystemOs().CopyFileNoOverwrite(from, to)) {
+    case CopyResult::kCopied:
+      return true;
+    case CopyResult::kSourceMissing:
+      if (error) *error = "cannot open " + from;
+      return false;
+    case CopyResult::kExists:
+      if (error) *error = to + " exists";
+      return false;
+    case CopyResult::kFailed:
+      break;
+  }
+  if (error) *error = "cannot copy " + from + " to " + to;
+  return false;
 #endif
 }
 

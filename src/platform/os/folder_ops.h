@@ -45,8 +45,9 @@ bool GetFileFacts(const std::string& path, FileFacts* facts);
 bool CopyFileReplacing(const std::string& from, const std::string& to, std::string* error);
 
 // The fallback copy for a source that another program holds open: opens it
-// for reading while letting others read too, and writes `to` block by
-// block. False when the source cannot be opened.
+// for reading while letting others read too, and writes a new `to` block by
+// block. False, with nothing left at `to`, when the source cannot be
+// opened, `to` exists or cannot be made, or a read or a write fails.
 bool CopyFileSharedRead(const std::string& from, const std::string& to, std::string* error);
 
 // The full path `path` names, made absolute and normalised (".", ".." and

@@ -8,7 +8,16 @@
 #include <random>
 #include <sstream>
 
+#include "platform/os/folder_ops.h"
 #include "platform/os/locked_file.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace orv::os {
 namespace {
@@ -140,6 +149,54 @@ TEST(SystemOs, CopyNeverOverwrites) {
   EXPECT_FALSE(fs::exists(dir / "dst2"));
   EXPECT_EQ(os.CopyFileNoOverwrite(dir / "src", dir / "missing/dst"), CopyResult::kFailed);
 }
+
+// The copy tried when another program holds the source open: a whole new
+// file or none, and false whenever it is not whole.
+TEST(SystemOs, SharedReadCopyIsWholeOrAbsent) {
+  TempFolder dir;
+  const std::string big(300000, 'y');  // more than one block
+  Write(dir / "src", big);
+  Write(dir / "existing", "keep me");
+  std::string error;
+  EXPECT_TRUE(CopyFileSharedRead(dir / "src", dir / "dst", &error)) << error;
+  EXPECT_EQ(Read(dir / "dst"), big);
+  struct Case {
+    const char* what;
+    std::string from, to;
+  };
+  const Case cases[] = {{"missing source", dir / "none", dir / "dst2"},
+                        {"existing target", dir / "src", dir / "existing"},
+                        {"target folder missing", dir / "src", dir / "missing/dst"}};
+  for (const Case& c : cases) {
+    error.clear();
+    EXPECT_FALSE(CopyFileSharedRead(c.from, c.to, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+  EXPECT_EQ(Read(dir / "existing"), "keep me");
+  EXPECT_FALSE(fs::exists(dir / "dst2"));
+}
+
+#ifndef _WIN32
+// A disk that fills during the copy, as a file size limit in a child.
+TEST(SystemOs, SharedReadCopyThatRunsOutOfRoomLeavesNoFile) {
+  TempFolder dir;
+  Write(dir / "src", std::string(300000, 'y'));
+  const std::string from = dir / "src", to = dir / "dst";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    const rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(CopyFileSharedRead(from, to, nullptr) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut-off copy was reported as done";
+  EXPECT_FALSE(fs::exists(to));
+}
+#endif
 
 TEST(LockedFile, ExcludesASecondOpenEvenInTheSameProcess) {
   TempFolder dir;
