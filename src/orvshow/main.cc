@@ -87,7 +87,7 @@ void DescribeApplication(QApplication& application) {
 int main(int argc, char** argv) {
   orv::app::ViewerCommandLine command_line;
   const auto outcome =
-      command_line.Parse(std::vector<std::string>(argv + 1, argv + argc), orv::os::SystemOs());
+      command_line.Parse(orv::cli::ProgramArguments(argc, argv), orv::os::SystemOs());
   if (outcome != orv::cli::Parser::Outcome::kRun) return command_line.Answer(outcome);
   const orv::app::ViewerArguments& arguments = command_line.arguments();
   // A show set named on the command line is opened as if the viewer had been

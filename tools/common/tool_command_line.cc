@@ -16,8 +16,9 @@ ToolCommandLine::ToolCommandLine(const QString& program, const QString& synopsis
 }
 
 std::optional<int> ToolCommandLine::Parse(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QStringList arguments{argc > 0 ? QString::fromLocal8Bit(argv[0]) : program_};
+  for (const std::string& argument : cli::ProgramArguments(argc, argv))
+    arguments << QString::fromStdString(argument);
   const bool parsed = parser_.parse(arguments);
   // --help and --version answer even a command line that is wrong otherwise.
   if (parser_.isSet(help_)) {

@@ -1,6 +1,15 @@
 #include "platform/os/command_line.h"
 
 #include <algorithm>
+#include <cwchar>
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include "platform/os/wide.h"
+#endif
 
 #ifndef ORV_VERSION
 #error "ORV_VERSION must name the project version"
@@ -26,6 +35,24 @@ void AppendOptionLine(const std::string& left, const std::string& help, std::str
 }  // namespace
 
 const char* Version() { return ORV_VERSION; }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+#ifdef _WIN32
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    // Only when it splits as argv was split; otherwise argv is all there is.
+    if (count == argc) {
+      for (int i = 1; i < count; ++i)
+        arguments.push_back(os::Narrow(wide[i], std::wcslen(wide[i])));
+    }
+    LocalFree(wide);
+    if (count == argc) return arguments;
+  }
+#endif
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
 
 std::string ExitStatusHelp() {
   return "Exit status:\n"
@@ -59,11 +86,7 @@ const Parser::Option* Parser::Find(std::string_view name) const {
   return it == options_.end() ? nullptr : &*it;
 }
 
-Parser::Outcome Parser::Parse(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return Parse(arguments);
-}
+Parser::Outcome Parser::Parse(int argc, char** argv) { return Parse(ProgramArguments(argc, argv)); }
 
 Parser::Outcome Parser::Parse(const std::vector<std::string>& arguments) {
   arguments_.clear();

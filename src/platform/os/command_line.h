@@ -23,6 +23,11 @@ const char* Version();
 // The paragraph on exit statuses that every help text ends with.
 std::string ExitStatusHelp();
 
+// The arguments after the program's name, in UTF-8. On Windows they are
+// taken from the wide command line: argv is in the ANSI code page, which
+// cannot hold every name a folder or a show set may have.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 class Parser {
  public:
   enum class Outcome {
@@ -49,6 +54,7 @@ class Parser {
   // Parses the arguments after the program's name. A lone "-" is a plain
   // argument; "--" ends the options.
   Outcome Parse(const std::vector<std::string>& arguments);
+  // The same for main's arguments, read by ProgramArguments.
   Outcome Parse(int argc, char** argv);
 
   // For checks after Parse: records `error` and returns kError, so that

@@ -24,5 +24,21 @@ TEST(SampleTable, CommittedFilesReadAsFreshlyWrittenOnes) {
   EXPECT_EQ(records[4].get("fields")->get("SURNAME")->s, "M\xC3\xBCller              ");
 }
 
+// On Windows main's argv is in the ANSI code page; the tools must read the
+// wide command line to open a folder named in letters beyond it.
+TEST(SampleTable, ToolsTakeFolderNamesBeyondTheAnsiCodePage) {
+  ScratchDir dir;
+  // Greek and Cyrillic letters: no ANSI code page holds both.
+  const std::string folder = dir.file("\xCE\xA9 \xD0\x96 caf\xC3\xA9");
+  std::filesystem::create_directories(std::filesystem::u8path(folder));
+  int status = 0;
+  RunCommand(Quote(ORV_MKSAMPLE) + " " + Quote(folder), &status);
+  ASSERT_EQ(status, 0) << "mksample did not take " << folder;
+  const std::string dump =
+      RunCommand(Quote(Xbdump()) + " " + Quote(folder + "/family.dbf"), &status);
+  ASSERT_EQ(status, 0) << "xbdump did not take the table in " << folder;
+  EXPECT_EQ(ParseLines(dump).size(), 7u);
+}
+
 }  // namespace
 }  // namespace orv::table::testing

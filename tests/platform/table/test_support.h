@@ -14,6 +14,10 @@
 #include "json_lite.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #define popen _popen
 #define pclose _pclose
 #define WIFEXITED(status) true
@@ -82,7 +86,14 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
   // the extra pair keeps the command's own quotes. Its null device is NUL.
   std::string line = command;
   for (size_t at; (at = line.find("/dev/null")) != std::string::npos;) line.replace(at, 9, "NUL");
-  FILE* p = popen(("\"" + line + "\"").c_str(), "r");
+  // Wide, so that names beyond the ANSI code page reach the program whole.
+  line = "\"" + line + "\"";
+  std::wstring wide(static_cast<size_t>(MultiByteToWideChar(
+                        CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0)),
+                    L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(),
+                      static_cast<int>(wide.size()));
+  FILE* p = _wpopen(wide.c_str(), L"r");
 #else
   FILE* p = popen(command.c_str(), "r");
 #endif
