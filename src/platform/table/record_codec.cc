@@ -250,29 +250,31 @@ Status DecodeRecord(const RecordContext& ctx, const uint8_t* record, std::vector
     const uint8_t* p = record + slot.offset;
     Value& out = (*values)[i];
     const int field = static_cast<int>(i);
+    if (GetBit(ctx, record, slot.null_bit)) {
+      out = Value();
+      continue;
+    }
     // The types of a show set's tables, decoded here without the general
-    // path's checks; a field that may be null takes the general path.
-    if (slot.null_bit < 0) {
-      switch (f.type) {
-        case FieldType::kCharacter:
-          ctx.code_page.ToUtf8(std::string_view(reinterpret_cast<const char*>(p), f.width),
-                               &out.reset_text());
+    // path's dispatch; the others take the general path.
+    switch (f.type) {
+      case FieldType::kCharacter:
+        ctx.code_page.ToUtf8(std::string_view(reinterpret_cast<const char*>(p), f.width),
+                             &out.reset_text());
+        continue;
+      case FieldType::kInteger:
+        out.set_integer(LeI32(p));
+        continue;
+      case FieldType::kMemo:
+      case FieldType::kGeneral:
+        if (binary_pointers) {
+          Status s = DecodeMemo(ctx, field, static_cast<uint32_t>(LeI32(p)),
+                                f.type != FieldType::kMemo || f.binary, &out);
+          if (!s.ok()) return s;
           continue;
-        case FieldType::kInteger:
-          out.set_integer(LeI32(p));
-          continue;
-        case FieldType::kMemo:
-        case FieldType::kGeneral:
-          if (binary_pointers) {
-            Status s = DecodeMemo(ctx, field, static_cast<uint32_t>(LeI32(p)),
-                                  f.type != FieldType::kMemo || f.binary, &out);
-            if (!s.ok()) return s;
-            continue;
-          }
-          break;
-        default:
-          break;
-      }
+        }
+        break;
+      default:
+        break;
     }
     Status s = DecodeField(ctx, record, field, &out);
     if (!s.ok()) return s;
