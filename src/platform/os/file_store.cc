@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace orv::os {
@@ -75,24 +76,24 @@ bool FileSize(const std::string& path, uint64_t* bytes) {
 }
 
 bool SameFileContent(const std::string& a, const std::string& b) {
+  // Opened as regular files only: a FIFO or device in place of either is
+  // refused, never waited on, and the sizes come from the open files.
+  std::unique_ptr<table::File> file_a, file_b;
+  if (!table::File::Open(a, table::File::Mode::kRead, &file_a).ok() ||
+      !table::File::Open(b, table::File::Mode::kRead, &file_b).ok())
+    return false;
   uint64_t size_a = 0, size_b = 0;
-  if (!FileSize(a, &size_a) || !FileSize(b, &size_b) || size_a != size_b) return false;
-  std::ifstream in_a(fs::u8path(a), std::ios::binary);
-  std::ifstream in_b(fs::u8path(b), std::ios::binary);
-  if (!in_a || !in_b) return false;
+  if (!file_a->Size(&size_a).ok() || !file_b->Size(&size_b).ok() || size_a != size_b) return false;
   constexpr size_t kBlock = 1 << 16;
   std::string block_a(kBlock, '\0'), block_b(kBlock, '\0');
-  while (in_a && in_b) {
-    in_a.read(block_a.data(), kBlock);
-    in_b.read(block_b.data(), kBlock);
-    const std::streamsize got = in_a.gcount();
-    if (got != in_b.gcount()) return false;
-    if (block_a.compare(0, static_cast<size_t>(got), block_b, 0, static_cast<size_t>(got)) != 0) {
+  for (uint64_t offset = 0;; offset += kBlock) {
+    size_t got_a = 0, got_b = 0;
+    if (!file_a->ReadAt(offset, block_a.data(), kBlock, &got_a).ok() ||
+        !file_b->ReadAt(offset, block_b.data(), kBlock, &got_b).ok() || got_a != got_b)
       return false;
-    }
-    if (got == 0) break;
+    if (block_a.compare(0, got_a, block_b, 0, got_b) != 0) return false;
+    if (got_a < kBlock) return true;
   }
-  return !in_a.bad() && !in_b.bad();
 }
 
 }  // namespace orv::os

@@ -8,11 +8,13 @@
 #include <random>
 #include <sstream>
 
+#include "platform/os/file_store.h"
 #include "platform/os/folder_ops.h"
 #include "platform/os/locked_file.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +199,40 @@ TEST(SystemOs, SharedReadCopyThatRunsOutOfRoomLeavesNoFile) {
   EXPECT_FALSE(fs::exists(to));
 }
 #endif
+
+TEST(FileStore, SameFileContentComparesEveryByte) {
+  TempFolder dir;
+  const std::string block(1 << 16, 'b');  // the comparison's block size
+  std::string other_last = block + block;
+  other_last.back() = 'c';
+  Write(dir / "two_blocks", block + block);
+  Write(dir / "two_blocks_again", block + block);
+  Write(dir / "other_last_byte", other_last);
+  Write(dir / "one_more_byte", block + block + "b");
+  Write(dir / "empty", "");
+  Write(dir / "empty_again", "");
+  fs::create_directories(dir / "folder");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {{"two_blocks", "two_blocks_again", true},
+                        {"empty", "empty_again", true},
+                        {"two_blocks", "other_last_byte", false},
+                        {"two_blocks", "one_more_byte", false},
+                        {"two_blocks", "missing", false},
+                        {"folder", "folder", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(SameFileContent(dir / c.a, dir / c.b), c.same) << c.a << " / " << c.b;
+#ifndef _WIN32
+  // A FIFO in place of one of them is refused at once, not waited on.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  alarm(30);  // a blocked open ends the test loudly
+  EXPECT_FALSE(SameFileContent(dir / "empty", dir / "fifo"));
+  alarm(0);
+#endif
+}
 
 TEST(LockedFile, ExcludesASecondOpenEvenInTheSameProcess) {
   TempFolder dir;
