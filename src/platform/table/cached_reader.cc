@@ -7,12 +7,14 @@ namespace orv::table {
 Status CachedReader::Fill(uint64_t offset, size_t n, const uint8_t** data, size_t* got) {
   const size_t want = std::max(n, kWindow);
   if (buf_.size() < want) buf_.resize(want);
-  // A read before the current window means a backward walk: let the new
-  // window end where this read ends, so the next steps back hit it too.
+  // A read before the current window means a backward walk: put this read
+  // in the middle of the new window, so that the steps back hit it, and so
+  // do the reads just after this one (the other memo values of a record
+  // lie after its first).
   uint64_t begin = offset;
   if (length_ > 0 && offset < start_) {
-    const uint64_t end = offset + n;
-    begin = end > want ? end - want : 0;
+    const uint64_t back = (want - n) / 2;
+    begin = offset > back ? offset - back : 0;
   }
   size_t read = 0;
   Status s = file_->ReadAt(begin, buf_.data(), want, &read);
