@@ -98,8 +98,12 @@ Status NoMemoFile(const RecordContext& ctx, int i) {
   return Status::NotFound(FieldName(ctx, i) + " points to a memo, but " + ctx.memo_problem);
 }
 
-// The value of memo field `i`, stored from `block` on (0: empty).
-Status DecodeMemo(const RecordContext& ctx, int i, uint32_t block, bool binary, Value* out) {
+// The value of memo field `i`, stored from `block` on (0: empty). General
+// and blob fields, and memo fields marked binary, hold bytes; memo fields
+// text in the table's code page, unless the block says it holds an object.
+Status DecodeMemo(const RecordContext& ctx, int i, uint32_t block, Value* out) {
+  const FieldDef& f = ctx.layout->fields[static_cast<size_t>(i)];
+  const bool binary = f.type != FieldType::kMemo || f.binary;
   if (block == 0) {
     if (binary)
       out->reset_bytes();
@@ -232,7 +236,7 @@ Status DecodeField(const RecordContext& ctx, const uint8_t* record, int i, Value
         Status s = MemoPointer(ctx, record, i, &block);
         if (!s.ok()) return s;
       }
-      return DecodeMemo(ctx, i, block, f.type != FieldType::kMemo || f.binary, out);
+      return DecodeMemo(ctx, i, block, out);
     }
     case FieldType::kNullFlags:
       break;
@@ -267,8 +271,7 @@ Status DecodeRecord(const RecordContext& ctx, const uint8_t* record, std::vector
       case FieldType::kMemo:
       case FieldType::kGeneral:
         if (binary_pointers) {
-          Status s = DecodeMemo(ctx, field, static_cast<uint32_t>(LeI32(p)),
-                                f.type != FieldType::kMemo || f.binary, &out);
+          Status s = DecodeMemo(ctx, field, static_cast<uint32_t>(LeI32(p)), &out);
           if (!s.ok()) return s;
           continue;
         }
