@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <mutex>
-#include <unordered_map>
 
 namespace orv::table {
 namespace {
@@ -116,6 +116,9 @@ uint8_t CodePage::MarkFor(int number) {
 }
 
 namespace {
+// The high bit of each of eight bytes: set only in non-ASCII bytes.
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
 // Length of the run of ASCII bytes at the start of [p, end). Memo texts are
 // mostly ASCII and this scan is most of the work of reading them, so it
 // tests 64 bytes per step while the run lasts, then 8, then 1.
@@ -131,11 +134,10 @@ size_t AsciiRun(const char* p, const char* end) {
     q += 64;
   }
 #endif
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
   while (end - q >= 8) {
     uint64_t w;
     std::memcpy(&w, q, 8);
-    if (w & kHigh) break;
+    if (w & kHighBits) break;
     q += 8;
   }
   while (q < end && static_cast<unsigned char>(*q) < 0x80) ++q;
@@ -145,7 +147,6 @@ size_t AsciiRun(const char* p, const char* end) {
 // Whether [p, p + n) is all ASCII, tested with as few branches as the
 // length allows: most values are, and then the bytes go over unchanged.
 bool AllAscii(const char* p, size_t n) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
   uint64_t a, b;
   if (n >= 16) {
     uint64_t any = 0;
@@ -158,12 +159,12 @@ bool AllAscii(const char* p, size_t n) {
     // The last 16 bytes, overlapping what the loop saw.
     std::memcpy(&a, p + n - 16, 8);
     std::memcpy(&b, p + n - 8, 8);
-    return ((any | a | b) & kHigh) == 0;
+    return ((any | a | b) & kHighBits) == 0;
   }
   if (n >= 8) {
     std::memcpy(&a, p, 8);
     std::memcpy(&b, p + n - 8, 8);
-    return ((a | b) & kHigh) == 0;
+    return ((a | b) & kHighBits) == 0;
   }
   unsigned char any = 0;
   for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
