@@ -1,10 +1,11 @@
 #include "platform/os/command_line.h"
 
 #include <algorithm>
-#include <cwchar>
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
 // After windows.h, which it needs.
 #include <shellapi.h>
 
@@ -42,12 +43,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;
   if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
     // Only when it splits as argv was split; otherwise argv is all there is.
-    if (count == argc) {
+    const bool split_alike = count == argc;
+    if (split_alike) {
       for (int i = 1; i < count; ++i)
         arguments.push_back(os::Narrow(wide[i], std::wcslen(wide[i])));
     }
     LocalFree(wide);
-    if (count == argc) return arguments;
+    if (split_alike) return arguments;
   }
 #endif
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -180,12 +180,10 @@ bool CopyFileSharedRead(const std::string& from, const std::string& to, std::str
   }
   bool ok = true;
   char block[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(in, block, sizeof block, &got, nullptr)) ok = false;
-    if (!ok || got == 0) break;
+  DWORD got = 0;
+  while ((ok = ReadFile(in, block, sizeof block, &got, nullptr) != 0) && got > 0) {
     DWORD put = 0;
-    if (!WriteFile(out, block, got, &put, nullptr) || put != got) ok = false;
+    ok = WriteFile(out, block, got, &put, nullptr) && put == got;
     if (!ok) break;
   }
   if (!CloseHandle(out)) ok = false;
