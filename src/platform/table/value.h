@@ -68,46 +68,14 @@ class Value {
   };
 
   Value() = default;  // null; also what an omitted argument reads as
-  static Value text(std::string s) {
-    Value v;
-    v.v_ = std::move(s);
-    return v;
-  }
-  static Value number(double d) {
-    Value v;
-    v.v_ = d;
-    return v;
-  }
-  static Value integer(int64_t i) {
-    Value v;
-    v.v_ = i;
-    return v;
-  }
-  static Value logical(bool b) {
-    Value v;
-    v.v_ = b;
-    return v;
-  }
-  static Value date(orv::Date d) {
-    Value v;
-    v.v_ = d;
-    return v;
-  }
-  static Value datetime(orv::DateTime t) {
-    Value v;
-    v.v_ = t;
-    return v;
-  }
-  static Value currency(orv::Currency c) {
-    Value v;
-    v.v_ = c;
-    return v;
-  }
-  static Value binary(std::string bytes) {
-    Value v;
-    v.v_ = Bytes{std::move(bytes)};
-    return v;
-  }
+  static Value text(std::string s) { return Value(Storage(std::move(s))); }
+  static Value number(double d) { return Value(Storage(d)); }
+  static Value integer(int64_t i) { return Value(Storage(i)); }
+  static Value logical(bool b) { return Value(Storage(b)); }
+  static Value date(orv::Date d) { return Value(Storage(d)); }
+  static Value datetime(orv::DateTime t) { return Value(Storage(t)); }
+  static Value currency(orv::Currency c) { return Value(Storage(c)); }
+  static Value binary(std::string bytes) { return Value(Storage(Bytes{std::move(bytes)})); }
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool is_null() const { return kind() == Kind::Null; }
@@ -154,9 +122,11 @@ class Value {
   friend bool operator==(const Value&, const Value&) = default;
 
  private:
-  std::variant<std::monostate, std::string, double, int64_t, bool, orv::Date, orv::DateTime,
-               orv::Currency, Bytes>
-      v_;
+  using Storage = std::variant<std::monostate, std::string, double, int64_t, bool, orv::Date,
+                               orv::DateTime, orv::Currency, Bytes>;
+  explicit Value(Storage v) : v_(std::move(v)) {}
+
+  Storage v_;
 };
 
 const char* kind_name(Value::Kind kind);
