@@ -603,30 +603,17 @@ void MediaPlayer::setControlBar(const ControlBar& bar) {
   updateBar();
 }
 
-void MediaPlayer::setShowStatusBar(bool on) {
+void MediaPlayer::setBarPart(bool ControlBar::*part, bool on) {
   ControlBar b = bar_;
-  b.status_bar = on;
+  b.*part = on;
   setControlBar(b);
 }
-void MediaPlayer::setShowAudioControls(bool on) {
-  ControlBar b = bar_;
-  b.audio_controls = on;
-  setControlBar(b);
-}
-void MediaPlayer::setShowTracker(bool on) {
-  ControlBar b = bar_;
-  b.tracker = on;
-  setControlBar(b);
-}
-void MediaPlayer::setShowControls(bool on) {
-  ControlBar b = bar_;
-  b.controls = on;
-  setControlBar(b);
-}
+void MediaPlayer::setShowStatusBar(bool on) { setBarPart(&ControlBar::status_bar, on); }
+void MediaPlayer::setShowAudioControls(bool on) { setBarPart(&ControlBar::audio_controls, on); }
+void MediaPlayer::setShowTracker(bool on) { setBarPart(&ControlBar::tracker, on); }
+void MediaPlayer::setShowControls(bool on) { setBarPart(&ControlBar::controls, on); }
 void MediaPlayer::setShowPositionControls(bool on) {
-  ControlBar b = bar_;
-  b.position_controls = on;
-  setControlBar(b);
+  setBarPart(&ControlBar::position_controls, on);
 }
 
 void MediaPlayer::updateBar() {

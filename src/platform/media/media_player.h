@@ -173,6 +173,9 @@ class MediaPlayer : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // One part of the control bar shown or hidden, the others as they are.
+  void setBarPart(bool ControlBar::*part, bool on);
+
   void onMediaStatus(int status);
   void onBackendError(int error, const QString& text);
   void onPlaybackState(int state);
