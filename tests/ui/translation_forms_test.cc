@@ -36,6 +36,19 @@ class TranslationFormsTest : public AppFixture {
     AppFixture::TearDown();
   }
 
+  // The Edit language form on `language`, shown unless asked otherwise;
+  // null, with the test failed, when it does not start.
+  QPointer<frmEditLang> OpenEditLang(const char* language, bool show = true) {
+    QPointer<frmEditLang> form = new frmEditLang(session_);
+    if (!form->Init()) {
+      ADD_FAILURE() << "frmEditLang did not start";
+      return nullptr;
+    }
+    form->rclanguage_assign(language);
+    if (show) form->show();
+    return form;
+  }
+
   // strings.dbf with cOriginal and `languages`, one row per text, in the
   // cOriginal order of its lookup-key tag.
   void MakeStrings(const std::vector<std::string>& languages,
@@ -78,10 +91,8 @@ class TranslationFormsTest : public AppFixture {
 
 TEST_F(TranslationFormsTest, EditLanguageBindsTheColumnAndSearchesTheEnglishTextsAsTyped) {
   MakeStrings({"cFrench"}, {"Close", "add picture", "  Adjust", "Delete", "Accept", "Done"});
-  QPointer<frmEditLang> form = new frmEditLang(session_);
-  ASSERT_TRUE(form->Init());
-  form->rclanguage_assign("French");
-  form->show();
+  QPointer<frmEditLang> form = OpenEditLang("French");
+  ASSERT_TRUE(form);
   double now = 100;
   form->seek.clock = [&] { return now; };
   mygrid* grid = form->grdEditLang;
@@ -112,10 +123,8 @@ TEST_F(TranslationFormsTest, EditLanguageBindsTheColumnAndSearchesTheEnglishText
 
 TEST_F(TranslationFormsTest, EditLanguageWritesTheCellWhenLeftAndKeepsEnglishReadOnly) {
   MakeStrings({"cFrench"}, {"Yes", "No"});
-  QPointer<frmEditLang> form = new frmEditLang(session_);
-  ASSERT_TRUE(form->Init());
-  form->rclanguage_assign("French");
-  form->show();
+  QPointer<frmEditLang> form = OpenEditLang("French");
+  ASSERT_TRUE(form);
   mygrid* grid = form->grdEditLang;
   // Rows in cOriginal order: No, Yes.
   EditCell(grid, 1, 1, "Oui");
@@ -139,10 +148,8 @@ TEST_F(TranslationFormsTest, EditLanguageWritesTheCellWhenLeftAndKeepsEnglishRea
 // header's width.
 TEST_F(TranslationFormsTest, EditLanguageColumnsFillTheGridAndFollowItsWidth) {
   MakeStrings({"cFrench"}, {"Yes", "No"});
-  QPointer<frmEditLang> form = new frmEditLang(session_);
-  ASSERT_TRUE(form->Init());
-  form->rclanguage_assign("French");
-  form->show();
+  QPointer<frmEditLang> form = OpenEditLang("French");
+  ASSERT_TRUE(form);
   mygrid* grid = form->grdEditLang;
   QHeaderView* header = grid->horizontalHeader();
   const int header_needs = header->sectionSizeHint(0);
@@ -166,10 +173,8 @@ TEST_F(TranslationFormsTest, EditLanguageColumnsFillTheGridAndFollowItsWidth) {
 TEST_F(TranslationFormsTest, EditLanguageRestoresTheColumnWidthsSavedAtClose) {
   MakeStrings({"cGerman"}, {"Yes"});
   {
-    QPointer<frmEditLang> form = new frmEditLang(session_);
-    ASSERT_TRUE(form->Init());
-    form->rclanguage_assign("German");
-    form->show();
+    QPointer<frmEditLang> form = OpenEditLang("German");
+    ASSERT_TRUE(form);
     form->grdEditLang->setColumnWidth(0, 173);
     form->grdEditLang->setColumnWidth(1, 211);
     QTest::mouseClick(form->cmdCancel, Qt::LeftButton);  // "Close"
@@ -178,9 +183,8 @@ TEST_F(TranslationFormsTest, EditLanguageRestoresTheColumnWidthsSavedAtClose) {
   }
   EXPECT_EQ(Ini("Otherwindows", "grdEditLangColumnWidth1"), "173");
   EXPECT_EQ(Ini("Otherwindows", "grdEditLangColumnWidth2"), "211");
-  QPointer<frmEditLang> again = new frmEditLang(session_);
-  ASSERT_TRUE(again->Init());
-  again->rclanguage_assign("German");
+  QPointer<frmEditLang> again = OpenEditLang("German", false);
+  ASSERT_TRUE(again);
   EXPECT_EQ(again->grdEditLang->columnWidth(0), 173);
   EXPECT_EQ(again->grdEditLang->columnWidth(1), 211);
   again->Release();
