@@ -6,6 +6,10 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
+#include "app/log.h"
+#include "platform/ini/oldinireg.h"
+#include "platform/os/os.h"
+#include "platform/os/settings_place.h"
 
 namespace orv::app {
 
@@ -175,6 +179,24 @@ int ApplyDefaultGrain() {
     goapp->rngrain = GrainFromSetting(value, goapp->rngrain);
   }
   return goapp->rngrain;
+}
+
+std::string SettingsFileForSet(const std::string& set_folder, const std::string& log) {
+  const std::string own = orv::os::WithSeparator(set_folder) + std::string(kSettingsFileName);
+  const orv::os::SetFileUse use = orv::os::CheckSetSettingsFile(set_folder, kSettingsFileName);
+  if (use == orv::os::SetFileUse::kWriteInPlace) return own;
+  const std::string why =
+      "Settings file " + own + " is not written: it " + std::string(SetFileUseReason(use));
+  std::string per_user, error;
+  if (!orv::os::PerUserSettingsFile(set_folder, &per_user, &error)) {
+    SLog(log, kLogFailure, why + "; the settings are not kept: " + error, /*wait=*/true);
+    return {};
+  }
+  std::string seeded;
+  if (orv::os::SetFileReadable(use) && !orv::ini::oldinireg().CopyIfMissing(own, per_user))
+    seeded = " (its settings could not be copied there)";
+  SLog(log, kLogInfo, why + "; the settings go to " + per_user + seeded, /*wait=*/true);
+  return per_user;
 }
 
 }  // namespace orv::app

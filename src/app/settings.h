@@ -61,6 +61,14 @@ orv::Value GetIniSetting(const std::string& file, std::string_view section, std:
 // The printed form of a value, as SetPropertyEL writes it.
 std::string PrintedValue(const orv::Value& value);
 
+// The settings file of the show set in `set_folder`: its own "orvShow.ini"
+// when that may be written in place (a writable regular file inside the set,
+// or none yet and the set's folder writable). Otherwise the set's per-user
+// file, which starts as a copy of the set's file when that is a regular file
+// inside the set; one line in `log` then names the set's file, why it is not
+// written and where the settings go. Empty when no settings file can be had.
+std::string SettingsFileForSet(const std::string& set_folder, const std::string& log);
+
 // The DefaultGrain setting applied as the show window's creation does: its
 // integer part when present, goapp->rngrain when out of range; stored in
 // goapp->rngrain and returned. Absent: goapp->rngrain stays.

@@ -86,6 +86,10 @@ Startup::Result Startup::RunUntilShowWindow() {
 
   // The settings file by the location rule; texts start in the original language.
   goapp->rcini = where.ini;
+  // A received set may carry a settings file that must not be written (a
+  // link out of the set, a read-only file): its settings then go elsewhere.
+  if (where.ini == home_ + std::string(kSettingsFileName))
+    goapp->rcini = SettingsFileForSet(home_, gclogfile);
   goapp->rclanguage = "Original";
 
   // In debug mode the log records the system, the folders, free space and memory.

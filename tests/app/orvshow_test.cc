@@ -38,6 +38,8 @@ class Program {
       setenv("TMPDIR", temp.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       setenv("ORVSHOW_TRACE", (temp + "trace.jsonl").c_str(), 1);
+      // Per-user settings stay in the test's folder.
+      setenv("XDG_CONFIG_HOME", (temp + "config").c_str(), 1);
       // Its messages go to a file of the test.
       const int err = open((temp + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (err < 0 || dup2(err, 2) < 0) _exit(126);
@@ -179,6 +181,35 @@ TEST(Orvshow, AFolderOrAMarkerFileBecomesTheHomeFolder) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
   }
+}
+
+// A set whose settings file is a link to a file of the user's: a run of the
+// viewer leaves that file as it was, keeps the settings in the per-user
+// folder and logs why.
+TEST(Orvshow, ASettingsLinkOutOfTheSetIsNeverWrittenThrough) {
+  TempDir home, temp, outside;
+  const std::string bashrc = outside / ".bashrc";
+  const std::string original = "export PATH=$HOME/bin:$PATH\n";
+  testing::WriteFile(bashrc, original);
+  std::filesystem::create_symlink(bashrc, home / "orvShow.ini");
+  const std::filesystem::path per_user = temp.path() / "config" / "orvshow";
+  auto settings_written = [&] {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(per_user, ec)) {
+      if (ReadFile(entry.path().string()).find("[SlideShow]") != std::string::npos) return true;
+    }
+    return false;
+  };
+  Program program(home.folder(), temp.folder(), nullptr);
+  ASSERT_TRUE(program.WaitUntil(settings_written));
+  ASSERT_EQ(program.Terminate(), 0);
+  EXPECT_EQ(ReadFile(bashrc), original);
+  EXPECT_TRUE(std::filesystem::is_symlink(home / "orvShow.ini"));
+  const std::string log = ReadFile(temp / "OrvSS.log");
+  EXPECT_NE(log.find("orvShow.ini is not written: it is a symbolic link; the settings go to " +
+                     per_user.string() + "/"),
+            std::string::npos)
+      << log;
 }
 
 // An argument that is neither the debug argument, a folder nor a marker

@@ -2,18 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "app/error_handler.h"
 #include "app/globals.h"
 #include "app/presenter.h"
+#include "app/settings.h"
 #include "test_support.h"
 #include "../support/native_path.h"
 
 namespace orv::app {
 namespace {
 
+using testing::ReadFile;
 using testing::ReadLines;
 using testing::TempDir;
 using testing::WriteFile;
@@ -242,6 +250,105 @@ TEST_F(StartupTest, MissingCodecGivesTheVideoCompressionMessageOnceAndGoesOn) {
   EXPECT_TRUE(glsetupvideocompression);
   EXPECT_TRUE(presenter_.messages.empty());
 }
+
+#ifndef _WIN32
+// A received set's "orvShow.ini" is written only when it is a writable
+// regular file inside the set (or absent and the set's folder writable).
+// Otherwise the file it points at stays byte for byte, nothing is made where
+// a link points, the settings the viewer writes at Start land in the set's
+// per-user file (starting from the set's own settings when that is a
+// regular file in the set), and the log names the file, the reason and the
+// per-user file.
+TEST_F(StartupTest, AReceivedSetsSettingsFileIsWrittenOnlyInsideTheSet) {
+  namespace fs = std::filesystem;
+  const std::string config = root_.folder() + "config";
+  const char* previous = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = previous ? previous : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::string outside = root_.folder() + "outside/";
+  const std::string own = home_ + "orvShow.ini";
+  const std::string shipped = "[SlideShow]\r\nLoop=No\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;  // empty: written in place
+    bool shipped_read;   // the set's Loop=No is what the viewer reads
+  } cases[] = {
+      {"link out of the set", [&] { fs::create_symlink(outside + ".bashrc", own); },
+       "is a symbolic link", false},
+      {"dangling link into an outside folder",
+       [&] { fs::create_symlink(outside + "orv.desktop", own); }, "is a symbolic link", false},
+      {"read-only file",
+       [&] {
+         WriteFile(own, shipped);
+         fs::permissions(own,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "is read-only", true},
+      {"folder", [&] { fs::create_directory(own); }, "is not a regular file", false},
+      {"fifo", [&] { ASSERT_EQ(mkfifo(own.c_str(), 0644), 0); }, "is not a regular file", false},
+      {"writable file", [&] { WriteFile(own, shipped); }, "", true},
+      {"no file yet", [] {}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(outside);
+    fs::remove_all(config);
+    fs::remove_all(own);
+    fs::remove(temp_ + "OrvSS.log");
+    fs::create_directories(outside);
+    const std::string bashrc = "alias ls='ls --color'\n";
+    WriteFile(outside + ".bashrc", bashrc);
+    c.make();
+
+    Startup startup(Options());
+    ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+    // What the show window's Start reads and writes.
+    EXPECT_EQ(GetShowLProperty("Loop"), !c.shipped_read);
+    GetShowLProperty("Effect");
+
+    EXPECT_EQ(ReadFile(outside + ".bashrc"), bashrc);
+    // Only the file put there: nothing made where a link points.
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    const std::vector<std::string> log = ReadLines(temp_ + "OrvSS.log");
+    if (*c.reason == '\0') {
+      EXPECT_EQ(goapp->rcini, own);
+      EXPECT_NE(ReadFile(own).find("Effect=Yes"), std::string::npos);
+      EXPECT_FALSE(fs::exists(config));
+      EXPECT_TRUE(log.empty());
+      continue;
+    }
+    // The per-user file: in the per-user folder, owner only, named after the set.
+    EXPECT_EQ(fs::path(goapp->rcini).parent_path(), fs::path(config + "/orvshow"));
+    EXPECT_EQ(fs::status(config + "/orvshow").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::path(goapp->rcini).filename().string().rfind("Home_Folder-", 0), 0u)
+        << goapp->rcini;
+    const std::string settings = ReadFile(goapp->rcini);
+    EXPECT_NE(settings.find("Effect=Yes"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(c.shipped_read ? "Loop=No" : "Loop=Yes"), std::string::npos)
+        << settings;
+    if (c.shipped_read) {
+      EXPECT_EQ(ReadFile(own), shipped);
+    }
+    ASSERT_EQ(log.size(), 2u);  // the new log's first line, then ours
+    EXPECT_NE(log[1].find(" >Settings file " + own + " is not written: it " + c.reason +
+                          "; the settings go to " + goapp->rcini),
+              std::string::npos)
+        << log[1];
+
+    // The next run finds the same per-user file and what it holds.
+    const std::string first = goapp->rcini;
+    Startup again(Options());
+    ASSERT_EQ(again.RunUntilShowWindow(), Startup::Result::kContinue);
+    EXPECT_EQ(goapp->rcini, first);
+  }
+  if (previous) {
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace orv::app

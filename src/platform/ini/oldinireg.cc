@@ -53,8 +53,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string* out) {
 
 // Writes `bytes` to a new file beside `target` and flushes it; its name in *temp.
 bool WriteTempBeside(const std::string& target, const std::string& bytes, std::string* temp) {
+  // CREATE_NEW: whatever already lies at the temporary name is left alone.
   *temp = target + ".tmp" + std::to_string(GetCurrentProcessId());
-  HANDLE h = CreateFileW(Widen(*temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE h = CreateFileW(Widen(*temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
@@ -68,6 +69,18 @@ bool WriteTempBeside(const std::string& target, const std::string& bytes, std::s
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
+
+bool IsPlainFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+bool MayReplace(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // absent: created
+  return (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) == 0;
+}
 
 #else  // POSIX
 
@@ -105,13 +118,16 @@ ReadResult ReadWholeFile(const std::string& path, std::string* out) {
 }
 
 bool WriteTempBeside(const std::string& target, const std::string& bytes, std::string* temp) {
+  // mkostemp creates the file exclusively (O_CREAT | O_EXCL): a link planted
+  // at the temporary name is refused, never followed.
   std::string pattern = target + ".XXXXXX";
-  int fd = mkstemp(pattern.data());
+  int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return false;
   *temp = pattern;
   // Keep the old file's permissions; a new file gets the usual 0644.
   struct stat st;
-  fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  fchmod(fd,
+         ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644);
   bool ok = true;
   size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -130,25 +146,16 @@ bool WriteTempBeside(const std::string& target, const std::string& bytes, std::s
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
-// The file a settings path stands for: a symbolic link is followed (to the
-// end of a chain) so that the link stays and its target is updated. A path
-// that is no link, or whose target cannot be resolved, stands for itself.
-std::string ThroughLinks(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
-    target.resize(static_cast<size_t>(n));
-    if (target[0] != '/') {
-      const size_t slash = current.rfind('/');
-      if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
-    }
-    current = target;
-  }
-  return path;  // a loop: the write fails on the link as it would anyway
+bool IsPlainFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool MayReplace(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;  // absent: created
+  // A file without any write bit stays as it is, also for root.
+  return !S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 #endif
@@ -196,6 +203,9 @@ bool oldinireg::WriteIniEntry(std::string_view value, std::string_view section,
       !ProfileDocument::IsValidKey(key) || !ProfileDocument::IsValidValue(value)) {
     return false;
   }
+  // A link is neither read through nor replaced: what it points at may lie
+  // anywhere. A read-only file is kept as it is.
+  if (!MayReplace(file)) return false;
   std::string bytes;
   switch (ReadWholeFile(file, &bytes)) {
     case ReadResult::kOk:
@@ -208,14 +218,21 @@ bool oldinireg::WriteIniEntry(std::string_view value, std::string_view section,
   }
   ProfileDocument doc = ProfileDocument::Parse(bytes);
   doc.Set(section, key, value);
-#ifdef _WIN32
-  const std::string& target = file;
-#else
-  // A settings file that is a link is updated where it points.
-  const std::string target = ThroughLinks(file);
-#endif
+  return WriteWholeFile(file, doc.Serialize());
+}
+
+bool oldinireg::CopyIfMissing(const std::string& from, const std::string& to) {
+  std::string existing;
+  if (ReadWholeFile(to, &existing) != ReadResult::kMissing) return true;
+  std::string bytes;
+  if (!IsPlainFile(from)) return false;
+  if (ReadWholeFile(from, &bytes) != ReadResult::kOk) return false;
+  return MayReplace(to) && WriteWholeFile(to, bytes);
+}
+
+bool oldinireg::WriteWholeFile(const std::string& target, const std::string& bytes) {
   std::string temp;
-  if (!WriteTempBeside(target, doc.Serialize(), &temp)) return false;
+  if (!WriteTempBeside(target, bytes, &temp)) return false;
   if (!replace_(temp, target)) {
     RemoveFile(temp);
     return false;

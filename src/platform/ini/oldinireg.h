@@ -3,7 +3,9 @@
 // read. A write replaces the whole file atomically: the new text goes to a
 // temporary file in the same folder, is flushed to disk and then renamed
 // over the old one, so a crash leaves either the old or the new file, never
-// half of one.
+// half of one. The temporary file is created exclusively and the rename goes
+// onto the settings path itself: a settings path that is a symbolic link, or
+// a file without write permission, is never written (nor read for a write).
 #pragma once
 
 #include <cstdint>
@@ -35,11 +37,18 @@ class oldinireg {
   // needed and keeping every other line as it was. False when nothing was
   // written: a name or value that the format cannot hold (a line break, a
   // ']' in a section name, a '=' in a key), a file that exists but cannot be
-  // read, or a failed write; the old file is then untouched.
+  // read, a symbolic link or a file without write permission, or a failed
+  // write; the old file (or the link's target) is then untouched.
   bool WriteIniEntry(std::string_view value, std::string_view section, std::string_view key,
                      const std::string& file);
 
+  // Gives `to`, when it does not exist yet, the content of `from`, a regular
+  // file that is no link. True when `to` exists afterwards.
+  bool CopyIfMissing(const std::string& from, const std::string& to);
+
  private:
+  bool WriteWholeFile(const std::string& target, const std::string& bytes);
+
   ReplaceFileFn replace_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -210,31 +211,84 @@ TEST_F(IniFileTest, AByteOrderMarkIsNoPartOfTheFirstSection) {
 }
 
 #ifndef _WIN32
-// A settings file kept elsewhere behind a link (relative, and a chain of
-// two) is updated where it lies; the links stay links.
-TEST_F(IniFileTest, ASettingsFileThatIsALinkIsUpdatedThroughIt) {
+// A settings path that is a link (relative, a chain of two, or dangling into
+// an existing folder) is never written: the file it points at may lie
+// anywhere. Its target keeps every byte, nothing is created where a dangling
+// link points, the links stay and no temporary file is left. A file without
+// any write bit is kept as it is too, even for root.
+TEST_F(IniFileTest, ALinkOrAReadOnlyFileIsNeverWritten) {
   fs::create_directory(dir_ / "real");
   const fs::path real = dir_ / "real" / "settings.ini";
+  const std::string original = "[A]\r\nk=1\r\n";
   {
     std::ofstream out(real, std::ios::binary);
-    out << "[A]\r\nk=1\r\n";
+    out << original;
   }
-  fs::create_symlink("real/settings.ini", dir_ / "middle.ini");
-  fs::create_symlink("middle.ini", file_);
-  ASSERT_TRUE(ini_.WriteIniEntry("2", "A", "k", file_));
-  EXPECT_TRUE(fs::is_symlink(file_));
-  EXPECT_TRUE(fs::is_symlink(dir_ / "middle.ini"));
-  std::ifstream in(real, std::ios::binary);
-  std::ostringstream got;
-  got << in.rdbuf();
-  EXPECT_EQ(got.str(), "[A]\r\nk=2\r\n");
+  auto read_real = [&] {
+    std::ifstream in(real, std::ios::binary);
+    std::ostringstream got;
+    got << in.rdbuf();
+    return got.str();
+  };
+  auto files_in = [](const fs::path& folder) {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"link", [&] { fs::create_symlink("real/settings.ini", file_); }},
+      {"chain",
+       [&] {
+         fs::create_symlink("real/settings.ini", dir_ / "middle.ini");
+         fs::create_symlink("middle.ini", file_);
+       }},
+      {"dangling", [&] { fs::create_symlink(dir_ / "real" / "autostart.desktop", file_); }},
+      {"read-only",
+       [&] {
+         WriteBytes(original);
+         fs::permissions(file_,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file_);
+    fs::remove(dir_ / "middle.ini");
+    c.make();
+    const size_t files_before = FilesInDir();
+    EXPECT_FALSE(ini_.WriteIniEntry("2", "A", "k", file_));
+    EXPECT_EQ(read_real(), original);
+    EXPECT_EQ(files_in(dir_ / "real"), 1u);  // no file made where a link points
+    EXPECT_EQ(FilesInDir(), files_before);   // no temporary file left
+    if (std::string(c.name) == "read-only") {
+      EXPECT_EQ(ReadBytes(), original);
+    } else {
+      EXPECT_TRUE(fs::is_symlink(file_));
+    }
+  }
+}
+
+// A copy goes only from a regular file that is no link, and only to a file
+// that does not exist yet.
+TEST_F(IniFileTest, CopyIfMissingCopiesOnlyAPlainFileIntoANewOne) {
+  WriteBytes("[A]\r\nk=1\r\n");
+  const std::string to = (dir_ / "copy.ini").string();
+  ASSERT_TRUE(ini_.CopyIfMissing(file_, to));
   std::string value;
-  ASSERT_TRUE(ini_.GetIniEntry(value, "A", "k", file_));
+  ASSERT_TRUE(ini_.GetIniEntry(value, "A", "k", to));
+  EXPECT_EQ(value, "1");
+  ASSERT_TRUE(ini_.WriteIniEntry("2", "A", "k", to));
+  ASSERT_TRUE(ini_.CopyIfMissing(file_, to));  // an existing file stays
+  ASSERT_TRUE(ini_.GetIniEntry(value, "A", "k", to));
   EXPECT_EQ(value, "2");
-  // No temporary file is left beside the target.
-  EXPECT_EQ(static_cast<size_t>(
-                std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator())),
-            1u);
+
+  const std::string link = (dir_ / "link.ini").string();
+  const std::string other = (dir_ / "other.ini").string();
+  fs::create_symlink(file_, link);
+  EXPECT_FALSE(ini_.CopyIfMissing(link, other));
+  EXPECT_FALSE(fs::exists(other));
 }
 #endif
 
