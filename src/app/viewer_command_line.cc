@@ -46,7 +46,9 @@ ViewerCommandLine::ViewerCommandLine()
       "             \"exp_sht.dbf\", SOURCE and \"slideshow.ssv\"\n"
       "  FILE.ssv   the show set whose marker file this is\n"
       "Without FOLDER or FILE.ssv the show set of the current folder is opened.\n"
-      "Settings are kept in \"orvShow.ini\" in the show set's folder.\n");
+      "Settings are kept in \"orvShow.ini\" in the show set's folder; when that\n"
+      "file may not be written there (a link, read-only, not a regular file), in\n"
+      "$XDG_CONFIG_HOME/orvshow/ (else ~/.config/orvshow/), one file per set.\n");
   parser_.AddParagraph(
       "Environment:\n"
       "  ORVSHOW_TRACE=FILE   append one JSON line per step and per key to FILE\n");
