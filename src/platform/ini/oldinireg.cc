@@ -53,10 +53,15 @@ ReadResult ReadWholeFile(const std::string& path, std::string* out) {
 
 // Writes `bytes` to a new file beside `target` and flushes it; its name in *temp.
 bool WriteTempBeside(const std::string& target, const std::string& bytes, std::string* temp) {
-  // CREATE_NEW: whatever already lies at the temporary name is left alone.
-  *temp = target + ".tmp" + std::to_string(GetCurrentProcessId());
-  HANDLE h = CreateFileW(Widen(*temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  // CREATE_NEW: whatever already lies at a temporary name (a leftover, a
+  // planted link) is left alone and the next name tried.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    *temp = target + ".tmp" + std::to_string(GetCurrentProcessId()) + "." + std::to_string(attempt);
+    h = CreateFileW(Widen(*temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   bool ok = bytes.empty() ||

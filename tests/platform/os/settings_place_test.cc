@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "../../support/temp_folder.h"
@@ -73,6 +74,58 @@ TEST(PerUserSettingsFile, OneStableFilePerSet) {
   EXPECT_FALSE(PerUserSettingsFile(first.string(), &path, &error, blocked));
   EXPECT_NE(error.find("cannot create the settings folder"), std::string::npos) << error;
 }
+
+#ifndef _WIN32
+// What the set's own file allows, examined without following a link at the
+// file; the set's folder itself may be reached through a link.
+TEST(CheckSetSettingsFile, EachKindOfFile) {
+  orv::testing::TempFolder root;
+  const fs::path set = root.path() / "set";
+  const fs::path file = set / "orvShow.ini";
+  const fs::path outside = root.path() / "outside.ini";
+  { std::ofstream(outside.string()) << "[A]\r\n"; }
+  fs::create_directory(set);
+  fs::create_directory_symlink(set, root.path() / "via link");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    SetFileUse use;
+  } cases[] = {
+      {"absent", [] {}, SetFileUse::kWriteInPlace},
+      {"writable", [&] { std::ofstream(file.string()) << "x"; }, SetFileUse::kWriteInPlace},
+      {"link", [&] { fs::create_symlink(outside, file); }, SetFileUse::kLink},
+      {"dangling link", [&] { fs::create_symlink(root.path() / "none.ini", file); },
+       SetFileUse::kLink},
+      {"link to a file of the set",
+       [&] {
+         std::ofstream((set / "other.ini").string()) << "x";
+         fs::create_symlink("other.ini", file);
+       },
+       SetFileUse::kLink},
+      {"folder", [&] { fs::create_directory(file); }, SetFileUse::kNotRegularFile},
+      {"read-only",
+       [&] {
+         std::ofstream(file.string()) << "x";
+         fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+       },
+       SetFileUse::kReadOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    fs::remove(set / "other.ini");
+    c.make();
+    EXPECT_EQ(CheckSetSettingsFile(set.string(), "orvShow.ini"), c.use);
+    EXPECT_EQ(CheckSetSettingsFile((root.path() / "via link").string() + "/", "orvShow.ini"),
+              c.use);
+  }
+  EXPECT_EQ(CheckSetSettingsFile((root.path() / "missing").string(), "orvShow.ini"),
+            SetFileUse::kUnchecked);
+  EXPECT_TRUE(SetFileReadable(SetFileUse::kReadOnly));
+  EXPECT_FALSE(SetFileReadable(SetFileUse::kLink));
+  EXPECT_FALSE(SetFileReadable(SetFileUse::kNotRegularFile));
+}
+#endif
 
 }  // namespace
 }  // namespace orv::os
