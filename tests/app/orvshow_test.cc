@@ -201,9 +201,12 @@ TEST(Orvshow, ASettingsLinkOutOfTheSetIsNeverWrittenThrough) {
     return false;
   };
   Program program(home.folder(), temp.folder(), nullptr);
-  ASSERT_TRUE(program.WaitUntil(settings_written));
+  // Until the settings are written somewhere.
+  ASSERT_TRUE(
+      program.WaitUntil([&] { return settings_written() || ReadFile(bashrc) != original; }));
   ASSERT_EQ(program.Terminate(), 0);
   EXPECT_EQ(ReadFile(bashrc), original);
+  EXPECT_TRUE(settings_written());
   EXPECT_TRUE(std::filesystem::is_symlink(home / "orvShow.ini"));
   const std::string log = ReadFile(temp / "OrvSS.log");
   EXPECT_NE(log.find("orvShow.ini is not written: it is a symbolic link; the settings go to " +
