@@ -54,6 +54,10 @@ int OpenShowSet(table::Session& session, os::Os& os, const std::string& folder_i
     table::Status s = os.FileExists(path) ? session.Use(path, std::string(alias), SharedReadOnly())
                                           : Status::NotFound(path + ": file not found");
     if (!s.ok() && !session.Used(alias)) reasons += (reasons.empty() ? "" : "; ") + s.ToString();
+    // A set may bring a structure-change journal; it is never carried out
+    // here, and the log says so.
+    if (const Cursor* c = session.Find(alias); c && !c->file().journal_status().ok())
+      (void)app::SLog(app::gclogfile, app::kLogFailure, c->file().journal_status().ToString());
   };
   open(frames, kFramesAlias);
   open(shows, kShowsAlias);

@@ -5,35 +5,32 @@
 // Putting them in place takes several renames, and a crash between two of
 // them would pair a table with the other version's memo file. So the new
 // files are flushed first, then a journal naming every rename and removal
-// still to do is written and flushed beside the table (its appearance under
-// its final name is the moment the change counts as made), then the steps
-// are done and the journal removed. Whoever opens the table next and finds
-// a journal does the steps that are left (each one is done at most once:
-// a rename whose source is gone is done already); without a journal, the
-// new files of an unfinished change are only leftovers and go.
+// still to do, with the size and check value of every new file, is written
+// and flushed beside the table (its appearance under its final name is the
+// moment the change counts as made), then the steps are done and the
+// journal removed. Whoever opens the table for writing next and finds a
+// journal does the steps that are left (each one is done at most once: a
+// rename whose source is gone is done already); without a journal, the new
+// files of an unfinished change are only leftovers and go.
+//
+// Tables come in show sets from other people, with whatever files beside
+// them. So a journal is carried out only when it is one this program wrote
+// for this table (structure_journal.h) and the new files it names are the
+// ones it describes; an open for reading only never carries one out.
 #include <cctype>
-#include <sstream>
 #include <vector>
 
 #include "platform/table/dbf_header.h"
 #include "platform/table/file.h"
 #include "platform/table/index.h"
+#include "platform/table/structure_journal.h"
 #include "platform/table/table.h"
 #include "platform/table/table_paths.h"
 
 namespace orv::table {
 namespace {
 
-constexpr char kJournalHeader[] = "orv structure change 1";
-constexpr char kJournalEnd[] = "end";
-
-std::string NewFilePath(const std::string& path) {
-  return WithExtension(path, "") + "_orvnew" + path.substr(WithExtension(path, "").size());
-}
-
-std::string JournalPath(const std::string& dbf_path) {
-  return WithExtension(dbf_path, "") + "_orvjournal.txt";
-}
+constexpr uint64_t kMaxJournalBytes = 1 << 16;
 
 std::string FolderOf(const std::string& path) {
   const size_t cut = path.find_last_of("/\\");
@@ -45,6 +42,10 @@ std::string NameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+std::string NewFilePath(const std::string& path) {
+  return FolderOf(path) + NewFileName(NameOf(path));
+}
+
 Status SyncFile(const std::string& path) {
   std::unique_ptr<File> f;
   Status s = File::Open(path, File::Mode::kReadWrite, &f);
@@ -52,20 +53,31 @@ Status SyncFile(const std::string& path) {
   return s;
 }
 
-// One step of putting a structure change in place; names are in the
-// table's folder.
-struct Step {
-  bool rename = false;  // rename `from` over `to`; else remove `from`
-  std::string from, to;
-};
+// The size and check value of a whole file, as the journal records them.
+// A file whose size is not `expected_size` (when given) is not read.
+Status Measure(const std::string& path, uint64_t* size, uint64_t* check,
+               const uint64_t* expected_size = nullptr) {
+  std::unique_ptr<File> f;
+  Status s = File::Open(path, File::Mode::kRead, &f);
+  if (s.ok()) s = f->Size(size);
+  if (!s.ok()) return s;
+  *check = kFnv1a64Start;
+  if (expected_size && *size != *expected_size) return Status::Ok();
+  std::vector<char> buffer(1 << 20);
+  for (uint64_t at = 0; at < *size;) {
+    size_t got = 0;
+    s = f->ReadAt(at, buffer.data(), buffer.size(), &got);
+    if (!s.ok()) return s;
+    if (got == 0) break;
+    *check = Fnv1a64(buffer.data(), got, *check);
+    at += got;
+  }
+  return Status::Ok();
+}
 
-Status WriteJournal(const std::string& dbf_path, const std::vector<Step>& steps) {
-  std::string text = std::string(kJournalHeader) + "\n";
-  for (const Step& st : steps)
-    text += st.rename ? "rename\t" + NameOf(st.from) + "\t" + NameOf(st.to) + "\n"
-                      : "remove\t" + NameOf(st.from) + "\n";
-  text += std::string(kJournalEnd) + "\n";
-  const std::string journal = JournalPath(dbf_path);
+Status WriteJournal(const std::string& dbf_path, const std::vector<JournalStep>& steps) {
+  const std::string text = FormatStructureJournal(NameOf(dbf_path), steps);
+  const std::string journal = StructureJournalPath(dbf_path);
   const std::string temp = journal + ".part";
   if (File::Exists(temp)) (void)File::Remove(temp);
   std::unique_ptr<File> f;
@@ -80,47 +92,49 @@ Status WriteJournal(const std::string& dbf_path, const std::vector<Step>& steps)
   return s;
 }
 
-Status ReadJournal(const std::string& dbf_path, std::vector<Step>* steps) {
-  const std::string journal = JournalPath(dbf_path);
-  std::string text;
-  Status s = ReadRegularFile(journal, 1 << 16, &text);
-  if (!s.ok()) return s;
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kJournalHeader)
-    return Status::Corrupt(journal + ": not a structure-change journal");
-  const std::string folder = FolderOf(dbf_path);
-  bool ended = false;
-  while (std::getline(in, line)) {
-    if (line == kJournalEnd) {
-      ended = true;
-      break;
-    }
-    std::istringstream fields(line);
-    std::string verb, from, to;
-    std::getline(fields, verb, '\t');
-    std::getline(fields, from, '\t');
-    std::getline(fields, to, '\t');
-    // Only plain names in the table's own folder.
-    const bool plain = !from.empty() && from.find_first_of("/\\") == std::string::npos &&
-                       to.find_first_of("/\\") == std::string::npos && from != "." &&
-                       from != ".." && to != "." && to != "..";
-    if (!plain || (verb != "rename" && verb != "remove") || (verb == "rename" && to.empty()))
-      return Status::Corrupt(journal + ": unreadable step \"" + line + "\"");
-    steps->push_back({verb == "rename", folder + from, to.empty() ? std::string() : folder + to});
-  }
-  if (!ended) return Status::Corrupt(journal + ": the journal is incomplete");
-  return Status::Ok();
-}
-
 // Does what is left of the steps; each may have been done already.
-Status ApplySteps(const std::vector<Step>& steps) {
-  for (const Step& st : steps) {
-    if (!File::Exists(st.from)) continue;
-    Status s = st.rename ? File::Rename(st.from, st.to) : File::Remove(st.from);
+Status ApplySteps(const std::string& folder, const std::vector<JournalStep>& steps) {
+  for (const JournalStep& st : steps) {
+    const bool rename = st.kind == JournalStep::Kind::kRename;
+    const std::string path = folder + (rename ? st.from : st.to);
+    if (!File::Exists(path)) continue;
+    Status s = rename ? File::Rename(path, folder + st.to) : File::Remove(path);
     if (!s.ok()) return s;
   }
   return Status::Ok();
+}
+
+// Why the journal's steps are not those of a change of this program that
+// is left to finish; empty when they are. Every new file it names is there
+// with its size and check value, or already in place of the file it
+// replaces (a rename is done at most once), and the memo file goes only
+// when the table that replaces the old one has none.
+std::string NotOurs(const std::string& folder, const std::string& table_name,
+                    const std::vector<JournalStep>& steps) {
+  bool new_table_has_memo = true;
+  for (const JournalStep& st : steps) {
+    if (st.kind == JournalStep::Kind::kRemove) {
+      if (new_table_has_memo) return "it removes " + st.to + " but the new table has a memo file";
+      continue;
+    }
+    const std::string holder = folder + (File::Exists(folder + st.from) ? st.from : st.to);
+    uint64_t size = 0, check = 0;
+    const Status s = Measure(holder, &size, &check, &st.size);
+    if (!s.ok()) return "its new file for " + st.to + " cannot be read: " + s.ToString();
+    if (size != st.size)
+      return holder + " has " + std::to_string(size) + " bytes, the new file it names " +
+             std::to_string(st.size);
+    if (check != st.check)
+      return holder + " is not the new file it names (the check value differs)";
+    if (st.to != table_name) continue;
+    std::unique_ptr<File> f;
+    uint8_t head[kDbfHeaderSize];
+    size_t got = 0;
+    if (File::Open(holder, File::Mode::kRead, &f).ok() &&
+        f->ReadAt(0, head, sizeof head, &got).ok() && got == sizeof head)
+      new_table_has_memo = DbfHeader::Parse(head).has_memo();
+  }
+  return {};
 }
 
 std::string Upper(std::string_view s) {
@@ -227,13 +241,27 @@ Status Rewrite(const std::string& path, const std::vector<FieldDef>& fields,
     cleanup();
     return s;
   }
-  // Every byte of the new files on disk before the journal says to use them.
+  // Every byte of the new files on disk before the journal says to use them,
+  // and their sizes and check values in it, so that only these files are
+  // ever put in place by it.
   s = SyncFile(temp);
   if (s.ok() && new_memo) s = SyncFile(MemoPathFor(temp, false));
-  std::vector<Step> steps;
-  if (new_memo) steps.push_back({true, MemoPathFor(temp, false), old_memo_path});
-  steps.push_back({true, temp, path});
-  if (old_memo && !new_memo) steps.push_back({false, old_memo_path, ""});
+  std::vector<JournalStep> steps;
+  auto replace = [&](const std::string& from, const std::string& to) {
+    JournalStep st;
+    st.from = NameOf(from);
+    st.to = NameOf(to);
+    if (s.ok()) s = Measure(from, &st.size, &st.check);
+    steps.push_back(std::move(st));
+  };
+  if (new_memo) replace(MemoPathFor(temp, false), old_memo_path);
+  replace(temp, path);
+  if (old_memo && !new_memo) {
+    JournalStep st;
+    st.kind = JournalStep::Kind::kRemove;
+    st.to = NameOf(old_memo_path);
+    steps.push_back(std::move(st));
+  }
   if (s.ok()) s = WriteJournal(path, steps);
   if (!s.ok()) {
     cleanup();
@@ -241,11 +269,11 @@ Status Rewrite(const std::string& path, const std::vector<FieldDef>& fields,
   }
   // From here on the change is made: a failure leaves the journal for the
   // next open to finish with.
-  s = ApplySteps(steps);
+  s = ApplySteps(FolderOf(path), steps);
   if (!s.ok()) return s;
   s = File::SyncFolder(FolderOf(path));
   if (!s.ok()) return s;
-  return File::Remove(JournalPath(path));
+  return File::Remove(StructureJournalPath(path));
 }
 
 // True when `expression` names `field` (as a field, not as a function).
@@ -298,17 +326,29 @@ Status CheckClosedTable(const std::string& path, std::unique_ptr<TableFile>* out
 
 }  // namespace
 
-Status FinishStructureChange(const std::string& dbf_path) {
-  const std::string journal = JournalPath(dbf_path);
+Status FinishStructureChange(const std::string& dbf_path, Status* refused) {
+  if (refused) *refused = Status::Ok();
+  const std::string journal = StructureJournalPath(dbf_path);
   if (!File::Exists(journal)) return Status::Ok();
-  std::vector<Step> steps;
-  Status s = ReadJournal(dbf_path, &steps);
-  if (s.code() == Code::kCorrupt) {
-    // Never completed, so never committed: the old files are the table.
-    return File::Remove(journal);
-  }
-  if (s.ok()) s = ApplySteps(steps);
-  if (s.ok()) s = File::SyncFolder(FolderOf(dbf_path));
+  const std::string folder = FolderOf(dbf_path);
+  // A journal this program did not write for this change (one shipped with
+  // a set, say) is left as it is, and so is every other file.
+  auto refuse = [&](const std::string& why) {
+    if (refused)
+      *refused =
+          Status::Corrupt(journal + ": not carried out, " + why + "; the table is read as it is");
+    return Status::Ok();
+  };
+  std::string text;
+  Status s = ReadRegularFile(journal, kMaxJournalBytes, &text);
+  if (!s.ok()) return refuse(s.ToString());
+  std::vector<JournalStep> steps;
+  s = ParseStructureJournal(text, NameOf(dbf_path), &steps);
+  if (!s.ok()) return refuse(s.text());
+  const std::string why = NotOurs(folder, NameOf(dbf_path), steps);
+  if (!why.empty()) return refuse(why);
+  s = ApplySteps(folder, steps);
+  if (s.ok()) s = File::SyncFolder(folder);
   if (s.ok()) s = File::Remove(journal);
   if (!s.ok())
     return Status(s.code(),

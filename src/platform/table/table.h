@@ -160,6 +160,11 @@ class TableFile {
   // Why the structural index could not be attached (Ok when it was, or
   // when the table has none). The table then stays in record order.
   const Status& index_status() const;
+  // Why a structure-change journal found beside the table was not carried
+  // out (Ok when there was none, or it was): one that is not this
+  // program's, or any journal at an open for reading only, which changes
+  // no file. The table is then read as it is.
+  const Status& journal_status() const;
 
   // The user fields, without _NullFlags.
   const std::vector<FieldDef>& fields() const;
@@ -325,7 +330,11 @@ Status AddColumn(const std::string& dbf_path, const FieldDef& field);
 Status DropColumn(const std::string& dbf_path, std::string_view field_name);
 // Finishes a structure change that a crash interrupted after it was made
 // (its journal beside the table says what is left to do); every open of
-// the table calls it first. Ok when there is nothing to finish.
-Status FinishStructureChange(const std::string& dbf_path);
+// the table for writing calls it first. Ok when there is nothing to finish
+// or it is finished. A journal that is not one of this program's changes
+// of this table, or whose new files differ from what it records, is left
+// as it is and nothing is changed: the result is Ok and *refused
+// (optional) says why. An error when a change of ours cannot be finished.
+Status FinishStructureChange(const std::string& dbf_path, Status* refused = nullptr);
 
 }  // namespace orv::table

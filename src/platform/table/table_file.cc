@@ -14,6 +14,7 @@
 #include "platform/table/lock_ranges.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/record_codec.h"
+#include "platform/table/structure_journal.h"
 #include "platform/table/table.h"
 #include "platform/table/table_paths.h"
 
@@ -30,6 +31,7 @@ struct TableFile::Impl {
   mutable CachedReader reader{nullptr};
   std::unique_ptr<StructuralIndex> index;
   Status index_status;
+  Status journal_status;
   bool table_locked = false;
   bool dirty_date = false;  // the update date is set on the first change
 
@@ -129,11 +131,19 @@ TableFile::~TableFile() {
 Status TableFile::Open(const std::string& dbf_path, const OpenOptions& options,
                        std::unique_ptr<TableFile>* out) {
   out->reset();
-  Status finished = FinishStructureChange(dbf_path);
-  if (!finished.ok()) return finished;
   auto t = std::make_unique<Impl>();
   t->path = dbf_path;
   t->options = options;
+  if (!options.read_only) {
+    Status finished = FinishStructureChange(dbf_path, &t->journal_status);
+    if (!finished.ok()) return finished;
+  } else if (File::Exists(StructureJournalPath(dbf_path))) {
+    // Reading changes no file, and a journal may come with a set from
+    // anybody: the files are read as they are.
+    t->journal_status = Status::ReadOnly(StructureJournalPath(dbf_path) +
+                                         ": not carried out, the table is open for reading only"
+                                         " and is read as it is");
+  }
   // An exclusive open needs a descriptor that may take a write lock.
   const bool want_write = !options.read_only || options.exclusive;
   Status s = File::Open(dbf_path, want_write ? File::Mode::kReadWrite : File::Mode::kRead, &t->dbf);
@@ -312,6 +322,7 @@ bool TableFile::in_database() const { return (impl_->header.flags & kFlagDatabas
 bool TableFile::has_memo_file() const { return impl_->memo != nullptr; }
 uint32_t TableFile::memo_block_size() const { return impl_->memo ? impl_->memo->block_size() : 0; }
 const Status& TableFile::index_status() const { return impl_->index_status; }
+const Status& TableFile::journal_status() const { return impl_->journal_status; }
 Date TableFile::last_update() const {
   const DbfHeader& h = impl_->header;
   Date d{static_cast<int16_t>(h.update_full_year()), static_cast<int8_t>(h.update_month),

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,16 @@ void MakeTable(const std::string& dbf) {
                   .ok());
 }
 
+// Every file of `folder` with its bytes.
+std::map<std::string, std::string> Files(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    out[e.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
 int g_countdown = 0;
 void StopHere(const char*, const std::string&) {
   if (--g_countdown == 0) _exit(77);
@@ -148,8 +161,19 @@ TEST(StructureChangeCrash, LeavesTheOldOrTheNewTableWhole) {
         fs::copy_file(dir.file(std::string("exp_shw") + ext), run_dir + "/exp_shw" + ext);
       const std::string path = run_dir + "/exp_shw.dbf";
       const bool crashed = CrashAt(n, [&] { return change.run(path); });
+      // An open for reading changes no file, whatever the crash left.
+      const auto left = Files(run_dir);
+      {
+        std::unique_ptr<TableFile> t;
+        OpenOptions read_only;
+        read_only.read_only = true;
+        (void)TableFile::Open(path, read_only, &t);
+      }
+      EXPECT_EQ(Files(run_dir), left) << "a read-only open after a crash at step " << n;
       const std::string now = Snapshot(path);
       EXPECT_TRUE(now == before || now == after) << "after a crash at step " << n << ":\n" << now;
+      // The open for writing finished what the journal said, or there was none.
+      EXPECT_FALSE(fs::exists(run_dir + "/exp_shw_orvjournal.txt")) << "step " << n;
       if (!crashed) {
         EXPECT_EQ(now, after);
         break;
