@@ -38,7 +38,7 @@ void Put(const fs::path& path, const std::string& bytes) {
 std::map<std::string, std::string> Files(const fs::path& root) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = Bytes(e.path());
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = Bytes(e.path());
   return out;
 }
 
