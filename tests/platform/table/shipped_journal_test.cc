@@ -249,6 +249,38 @@ TEST_F(ShippedJournal, OneOfOursIsFinishedOnlyByAnOpenForWriting) {
   EXPECT_EQ(Files(dir.file("")), expected);
 }
 
+// A table whose memo file is named in upper case (as Windows programs
+// leave it) gets the new memo file the change wrote in the table's case.
+TEST_F(ShippedJournal, OursWithAMemoFileInAnotherCaseIsFinished) {
+  fs::rename(docs / "exp_sht.fpt", docs / "exp_sht.FPT");
+  ScratchDir other;
+  MakeTable(other.file("exp_sht.dbf"), true, "PLACE");
+  const std::string new_table = Bytes(other.file("exp_sht.dbf"));
+  const std::string new_memo = Bytes(other.file("exp_sht.fpt"));
+  Put(docs / "exp_sht_orvnew.dbf", new_table);
+  Put(docs / "exp_sht_orvnew.fpt", new_memo);
+  Put(StructureJournalPath(dbf),
+      FormatStructureJournal("exp_sht.dbf",
+                             {Rename("exp_sht_orvnew.fpt", "exp_sht.FPT", new_memo),
+                              Rename("exp_sht_orvnew.dbf", "exp_sht.dbf", new_table)}));
+  auto expected = Files(dir.file(""));
+  std::unique_ptr<TableFile> t;
+  std::vector<std::string> fields;
+  ASSERT_TRUE(ReadAll(dbf, /*read_only=*/false, &t, &fields).ok());
+  EXPECT_TRUE(t->journal_status().ok()) << t->journal_status().ToString();
+  EXPECT_EQ(fields, (std::vector<std::string>{"IDSHOW", "NAME", "DESCRIPT", "PLACE"}));
+  Value v;
+  ASSERT_TRUE(t->Read(2, 2, &v).ok());
+  EXPECT_EQ(v.text_or_bytes(), std::string(100, 'c'));
+  t.reset();
+  for (const char* gone :
+       {"docs/exp_sht_orvjournal.txt", "docs/exp_sht_orvnew.dbf", "docs/exp_sht_orvnew.fpt"})
+    expected.erase(gone);
+  expected["docs/exp_sht.dbf"] = new_table;
+  expected["docs/exp_sht.FPT"] = new_memo;
+  EXPECT_EQ(Files(dir.file("")), expected);
+}
+
 // The check value is FNV-1a of 64 bits (docs/file-formats.md), the same
 // in every build.
 TEST(StructureJournal, CheckValueIsFnv1a64) {
