@@ -19,6 +19,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "export/show_exporter.h"
+#include "export/temporary_output.h"
 #include "export/video_encoder.h"
 #include "photo.h"
 #include "platform/ini/oldinireg.h"
@@ -112,10 +113,14 @@ int main(int argc, char** argv) {
                         .convertToFormat(QImage::Format_RGB32));
   }
   const std::string raw = (dir.path() + "/raw.mp4").toStdString();
+  orv::video::TemporaryOutput raw_file;
   orv::video::VideoEncoder encoder;
   QElapsedTimer t;
   t.start();
-  if (!encoder.Open(raw, {size, 30, "veryfast"}, &error)) return 1;
+  if (!raw_file.Create(raw, &error) ||
+      !encoder.Open({raw_file.descriptor(), raw_file.data_location(), raw}, {size, 30, "veryfast"},
+                    &error))
+    return 1;
   const std::vector<float> silence(orv::video::kAudioRate / 30 * 2, 0.0f);
   const int64_t hold = kDelayMs * 30 / 1000;
   for (int64_t n = 0; n < video_frames; ++n) {
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!encoder.Finish(&error)) return 1;
+  if (!encoder.Finish(&error) || !raw_file.Commit(&error)) return 1;
   const double raw_s = t.elapsed() / 1000.0;
 
   out << "show: " << frames << " frames of 6000 x 4000 photos with transitions, "

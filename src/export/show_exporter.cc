@@ -4,16 +4,12 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <unistd.h>
 
 #include "app/settings.h"
 #include "export/media_decoder.h"
 #include "export/sound_mix.h"
+#include "export/temporary_output.h"
 #include "export/video_encoder.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/imaging/image_surface.h"
@@ -27,7 +23,6 @@
 #include "show/show_set.h"
 
 namespace orv::video {
-namespace fs = std::filesystem;
 namespace {
 
 // Longest wait for a picture's decode; a real one takes milliseconds.
@@ -41,13 +36,6 @@ std::string BareName(const std::string& path) {
 }
 
 }  // namespace
-
-std::string TemporaryNameFor(const std::string& target) {
-  const fs::path p(target);
-  return (p.parent_path() /
-          ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".part"))
-      .string();
-}
 
 // The window, its clock, and the media players' recordings.
 class ShowExporter::Impl : public media::PlaybackRecorder {
@@ -232,19 +220,18 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
     return kExportUsage;
   }
   player::frmShow& w = *m.window;
-  const std::string temp = TemporaryNameFor(request_.out);
-  {
-    // A folder that cannot be written is told before any work.
-    std::ofstream probe(temp, std::ios::binary);
-    if (!probe) {
-      *error = "cannot write " + request_.out + ": " + std::strerror(errno);
-      return kExportFailed;
-    }
+  // What earlier exports that were killed left in the folder goes first.
+  RemoveStaleLeftovers(request_.out);
+  // A folder that cannot be written is told before any work.
+  TemporaryOutput temp;
+  std::string why;
+  if (!temp.Create(request_.out, &why)) {
+    *error = "cannot write " + request_.out + ": " + why;
+    return kExportFailed;
   }
-  auto fail = [&](const std::string& why) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-    *error = why;
+  auto fail = [&](const std::string& message) {
+    temp.Discard();
+    *error = message;
     return kExportFailed;
   };
 
@@ -253,8 +240,8 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
   options.size = request_.size;
   options.fps = request_.fps;
   options.preset = request_.preset;
-  std::string why;
-  if (!encoder.Open(temp, options, &why)) return fail("cannot write " + request_.out + ": " + why);
+  if (!encoder.Open({temp.descriptor(), temp.data_location(), request_.out}, options, &why))
+    return fail("cannot write " + request_.out + ": " + why);
 
   // The window's time and media on the virtual clock.
   m.clock.set_settle([&m] { m.Settle(); });
@@ -317,9 +304,7 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
   played_ms_ = (end_ms >= 0 ? end_ms : m.clock.NowMs()) - m.t0;
   video_frames_ = n;
   if (!encoder.Finish(&why)) return fail("cannot write " + request_.out + ": " + why);
-  std::error_code ec;
-  fs::rename(temp, request_.out, ec);
-  if (ec) return fail("cannot write " + request_.out + ": " + ec.message());
+  if (!temp.Commit(&why)) return fail("cannot write " + request_.out + ": " + why);
   return kExportOk;
 }
 

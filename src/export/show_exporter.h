@@ -10,7 +10,8 @@
 //     status = e.Run([](const ExportProgress& p) { ...; return !cancelled; }, &error);
 //
 // The file is written under a temporary name beside the target and renamed
-// when complete; a failure or a cancel removes it. Needs a QApplication
+// when complete (export/temporary_output.h); a failure or a cancel removes
+// it. Needs a QApplication
 // whose screen has the video's size (UseOffscreenScreen of orv_render).
 #pragma once
 
@@ -76,8 +77,5 @@ class ShowExporter {
   int64_t played_ms_ = 0;
   int64_t video_frames_ = 0;
 };
-
-// A name beside `target` to write to until the file is complete.
-std::string TemporaryNameFor(const std::string& target);
 
 }  // namespace orv::video

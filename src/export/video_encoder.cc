@@ -3,8 +3,6 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
-#include <cstdio>
-
 #include "export/gst_support.h"
 
 namespace orv::video {
@@ -23,7 +21,7 @@ std::string AacEncoderName() {
 std::string MissingEncoderElements() {
   std::string missing;
   for (const char* name : {"appsrc", "videoconvert", "x264enc", "h264parse", "audioconvert",
-                           "aacparse", "mp4mux", "filesink"})
+                           "aacparse", "mp4mux", "fdsink"})
     if (!HasElement(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
   if (AacEncoderName().empty())
     missing += std::string(missing.empty() ? "" : ", ") + "an AAC encoder";
@@ -32,7 +30,7 @@ std::string MissingEncoderElements() {
 
 VideoEncoder::~VideoEncoder() { Abort(); }
 
-bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options,
+bool VideoEncoder::Open(const EncoderOutput& output, const EncoderOptions& options,
                         std::string* error) {
   EnsureGstreamer();
   const std::string missing = MissingEncoderElements();
@@ -66,7 +64,7 @@ bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options,
       " ! audioconvert ! " +
       aac + " bitrate=192000 ! aacparse ! " + queue +
       " ! mux.audio_0 "
-      "mp4mux name=mux faststart=true ! filesink name=sink";
+      "mp4mux name=mux faststart=true ! fdsink name=sink";
   GError* err = nullptr;
   pipeline_ = gst_parse_launch(desc.c_str(), &err);
   if (err != nullptr) {
@@ -76,20 +74,21 @@ bool VideoEncoder::Open(const std::string& path, const EncoderOptions& options,
     pipeline_ = nullptr;
     return false;
   }
+  // The sink writes to the caller's descriptor: a sink that opened the
+  // file by name would follow a link planted there.
   GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), "sink");
-  g_object_set(sink, "location", path.c_str(), nullptr);
+  g_object_set(sink, "fd", output.descriptor, nullptr);
   gst_object_unref(sink);
   // The muxer keeps the streams' data in a file of its own until the end
   // (to put the index first); beside the target, not in the temp folder.
   GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline_), "mux");
-  side_file_ = path + ".data";
-  g_object_set(mux, "faststart-file", side_file_.c_str(), nullptr);
+  g_object_set(mux, "faststart-file", output.data_file.c_str(), nullptr);
   gst_object_unref(mux);
   video_src_ = gst_bin_get_by_name(GST_BIN(pipeline_), "video");
   audio_src_ = gst_bin_get_by_name(GST_BIN(pipeline_), "audio");
   if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     std::string why = PendingError(pipeline_);
-    *error = "cannot open " + path + (why.empty() ? "" : ": " + why);
+    *error = "cannot open " + output.name + (why.empty() ? "" : ": " + why);
     Abort();
     return false;
   }
@@ -193,7 +192,6 @@ bool VideoEncoder::Finish(std::string* error) {
 void VideoEncoder::Abort() {
   if (pipeline_ == nullptr) return;
   gst_element_set_state(pipeline_, GST_STATE_NULL);
-  if (!side_file_.empty()) std::remove(side_file_.c_str());
   gst_object_unref(video_src_);
   gst_object_unref(audio_src_);
   gst_object_unref(pipeline_);

@@ -3,7 +3,7 @@
 // installed) in MP4.
 //
 //   VideoEncoder e;
-//   if (!e.Open(path, {size, fps}, &error)) ...
+//   if (!e.Open({descriptor, data_file, name}, {size, fps}, &error)) ...
 //   e.PushVideo(frame, &error); e.PushAudio(samples, &error);   // in step
 //   e.Finish(&error);   // or e.Abort()
 //
@@ -34,6 +34,17 @@ struct EncoderOptions {
   std::string preset = "veryfast";
 };
 
+// Where the video goes: a file the caller created and keeps open (the
+// encoder writes to the descriptor, never opening the file by name), and
+// where the muxer may keep the streams' data until the end (a file the
+// caller created too; the muxer opens it by this name). `name` is the file
+// as messages call it.
+struct EncoderOutput {
+  int descriptor = -1;
+  std::string data_file;
+  std::string name;
+};
+
 // The AAC encoder element that will be used; empty when none is installed.
 std::string AacEncoderName();
 // Empty when the elements the encoder needs are installed, else what is missing.
@@ -46,14 +57,14 @@ class VideoEncoder {
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-  bool Open(const std::string& path, const EncoderOptions& options, std::string* error);
+  bool Open(const EncoderOutput& output, const EncoderOptions& options, std::string* error);
   // One video frame of the encoder's size (converted to RGB32 when needed).
   bool PushVideo(const QImage& frame, std::string* error);
   // Interleaved stereo samples at kAudioRate, -1 ... 1.
   bool PushAudio(const std::vector<float>& samples, std::string* error);
   // Ends both streams and waits until the file is complete.
   bool Finish(std::string* error);
-  // Stops at once; the file is left incomplete (the caller removes it).
+  // Stops at once; the files are left incomplete (the caller removes them).
   void Abort();
 
   int64_t video_frames() const { return video_frames_; }
@@ -67,7 +78,6 @@ class VideoEncoder {
   GstElement* video_src_ = nullptr;
   GstElement* audio_src_ = nullptr;
   EncoderOptions options_;
-  std::string side_file_;
   int64_t video_frames_ = 0;
   int64_t audio_frames_ = 0;
 };

@@ -7,6 +7,7 @@
 // show or frame that does not exist, 1 when the picture cannot be written.
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -20,6 +21,7 @@
 #include "app/globals.h"
 #include "platform/ini/oldinireg.h"
 #include "tools/common/tool_command_line.h"
+#include "platform/os/own_files.h"
 #include "platform/os/termination.h"
 #include "render/window_render.h"
 
@@ -31,6 +33,14 @@ using orv::render::kRenderOk;
 // Screen of the offscreen platform for a windowed rendering.
 constexpr int kWindowedScreenWidth = 1280;
 constexpr int kWindowedScreenHeight = 1024;
+
+constexpr const char* kName = "orvshow-render";
+
+// A work file or folder of this process in the temporary folder, named so
+// that a later run can tell it is a leftover.
+QString WorkName(const char* suffix) {
+  return QDir::tempPath() + "/" + QString::fromStdString(orv::os::PidTaggedPrefix(kName)) + suffix;
+}
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "orvshow-render: %s\n", message.c_str());
@@ -115,7 +125,11 @@ int main(int argc, char** argv) {
 
   // Offscreen, on one screen of the asked size (full screen) or one roomy
   // enough for the window; a platform named by the caller is kept.
-  QTemporaryFile screen_config;
+  // Work files of renderings that were killed go first.
+  orv::os::RemoveLeftoversOfGoneProcesses(
+      QDir::tempPath().toStdString(),
+      [](const std::string& name) { return orv::os::PidOfTaggedName(name, kName); });
+  QTemporaryFile screen_config(WorkName("XXXXXX.screen"));
   QSize screen(kWindowedScreenWidth, kWindowedScreenHeight);
   if (fullscreen) screen = *fullscreen;
   if (size) screen = screen.expandedTo(*size + QSize(100, 100));
@@ -127,7 +141,7 @@ int main(int argc, char** argv) {
 
   // The options and colours of a fresh settings file, as a new user has
   // them; the user's own settings are neither read nor written.
-  QTemporaryDir settings_dir;
+  QTemporaryDir settings_dir(WorkName("XXXXXX"));
   if (!settings_dir.isValid()) return Fail(kRenderFailed, "cannot make a settings folder");
   orv::os::RemoveOnTermination(settings_dir.path().toStdString());
   orv::app::goini = std::make_unique<orv::ini::oldinireg>();

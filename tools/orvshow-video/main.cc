@@ -24,6 +24,8 @@
 #include "app/globals.h"
 #include "export/show_exporter.h"
 #include "platform/ini/oldinireg.h"
+#include "platform/os/own_files.h"
+#include "platform/os/termination.h"
 #include "tools/common/tool_command_line.h"
 #include "render/window_render.h"
 
@@ -35,10 +37,19 @@ using orv::video::kExportUsage;
 
 constexpr const char* kName = "orvshow-video";
 constexpr int kMaxFps = 120;
+// How long a termination request waits for the export to cancel itself
+// before the files are removed and the process ends regardless.
+constexpr int kCancelGraceMs = 3000;
 
 std::atomic<bool> g_interrupted{false};
 
-void OnSignal(int) { g_interrupted = true; }
+void OnTerminationRequest(int) { g_interrupted = true; }
+
+// A work file or folder of this process in the temporary folder, named so
+// that a later run can tell it is a leftover.
+QString WorkName(const char* suffix) {
+  return QDir::tempPath() + "/" + QString::fromStdString(orv::os::PidTaggedPrefix(kName)) + suffix;
+}
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
@@ -67,6 +78,9 @@ std::string Clock(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread exists: SIGINT, SIGTERM and SIGHUP (a closing
+  // terminal) cancel the export, and what it wrote goes.
+  orv::os::CleanUpOnTerminationSignals(OnTerminationRequest, kCancelGraceMs);
   // The arguments are read before the application, which needs a screen
   // of the video's size.
   orv::tools::ToolCommandLine command_line(
@@ -87,8 +101,9 @@ int main(int argc, char** argv) {
       "progress", "progress as lines \"progress PERMILLE SHOW_MS\" on standard output");
   parser.addOptions({show_opt, out_opt, size_opt, fps_opt, noinfo_opt, quiet_opt, progress_opt});
   command_line.AddParagraph(
-      "Status 1 also stands for an export that was cancelled (Ctrl+C): no file is\n"
-      "left; status 2 for a set or show that cannot be exported.\n");
+      "Status 1 also stands for an export that was cancelled (Ctrl+C, SIGTERM, or\n"
+      "SIGHUP from a closing terminal): no file is left; status 2 for a set or show\n"
+      "that cannot be exported.\n");
   if (const std::optional<int> end = command_line.Parse(argc, argv)) return *end;
   auto usage = [&](const std::string& why) {
     return command_line.Reject(QString::fromStdString(why));
@@ -119,15 +134,22 @@ int main(int argc, char** argv) {
   if (QFileInfo(QString::fromStdString(request.out)).isDir())
     return usage(request.out + " is a folder");
 
-  QTemporaryFile screen_config;
+  // Work files of exports that were killed go first.
+  orv::os::RemoveLeftoversOfGoneProcesses(
+      QDir::tempPath().toStdString(),
+      [](const std::string& name) { return orv::os::PidOfTaggedName(name, kName); });
+  QTemporaryFile screen_config(WorkName("XXXXXX.screen"));
   if (!orv::render::UseOffscreenScreen(request.size, &screen_config))
     return Fail(kExportFailed, "cannot write the screen set-up");
+  if (!screen_config.fileName().isEmpty())
+    orv::os::RemoveOnTermination(screen_config.fileName().toStdString());
   QApplication app(argc, argv);
 
   // The set's own settings file, when it has one, gives the options
   // (effects, colours); it is read from a copy and never written.
-  QTemporaryDir settings_dir;
+  QTemporaryDir settings_dir(WorkName("XXXXXX"));
   if (!settings_dir.isValid()) return Fail(kExportFailed, "cannot make a settings folder");
+  orv::os::RemoveOnTermination(settings_dir.path().toStdString());
   const QString settings = settings_dir.path() + "/orvShow.ini";
   const QString own = QDir(QString::fromStdString(request.folder)).filePath("orvShow.ini");
   const bool has_settings = QFileInfo(own).isFile() && QFile::copy(own, settings);
@@ -135,8 +157,6 @@ int main(int argc, char** argv) {
   orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
   orv::app::goapp->rcini = settings.toStdString();
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
 #ifdef SIGXFSZ
   // A file over the size limit fails its write (EFBIG) like a full disk,
   // instead of killing the process with the temporary file left behind.
@@ -154,6 +174,10 @@ int main(int argc, char** argv) {
     }
     for (const std::string& w : exporter.warnings())
       std::fprintf(stderr, "%s: warning: %s\n", kName, w.c_str());
+    if (status == kExportOk && g_interrupted) {
+      status = kExportFailed;
+      error = "cancelled";
+    }
     if (status == kExportOk) {
       const bool bar = !quiet && isatty(STDERR_FILENO);
       QElapsedTimer elapsed;

@@ -6,6 +6,8 @@
 
 #ifndef _WIN32
 #include <pthread.h>
+#include <chrono>
+#include <ctime>
 #include <thread>
 #include <filesystem>
 #include <system_error>
@@ -22,7 +24,7 @@ namespace orv::os {
 
 int TerminationRequestDescriptor() { return -1; }
 void DrainTerminationRequests(int) {}
-void CleanUpOnTerminationSignals() {}
+void CleanUpOnTerminationSignals(void (*)(int), int) {}
 void RemoveOnTermination(const std::string&, bool) {}
 
 #else
@@ -80,17 +82,30 @@ std::vector<std::string>& CleanupPaths() {
 
 }  // namespace
 
-void CleanUpOnTerminationSignals() {
+void CleanUpOnTerminationSignals(void (*on_request)(int signal), int grace_ms) {
   static std::once_flag once;
-  std::call_once(once, [] {
+  std::call_once(once, [on_request, grace_ms] {
     sigset_t set;
     sigemptyset(&set);
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&set, signal);
     // Threads started later inherit the mask: only the waiter takes them.
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
+    std::thread([set, on_request, grace_ms] {
       int signal = 0;
       while (sigwait(&set, &signal) != 0) {
+      }
+      if (on_request != nullptr) {
+        on_request(signal);
+        // The program ends itself meanwhile, or does not answer.
+        timespec left = {grace_ms / 1000, (grace_ms % 1000) * 1000000L};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
+        while (sigtimedwait(&set, nullptr, &left) < 0 && errno == EINTR) {
+          const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                until - std::chrono::steady_clock::now())
+                                .count();
+          if (rest <= 0) break;
+          left = {static_cast<time_t>(rest / 1000000000), static_cast<long>(rest % 1000000000)};
+        }
       }
       {
         std::lock_guard<std::mutex> lock(g_cleanup_mutex);

@@ -16,7 +16,13 @@ namespace orv::os {
 // 128 + the signal, as the default action would have. Call it first in
 // main, before any other thread exists, so that the signals reach only that
 // thread. Not combinable with TerminationRequestDescriptor. No-op on Windows.
-void CleanUpOnTerminationSignals();
+//
+// With `on_request`, a program that can end its work itself (cancel an
+// export and remove what it wrote) is first asked to: the waiting thread
+// calls on_request(signal), and removes the paths and ends the process only
+// if the program has not ended `grace_ms` later, or at once on a second
+// request.
+void CleanUpOnTerminationSignals(void (*on_request)(int signal) = nullptr, int grace_ms = 0);
 // Adds (or with `remove` false, forgets again) a path to remove.
 void RemoveOnTermination(const std::string& path, bool remove = true);
 
