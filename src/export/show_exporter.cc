@@ -255,6 +255,7 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
   panel.chkLoopOn->setChecked(false);
   panel.chkFullScreen->setChecked(true);
   panel.StartClicked();  // Start's pause, then the first step
+  if (!m.tables->load_failure().empty()) return fail(m.tables->load_failure());
   // The video begins with the first picture; the show's music with it.
   m.t0 = m.clock.NowMs();
   w.mbgrsound();
@@ -271,8 +272,12 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
     // Timer by timer, so that the end of the show is known to the millisecond.
     for (int64_t due = m.clock.NextDue();
          due >= 0 && due <= t && w.seq().rnmodeshow != player::WindowMode::kPanel;
-         due = m.clock.NextDue())
+         due = m.clock.NextDue()) {
       m.clock.AdvanceTo(due);
+      // A frame that can no longer be read (the set changed during the
+      // export) fails the export: the video would not be the show.
+      if (!m.tables->load_failure().empty()) return fail(m.tables->load_failure());
+    }
     if (w.seq().rnmodeshow == player::WindowMode::kPanel && end_ms < 0) end_ms = m.clock.NowMs();
     m.clock.AdvanceTo(t);
     // Sound up to this moment is final.

@@ -139,6 +139,10 @@ class Sequencer : public QObject {
   void ToggleFullScreen(bool on);
   void TraceStep(uint32_t recno, bool image_asked);
   void FlushPendingTrace(bool image_presented);
+  // A frame whose record cannot be read is not played: the show moves on at
+  // once in its direction. A self-running show without loop ends at its
+  // end, and any show ends once none of its frames can be read.
+  void SkipUnreadableFrame();
 
   Stage* stage_;
   FrameSource* frames_;
@@ -155,6 +159,7 @@ class Sequencer : public QObject {
   // screen again in the new layout; a key that moves the show clears it.
   bool represent_pending_ = false;
   int steps_run_ = 0;
+  int unreadable_in_a_row_ = 0;  // frames skipped since the last one loaded
   Trace trace_;
   // A step's trace line waiting for its picture's decoding, with its time.
   std::optional<StepRecord> pending_trace_;

@@ -6,6 +6,7 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
+#include "app/log.h"
 #include "player/sequencer.h"
 #include "show/property_string.h"
 #include "show/show_set.h"
@@ -101,7 +102,23 @@ std::vector<uint32_t> ShowSetTables::FrameRecords(int idshow, bool include_hidde
 }
 
 bool ShowSetTables::LoadFrame(uint32_t recno, LoadedFrame* out) {
-  holder_.mgetprop(recno);
+  std::string failure;
+  // Each frame played is read afresh: what changed since the show began
+  // (a file cut short, another program's edit) is seen, not hidden by the
+  // engine's caches.
+  if (table::Cursor* frames = session_.Find(show::kFramesAlias)) {
+    const table::Status s = frames->file().Refresh();
+    if (!s.ok()) failure = s.text();
+  }
+  if (failure.empty()) {
+    holder_.mgetprop(recno);
+    failure = holder_.frame_read_error;
+  }
+  if (!failure.empty()) {
+    app::SLog(app::gclogfile, app::kLogFailure, "frame not played: " + failure);
+    load_failure_ = failure;
+    return false;
+  }
   CopyFrame(holder_, recno, out);
   return true;
 }
@@ -114,10 +131,11 @@ bool ShowSetTables::PeekFrame(uint32_t recno, LoadedFrame* out) {
   lookahead_.rn_backcolor = holder_.rn_backcolor;
   lookahead_.rn_forecolor = holder_.rn_forecolor;
   lookahead_.mgetprop(recno);
-  CopyFrame(lookahead_, recno, out);
+  const bool read = lookahead_.frame_read_error.empty();
+  if (read) CopyFrame(lookahead_, recno, out);
   if (was_on >= 1 && was_on <= frames->record_count()) (void)frames->GoTo(was_on);
   (void)session_.SelectArea(was_selected);
-  return true;
+  return read;
 }
 
 void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, LoadedFrame* out) {
@@ -220,6 +238,7 @@ std::string ShowSetTables::CheckShowSet(const std::string& folder) {
 
 std::string ShowSetTables::OpenShowSet(const std::string& folder) {
   media_.reset();
+  load_failure_.clear();
   std::string error;
   if (app::goapp) {
     if (app::goapp->mopendatashow(folder) != show::kShowSetOpened) error = app::goapp->rcerror;

@@ -27,7 +27,12 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
 
   int FirstFrameShow() override;
   std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) override;
+  // False, with the reason in the log and in load_failure(), when the
+  // frame's record cannot be read (the tables are read afresh for it).
   bool LoadFrame(uint32_t recno, LoadedFrame* out) override;
+  // Why the last frame that failed to load failed, naming the file and the
+  // record; empty when none has since the set was opened.
+  const std::string& load_failure() const { return load_failure_; }
   // Loads the frame with a second holder over the same tables and puts the
   // frames table's current record and the selected alias back.
   bool PeekFrame(uint32_t recno, LoadedFrame* out) override;
@@ -59,6 +64,7 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
   // another folder is asked for or a show set is opened.
   std::unique_ptr<show::MediaFolder> media_;
   std::string open_error_;  // the engine's message of the last failed opening
+  std::string load_failure_;
 };
 
 }  // namespace orv::player

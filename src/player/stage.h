@@ -71,6 +71,9 @@ class FrameSource {
   // frames with "ShowOn" = "No" are left out unless `include_hidden`.
   virtual std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) = 0;
   // Loads one frame into the holder (mgetprop) and reports its values.
+  // False when the frame cannot be loaded (its record can no longer be
+  // read): the source has reported why, and the frame is skipped, never
+  // played with default values.
   virtual bool LoadFrame(uint32_t recno, LoadedFrame* out) = 0;
   // Reads one frame's values for a look ahead, leaving the holder and the
   // tables' current records as they are. False when it cannot (nothing is

@@ -58,11 +58,20 @@ Cursor* cusprop::SelectSource() {
 void cusprop::mgetprop(uint32_t recno, bool quick) {
   quick_load_ = quick;
   if (rlshow) {
+    frame_read_error.clear();
     Cursor* frames = session_->Find(kFramesAlias);
     if (frames == nullptr) return;
     if (recno == 0) recno = OnRecord(*frames) ? frames->recno() : 1;
     (void)session_->Select(kFramesAlias);
-    if (!frames->GoTo(recno).ok()) return;
+    table::Status s = frames->GoTo(recno);
+    // A record that cannot be read (its table or memo file shrank or
+    // changed since the show began) is a failure of the load, not a frame
+    // of default options.
+    if (s.ok()) s = CheckRecordReadable(frames->file(), recno);
+    if (!s.ok()) {
+      frame_read_error = s.text();
+      return;
+    }
     msprop();
     return;
   }

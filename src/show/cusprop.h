@@ -9,7 +9,8 @@
 //     out under generated names, references to parent exhibits are followed
 //     and placeholder pictures stand in for missing ones.
 // The holder also carries the show-set checks. Failures are reported through
-// return codes, `rcerror` and `load_error`; nothing here throws.
+// return codes, `rcerror`, `load_error` and `frame_read_error`; nothing
+// here throws.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +106,10 @@ class cusprop {
   std::string rcreference;
   // Why the last exhibit-mode load found nothing ("not found ID", ...); empty when it did.
   std::string load_error;
+  // Why the frame of the last show-set-mode load (rlshow) cannot be read:
+  // the engine's reason, naming the file and the record; empty when it
+  // was read. The frame's options are not loaded then.
+  std::string frame_read_error;
   std::string rcfilenotfound, rcinotfound, rcanotfound, rcvnotfound, rctnotfound;
   std::string rcframeshow;
 

@@ -47,6 +47,15 @@ bool FieldEmpty(const table::Cursor& c, std::string_view name) {
   return TrimBlanks(v.text_or_bytes()).empty();
 }
 
+Status CheckRecordReadable(const table::TableFile& file, uint32_t recno) {
+  std::vector<Value> values;
+  bool deleted = false;
+  const Status s = file.ReadRecord(recno, &values, &deleted);
+  if (s.ok()) return s;
+  return Status(s.code(),
+                file.path() + ", record " + std::to_string(recno) + " cannot be read: " + s.text());
+}
+
 int64_t IntValue(const Value& v) {
   if (v.kind() == Value::Kind::Integer) return v.as_integer();
   if (v.is_numeric()) return static_cast<int64_t>(v.to_double());

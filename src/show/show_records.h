@@ -27,6 +27,10 @@ std::string Field(const table::Cursor& c, std::string_view name);
 std::string Trimmed(const table::Cursor& c, std::string_view name);
 // Zero, false, blank or missing.
 bool FieldEmpty(const table::Cursor& c, std::string_view name);
+// Ok when record `recno` of `file` can be read whole, its memo values too;
+// otherwise the engine's reason after the table's name and the record
+// (a table or memo file that shrank or changed since it was opened).
+table::Status CheckRecordReadable(const table::TableFile& file, uint32_t recno);
 // A value as a whole number: numbers truncated, texts read; 0 otherwise.
 int64_t IntValue(const Value& v);
 int64_t IntField(const table::Cursor& c, std::string_view name);

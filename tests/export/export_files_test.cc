@@ -2,16 +2,19 @@
 // beside the target and its work folder in the temporary folder. Another
 // user's link at a name it might use is never written through; SIGHUP,
 // SIGTERM and SIGINT leave nothing; what a killed export left goes at the
-// next run, what a running one has is kept.
+// next run, what a running one has is kept. And a set that changes under
+// the export fails it.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +230,40 @@ TEST_F(ExportFilesTest, LeftoversOfAKilledExportGoAtTheNextRun) {
   want_tmp.sort();
   EXPECT_EQ(Entries(out_folder), want_out);
   EXPECT_EQ(Entries(tmp), want_tmp);
+}
+
+// The frames' memo file cut short while the export runs (during the first
+// frame, which lasts three minutes): the next frame's record cannot be read, and
+// the export fails with status 1 naming the file and the record instead of
+// playing the rest of the show with default options; nothing is left.
+TEST_F(ExportFilesTest, AMemoFileCutShortDuringTheExportFailsIt) {
+  RenderTestSet& set = *sets.emplace_back(std::make_unique<RenderTestSet>());
+  set.AddMedia("red.png", PictureBytes(320, 180, QColor(220, 30, 30)));
+  std::vector<RenderTestSet::Frame> frames = {{"IFileName=red.png\r\nDelayShow=180000", "", ""}};
+  for (int i = 0; i < 8; ++i) frames.push_back({"IFileName=red.png\r\nDelayShow=900", "", ""});
+  const QString folder = QString::fromStdString(set.Write(frames));
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.insert("TMPDIR", tmp);
+  p.setProcessEnvironment(env);
+  p.start(ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", out_folder + "/show.mp4", "--size",
+                           kSize, "--quiet", "--progress"});
+  ASSERT_TRUE(p.waitForStarted());
+  // The first progress line: the first frame is being written.
+  bool writing = false;
+  for (int i = 0; i < 600 && !writing && p.state() == QProcess::Running; ++i) {
+    p.waitForReadyRead(100);
+    writing = p.readAllStandardOutput().contains("progress");
+  }
+  ASSERT_TRUE(writing);
+  std::filesystem::resize_file(folder.toStdString() + "exp_shw.fpt", 512);
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QByteArray err = p.readAllStandardError();
+  EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains("exp_shw.dbf, record 2 cannot be read")) << err.toStdString();
+  EXPECT_TRUE(err.contains("exp_shw.fpt")) << err.toStdString();
+  EXPECT_TRUE(Entries(out_folder).isEmpty()) << Entries(out_folder).join(' ').toStdString();
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
+#include "app/globals.h"
 #include "platform/os/os.h"
 #include "player/sequencer.h"
 #include "player_fakes.h"
@@ -123,6 +127,49 @@ TEST_F(ShowSetTablesTest, ShowPlaysWithItsOwnTimesAndTheDefaultForAMissingOne) {
   EXPECT_EQ(stage.info, "3 / 3  3.00 sec.");
   EXPECT_TRUE(seq.rlstop);
   seq.KeyPress(27, 0);
+}
+
+// The memo file cut short while the show runs: each frame whose record can
+// no longer be read is reported in the log, naming the files and the record,
+// and skipped, never played with default options; a self-running show of
+// only such frames ends, Loop on or not.
+TEST_F(ShowSetTablesTest, FramesWhoseRecordsCanNoLongerBeReadAreLoggedAndSkipped) {
+  const std::string log = dir.path().toStdString() + "/orvshow.log";
+  const std::string saved_log = app::gclogfile;
+  app::gclogfile = log;
+  seq.rnidshow_assign(1);
+  seq.rlloopon = false;
+  seq.rlautorepeat = false;
+  seq.mnewmode(WindowMode::kShow);
+  seq.mstart();
+  ASSERT_EQ(stage.shown.size(), 1u);
+  EXPECT_EQ(stage.shown[0].file, "a.jpg");
+  // Only the memo file's header is left.
+  std::filesystem::resize_file(folder + "/exp_shw.fpt", 512);
+  seq.KeyPress(4, 0);  // Right arrow: the next frame (record 1), then the last (record 5)
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seq.rnshowpointer == 3; }, 3000));
+  QTest::qWait(100);
+  EXPECT_EQ(seq.rnshowpointer, 3);
+  EXPECT_EQ(stage.shown.size(), 1u) << "played: " << stage.shown.back().file;
+  QFile f(QString::fromStdString(log));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString written = QString::fromUtf8(f.readAll());
+  for (const char* record : {"exp_shw.dbf, record 1 ", "exp_shw.dbf, record 5 "})
+    EXPECT_TRUE(written.contains(record)) << record << " in " << written.toStdString();
+  EXPECT_TRUE(written.contains("exp_shw.fpt")) << written.toStdString();
+  seq.KeyPress(27, 0);
+  ASSERT_EQ(seq.rnmodeshow, WindowMode::kPanel);
+
+  for (bool loop : {false, true}) {
+    seq.rlloopon = loop;
+    seq.rlautorepeat = true;
+    seq.mnewmode(WindowMode::kShow);
+    seq.mstart();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seq.rnmodeshow == WindowMode::kPanel; }, 3000))
+        << "loop " << loop;
+    EXPECT_EQ(stage.shown.size(), 1u);
+  }
+  app::gclogfile = saved_log;
 }
 
 TEST_F(ShowSetTablesTest, ShowsAndMusicComeFromTheShowsTable) {

@@ -242,6 +242,28 @@ TEST_F(ShowSetMode, LeavesOtherPropertiesAlone) {
   EXPECT_EQ(holder_.rcfilenotfound, "kept");
 }
 
+// A record that can no longer be read (the memo file was cut short after
+// the set was opened) is a failure naming the files and the record; the
+// frame's options are not replaced by those of an empty frame.
+TEST_F(ShowSetMode, ARecordThatCannotBeReadIsAFailureNamingTheFile) {
+  Build({"IFileName=a.jpg\r\nDelayShow=900", "IFileName=b.jpg\r\nDelayShow=800"}, {},
+        {"One", "Two"});
+  holder_.mgetprop(1);
+  EXPECT_EQ(holder_.frame_read_error, "");
+  EXPECT_EQ(holder_.rcdescription, "One");
+  std::filesystem::resize_file(std::filesystem::path(tmp_.str()) / "exp_shw.fpt", 512);
+  // The engine's caches are dropped, as the player does for each frame.
+  ASSERT_TRUE(session_.Find(kFramesAlias)->file().Refresh().ok());
+  holder_.mgetprop(2);
+  EXPECT_NE(holder_.frame_read_error.find("exp_shw.dbf, record 2 cannot be read"),
+            std::string::npos)
+      << holder_.frame_read_error;
+  EXPECT_NE(holder_.frame_read_error.find("exp_shw.fpt"), std::string::npos)
+      << holder_.frame_read_error;
+  EXPECT_EQ(holder_.rcattribute, "I") << "loaded as an empty frame";
+  EXPECT_EQ(holder_.rndelayshow, 900);
+}
+
 TEST_F(ShowSetMode, QuickModeReadsOnlyMedia) {
   Build({"IFileName=a.jpg\r\nDelayShow=900", "DelayShow=100"});
   holder_.mgetprop(2);

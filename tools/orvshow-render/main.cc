@@ -123,12 +123,12 @@ int main(int argc, char** argv) {
   request.fullscreen = fullscreen.has_value();
   if (size) request.size = *size;
 
-  // Offscreen, on one screen of the asked size (full screen) or one roomy
-  // enough for the window; a platform named by the caller is kept.
   // Work files of renderings that were killed go first.
   orv::os::RemoveLeftoversOfGoneProcesses(
       QDir::tempPath().toStdString(),
       [](const std::string& name) { return orv::os::PidOfTaggedName(name, kName); });
+  // Offscreen, on one screen of the asked size (full screen) or one roomy
+  // enough for the window; a platform named by the caller is kept.
   QTemporaryFile screen_config(WorkName("XXXXXX.screen"));
   QSize screen(kWindowedScreenWidth, kWindowedScreenHeight);
   if (fullscreen) screen = *fullscreen;
