@@ -162,6 +162,11 @@ int main(int argc, char** argv) {
   // instead of killing the process with the temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+  // A program reading the progress lines that goes away cancels the
+  // export (the write fails) instead of killing it with its files left.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   int status;
   std::string error;
   {
@@ -192,7 +197,7 @@ int main(int argc, char** argv) {
             if (progress_lines && static_cast<int>(done * 1000) != last_permille) {
               last_permille = static_cast<int>(done * 1000);
               std::printf("progress %d %lld\n", last_permille, static_cast<long long>(p.show_ms));
-              std::fflush(stdout);
+              if (std::fflush(stdout) != 0) return false;
             }
             if (!bar) return true;
             const int percent = static_cast<int>(done * 100);
