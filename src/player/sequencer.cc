@@ -205,79 +205,87 @@ void Sequencer::mstep2() {
       recno = rashow[rnshowpointer - 1];
       frame_ = LoadedFrame();
       if (!frames_->LoadFrame(recno, &frame_)) {
+        // Never played with default options.
         SkipUnreadableFrame();
-      } else {
-        unreadable_in_a_row_ = 0;
-        rndelayshow = frame_.rndelayshow != 0 ? frame_.rndelayshow : rndelaydefault;
-        rldescriptionon = frame_.rldescriptionon;
-        rcdescription = frame_.rcdescription;
-        rnpainteffect = frame_.rnpainteffect;
-        // The position and display time in the information line.
-        rcinfo = std::to_string(rnshowpointer) + " / " + std::to_string(rncountimages) + "  ";
-        stage_->msetsize();
-        stage_->SetInfoCaption(rcinfo + Seconds(rndelayshow) + " " + stage_->Translate("sec."));
-        // A short pause that lets the window repaint.
-        stage_->Pause(50);
-        // Effects off, or none stored: the picture comes without transition.
-        if (!rleffecton || rnpainteffect <= 0) rnpainteffect = 1000;
-        // Drawing stops while the frame is put together.
-        stage_->FreezeDrawing(true);
-        stage_->EnsureVisible();
-        // The frame's sound, in an automatic run and unless the frame is a video.
-        const std::string& letters = frame_.rcattribute;
-        if (frame_.rlsoundon && rlautorepeat && !Has(letters, 'V')) stage_->mplayaudio2();
-        // What the frame shows: text, video, an OLE document or a picture.
-        switch (ChooseDispatch(letters, rlpreview, rlautorepeat)) {
-          case Dispatch::kText:
-            stage_->mviewtext();
-            break;
-          case Dispatch::kPreviewVideo:
-            stage_->MoveImageOutOfSight();
-            stage_->mplayvideo2();
-            rlpreview = false;
-            break;
-          case Dispatch::kVideo:
-            // The picture is moved away at once: the film takes its place.
-            stage_->rcimagefile_assign(frame_.rcimgfile);
-            rnpainteffect = 1000;
-            stage_->MoveImageOutOfSight();
-            stage_->mplayvideo2();
-            break;
-          case Dispatch::kOle:
-            stage_->mviewole();
-            break;
-          case Dispatch::kImage:
-            if (move.present_image) {
-              stage_->mhidewm();
-              stage_->HideTextAndOle();
-              stage_->rcimagefile_assign(frame_.rcimgfile);
-              image_asked = true;
-            }
-            break;
-        }
-        // Drawing resumes.
-        stage_->FreezeDrawing(false);
-        // The timer that moves on to the next frame.
-        const TimerArm arm = ScheduleAfterStep(rlautorepeat, rlloopon, rlreverce, rnshowpointer,
-                                               rncountimages, rndelayshow);
-        if (arm.set_stop) rlstop = true;
-        if (arm.discard_keys) stage_->DiscardTypeAhead();
-        ArmStepTimer(arm.enabled, arm.interval);
-        if (image_asked && timer_enabled_ && timer_interval_ > 0 && stage_->PictureWaiting()) {
-          // The frame's display time counts from when its picture is on screen,
-          // not from when its decode began.
-          tmr_next_.stop();
-          awaiting_picture_ = true;
-        }
-        stage_->PrefetchNeighbours();
+        rlresizeon = true;
+        stage_->FocusFocusButton();
+        TraceStep(recno, false);
+        EndStep();
+        return;
       }
+      unreadable_in_a_row_ = 0;
+      rndelayshow = frame_.rndelayshow != 0 ? frame_.rndelayshow : rndelaydefault;
+      rldescriptionon = frame_.rldescriptionon;
+      rcdescription = frame_.rcdescription;
+      rnpainteffect = frame_.rnpainteffect;
+      // The position and display time in the information line.
+      rcinfo = std::to_string(rnshowpointer) + " / " + std::to_string(rncountimages) + "  ";
+      stage_->msetsize();
+      stage_->SetInfoCaption(rcinfo + Seconds(rndelayshow) + " " + stage_->Translate("sec."));
+      // A short pause that lets the window repaint.
+      stage_->Pause(50);
+      // Effects off, or none stored: the picture comes without transition.
+      if (!rleffecton || rnpainteffect <= 0) rnpainteffect = 1000;
+      // Drawing stops while the frame is put together.
+      stage_->FreezeDrawing(true);
+      stage_->EnsureVisible();
+      // The frame's sound, in an automatic run and unless the frame is a video.
+      const std::string& letters = frame_.rcattribute;
+      if (frame_.rlsoundon && rlautorepeat && !Has(letters, 'V')) stage_->mplayaudio2();
+      // What the frame shows: text, video, an OLE document or a picture.
+      switch (ChooseDispatch(letters, rlpreview, rlautorepeat)) {
+        case Dispatch::kText:
+          stage_->mviewtext();
+          break;
+        case Dispatch::kPreviewVideo:
+          stage_->MoveImageOutOfSight();
+          stage_->mplayvideo2();
+          rlpreview = false;
+          break;
+        case Dispatch::kVideo:
+          // The picture is moved away at once: the film takes its place.
+          stage_->rcimagefile_assign(frame_.rcimgfile);
+          rnpainteffect = 1000;
+          stage_->MoveImageOutOfSight();
+          stage_->mplayvideo2();
+          break;
+        case Dispatch::kOle:
+          stage_->mviewole();
+          break;
+        case Dispatch::kImage:
+          if (move.present_image) {
+            stage_->mhidewm();
+            stage_->HideTextAndOle();
+            stage_->rcimagefile_assign(frame_.rcimgfile);
+            image_asked = true;
+          }
+          break;
+      }
+      // Drawing resumes.
+      stage_->FreezeDrawing(false);
+      // The timer that moves on to the next frame.
+      const TimerArm arm = ScheduleAfterStep(rlautorepeat, rlloopon, rlreverce, rnshowpointer,
+                                             rncountimages, rndelayshow);
+      if (arm.set_stop) rlstop = true;
+      if (arm.discard_keys) stage_->DiscardTypeAhead();
+      ArmStepTimer(arm.enabled, arm.interval);
+      if (image_asked && timer_enabled_ && timer_interval_ > 0 && stage_->PictureWaiting()) {
+        // The frame's display time counts from when its picture is on screen,
+        // not from when its decode began.
+        tmr_next_.stop();
+        awaiting_picture_ = true;
+      }
+      stage_->PrefetchNeighbours();
     }
     // The window may be resized again; the focus rests on its button.
     rlresizeon = true;
     stage_->FocusFocusButton();
     TraceStep(recno, image_asked);
   }
+  EndStep();
+}
 
+void Sequencer::EndStep() {
   in_step_ = false;
   if (step_requested_) {
     step_requested_ = false;

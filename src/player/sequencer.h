@@ -143,6 +143,8 @@ class Sequencer : public QObject {
   // once in its direction. A self-running show without loop ends at its
   // end, and any show ends once none of its frames can be read.
   void SkipUnreadableFrame();
+  // The end of every step: a step asked for meanwhile runs next.
+  void EndStep();
 
   Stage* stage_;
   FrameSource* frames_;
