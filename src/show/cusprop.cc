@@ -64,14 +64,15 @@ void cusprop::mgetprop(uint32_t recno, bool quick) {
     if (recno == 0) recno = OnRecord(*frames) ? frames->recno() : 1;
     (void)session_->Select(kFramesAlias);
     table::Status s = frames->GoTo(recno);
-    // A record that cannot be read (its table or memo file shrank or
-    // changed since the show began) is a failure of the load, not a frame
-    // of default options.
-    if (s.ok()) s = CheckRecordReadable(frames->file(), recno);
     if (!s.ok()) {
       frame_read_error = s.text();
       return;
     }
+    // A record that cannot be read whole (its table or memo file shrank or
+    // changed since the set was opened) still loads as far as it reads, for
+    // the reports; the failure is told, and the player does not play it.
+    s = CheckRecordReadable(frames->file(), recno);
+    if (!s.ok()) frame_read_error = s.text();
     msprop();
     return;
   }

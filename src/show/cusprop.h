@@ -108,7 +108,8 @@ class cusprop {
   std::string load_error;
   // Why the frame of the last show-set-mode load (rlshow) cannot be read:
   // the engine's reason, naming the file and the record; empty when it
-  // was read. The frame's options are not loaded then.
+  // was read. What could be read is loaded still (the rest reads as
+  // empty); the player skips such a frame.
   std::string frame_read_error;
   std::string rcfilenotfound, rcinotfound, rcanotfound, rcvnotfound, rctnotfound;
   std::string rcframeshow;

@@ -286,8 +286,8 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
       const bool shown = !IsNo(GetPrExhView("ShowOn", holder.rcproperty));
       j.BeginObject();
       // A field that cannot be read (a memo past the end of its file, a
-      // length the engine refuses) plays as empty: the report says so, and
-      // the set fails the check.
+      // length the engine refuses) reads as empty, and the viewer skips the
+      // frame: the report says so, and the set fails the check.
       const table::Status unreadable = RecordReadable(frames->file(), recno);
       if (!unreadable.ok()) {
         j.Field("error", unreadable.ToString());

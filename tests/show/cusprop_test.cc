@@ -243,8 +243,8 @@ TEST_F(ShowSetMode, LeavesOtherPropertiesAlone) {
 }
 
 // A record that can no longer be read (the memo file was cut short after
-// the set was opened) is a failure naming the files and the record; the
-// frame's options are not replaced by those of an empty frame.
+// the set was opened) is a failure naming the files and the record; so is
+// a record beyond the table's end.
 TEST_F(ShowSetMode, ARecordThatCannotBeReadIsAFailureNamingTheFile) {
   Build({"IFileName=a.jpg\r\nDelayShow=900", "IFileName=b.jpg\r\nDelayShow=800"}, {},
         {"One", "Two"});
@@ -260,8 +260,9 @@ TEST_F(ShowSetMode, ARecordThatCannotBeReadIsAFailureNamingTheFile) {
       << holder_.frame_read_error;
   EXPECT_NE(holder_.frame_read_error.find("exp_shw.fpt"), std::string::npos)
       << holder_.frame_read_error;
-  EXPECT_EQ(holder_.rcattribute, "I") << "loaded as an empty frame";
-  EXPECT_EQ(holder_.rndelayshow, 900);
+  holder_.mgetprop(9);
+  EXPECT_NE(holder_.frame_read_error.find("record 9"), std::string::npos)
+      << holder_.frame_read_error;
 }
 
 TEST_F(ShowSetMode, QuickModeReadsOnlyMedia) {
