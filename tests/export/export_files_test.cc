@@ -119,6 +119,17 @@ class ExportFilesTest : public ::testing::Test {
     out_folder = dir.path() + "/out";
     tmp = dir.path() + "/tmp";
   }
+  // The environment of a tool run by QProcess: its own temporary folder,
+  // and Qt's runtime folder outside it.
+  QProcessEnvironment ToolEnvironment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");  // the tool chooses its own offscreen screen
+    env.insert("TMPDIR", tmp);
+    const QString run = dir.path() + "/run";
+    ::mkdir(run.toLocal8Bit().constData(), 0700);
+    env.insert("XDG_RUNTIME_DIR", run);
+    return env;
+  }
   // A set of one picture shown for `ms`.
   QString Set(int ms) {
     sets.push_back(std::make_unique<RenderTestSet>());
@@ -232,6 +243,31 @@ TEST_F(ExportFilesTest, LeftoversOfAKilledExportGoAtTheNextRun) {
   EXPECT_EQ(Entries(tmp), want_tmp);
 }
 
+// orvshow-render's work files in the temporary folder are named the same
+// way: those of a rendering that was killed go at the next rendering,
+// those of a running one stay.
+TEST_F(ExportFilesTest, ARenderingRemovesWhatAKilledRenderingLeft) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const QString gone = "orvshow-render-" + QString::number(child) + "-";
+  const QString live = "orvshow-render-" + QString::number(::getpid()) + "-Ab12Cd";
+  ASSERT_TRUE(QDir(tmp).mkpath(gone + "Xy34Zw/inner"));
+  QFile screen(tmp + "/" + gone + "Qw56Er.screen");
+  ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
+  screen.close();
+  ASSERT_TRUE(QDir(tmp).mkdir(live));
+  const QString folder = Set(300);
+  QProcess p;
+  p.setProcessEnvironment(ToolEnvironment());
+  p.start(ORV_RENDER_TOOL,
+          {folder, "--show", "1", "--frame", "1", "--out", out_folder + "/frame.png"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(Entries(tmp).join(' ').toStdString(), live.toStdString());
+}
+
 // The frames' memo file cut short while the export runs (during the first
 // frame, which lasts three minutes): the next frame's record cannot be read, and
 // the export fails with status 1 naming the file and the record instead of
@@ -243,10 +279,7 @@ TEST_F(ExportFilesTest, AMemoFileCutShortDuringTheExportFailsIt) {
   for (int i = 0; i < 8; ++i) frames.push_back({"IFileName=red.png\r\nDelayShow=900", "", ""});
   const QString folder = QString::fromStdString(set.Write(frames));
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("QT_QPA_PLATFORM");
-  env.insert("TMPDIR", tmp);
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(ToolEnvironment());
   p.start(ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", out_folder + "/show.mp4", "--size",
                            kSize, "--quiet", "--progress"});
   ASSERT_TRUE(p.waitForStarted());
