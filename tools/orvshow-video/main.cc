@@ -24,6 +24,7 @@
 #include "app/globals.h"
 #include "export/show_exporter.h"
 #include "platform/ini/oldinireg.h"
+#include "platform/os/settings_place.h"
 #include "platform/os/own_files.h"
 #include "platform/os/termination.h"
 #include "tools/common/tool_command_line.h"
@@ -152,8 +153,12 @@ int main(int argc, char** argv) {
   orv::os::RemoveOnTermination(settings_dir.path().toStdString());
   const QString settings = settings_dir.path() + "/orvShow.ini";
   const QString own = QDir(QString::fromStdString(request.folder)).filePath("orvShow.ini");
-  const bool has_settings = QFileInfo(own).isFile() && QFile::copy(own, settings);
+  // Only a regular file inside the set is read: a link in its place may lead
+  // to any file of the user's.
   orv::app::goini = std::make_unique<orv::ini::oldinireg>();
+  const bool has_settings =
+      orv::os::SetFileReadable(orv::os::CheckSetSettingsFile(request.folder, "orvShow.ini")) &&
+      orv::app::goini->CopyIfMissing(own.toStdString(), settings.toStdString());
   orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
   orv::app::goapp->rcini = settings.toStdString();
 
