@@ -44,8 +44,9 @@ int RunViewer() {
   window.seq().rlclearevents = true;
   window.mnewmode();
 
-  // The first show of the shows table.
-  if (app::data_session().Used(show::kShowsAlias)) {
+  // The first show of the shows table; choosing it turns the panel on, so
+  // not without the frames table.
+  if (app::data_session().Used(show::kShowsAlias) && app::data_session().Used(show::kFramesAlias)) {
     ShowEntry first;
     if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
   }

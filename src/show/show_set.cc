@@ -51,8 +51,11 @@ int OpenShowSet(table::Session& session, os::Os& os, const std::string& folder_i
   // reason goes with it.
   std::string reasons;
   auto open = [&](const std::string& path, std::string_view alias) {
-    table::Status s = os.FileExists(path) ? session.Use(path, std::string(alias), SharedReadOnly())
-                                          : Status::NotFound(path + ": file not found");
+    // Something that is there but no ordinary file (a FIFO, a link to a
+    // device) goes to the engine, whose reason says what it is.
+    const bool there = os.FileExists(path) || !os.RealPath(path).empty();
+    table::Status s = there ? session.Use(path, std::string(alias), SharedReadOnly())
+                            : Status::NotFound(path + ": file not found");
     if (!s.ok() && !session.Used(alias)) reasons += (reasons.empty() ? "" : "; ") + s.ToString();
     // A set may bring a structure-change journal; it is never carried out
     // here, and the log says so.
@@ -153,7 +156,8 @@ std::string OpenShowSetFolder(table::Session& session) {
 
 int CheckOpenShowSet(table::Session& session, os::Os& os) {
   Cursor* shows = session.Find(kShowsAlias);
-  if (shows == nullptr) return kOpenSetNotOpen;
+  // Without its frames table no show can play, however well the shows list.
+  if (shows == nullptr || !session.Used(kFramesAlias)) return kOpenSetNotOpen;
   const uint32_t remembered = shows->recno();
   uint32_t live = 0;
   if (!shows->CountUndeleted(&live).ok() || live == 0) return kOpenSetNoShows;

@@ -66,7 +66,7 @@ enum OpenShowSetState {
   kOpenSetMediaFolderEmpty = 4,
   kOpenSetNotOpen = 5,
 };
-// Checks the open show set. The current record of `file_sht` is kept when
+// Checks the open show set: not open unless both tables are. The current record of `file_sht` is kept when
 // it is a record of the table, else moved to the first record.
 int CheckOpenShowSet(table::Session& session, os::Os& os);
 // Why the open show set is not usable, for a code of CheckOpenShowSet ("" for 0).

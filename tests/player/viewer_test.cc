@@ -7,12 +7,22 @@
 #include <QApplication>
 #include <QTimer>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
+
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player/globals.h"
 #include "player_fakes.h"
+#include "show/app_show_set.h"
+#include "show/show_set.h"
+#include "show/show_set_writer.h"
 
 namespace orv::player {
 namespace {
@@ -39,6 +49,67 @@ TEST(ViewerTest, WithoutAShowSetThePanelIsOffAndQuitEndsWithStatusZero) {
   EXPECT_TRUE(visible);
   EXPECT_EQ(goslideshow, nullptr);
 }
+
+#ifndef _WIN32
+// A set whose frames table cannot be opened (a FIFO, a link to a device, or
+// no file at all) lists no show and offers no Start: the panel tells the
+// engine's reason, naming the file.
+TEST(ViewerTest, ASetWhoseFramesTableDoesNotOpenIsToldAndOffersNoStart) {
+  struct Case {
+    const char* name;
+    int (*replace)(const char* path);  // puts something else in place of the table
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"fifo", [](const char* path) { return mkfifo(path, 0600); }, "not a regular file"},
+      {"link to /dev/zero", [](const char* path) { return symlink("/dev/zero", path); },
+       "not a regular file"},
+      {"absent", [](const char*) { return 0; }, "file not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::SettingsFixture settings;
+    const std::string folder = settings.folder() + "/set/";
+    show::ShowSetWriter w;
+    ASSERT_TRUE(w.Create(folder).ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Summer", .descript = "By the sea"}).ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 1, .property = "IFileName=a.png"}).ok());
+    ASSERT_TRUE(w.AddMediaFile("a.png", "picture").ok());
+    ASSERT_TRUE(w.Finish().ok());
+    const std::string frames = folder + std::string(show::kFramesTableFile);
+    ASSERT_EQ(std::remove(frames.c_str()), 0);
+    ASSERT_EQ(c.replace(frames.c_str()), 0);
+
+    // As start-up opens the set of the home folder.
+    app::goapp->set_show_set_opener(show::mopendatashow);
+    app::gcpathshowset = folder;
+    app::goapp->mopendatashow(folder);
+    app::goapp->set_exit([](int) {});
+    bool start_enabled = true, list_enabled = true, in_panel = false;
+    int listed = -1;
+    std::string told;
+    QTimer::singleShot(200, [&] {
+      ASSERT_NE(goslideshow, nullptr);
+      consetshow& panel = *goslideshow->ConSetShow;
+      start_enabled = panel.cmdStart->isEnabled();
+      list_enabled = panel.cboNameShow->isEnabled();
+      listed = panel.cboNameShow->count();
+      told = panel.edtDescription->toPlainText().toStdString();
+      panel.cmdStart->click();
+      in_panel = goslideshow->seq().rnmodeshow == WindowMode::kPanel;
+      panel.CmdCancel->click();
+    });
+    EXPECT_EQ(RunViewer(), 0);
+    EXPECT_FALSE(start_enabled);
+    EXPECT_FALSE(list_enabled);
+    EXPECT_EQ(listed, 0);
+    EXPECT_NE(told.find(frames), std::string::npos) << told;
+    EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+    EXPECT_TRUE(in_panel);
+    app::data_session().CloseAll();
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace orv::player
