@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "../support/png_claiming.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "player_fakes.h"
@@ -240,28 +241,38 @@ TEST(InspectProbeTest, ToolChecksPicturesAndTextsAndFailsOnATableThatDoesNotOpen
   set.AddMedia("broken.jpg", "\xff\xd8 cut short");
   set.AddMedia("note.txt", "plain words");
   set.AddMedia("empty.rtf", "");
+  // Its header claims 30000 x 30000: refused as every program refuses it.
+  set.AddMedia("bomb.png", orv::testing::PngClaiming(30000, 30000).toStdString());
   const std::string folder = set.Write({{"IFileName=p.png\r\nTFileName=note.txt", "", ""},
-                                        {"IFileName=broken.jpg\r\nTFileName=empty.rtf", "", ""}});
+                                        {"IFileName=broken.jpg\r\nTFileName=empty.rtf", "", ""},
+                                        {"IFileName=bomb.png", "", ""}});
   QProcess p;
   p.start(ORV_INSPECT_TOOL, {QString::fromStdString(folder), "--probe"});
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QJsonObject report = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
   const QJsonArray frames = report["shows"].toArray()[0].toObject()["frames"].toArray();
-  ASSERT_EQ(frames.size(), 2);
+  ASSERT_EQ(frames.size(), 3);
   const QJsonObject picture = frames[0].toObject()["media"].toArray()[0].toObject();
   EXPECT_TRUE(picture["readable"].toBool());
   EXPECT_EQ(picture["width"].toInt(), 12);
   EXPECT_EQ(picture["height"].toInt(), 7);
+  const QJsonObject bomb = frames[2].toObject()["media"].toArray()[0].toObject();
+  EXPECT_FALSE(bomb["readable"].toBool());
   std::vector<std::string> unreadable;
   for (const QJsonValue& v : report["unreadable"].toArray()) {
     const QJsonObject o = v.toObject();
     EXPECT_FALSE(o["error"].toString().isEmpty());
+    if (o["path"].toString().endsWith("bomb.png")) {
+      EXPECT_TRUE(o["error"].toString().contains("30000 x 30000 pixels"))
+          << o["error"].toString().toStdString();
+    }
     const QString path = o["path"].toString();
     unreadable.push_back(o["kind"].toString().toStdString() + " " +
                          path.mid(path.lastIndexOf('/') + 1).toStdString());
   }
-  EXPECT_EQ(unreadable, (std::vector<std::string>{"image broken.jpg", "text empty.rtf"}));
+  EXPECT_EQ(unreadable,
+            (std::vector<std::string>{"image broken.jpg", "text empty.rtf", "image bomb.png"}));
 
   // The frames table cut short: the report says why, the status is 1.
   QFile frames_table(QString::fromStdString(folder) + "/exp_shw.dbf");

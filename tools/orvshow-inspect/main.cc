@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
           return std::string(info.error.isEmpty() ? "no picture size in its header"
                                                   : info.error.toStdString());
         }
+        // The viewer and the tools refuse such a picture before decoding it.
+        const QString refused = orv::imaging::PictureCeilingError(path, info.size);
+        if (!refused.isEmpty()) return refused.toStdString();
         orv::show::ProbeVerdict verdict;
         verdict.width = info.size.width();
         verdict.height = info.size.height();

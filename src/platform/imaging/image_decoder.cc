@@ -98,19 +98,16 @@ bool OpenPicture(const QString& path, QFile* file, QString* error) {
   return false;
 }
 
-QString TooManyPixels(const QString& path, const QSize& size) {
+}  // namespace
+
+QString PictureCeilingError(const QString& file, const QSize& size) {
+  if (qint64{size.width()} * size.height() <= kMaxPicturePixels) return {};
   return QStringLiteral("%1: %2 x %3 pixels, more than the %4 pixels a picture may have")
-      .arg(path)
+      .arg(file)
       .arg(size.width())
       .arg(size.height())
       .arg(kMaxPicturePixels);
 }
-
-bool OverCeiling(const QSize& size) {
-  return qint64{size.width()} * size.height() > kMaxPicturePixels;
-}
-
-}  // namespace
 
 QSize DecodeKey::DeviceSize() const {
   return QSize(static_cast<int>(std::lround(size.width() * dpr)),
@@ -154,8 +151,8 @@ QImage DecodeForDisplay(const DecodeKey& key, QString* error) {
     if (error) *error = reader.errorString();
     return {};
   }
-  if (OverCeiling(stored)) {
-    if (error) *error = TooManyPixels(key.file, stored);
+  if (const QString refused = PictureCeilingError(key.file, stored); !refused.isEmpty()) {
+    if (error) *error = refused;
     return {};
   }
   const QSize box = key.DeviceSize();

@@ -47,6 +47,9 @@ size_t qHash(const DecodeKey& key, size_t seed = 0);
 // to be shown at screen size. 2^27 pixels leave room for any camera's and
 // most panoramas' pictures.
 inline constexpr qint64 kMaxPicturePixels = qint64{1} << 27;
+// Empty when a picture of `size` (read from the header of `file`) may be
+// decoded; otherwise the refusal, naming the file and its size.
+QString PictureCeilingError(const QString& file, const QSize& size);
 
 // Size of a picture without decoding it (the imaging control's GetFileInfo).
 struct ImageFileInfo {
