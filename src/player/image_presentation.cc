@@ -10,6 +10,7 @@
 #include "app/presenter.h"
 #include "platform/imaging/image_decoder.h"
 #include "platform/imaging/image_surface.h"
+#include "platform/table/file.h"
 #include "player/frame_lookahead.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
@@ -45,7 +46,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   const show::ResolvedMedia media = FindMedia("picture", value);
   if (!media.exists) return;
   const std::string& file = media.path;
-  const QString qfile = QString::fromStdString(file);
+  const QString qfile = QString::fromStdU16String(table::PathToUtf16(file));
   // A new picture ends the blinking of the previous mark.
   StopBlink();
   const LoadedFrame& f = seq_.current_frame();

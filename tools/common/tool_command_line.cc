@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/os/command_line.h"
+#include "platform/table/file.h"
 
 namespace orv::tools {
 
@@ -18,7 +19,7 @@ ToolCommandLine::ToolCommandLine(const QString& program, const QString& synopsis
 std::optional<int> ToolCommandLine::Parse(int argc, char** argv) {
   QStringList arguments{argc > 0 ? QString::fromLocal8Bit(argv[0]) : program_};
   for (const std::string& argument : cli::ProgramArguments(argc, argv))
-    arguments << QString::fromStdString(argument);
+    arguments << ArgumentText(argument);
   const bool parsed = parser_.parse(arguments);
   // --help and --version answer even a command line that is wrong otherwise.
   if (parser_.isSet(help_)) {
@@ -38,6 +39,14 @@ int ToolCommandLine::Reject(const QString& why) const {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.constData(),
                why.toLocal8Bit().constData(), name.constData());
   return cli::kExitUsage;
+}
+
+QString ToolCommandLine::ArgumentText(const std::string& bytes) {
+  return QString::fromStdU16String(table::PathToUtf16(bytes));
+}
+
+std::string ToolCommandLine::ArgumentBytes(const QString& text) {
+  return table::PathFromUtf16(text.toStdU16String());
 }
 
 QString ToolCommandLine::HelpText() const {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 namespace orv::tools {
 
@@ -32,6 +33,14 @@ class ToolCommandLine {
 
   QString HelpText() const;
   QString program() const { return program_; }
+
+  // File names are bytes on POSIX systems, and a folder unzipped from a
+  // Windows archive may have a name that is not UTF-8 ("caf\xe9"). Parse
+  // reads each argument with ArgumentText (table::PathToUtf16), and
+  // ArgumentBytes gives the bytes back unchanged: arguments that name files
+  // are taken with it, never with toStdString or toLocal8Bit.
+  static QString ArgumentText(const std::string& bytes);
+  static std::string ArgumentBytes(const QString& text);
 
  private:
   QString program_, synopsis_;

@@ -16,6 +16,7 @@
 #include "platform/media/media_probe.h"
 #include "platform/richtext/text_exhibit.h"
 #include "platform/os/os.h"
+#include "platform/table/file.h"
 #include "platform/table/table.h"
 #include "show/inspect.h"
 #include "tools/common/tool_command_line.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   const QStringList positional = parser.positionalArguments();
   if (positional.size() != 1)
     return command_line.Reject(positional.isEmpty() ? "no folder" : "more than one folder");
-  const std::string folder = positional.front().toLocal8Bit().toStdString();
+  const std::string folder = command_line.ArgumentBytes(positional.front());
   std::optional<int64_t> show;
   if (parser.isSet(show_option)) {
     int64_t id = 0;
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app.emplace(argc, argv);
     probe_media = [](std::string_view kind, const std::string& name) -> orv::show::ProbeVerdict {
-      const QString path = QString::fromStdString(name);
+      const QString path = QString::fromStdU16String(orv::table::PathToUtf16(name));
       if (kind == "image") {
         // The header, as the viewer reads it before it lays a picture out.
         const orv::imaging::ImageFileInfo info = orv::imaging::ReadImageFileInfo(path, false);

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     return command_line.Reject(QString::fromStdString(why));
   };
   auto value = [&](const QCommandLineOption& option) {
-    return parser.value(option).toLocal8Bit().toStdString();
+    return command_line.ArgumentBytes(parser.value(option));
   };
 
   orv::render::RenderRequest request;
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty()) return usage("no folder");
   if (positional.size() > 1) return usage("more than one folder");
-  request.folder = positional.front().toLocal8Bit().toStdString();
+  request.folder = command_line.ArgumentBytes(positional.front());
   if (!parser.isSet(show_option)) return usage("no --show");
   if (!(show = ParseNumber(value(show_option))))
     return usage("bad show id '" + value(show_option) + "'");

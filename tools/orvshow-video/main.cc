@@ -115,12 +115,12 @@ int main(int argc, char** argv) {
   if (!parser.isSet(show_opt)) return usage("no --show");
   if (!parser.isSet(out_opt)) return usage("no --out");
   orv::video::ExportRequest request;
-  request.folder = positional[0].toStdString();
+  request.folder = command_line.ArgumentBytes(positional[0]);
   bool ok = false;
   request.idshow = parser.value(show_opt).toInt(&ok);
   if (!ok || request.idshow <= 0)
     return usage("bad show id '" + parser.value(show_opt).toStdString() + "'");
-  request.out = parser.value(out_opt).toStdString();
+  request.out = command_line.ArgumentBytes(parser.value(out_opt));
   const auto size = ParseSize(parser.value(size_opt));
   if (!size)
     return usage("bad size '" + parser.value(size_opt).toStdString() +

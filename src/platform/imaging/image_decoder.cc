@@ -77,8 +77,8 @@ QSize JpegDecodeSize(const QByteArray& format, const QSize& content, const QSize
 // without blocking) and hands the descriptor to *file, which closes it.
 bool OpenPicture(const QString& path, QFile* file, QString* error) {
   intptr_t handle = 0;
-  const table::Status s =
-      table::OpenRegularFile(path.toStdString(), table::OpenMode::kRead, &handle);
+  const table::Status s = table::OpenRegularFile(table::PathFromUtf16(path.toStdU16String()),
+                                                 table::OpenMode::kRead, &handle);
   if (!s.ok()) {
     *error = QString::fromStdString(s.text());
     return false;

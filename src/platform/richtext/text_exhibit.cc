@@ -136,7 +136,8 @@ TextLoadResult LoadTextFile(const QString& path, QTextDocument* doc, const RtfLi
   // Through the engine's routine: a FIFO or device named like a text
   // exhibit is refused at once instead of blocking the show.
   std::unique_ptr<table::File> file;
-  table::Status s = table::File::Open(path.toStdString(), table::OpenMode::kRead, &file);
+  table::Status s =
+      table::File::Open(table::PathFromUtf16(path.toStdU16String()), table::OpenMode::kRead, &file);
   if (!s.ok()) {
     result.error = QString::fromStdString(s.text());
     return result;

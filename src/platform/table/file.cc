@@ -432,4 +432,101 @@ Status ReadRegularFile(const std::string& path, uint64_t max_bytes, std::string*
   return Status::Ok();
 }
 
+namespace {
+
+constexpr char16_t kByteEscape = 0xDC00;  // + the byte, for bytes 0x80 ... 0xFF
+
+// Length of the well-formed UTF-8 sequence at s[i] and its code point; 0
+// when the bytes there are not one.
+size_t Utf8Sequence(std::string_view s, size_t i, char32_t* cp) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const unsigned char lead = b(0);
+  size_t n;
+  char32_t v;
+  if (lead < 0x80) {
+    *cp = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    n = 2, v = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    n = 3, v = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    n = 4, v = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    v = v << 6 | (b(k) & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  *cp = v;
+  return n;
+}
+
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+
+}  // namespace
+
+std::u16string PathToUtf16(std::string_view path) {
+  std::u16string text;
+  text.reserve(path.size());
+  for (size_t i = 0; i < path.size();) {
+    char32_t cp = 0;
+    const size_t n = Utf8Sequence(path, i, &cp);
+    if (n == 0) {
+      text.push_back(static_cast<char16_t>(kByteEscape + static_cast<unsigned char>(path[i])));
+      ++i;
+      continue;
+    }
+    if (cp < 0x10000) {
+      text.push_back(static_cast<char16_t>(cp));
+    } else {
+      text.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+    i += n;
+  }
+  return text;
+}
+
+std::string PathFromUtf16(std::u16string_view text) {
+  std::string path;
+  path.reserve(text.size());
+  auto put = [&](char32_t c) {
+    if (c < 0x80) {
+      path.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      path.push_back(static_cast<char>(0xC0 | c >> 6));
+      path.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      path.push_back(static_cast<char>(0xE0 | c >> 12));
+      path.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      path.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      path.push_back(static_cast<char>(0xF0 | c >> 18));
+      path.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+      path.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      path.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      put(0x10000 + ((char32_t{u} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else if (u >= kByteEscape + 0x80 && u <= kByteEscape + 0xFF) {
+      path.push_back(static_cast<char>(u - kByteEscape));
+    } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+      put(0xFFFD);  // an unpaired surrogate no name was made of
+    } else {
+      put(u);
+    }
+  }
+  return path;
+}
+
 }  // namespace orv::table

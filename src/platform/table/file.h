@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/table/status.h"
 
@@ -33,6 +34,14 @@ bool IsRegularFile(const std::string& path, Status* why = nullptr);
 // Reads a whole regular file of at most `max_bytes` into *out; a larger
 // file is refused with kCorrupt naming both sizes, before anything is read.
 Status ReadRegularFile(const std::string& path, uint64_t max_bytes, std::string* out);
+
+// File names as UTF-16 text (Qt's) and back, without loss. On POSIX a name
+// is bytes and need not be UTF-8 (a folder unzipped from a Windows archive
+// keeps Latin-1 bytes): each byte that starts no well-formed UTF-8 sequence
+// becomes an unpaired surrogate U+DC80 ... U+DCFF, which PathFromUtf16
+// turns back into that byte. UTF-8 names map as UTF-8 does.
+std::u16string PathToUtf16(std::string_view path);
+std::string PathFromUtf16(std::u16string_view text);
 
 class File {
  public:

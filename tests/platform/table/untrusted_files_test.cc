@@ -305,5 +305,29 @@ TEST(SparseFiles, MemoryFollowsWhatIsRead) {
 
 #endif  // !_WIN32
 
+// File names as Qt's text and back: UTF-8 maps as UTF-8 does, every byte
+// of no UTF-8 sequence comes back as itself.
+TEST(PathText, EveryNameComesBackAsItsBytes) {
+  const std::string names[] = {
+      "plain/name.jpg",
+      "caf\xc3\xa9/\xe2\x82\xac \xf0\x9f\x98\x80.png",  // UTF-8, one past U+FFFF
+      "caf\xe9/x",                                      // Latin-1
+      "\xc3",                                           // cut short
+      "\xc0\xaf",                                       // overlong "/"
+      "\xed\xa0\x80\xed\xb0\x80",                       // UTF-8 of surrogates
+      "\xf4\x90\x80\x80",                               // past U+10FFFF
+      "\xff\xfe\x80\xe9\xf0\x9f\x98\x80\xe9",           // escapes beside a pair
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::u16string text = PathToUtf16(name);
+    EXPECT_EQ(PathFromUtf16(text), name);
+  }
+  EXPECT_EQ(PathToUtf16("caf\xc3\xa9"), u"caf\u00e9");
+  EXPECT_EQ(PathToUtf16("caf\xe9"), std::u16string(u"caf") + char16_t{0xDCE9});
+  // A surrogate no name was made of is no byte.
+  EXPECT_EQ(PathFromUtf16(std::u16string(1, char16_t{0xDC41})), "\xef\xbf\xbd");
+}
+
 }  // namespace
 }  // namespace orv::table::testing
