@@ -39,7 +39,8 @@ int OpenShowSet(table::Session& session, os::Os& os, const std::string& folder_i
                 std::string* rcerror) {
   const std::string folder = os::WithSeparator(folder_in);
   if (folder.empty() || !os.FolderExists(folder)) {
-    *rcerror = "Dir not found";
+    const std::string too_long = os.NameTooLong(folder);
+    *rcerror = too_long.empty() ? "Dir not found" : too_long;
     return kShowSetDirNotFound;
   }
   CloseIfOpen(session, kFramesAlias);
@@ -112,7 +113,12 @@ int CheckShowSetFolder(table::Session& session, os::Os& os, const std::string& f
     *rcerror = std::string(CheckShowSetText(code));
     return code;
   };
-  if (folder.empty() || !os.FolderExists(folder)) return fail(kCheckDirectoryNotFound);
+  if (folder.empty() || !os.FolderExists(folder)) {
+    fail(kCheckDirectoryNotFound);
+    // A path the system refuses for its length is no missing folder.
+    if (const std::string too_long = os.NameTooLong(folder); !too_long.empty()) *rcerror = too_long;
+    return kCheckDirectoryNotFound;
+  }
   const std::string media = FindMediaFolder(folder, os);
   if (media.empty()) return fail(kCheckNoMediaFolder);
   if (CountVisibleFiles(media, os) == 0) return fail(kCheckMediaFolderEmpty);

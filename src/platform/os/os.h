@@ -76,6 +76,11 @@ class Os {
   // finds it now; empty when it does not exist. Not pure: fakes that pass
   // the file calls to the real system get the real answer too.
   virtual std::string RealPath(const std::string& path);
+  // "PATH: File name too long" when the system refuses `path` for its
+  // length (longer than PATH_MAX, or a name longer than a folder takes),
+  // else empty; for the message that would otherwise say "not found". Not
+  // pure, as RealPath.
+  virtual std::string NameTooLong(const std::string& path);
   // Copies `from` to `to`; never replaces an existing `to`.
   virtual CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) = 0;
 

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/os/os.h"
 #include "platform/table/file.h"
@@ -184,6 +186,87 @@ class WindowsOs final : public Os {
 
 bool StatPath(const std::string& path, struct stat* st) {
   return !path.empty() && ::stat(path.c_str(), st) == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The real path of the folder open as `fd` (closed here), for folders
+// deeper than realpath() can answer (PATH_MAX): walks up through ".." and
+// finds each folder's name in its parent by device and inode, as getcwd
+// does. Empty when a parent cannot be read.
+std::string RealPathOfFolder(int fd) {
+  constexpr int kMaxDepth = 1 << 16;
+  std::vector<std::string> names;  // from the folder up
+  for (int depth = 0; fd >= 0 && depth < kMaxDepth; ++depth) {
+    struct stat here, up;
+    const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool stated = fstat(fd, &here) == 0;
+    ::close(fd);
+    fd = parent;
+    if (parent < 0 || !stated || fstat(parent, &up) != 0) break;
+    if (SameFile(here, up)) {  // the root is its own parent
+      ::close(parent);
+      std::string path;
+      for (auto it = names.rbegin(); it != names.rend(); ++it) path += "/" + *it;
+      return path.empty() ? "/" : path;
+    }
+    const int listing = dup(parent);
+    DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
+    if (dir == nullptr) {
+      if (listing >= 0) ::close(listing);
+      break;
+    }
+    std::string found;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st;
+      // Not following links: the folder's own name, not a link's.
+      if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, here)) {
+        found = name;
+        break;
+      }
+    }
+    closedir(dir);
+    if (found.empty()) break;
+    names.push_back(found);
+  }
+  if (fd >= 0) ::close(fd);
+  return {};
+}
+
+// RealPath of a path whose real path is longer than realpath() takes.
+std::string LongRealPath(std::string path) {
+  constexpr int kMaxLinks = 40;  // as the system allows (ELOOP)
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) return RealPathOfFolder(fd);
+    // Not a folder: its folder's real path and its own name, a link
+    // replaced by its target first.
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "."
+                               : cut == 0 ? "/"
+                                          : path.substr(0, cut);
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    struct stat st;
+    if (name.empty() || name == "." || name == ".." || lstat(path.c_str(), &st) != 0) return {};
+    if (!S_ISLNK(st.st_mode)) {
+      const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder_fd < 0) return {};
+      const std::string real_folder = RealPathOfFolder(folder_fd);
+      if (real_folder.empty()) return {};
+      return (real_folder == "/" ? "" : real_folder) + "/" + name;
+    }
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return {};
+    target.resize(static_cast<size_t>(n));
+    path = target.front() == '/' ? target : folder + "/" + target;
+  }
+  return {};
 }
 
 class PosixOs final : public Os {
@@ -397,9 +480,22 @@ std::string Os::RealPath(const std::string& path) {
 #else
   std::error_code ec;
   const std::filesystem::path real = std::filesystem::canonical(std::filesystem::u8path(path), ec);
+  // A set deeper than PATH_MAX, reached by a shorter relative path.
+  if (ec == std::errc::filename_too_long) return LongRealPath(path);
   if (ec) return {};
   const auto text = real.u8string();
   return std::string(text.begin(), text.end());
+#endif
+}
+
+std::string Os::NameTooLong(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return {};
+#else
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) == 0 || errno != ENAMETOOLONG) return {};
+  return path + ": " + std::strerror(ENAMETOOLONG);
 #endif
 }
 
