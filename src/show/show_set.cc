@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "platform/os/hidden_file.h"
+#include "platform/table/file.h"
 #include "platform/table/index.h"
 #include "show/media_names.h"
 #include "show/text_util.h"
@@ -123,9 +124,19 @@ int CheckShowSetFolder(table::Session& session, os::Os& os, const std::string& f
   if (media.empty()) return fail(kCheckNoMediaFolder);
   if (CountVisibleFiles(media, os) == 0) return fail(kCheckMediaFolderEmpty);
   const std::string shows = folder + std::string(kShowsTableFile);
-  if (!os.FileExists(shows) || !os.FileExists(folder + std::string(kFramesTableFile))) {
-    return fail(kCheckTablesNotFound);
+  const std::string frames = folder + std::string(kFramesTableFile);
+  for (const std::string& table : {shows, frames}) {
+    // Something there that is no ordinary file (a FIFO, a link to a
+    // device): the engine's reason names it.
+    table::Status why;
+    if (!os.FileExists(table) && !os.RealPath(table).empty() &&
+        !table::IsRegularFile(table, &why)) {
+      fail(kCheckTableNotOpen);
+      *rcerror += ": " + why.ToString();
+      return kCheckTableNotOpen;
+    }
   }
+  if (!os.FileExists(shows) || !os.FileExists(frames)) return fail(kCheckTablesNotFound);
 
   CloseIfOpen(session, kCheckAlias);
   // A second opening beside file_sht is allowed. Read-only media still

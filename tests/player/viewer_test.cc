@@ -16,6 +16,7 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
+#include "app/presenter.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player/globals.h"
@@ -85,8 +86,12 @@ TEST(ViewerTest, ASetWhoseFramesTableDoesNotOpenIsToldAndOffersNoStart) {
     app::gcpathshowset = folder;
     app::goapp->mopendatashow(folder);
     app::goapp->set_exit([](int) {});
+    app::ScriptedPresenter presenter;
+    app::Presenter* const previous = app::install_presenter(&presenter);
+    presenter.file_answers.push_back(folder + "slideshow.ssv");
     bool start_enabled = true, list_enabled = true, in_panel = false;
-    int listed = -1;
+    bool start_enabled_after_open = true;
+    int listed = -1, listed_after_open = -1;
     std::string told;
     QTimer::singleShot(200, [&] {
       ASSERT_NE(goslideshow, nullptr);
@@ -97,6 +102,10 @@ TEST(ViewerTest, ASetWhoseFramesTableDoesNotOpenIsToldAndOffersNoStart) {
       told = panel.edtDescription->toPlainText().toStdString();
       panel.cmdStart->click();
       in_panel = goslideshow->seq().rnmodeshow == WindowMode::kPanel;
+      // Chosen with Open, the same set is refused with a message.
+      panel.cmdOpen->click();
+      listed_after_open = panel.cboNameShow->count();
+      start_enabled_after_open = panel.cmdStart->isEnabled();
       panel.CmdCancel->click();
     });
     EXPECT_EQ(RunViewer(), 0);
@@ -106,6 +115,19 @@ TEST(ViewerTest, ASetWhoseFramesTableDoesNotOpenIsToldAndOffersNoStart) {
     EXPECT_NE(told.find(frames), std::string::npos) << told;
     EXPECT_NE(told.find(c.reason), std::string::npos) << told;
     EXPECT_TRUE(in_panel);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].type & 0xF0, app::mb::kIconStop);
+    if (std::string(c.reason) == "not a regular file") {
+      EXPECT_NE(presenter.messages[0].text.find(frames), std::string::npos)
+          << presenter.messages[0].text;
+      EXPECT_NE(presenter.messages[0].text.find(c.reason), std::string::npos)
+          << presenter.messages[0].text;
+    } else {
+      EXPECT_EQ(presenter.messages[0].text, "Tables of show not found");
+    }
+    EXPECT_EQ(listed_after_open, 0);
+    EXPECT_FALSE(start_enabled_after_open);
+    app::install_presenter(previous);
     app::data_session().CloseAll();
   }
 }
