@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -11,6 +10,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <memory>
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
@@ -21,6 +21,7 @@
 #include "platform/media/media_player.h"
 #include "platform/ole/ole_view.h"
 #include "platform/richtext/rich_text_surface.h"
+#include "platform/table/file.h"
 #include "player/consetshow.h"
 #include "player/globals.h"
 #include "player/image_layout.h"
@@ -441,8 +442,15 @@ void frmShow::mviewtext() {
   const show::ResolvedMedia media = FindMedia("text", name);
   if (!media.exists) return;
   const std::string& file = media.path;
-  const QString path = QString::fromStdString(file);
-  if (QFileInfo(path).size() == 0) return;
+  // Through the engine's file routine: a name that is not UTF-8 (kept by
+  // PathToUtf16) is still the file.
+  const QString path = QString::fromStdU16String(table::PathToUtf16(file));
+  std::unique_ptr<table::File> text;
+  uint64_t bytes = 0;
+  if (!table::File::Open(file, table::OpenMode::kRead, &text).ok() || !text->Size(&bytes).ok() ||
+      bytes == 0)
+    return;
+  text.reset();
   const int w = shpAllow_.width() - 10;
   OleRich->setGeometry((width() - w) / 2, 5, w, shpAllow_.height() - 5);
   MoveImageOutOfSight();

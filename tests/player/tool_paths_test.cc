@@ -100,12 +100,15 @@ void RemoveTreeAt(int at, const std::string& name) {
 
 class ToolPathsTest : public ::testing::Test {
  protected:
-  // A set of one show of two frames showing a red picture, moved to
+  // A set of one show of two frames showing a red picture and a third
+  // showing a text exhibit, moved to
   // `name` inside the test's folder; its path.
   std::string WriteSetAs(const std::string& name) {
     set.AddMedia("p.png", PictureBytes(400, 300, kRed));
-    std::string written = set.Write(
-        {{"IFileName=p.png\r\nDelayShow=10", "one"}, {"IFileName=p.png\r\nDelayShow=10", "two"}});
+    set.AddMedia("t.txt", "A text exhibit of a few words.");
+    std::string written = set.Write({{"IFileName=p.png\r\nDelayShow=10", "one"},
+                                     {"IFileName=p.png\r\nDelayShow=10", "two"},
+                                     {"TFileName=t.txt\r\nDelayShow=10", "three"}});
     written.pop_back();
     const std::string moved = dir.path().toStdString() + "/" + name;
     EXPECT_EQ(std::rename(written.c_str(), moved.c_str()), 0);
@@ -141,6 +144,21 @@ TEST_F(ToolPathsTest, ToolsOpenASetWhoseFolderNameIsNotUtf8) {
     EXPECT_EQ(r.status, 0) << r.out;
     const QImage shot(QString::fromStdString(out + ".png"));
     EXPECT_FALSE(BoxOf(shot, kRed).isEmpty()) << "the picture is shown";
+
+    // The text exhibit looks as it does in a folder with a plain name.
+    auto text_frame = [&](const std::string& set_folder) {
+      const ToolRun t = RunTool(
+          ORV_RENDER_TOOL, {set_folder, "--show", "1", "--frame", "3", "--out", out + "-text.png"});
+      EXPECT_EQ(t.status, 0) << t.out;
+      return QImage(QString::fromStdString(out + "-text.png"));
+    };
+    const QImage in_latin1 = text_frame(folder);
+    const std::string plain = dir.path().toStdString() + "/plain";
+    ASSERT_EQ(std::rename(folder.c_str(), plain.c_str()), 0);
+    const QImage in_plain = text_frame(plain);
+    ASSERT_EQ(std::rename(plain.c_str(), folder.c_str()), 0);
+    EXPECT_FALSE(in_plain.isNull());
+    EXPECT_TRUE(in_latin1 == in_plain) << "the text is shown";
   }
 #endif
 #ifdef ORV_VIDEO_TOOL
@@ -201,7 +219,7 @@ TEST_F(ToolPathsTest, ASetDeeperThanTheLongestPathKeepsItsMediaAndItsWholePathIs
     ASSERT_EQ(unlinkat(source, "p.png", 0), 0);
     ASSERT_EQ(symlinkat(outside.c_str(), source, "p.png"), 0);
     const ToolRun linked = RunTool(ORV_INSPECT_TOOL, {"set"}, steps);
-    EXPECT_EQ(linked.out.find("\"exists\":true"), std::string::npos) << linked.out;
+    EXPECT_NE(linked.out.find("\"missing\":2"), std::string::npos) << "both frames naming it";
     EXPECT_NE(linked.out.find("outside the media folder"), std::string::npos) << linked.out;
   }
   {
