@@ -139,10 +139,19 @@ TEST_F(ToolPathsTest, ToolsOpenASetWhoseFolderNameIsNotUtf8) {
 #endif
 #ifdef ORV_RENDER_TOOL
   {
+    // The output's name too is not UTF-8; the picture is read back by its bytes.
+    const std::string shot_file = out + "\xe9.png";
     const ToolRun r =
-        RunTool(ORV_RENDER_TOOL, {folder, "--show", "1", "--frame", "2", "--out", out + ".png"});
+        RunTool(ORV_RENDER_TOOL, {folder, "--show", "1", "--frame", "2", "--out", shot_file});
     EXPECT_EQ(r.status, 0) << r.out;
-    const QImage shot(QString::fromStdString(out + ".png"));
+    std::string png;
+    if (std::FILE* f = std::fopen(shot_file.c_str(), "rb")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) png.append(buffer, n);
+      std::fclose(f);
+    }
+    const QImage shot = QImage::fromData(QByteArray::fromStdString(png), "PNG");
     EXPECT_FALSE(BoxOf(shot, kRed).isEmpty()) << "the picture is shown";
 
     // The text exhibit looks as it does in a folder with a plain name.

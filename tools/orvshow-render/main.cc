@@ -6,14 +6,17 @@
 // Exit status 0 on success, 2 with a one-line error for bad usage or a set,
 // show or frame that does not exist, 1 when the picture cannot be written.
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -153,7 +156,21 @@ int main(int argc, char** argv) {
   const int status = orv::render::RenderShowFrame(request, &image, &error);
   orv::app::ResetGlobals();
   if (status != kRenderOk) return Fail(status, error);
-  if (!image.save(QString::fromLocal8Bit(out.c_str()), "PNG"))
-    return Fail(kRenderFailed, "cannot write " + out);
+  // Written by the name's bytes: Qt names files by text, which cannot hold
+  // a name that is not UTF-8.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    return Fail(kRenderFailed, "cannot make the picture for " + out);
+  std::FILE* file = std::fopen(out.c_str(), "wb");
+  if (file == nullptr)
+    return Fail(kRenderFailed, "cannot write " + out + ": " + std::strerror(errno));
+  const bool written = std::fwrite(png.constData(), 1, static_cast<size_t>(png.size()), file) ==
+                       static_cast<size_t>(png.size());
+  if (std::fclose(file) != 0 || !written) {
+    const std::string why = std::strerror(errno);
+    std::remove(out.c_str());
+    return Fail(kRenderFailed, "cannot write " + out + ": " + why);
+  }
   return kRenderOk;
 }
