@@ -61,7 +61,8 @@ bool frmShow::PlayAudio() {
   mhidewm();
   oleWM->setFileName(qfile);
   oleWM->setVolume(f.rnsoundvalue);
-  if (media_error_) return false;
+  // A key cut the load short: the key decides what comes next.
+  if (media_error_ || oleWM->loadAbandoned()) return false;
   if (!f.rcaudioframe.empty()) {
     const double begin = show::GetValNum(f.rcaudioframe, 1);
     oleWM->setSelectionStart(begin);
@@ -99,8 +100,10 @@ bool frmShow::PlayVideo() {
   oleWM->setEnabled(false);
   oleWM->setFileName(QString::fromStdString(file));
   // A film the backend cannot open has already moved the show on (the error
-  // event runs the next step); nothing of this frame may follow.
-  if (media_error_) return false;
+  // event runs the next step); nothing of this frame may follow. A key that
+  // cut the load short decides what comes next; the frame keeps its display
+  // time meanwhile.
+  if (media_error_ || oleWM->loadAbandoned()) return false;
   oleWM->setVolume(f.rnsoundvalue);
   oleWM->setCurrentPosition(0);
   double begin = 0, length = 0;

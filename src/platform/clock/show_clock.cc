@@ -1,5 +1,7 @@
 #include "platform/clock/show_clock.h"
 
+#include "platform/clock/input_hold.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -33,12 +35,17 @@ bool PauseWithEvents(int ms) {
   if (g_pausing || QCoreApplication::instance() == nullptr) return false;
   g_pausing = true;
   QEventLoop loop;
-  QTimer done;
-  done.setSingleShot(true);
-  done.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
-  done.start(ms < 0 ? 0 : ms);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The input is held, not left unseen: a key ends the pause, and is
+  // handled once the waits have unwound.
+  InputHold hold([&loop] { loop.quit(); });
+  if (!hold.key_waiting()) {
+    QTimer done;
+    done.setSingleShot(true);
+    done.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
+    done.start(ms < 0 ? 0 : ms);
+    loop.exec();
+  }
   g_pausing = false;
   return true;
 }

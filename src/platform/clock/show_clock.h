@@ -64,8 +64,9 @@ class ShowClock {
   // virtual clocks keep it as asked.
   virtual int Interval(Wait kind, int ms) const { return ms < 0 ? 0 : ms; }
   // A short wait that delivers timers and paint events but holds back
-  // keyboard and mouse input. Returns false, at once, when another pause of
-  // this clock is running (pauses never nest).
+  // keyboard and mouse input; a key press ends it early (the key is handled
+  // once the waits have unwound, see InputHold). Returns false, at once,
+  // when another pause of this clock is running (pauses never nest).
   virtual bool Pause(Wait kind, int ms) = 0;
   // True while a Pause of this clock runs.
   virtual bool Pausing() const = 0;
@@ -90,8 +91,9 @@ class WallClock : public ShowClock {
 ShowClock& SystemClock();
 
 // The pause of the wall clock: waits `ms` delivering timers and paint events,
-// in a nested event loop that holds back user input. False, at once, when a
-// pause is already running or there is no application.
+// in a nested event loop that holds back user input (InputHold) and ends at
+// a key press. False, at once, when a pause is already running or there is
+// no application.
 bool PauseWithEvents(int ms);
 bool PauseActive();
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/clock/input_hold.h"
 #include "platform/media/video_surface.h"
 
 namespace orv::media {
@@ -228,6 +229,7 @@ bool MediaPlayer::setFileName(const QString& path) {
   loaded_ = false;
   loading_ = false;
   timed_out_ = false;
+  abandoned_ = false;
   reached_end_ = false;
   selection_start_ = 0;
   selection_end_ = 0;
@@ -264,11 +266,26 @@ bool MediaPlayer::setFileName(const QString& path) {
   if (player_->source() == loading_url_) player_->setSource(QUrl());
   player_->setSource(loading_url_);
   if (loading_ && generation == load_generation_) {
-    load_watchdog_.start(load_timeout_ms_);
+    // The user's input is held meanwhile; a key press ends the wait (the
+    // key is handled once the waits have unwound), whatever the backend does.
     QEventLoop wait;
-    load_waits_.push_back(&wait);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    load_waits_.erase(std::find(load_waits_.begin(), load_waits_.end(), &wait));
+    clock::InputHold hold([&wait] { wait.quit(); });
+    if (!hold.key_waiting()) {
+      load_watchdog_.start(load_timeout_ms_);
+      load_waits_.push_back(&wait);
+      wait.exec();
+      load_waits_.erase(std::find(load_waits_.begin(), load_waits_.end(), &wait));
+    }
+    if (generation == load_generation_ && loading_ && hold.key_waiting()) {
+      // Cut short by a key: abandoned, neither played nor failed.
+      loading_ = false;
+      abandoned_ = true;
+      load_watchdog_.stop();
+      player_->setSource(QUrl());
+      backend_spoiled_ = true;  // its late messages must not reach the next file
+      updateBar();
+      return false;
+    }
   }
   if (generation != load_generation_) return false;  // another load began while this one waited
   load_watchdog_.stop();
@@ -478,14 +495,13 @@ void MediaPlayer::quiesceBackend() {
   if (player_->playbackState() == QMediaPlayer::PlayingState)
     pauseBackend();
   else if (video_->framesReceived() > frames_at_pause_)
-    return;  // the prerolled frame came through
+    return;                     // the prerolled frame came through
+  const clock::InputHold hold;  // the user's input waits until this is over
   QElapsedTimer clock;
   clock.start();
-  while (video_->framesReceived() <= frames_at_pause_ && clock.elapsed() < kQuiesceBoundMs) {
-    QCoreApplication::processEvents(
-        QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 1);
-  }
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  while (video_->framesReceived() <= frames_at_pause_ && clock.elapsed() < kQuiesceBoundMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+  QCoreApplication::processEvents();
 }
 
 void MediaPlayer::refresh() {

@@ -10,8 +10,9 @@
 //
 // Loading is the one place that waits: setFileName() returns once the backend
 // has opened the file (so duration() is known, as callers of the classic
-// control expect) or has failed, or after a watchdog bound. While it waits it
-// runs a nested event loop that delivers timers and paints but no user input.
+// control expect) or has failed, or after a watchdog bound, or at once when
+// the user presses a key. While it waits it runs a nested event loop that
+// delivers timers and paints and holds the user's input back until it is over.
 #pragma once
 
 #include <vector>
@@ -84,8 +85,9 @@ class MediaPlayer : public QWidget {
   // --- File ---------------------------------------------------------------
   // Loads `path` (a local file) and waits, bounded, until it is open. An empty
   // path unloads. Returns false when the backend cannot play the file; error()
-  // has then been emitted (once) before the call returns. Loading resets the
-  // selection to the whole file and the position to 0.
+  // has then been emitted (once) before the call returns. Returns false
+  // without an error when a key press cut the wait short (loadAbandoned()).
+  // Loading resets the selection to the whole file and the position to 0.
   bool setFileName(const QString& path);
   QString fileName() const { return file_name_; }
   void setLoadTimeoutMs(int ms) { load_timeout_ms_ = ms; }
@@ -93,6 +95,9 @@ class MediaPlayer : public QWidget {
   bool isLoaded() const { return loaded_; }
   bool hasVideo() const;
   bool hasAudio() const;
+  // True when a key press ended the load's wait before the backend had
+  // settled: setFileName() returned false without an error, nothing is loaded.
+  bool loadAbandoned() const { return abandoned_; }
   // Text of the last error; empty when the current file loaded cleanly.
   QString errorText() const { return error_text_; }
 
@@ -240,6 +245,7 @@ class MediaPlayer : public QWidget {
   QUrl loading_url_;                     // the file setFileName() waits for
   bool saw_loading_ = false;             // the backend began loading loading_url_
   bool timed_out_ = false;               // the watchdog ended the wait
+  bool abandoned_ = false;               // a key press ended the wait before the backend settled
   bool backend_spoiled_ = false;         // the backend failed: replace it before the next load
   qint64 frames_at_pause_ = 0;           // frames the surface had received when the backend paused
 

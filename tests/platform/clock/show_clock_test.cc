@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/clock/input_hold.h"
 #include "platform/clock/virtual_clock.h"
 
 namespace orv::clock {
@@ -67,6 +69,68 @@ TEST(WallClockPause, RunsTimersAndRefusesToNest) {
   EXPECT_GE(waited.elapsed(), 55);
   EXPECT_FALSE(nested);
   EXPECT_FALSE(wall.Pausing());
+}
+
+// Records the input events it receives, with whether a pause was running.
+class InputRecorder : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::MouseMove) return QObject::event(e);
+    got.push_back(std::string(e->type() == QEvent::KeyPress ? "key" : "move") +
+                  (PauseActive() || InputHold::Active() ? " inside" : " after"));
+    return true;
+  }
+  std::vector<std::string> got;
+};
+
+// The user's input waits while a pause runs, and a key press ends the pause
+// early instead of waiting unseen until it is over; all that was held comes
+// afterwards, in its order, once. (Input that reaches the application: a
+// window system's key comes there the same way once a loop takes input.)
+TEST(WallClockPause, HoldsInputUntilItEndsAndAKeyEndsItEarly) {
+  InputRecorder to;
+  QElapsedTimer waited;
+  {
+    SCOPED_TRACE("a mouse move is held and does not end the pause");
+    QTimer::singleShot(20,
+                       [&] { QCoreApplication::postEvent(&to, new QEvent(QEvent::MouseMove)); });
+    waited.start();
+    EXPECT_TRUE(PauseWithEvents(200));
+    EXPECT_GE(waited.elapsed(), 190);
+    EXPECT_TRUE(to.got.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(to.got, (std::vector<std::string>{"move after"}));
+  }
+  to.got.clear();
+  {
+    SCOPED_TRACE("a key ends a long pause; what came before it stays before it");
+    QTimer::singleShot(20,
+                       [&] { QCoreApplication::postEvent(&to, new QEvent(QEvent::MouseMove)); });
+    QTimer::singleShot(40, [&] { QCoreApplication::postEvent(&to, new QEvent(QEvent::KeyPress)); });
+    waited.start();
+    EXPECT_TRUE(PauseWithEvents(10000));
+    EXPECT_LT(waited.elapsed(), 5000);  // a hang guard; it ends within milliseconds of the key
+    std::printf("pause of 10 s, key at 40 ms: ended after %lld ms\n",
+                static_cast<long long>(waited.elapsed()));
+    EXPECT_TRUE(to.got.empty());
+    EXPECT_FALSE(InputHold::Active());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(to.got, (std::vector<std::string>{"move after", "key after"}));
+  }
+  to.got.clear();
+  {
+    SCOPED_TRACE("a wait inside a hold that already has a key does not start");
+    InputHold outer;
+    QCoreApplication::postEvent(&to, new QEvent(QEvent::KeyPress));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(outer.key_waiting());
+    waited.start();
+    EXPECT_TRUE(PauseWithEvents(10000));
+    EXPECT_LT(waited.elapsed(), 100);
+    EXPECT_TRUE(to.got.empty());  // still held: the outer hold is in place
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(to.got, (std::vector<std::string>{"key after"}));
 }
 
 TEST(VirtualClock, FiresTimersInDueOrderWithTheClockAtTheirTime) {

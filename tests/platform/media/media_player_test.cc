@@ -12,15 +12,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QDir>
+#include <QFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
 #include "platform/media/video_surface.h"
+#include "../../support/platform_keys.h"
 
 namespace orv::media {
 namespace {
@@ -385,6 +389,51 @@ TEST_F(PlayerTest, KeysAreForwardedOnce) {
   }
   EXPECT_EQ(window_keys, 0);
   window_.removeEventFilter(&counter);
+}
+
+// A load that does not settle (a playlist whose piece is missing waits for it
+// until the watchdog) ends at a key press: abandoned, not failed, and the
+// key reaches the control once, after the wait.
+TEST_F(PlayerTest, AKeyPressEndsALoadThatDoesNotSettleAndComesAfterIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString stalls = dir.filePath("playlist.avi");
+  QFile f(stalls);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nmissing-piece.ts\n#EXT-X-ENDLIST\n");
+  f.close();
+  QApplication::setActiveWindow(&window_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  player_->setFocus();
+  QSignalSpy errors(player_, &MediaPlayer::error);
+  std::vector<int> keys_during_load, keys;
+  bool loading = false;
+  QObject::connect(player_, &MediaPlayer::keyDown, player_, [&](QKeyEvent* event) {
+    (loading ? keys_during_load : keys).push_back(event->key());
+  });
+  QTimer::singleShot(100, player_, [&] {
+    orv::testing::QueuePlatformKey(window_.windowHandle(), Qt::Key_Escape);
+  });
+  QElapsedTimer waited;
+  waited.start();
+  loading = true;
+  EXPECT_FALSE(player_->setFileName(stalls));
+  loading = false;
+  const qint64 ms = waited.elapsed();
+  std::printf("load that does not settle, key at 100 ms: setFileName returned after %lld ms\n",
+              static_cast<long long>(ms));
+  EXPECT_LT(ms, MediaPlayer::kDefaultLoadTimeoutMs / 2);  // the watchdog did not end it
+  EXPECT_TRUE(player_->loadAbandoned());
+  EXPECT_FALSE(player_->isLoaded());
+  EXPECT_EQ(errors.count(), 0);
+  EXPECT_TRUE(keys_during_load.empty());
+  ASSERT_TRUE(WaitFor([&] { return !keys.empty(); }, 2000));
+  QTest::qWait(50);
+  EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Escape}));
+  // The next file loads as usual.
+  EXPECT_TRUE(player_->setFileName(Sample("tone.wav")));
+  EXPECT_FALSE(player_->loadAbandoned());
+  EXPECT_EQ(errors.count(), 0);
 }
 
 TEST_F(PlayerTest, LostFocusWhenFocusLeavesAllParts) {
