@@ -54,16 +54,13 @@ Filter* g_filter = nullptr;  // only the UI thread holds
 
 bool Filter::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::ShortcutOverride) {
-    // Taken as a key press of the focus widget, so that no shortcut fires
-    // inside the wait; the key itself comes as a press, held below.
-    event->accept();
-    return true;
-  }
-  if (!IsInput(type)) return false;
+  // A key either fires a shortcut (the shortcut's event, sent to its owner)
+  // or comes as a key press; either is held and ends the waits.
+  const bool key = type == QEvent::KeyPress || type == QEvent::Shortcut;
+  if (!key && !IsInput(type)) return false;
   held.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
   event->accept();
-  if (type == QEvent::KeyPress && !key_waiting) {
+  if (key && !key_waiting) {
     key_waiting = true;
     // A copy: a wait may end (and its hold go) while the others are told.
     const std::vector<std::function<void()>*> to_tell = waits;
