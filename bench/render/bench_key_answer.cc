@@ -17,6 +17,12 @@
 // The long texts: a 10 MB one-paragraph RTF of words, a 10 MB RTF without a
 // blank, a picture frame with a 1 MB description without a break.
 //
+// During a looping, self-running show whose every film fails (a text file
+// named .avi, failing at once; a playlist of a missing piece named .avi,
+// whose load waits for it): Esc, queued at a moment of the show's own
+// (inside whatever wait the show is in, as a user's key comes), back to the
+// panel.
+//
 // Beside each time, the longest the UI thread went without running its
 // timers while the key was being answered (a key sent at any moment waits
 // at most about that long). Medians of --runs runs; the aim is 200 ms.
@@ -51,7 +57,12 @@
 #include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "show/show_set_writer.h"
+#include "platform/os/os.h"
+#include "platform/table/table.h"
+#include "player/showset_tables.h"
 #include "render/window_render.h"
+#include "show/show_set.h"
+#include "../../tests/support/platform_keys.h"
 
 // Qt's entry for key events from the window system (what QtTest uses for
 // windows): the event joins the platform's own input queue.
@@ -233,6 +244,94 @@ bool Open(const std::string& folder, int idshow, Window* out, Answer* painted) {
   return true;
 }
 
+// A looping show of three frames whose film is `film` (bytes), in `folder`.
+bool WriteFailingSet(const std::string& folder, const std::string& film) {
+  orv::show::ShowSetWriter w;
+  if (!w.Create(folder).ok()) return false;
+  orv::show::ShowRecord show;
+  show.idshow = 1;
+  show.name = "Films that fail";
+  if (!w.AddShow(show).ok()) return false;
+  for (int n = 1; n <= 3; ++n) {
+    orv::show::FrameRecord frame;
+    frame.idshow = 1;
+    frame.frame = n;
+    frame.property = "IFileName=a.png\r\nVFileName=film.avi";
+    if (!w.AddFrame(frame).ok()) return false;
+  }
+  if (!w.AddMediaFile("a.png", Png()).ok() || !w.AddMediaFile("film.avi", film).ok()) return false;
+  return w.Finish().ok();
+}
+
+// Esc queued `after_ms` into a self-running, looping show of the set in
+// `folder`, the window wired as the viewer wires it (a failing medium moves
+// the show on), to the panel painted.
+Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
+  orv::table::Session session;
+  orv::player::ShowSetTables tables(session, orv::os::SystemOs());
+  std::string error;
+  if (!tables.CheckShowSet(folder).empty() ||
+      orv::show::OpenShowSet(session, orv::os::SystemOs(), folder, &error) != 0) {
+    std::fprintf(stderr, "%s: cannot be opened %s\n", folder.c_str(), error.c_str());
+    return {};
+  }
+  Answer a;
+  {
+    frmShow w(&tables);
+    tables.set_sequencer(&w.seq());
+    const std::string media = tables.MediaFolderOf(folder);
+    tables.CusUtil().rntypearr = orv::show::SourceTable::kShowSetFrames;
+    tables.CusUtil().rcimagedirectory = media;
+    tables.CusUtil().rlshow = true;
+    w.seq().rcsourcepath = media;
+    w.seq().rnmodeshow = orv::player::WindowMode::kPanel;
+    w.mnewmode();
+    w.seq().rnidshow_assign(1);
+    w.ConSetShow->chkAutorepeat->setChecked(true);
+    w.ConSetShow->chkLoopOn->setChecked(true);
+    w.show();
+    (void)w.grab();
+    w.ConSetShow->cmdStart->setFocus();
+    qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(),
+                      false, 1);
+    qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier,
+                      QString(), false, 1);
+    auto in_panel = [&] {
+      return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible();
+    };
+    // The key and its effect are caught by timers, which run inside the
+    // show's waits too.
+    StallMeter meter;
+    QElapsedTimer t;
+    qint64 queued_ns = -1, answered_ns = -1;
+    QTimer key;
+    key.setSingleShot(true);
+    QObject::connect(&key, &QTimer::timeout, [&] {
+      meter.Start();
+      t.start();
+      queued_ns = 0;
+      orv::testing::QueuePlatformKey(w.windowHandle(), Qt::Key_Escape);
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (queued_ns >= 0 && answered_ns < 0 && in_panel()) answered_ns = t.nsecsElapsed();
+    });
+    key.start(after_ms);
+    watch.start(1);
+    QElapsedTimer guard;
+    guard.start();
+    while (answered_ns < 0 && guard.elapsed() < kGuardMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+    if (answered_ns >= 0) {
+      (void)w.grab();
+      a.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+      a.stall = meter.Stop();
+    }
+  }
+  session.CloseAll();
+  return a;
+}
+
 bool OneRun(const std::string& folder, Figures* f) {
   auto failed = [](const char* what) {
     std::fprintf(stderr, "no effect within %d ms: %s\n", kGuardMs, what);
@@ -323,8 +422,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   Figures figures;
-  for (int r = 0; r < runs; ++r)
+  const std::string text_films = (dir.path() + "/text-films/").toStdString();
+  const std::string stalling_films = (dir.path() + "/stalling-films/").toStdString();
+  if (!WriteFailingSet(text_films, "These are the notes of the family, not a film.\n") ||
+      !WriteFailingSet(stalling_films,
+                       "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n"
+                       "missing-piece.ts\n#EXT-X-ENDLIST\n")) {
+    std::fprintf(stderr, "the show sets of failing films could not be written\n");
+    return 1;
+  }
+  for (int r = 0; r < runs; ++r) {
     if (!OneRun(folder, &figures)) return 1;
+    // The key comes at a different moment of the show's steps in each run.
+    const int after_ms = 700 + 137 * r;
+    const struct {
+      const char* folder;
+      const char* name;
+    } failing[] = {{text_films.c_str(), "show: Esc while every film fails at once"},
+                   {stalling_films.c_str(), "show: Esc while every film's load stalls"}};
+    for (const auto& s : failing) {
+      const Answer a = EscDuringFailingShow(s.folder, after_ms);
+      if (a.ms < 0) {
+        std::fprintf(stderr, "no effect within %d ms: %s\n", kGuardMs, s.name);
+        return 1;
+      }
+      figures.Add(s.name, a);
+    }
+  }
 
   std::printf("RTF texts of %ld MB, median of %d runs; aim: 200 ms\n", megabytes, runs);
   std::printf("%-50s %10s %10s %12s\n", "key", "ms", "max ms", "stall ms");
