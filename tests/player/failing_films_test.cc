@@ -21,6 +21,8 @@
 #include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player_fakes.h"
+#include "platform/clock/input_hold.h"
+#include "platform/clock/show_clock.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "player/showset_tables.h"
@@ -118,15 +120,16 @@ TEST_F(FailingFilmsTest, EscAnswersAtOnceWhileEveryFilmOfALoopingShowFails) {
     // show steps from failure to failure (inside whatever wait it is in),
     // the second once the panel is back. A timer watches for their effect,
     // wherever the event loop runs.
-    QElapsedTimer clock;
-    clock.start();
+    QElapsedTimer since_start;
+    since_start.start();
     constexpr qint64 kFirstKeyAt = 1200;
     qint64 first_key = -1, panel_at = -1, second_key = -1, released_at = -1;
     int steps_before_key = 0;
+    bool panel_inside_a_wait = false;
     QTimer watch;
     watch.setInterval(2);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      const qint64 now = clock.elapsed();
+      const qint64 now = since_start.elapsed();
       if (first_key < 0 && now >= kFirstKeyAt) {
         steps_before_key = w.seq().steps_run();
         EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
@@ -134,6 +137,8 @@ TEST_F(FailingFilmsTest, EscAnswersAtOnceWhileEveryFilmOfALoopingShowFails) {
         first_key = now;
       } else if (first_key >= 0 && panel_at < 0 && InPanel(w)) {
         panel_at = now;
+        // No wait of the show is left: the key was handled after them, not inside one.
+        panel_inside_a_wait = clock::InputHold::Active() || clock::PauseActive();
         orv::testing::QueuePlatformKey(w.windowHandle(), Qt::Key_Escape);
         second_key = now;
       } else if (second_key >= 0 && released_at < 0 && w.released()) {
@@ -158,6 +163,7 @@ TEST_F(FailingFilmsTest, EscAnswersAtOnceWhileEveryFilmOfALoopingShowFails) {
         "(%d steps before the key)\n",
         c.name, static_cast<long long>(to_panel), static_cast<long long>(to_end), steps_before_key);
     EXPECT_LT(to_panel, kAnswerBoundMs);
+    EXPECT_FALSE(panel_inside_a_wait);
     EXPECT_LT(to_end, kAnswerBoundMs);
     window.reset();
     tables.reset();
