@@ -464,5 +464,48 @@ TEST_F(VideoExportTest, InterruptLeavesNoFile) {
       QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// The set's own settings file gives the export its options (here the
+// backdrop colour around a picture smaller than the video), but only a
+// regular file inside the set: a link in its place is not followed to a file
+// of the user's.
+TEST_F(VideoExportTest, SettingsComeOnlyFromAPlainFileInsideTheSet) {
+  const QByteArray red_backdrop = "[SlideShow]\r\nBackColor=255\r\nUseForAll=Yes\r\n";
+  QFile outside(Out("users-own.ini"));
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.write(red_backdrop);
+  outside.close();
+  struct Case {
+    const char* what;
+    bool link;
+    QColor corner;
+  };
+  for (const Case& c : {Case{"a regular file", false, QColor(255, 0, 0)},
+                        Case{"a link out of the set", true, QColor(0, 0, 0)}}) {
+    SCOPED_TRACE(c.what);
+    RenderTestSet set;
+    // Upright, so that the backdrop shows beside it whatever the fitting.
+    set.AddMedia("blue.png", PictureBytes(90, 160, kBlue));
+    const std::string folder = set.Write({{"IFileName=blue.png\r\nDelayShow=500", "", ""}});
+    const QString ini = QString::fromStdString(folder) + "/orvShow.ini";
+    QFile::remove(ini);
+    if (c.link) {
+      ASSERT_TRUE(QFile::link(outside.fileName(), ini));
+    } else {
+      QFile own(ini);
+      ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+      own.write(red_backdrop);
+    }
+    const QString video = Out(c.link ? "linked.mp4" : "own.mp4");
+    const ProgramRun r = RunProgram(
+        ORV_VIDEO_TOOL, {QString::fromStdString(folder), "--show", "1", "--out", video, "--size",
+                         QString("%1x%2").arg(kW).arg(kH), "--no-info", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage frame = FrameAt(video, 0.25, dir.path());
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(Near(frame.pixelColor(8, kH / 2), c.corner))
+        << frame.pixelColor(8, kH / 2).name().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace orv::video
