@@ -2,10 +2,13 @@
 
 #include <gst/gst.h>
 
+#include "platform/media/local_media_guard.h"
+
 namespace orv::video {
 
 void EnsureGstreamer() {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  // Initialises GStreamer too; the export's pipelines read local files only.
+  media::InstallLocalMediaGuard();
 }
 
 bool HasElement(const char* name) {

@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "platform/clock/input_hold.h"
+#include "platform/media/local_media_guard.h"
 #include "platform/media/video_surface.h"
 
 namespace orv::media {
@@ -171,6 +172,7 @@ MediaPlayer::~MediaPlayer() {
 // --- File -------------------------------------------------------------------
 
 void MediaPlayer::createBackend() {
+  InstallLocalMediaGuard();  // before Qt builds its first pipeline
   if (player_ != nullptr) {
     player_->disconnect(this);
     player_->stop();

@@ -1,5 +1,6 @@
 #include "platform/media/media_probe.h"
 
+#include "platform/media/local_media_guard.h"
 #include "platform/table/file.h"
 
 #include <QEventLoop>
@@ -22,6 +23,7 @@ ProbeResult ProbeMedia(const QString& path, int timeout_ms) {
   }
   // No audio output: the probe stays silent. The sink takes the decoded
   // picture so that the video branch is built as in real playback.
+  InstallLocalMediaGuard();
   QMediaPlayer player;
   QVideoSink sink;
   player.setVideoOutput(&sink);
