@@ -51,6 +51,8 @@ class RenderTestSet {
   }
   // The description of show `idshow` (show 1's is "Rendered", the others' empty).
   void SetShowDescription(int idshow, const std::string& text) { descriptions_[idshow] = text; }
+  // The property string of show 1 (its background music: "AFileName=...").
+  void SetShowProperty(const std::string& property) { show_property_ = property; }
 
   // Writes the set; its folder (with a separator at the end) on success.
   std::string Write(const std::vector<Frame>& frames) {
@@ -58,8 +60,11 @@ class RenderTestSet {
     const std::string folder = dir_.path().toStdString() + "/set/";
     show::ShowSetWriter w;
     EXPECT_TRUE(w.Create(folder).ok());
-    EXPECT_TRUE(
-        w.AddShow({.idshow = 1, .name = "Test", .descript = DescriptionOf(1, "Rendered")}).ok());
+    EXPECT_TRUE(w.AddShow({.idshow = 1,
+                           .name = "Test",
+                           .descript = DescriptionOf(1, "Rendered"),
+                           .property = show_property_})
+                    .ok());
     int last_show = 1;
     for (const Frame& f : frames)
       for (; last_show < f.idshow; ++last_show) {
@@ -93,6 +98,7 @@ class RenderTestSet {
   QTemporaryDir dir_;
   std::vector<std::pair<std::string, std::string>> media_;
   std::map<int, std::string> descriptions_;
+  std::string show_property_;
 };
 
 // True when every pixel of `r` (clipped to the image) has colour `c`, within

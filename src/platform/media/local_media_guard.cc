@@ -115,10 +115,22 @@ void PostRefusal(GstPad* pad, gint width, gint height) {
   gst_object_unref(element);
 }
 
-// Every stream's format passes here before a picture of it is decoded or
-// allocated: a demuxer's or parser's caps before they reach the decoder, the
-// decoder's before it allocates its output. Refusing the caps event fails the
-// negotiation, and the error posted says why.
+// Once a pad's format is refused, nothing more passes it: the element that
+// pushes gets "not negotiated" and stops. (A refused caps event alone does
+// not stop the data: sticky events count as delivered when a probe takes
+// them, and a decoder given no caps reads the size from the data itself.)
+GstPadProbeReturn RefuseData(GstPad*, GstPadProbeInfo* info, gpointer) {
+  if (GST_PAD_PROBE_INFO_DATA(info) != nullptr)
+    gst_mini_object_unref(GST_MINI_OBJECT_CAST(GST_PAD_PROBE_INFO_DATA(info)));
+  GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+  GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
+  return GST_PAD_PROBE_HANDLED;
+}
+
+// Every stream's format passes here before a picture of it is decoded: a
+// demuxer's or parser's caps before they reach the decoder (the pad that
+// refuses is the first one the size shows on), a decoder's before it fills
+// its output.
 GstPadProbeReturn OnDownstreamEvent(GstPad* pad, GstPadProbeInfo* info, gpointer) {
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
   if (event == nullptr || GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
@@ -126,6 +138,13 @@ GstPadProbeReturn OnDownstreamEvent(GstPad* pad, GstPadProbeInfo* info, gpointer
   gst_event_parse_caps(event, &caps);
   gint width = 0, height = 0;
   if (!Oversized(caps, &width, &height)) return GST_PAD_PROBE_OK;
+  if (g_object_get_qdata(G_OBJECT(pad), RefusedQuark()) == nullptr) {
+    g_object_set_qdata(G_OBJECT(pad), RefusedQuark(), GINT_TO_POINTER(1));
+    gst_pad_add_probe(
+        pad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        RefuseData, nullptr, nullptr);
+  }
   PostRefusal(pad, width, height);
   gst_event_unref(event);
   GST_PAD_PROBE_INFO_DATA(info) = nullptr;
