@@ -126,10 +126,12 @@ TEST_F(UntrustedMediaTest, MediaNamingTheNetworkReachNothingInAnyProgram) {
 }
 
 // The address space each program gets for the huge film. The programs
-// reserve much more than they use (thread stacks, allocator arenas, the
-// display's buffers); this is a little above what they take for a small
-// film, well under what one decoded picture adds.
-constexpr int kAddressSpaceKb = 2000000;
+// reserve much more than they use (thread stacks, allocator arenas; the
+// export's encoder most); these are a little above what each takes for a
+// small film, under what the decoded pictures add (the probe and the
+// renderer failed under theirs, the export under 3 GB).
+constexpr int kToolAddressSpaceKb = 1200 * 1000;
+constexpr int kExportAddressSpaceKb = 2200 * 1000;
 
 bool UnderAddressSanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -165,7 +167,7 @@ TEST_F(UntrustedMediaTest, FilmOfHugePicturesIsRefusedWithinMemory) {
                                         {"VFileName=huge.avi\r\nSoundValue=0", "", ""}}));
   const char* const reason = "16000 x 16000";
 
-  const ProgramRun probe = RunTool(ORV_INSPECT_TOOL, {folder, "--probe"}, kAddressSpaceKb);
+  const ProgramRun probe = RunTool(ORV_INSPECT_TOOL, {folder, "--probe"}, kToolAddressSpaceKb);
   EXPECT_EQ(probe.status, 0) << probe.err.toStdString();
   const std::map<std::string, QJsonObject> media = ProbedMedia(probe.out);
   ASSERT_EQ(media.count("huge.avi"), 1u) << probe.out.toStdString();
@@ -176,14 +178,14 @@ TEST_F(UntrustedMediaTest, FilmOfHugePicturesIsRefusedWithinMemory) {
   const ProgramRun exported =
       RunTool(ORV_VIDEO_TOOL,
               {folder, "--show", "1", "--out", Out("huge.mp4"), "--size", "640x360", "--quiet"},
-              kAddressSpaceKb);
+              kExportAddressSpaceKb);
   EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
   EXPECT_TRUE(QFile::exists(Out("huge.mp4")));
 
   const ProgramRun rendered = RunTool(
       ORV_RENDER_TOOL,
       {folder, "--show", "1", "--frame", "2", "--size", "640x480", "--out", Out("huge.png")},
-      kAddressSpaceKb);
+      kToolAddressSpaceKb);
   EXPECT_EQ(rendered.status, 0) << rendered.err.toStdString();
 }
 
