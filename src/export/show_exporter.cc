@@ -248,6 +248,13 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
   w.set_clock(&m.clock);
   w.oleWM->setRecorder(&m, &m.clock);
   w.oleBgrSound->setRecorder(&m, &m.clock);
+  // A medium the viewer cannot show (a damaged file, a network playlist, a
+  // film of huge pictures) is skipped as in the viewer, and told.
+  w.media_failures().set_observer([&m](std::string_view kind, const std::string& file,
+                                       std::string_view reason, const std::string& details) {
+    m.warnings->push_back(BareName(file) + ": " + std::string(kind) + " " + std::string(reason) +
+                          (details.empty() ? "" : " (" + details + ")"));
+  });
   if (!request_.info) w.SetInfoVisible(false);
 
   player::consetshow& panel = *w.ConSetShow;

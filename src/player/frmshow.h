@@ -112,6 +112,8 @@ class frmShow : public ui::myform, public Stage {
   // Replaces the desktop's screensaver inhibitor (tests install a recorder).
   void set_screensaver(std::unique_ptr<os::ScreenSaverInhibitor> s) { screensaver_ = std::move(s); }
   os::ScreenSaverInhibitor* screensaver() { return screensaver_.get(); }
+  // The log of media that could not be shown (the export watches it).
+  MediaFailureLog& media_failures() { return media_failures_; }
 
   // The start flags the last msetstartshow's dialog left.
   const StartFlags& start_flags() const { return start_flags_; }

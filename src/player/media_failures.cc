@@ -22,6 +22,7 @@ bool MediaFailureLog::Report(std::string_view kind, const std::string& file,
   line.append(reason);
   if (app::gldebug && !details.empty()) line += " (" + details + ")";
   writer_(line);
+  if (observer_) observer_(kind, file, reason, details);
   return true;
 }
 

@@ -26,9 +26,15 @@ class MediaFailureLog {
   // is none. Returns true when a line was written (first report of `file`).
   bool Report(std::string_view kind, const std::string& file, std::string_view reason,
               const std::string& details = {});
+  // Also told of each first report, with its details (the export lists
+  // them as warnings).
+  using Observer = std::function<void(std::string_view kind, const std::string& file,
+                                      std::string_view reason, const std::string& details)>;
+  void set_observer(Observer observer) { observer_ = std::move(observer); }
 
  private:
   Writer writer_;
+  Observer observer_;
   std::set<std::string> reported_;
 };
 

@@ -82,7 +82,7 @@ class UntrustedMediaTest : public ::testing::Test {
 
 // Each kind as a frame's film, as a frame's sound and as the show's music:
 // the probe reports the three as not playable with a reason, the export
-// makes its video without them, the renderer draws
+// warns of each and makes its video without them, the renderer draws
 // the film's frame, and the listener the files name is never reached.
 TEST_F(UntrustedMediaTest, MediaNamingTheNetworkReachNothingInAnyProgram) {
   for (const testing::NetworkMedium& medium : testing::NetworkMedia()) {
@@ -114,6 +114,9 @@ TEST_F(UntrustedMediaTest, MediaNamingTheNetworkReachNothingInAnyProgram) {
     const ProgramRun exported = RunTool(
         ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", video, "--size", "640x360", "--quiet"});
     EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+    for (const char* name : {"net.wav", "net.avi", "music.mp3"})
+      EXPECT_TRUE(exported.err.contains(QByteArray("warning: ") + name))
+          << name << ": " << exported.err.toStdString();
     EXPECT_TRUE(QFile::exists(video));
 
     const ProgramRun rendered = RunTool(
@@ -147,7 +150,7 @@ bool UnderAddressSanitizer() {
 // A film of 16000 x 16000 pictures (256 M pixels, 384 MB each decoded; 3 MB
 // as MJPEG): refused at its size before a picture is decoded. Each program
 // finishes under an address-space limit that a decoded picture or two would
-// exceed; the probe says why the film is not played.
+// exceed; the probe and the export say why the film is not played.
 TEST_F(UntrustedMediaTest, FilmOfHugePicturesIsRefusedWithinMemory) {
   if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is needed";
   if (UnderAddressSanitizer())
@@ -180,6 +183,8 @@ TEST_F(UntrustedMediaTest, FilmOfHugePicturesIsRefusedWithinMemory) {
               {folder, "--show", "1", "--out", Out("huge.mp4"), "--size", "640x360", "--quiet"},
               kExportAddressSpaceKb);
   EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+  EXPECT_TRUE(exported.err.contains("warning: huge.avi")) << exported.err.toStdString();
+  EXPECT_TRUE(exported.err.contains(reason)) << exported.err.toStdString();
   EXPECT_TRUE(QFile::exists(Out("huge.mp4")));
 
   const ProgramRun rendered = RunTool(

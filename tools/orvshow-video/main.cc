@@ -182,8 +182,14 @@ int main(int argc, char** argv) {
       // A fresh settings file: effects on, as a show's author meant them.
       exporter.set_effects(true);
     }
-    for (const std::string& w : exporter.warnings())
-      std::fprintf(stderr, "%s: warning: %s\n", kName, w.c_str());
+    // Warnings come from the check before the export and from the media it
+    // meets on the way; each is printed once.
+    size_t warned = 0;
+    auto print_warnings = [&] {
+      for (; warned < exporter.warnings().size(); ++warned)
+        std::fprintf(stderr, "%s: warning: %s\n", kName, exporter.warnings()[warned].c_str());
+    };
+    print_warnings();
     if (status == kExportOk && g_interrupted) {
       status = kExportFailed;
       error = "cancelled";
@@ -219,6 +225,7 @@ int main(int argc, char** argv) {
           },
           &error);
       if (bar) std::fputc('\n', stderr);
+      print_warnings();
       if (status == kExportOk && !quiet)
         std::fprintf(stderr, "%s: %s: %.2f s of show in %.2f s (%lld frames)\n", kName,
                      request.out.c_str(), exporter.played_ms() / 1000.0, elapsed.elapsed() / 1000.0,
