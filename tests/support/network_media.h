@@ -120,6 +120,7 @@ class LoopbackListener {
 struct NetworkMedium {
   const char* kind;
   std::string (*make)(uint16_t port);
+  bool kind_in_reason;  // the refusal names the kind
 };
 
 inline std::string Host(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
@@ -179,10 +180,11 @@ inline std::string ReferenceMovie(uint16_t port) {
 }
 
 inline const std::vector<NetworkMedium>& NetworkMedia() {
-  static const std::vector<NetworkMedium> media = {{"HLS playlist", HlsPlaylist},
-                                                   {"DASH manifest", DashManifest},
-                                                   {"SDP session", SdpSession},
-                                                   {"QuickTime reference movie", ReferenceMovie}};
+  static const std::vector<NetworkMedium> media = {
+      {"HLS playlist", HlsPlaylist, true},
+      {"DASH manifest", DashManifest, true},
+      {"SDP session description", SdpSession, true},
+      {"QuickTime reference movie", ReferenceMovie, false}};
   return media;
 }
 

@@ -152,9 +152,49 @@ GstPadProbeReturn OnDownstreamEvent(GstPad* pad, GstPadProbeInfo* info, gpointer
   return GST_PAD_PROBE_HANDLED;
 }
 
+// --- The reason a network medium is not played ------------------------------
+
+// Kinds of file that only name media elsewhere; the demuxers that would
+// fetch them are gone, so the pipeline would only say a plug-in is missing.
+const char* NetworkKind(const GstCaps* caps) {
+  if (caps == nullptr || gst_caps_get_size(caps) == 0) return nullptr;
+  const char* type = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+  static constexpr struct {
+    const char* type;
+    const char* kind;
+  } kKinds[] = {{"application/x-hls", "an HLS playlist"},
+                {"application/dash+xml", "a DASH manifest"},
+                {"application/vnd.ms-sstr+xml", "a Smooth Streaming manifest"},
+                {"application/sdp", "an SDP session description"},
+                {"text/uri-list", "a list of addresses"}};
+  for (const auto& k : kKinds)
+    if (std::strcmp(type, k.type) == 0) return k.kind;
+  return nullptr;
+}
+
+// Runs before the decoding bin's own handler (connected when the type finder
+// is made, before the bin connects its own), so this error is the first.
+void OnHaveType(GstElement* typefind, guint, GstCaps* caps, gpointer) {
+  const char* kind = NetworkKind(caps);
+  if (kind == nullptr) return;
+  GError* error = g_error_new(GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE,
+                              "the file is %s, which names media on the network: not played", kind);
+  gst_element_post_message(typefind,
+                           gst_message_new_error(GST_OBJECT(typefind), error, "refused unread"));
+  g_error_free(error);
+}
+
+bool IsTypeFinder(GstElement* element) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  return factory != nullptr &&
+         std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "typefind") == 0;
+}
+
 // The tracing hook sees every pad of every element the process makes,
 // Qt Multimedia's own included.
-void OnElementAddPad(GObject*, GstClockTime, GstElement*, GstPad* pad) {
+void OnElementAddPad(GObject*, GstClockTime, GstElement* element, GstPad* pad) {
+  if (GST_PAD_IS_SRC(pad) && IsTypeFinder(element))
+    g_signal_connect(element, "have-type", G_CALLBACK(OnHaveType), nullptr);
   gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnDownstreamEvent, nullptr, nullptr);
 }
 

@@ -52,6 +52,10 @@ TEST(LocalMediaGuard, NetworkMediaAreUnplayableAndReachNothing) {
       const ProbeResult probed = ProbeMedia(path);
       EXPECT_FALSE(probed.playable);
       EXPECT_FALSE(probed.error.isEmpty());
+      if (medium.kind_in_reason) {
+        EXPECT_TRUE(probed.error.contains(QLatin1String(medium.kind)))
+            << probed.error.toStdString();
+      }
 
       MediaPlayer player;
       player.setLoadTimeoutMs(3000);
@@ -60,7 +64,10 @@ TEST(LocalMediaGuard, NetworkMediaAreUnplayableAndReachNothing) {
       player.play();
       Spin(300);
       EXPECT_FALSE(loaded && player.playState() == PlayState::Playing && errors.isEmpty());
-      EXPECT_FALSE(errors.isEmpty());
+      ASSERT_FALSE(errors.isEmpty());
+      if (medium.kind_in_reason) {
+        EXPECT_TRUE(errors[0][0].toString().contains(medium.kind));
+      }
     }
     Spin(700);
     EXPECT_EQ(listener.reached(), 0) << "first request: " << listener.first_request();
