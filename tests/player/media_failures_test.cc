@@ -43,5 +43,22 @@ TEST_F(MediaFailureLogTest, DebugModeAddsTheDetails) {
   EXPECT_EQ(lines[1], "Cannot show the text \"/set/SOURCE/t.rtf\": not found in the media folder");
 }
 
+// The observer (the export's warnings) hears each first report with its
+// details, in debug mode or not.
+TEST_F(MediaFailureLogTest, TheObserverHearsEachFirstReportWithItsDetails) {
+  std::vector<std::string> heard;
+  log.set_observer([&](std::string_view kind, const std::string& file, std::string_view reason,
+                       const std::string& details) {
+    heard.push_back(std::string(kind) + "|" + file + "|" + std::string(reason) + "|" + details);
+  });
+  log.Report("video or sound", "/set/SOURCE/x.avi", "cannot be played", "an HLS playlist");
+  log.Report("video or sound", "/set/SOURCE/x.avi", "cannot be played", "an HLS playlist");
+  log.Report("music", "/set/SOURCE/m.wav", "cannot be played");
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "video or sound|/set/SOURCE/x.avi|cannot be played|an HLS playlist",
+                       "music|/set/SOURCE/m.wav|cannot be played|"}));
+  EXPECT_EQ(lines.size(), 2u);
+}
+
 }  // namespace
 }  // namespace orv::player
