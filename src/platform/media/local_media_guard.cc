@@ -30,6 +30,9 @@ constexpr const char* kRefusedNames[] = {
 
 bool ReachesOut(GstElementFactory* factory) {
   const char* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+  // The export writes its video through a descriptor it created itself; a
+  // sink is never plugged because of what a file holds.
+  if (std::strcmp(name, "fdsink") == 0) return false;
   for (const char* refused : kRefusedNames)
     if (std::strcmp(name, refused) == 0) return true;
   const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
