@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -50,10 +51,31 @@ const char kSessionDescription[] =
     "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=none\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
     "m=video 5004 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
 
-// A playlist naming a piece beside it that is not there: the backend takes
-// it for a stream and waits for the piece until the load's watchdog.
+// A playlist naming a piece beside it that is not there: playlists are
+// refused (they may name places on the network), so the load fails at once.
 const char kMissingPieces[] =
     "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nmissing-piece.ts\n#EXT-X-ENDLIST\n";
+
+// An MPEG transport stream whose program table names a stream that never
+// comes, followed by 4 GB of nothing (a sparse file): the demuxer searches
+// it for packets, so the load takes a long time.
+void WriteStallingStream(const QString& path) {
+  constexpr unsigned char kProgramTable[] = {0x47, 0x40, 0x00, 0x10, 0x00, 0x00, 0xB0,
+                                             0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00,
+                                             0x01, 0xE1, 0x00, 0xE8, 0xF9, 0x5E, 0x7D};
+  QByteArray table(reinterpret_cast<const char*>(kProgramTable), sizeof kProgramTable);
+  table.append(188 - table.size(), '\xff');
+  // Empty packets after it, so that the file is found to be a transport stream.
+  QByteArray empty(188, '\0');
+  empty[0] = 0x47;
+  empty[1] = 0x1F;
+  empty[2] = char(0xFF);
+  empty[3] = 0x10;
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  for (int i = 0; i < 4; ++i) f.write(table + empty.repeated(50));
+  ASSERT_TRUE(f.resize(qint64(4) << 30));
+}
 
 class FailingFilmsTest : public ::testing::Test {
  protected:
@@ -101,12 +123,14 @@ TEST_F(FailingFilmsTest, EscAnswersAtOnceWhileEveryFilmOfALoopingShowFails) {
     const char* name;
     const char* file;
     std::string bytes;
+    bool stalls = false;  // a film whose load runs until the watchdog
   };
   const std::vector<Case> cases = {
       {"a text file named .avi", "text.avi", "These are the notes of the family, not a film.\n"},
       {"an empty .avi", "empty.avi", ""},
       {"a session description named .avi", "session.avi", kSessionDescription},
       {"a playlist of missing pieces named .avi", "playlist.avi", kMissingPieces},
+      {"a transport stream whose stream never comes", "stalls.mpg", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +138,9 @@ TEST_F(FailingFilmsTest, EscAnswersAtOnceWhileEveryFilmOfALoopingShowFails) {
     set.AddMedia("p.png", PictureBytes(200, 150, Qt::red));
     set.AddMedia(c.file, c.bytes);
     const std::string film = std::string("IFileName=p.png\r\nVFileName=") + c.file;
-    frmShow& w = StartLooping(set.Write({{film, ""}, {film, ""}, {film, ""}}));
+    const std::string folder = set.Write({{film, ""}, {film, ""}, {film, ""}});
+    if (c.stalls) WriteStallingStream(QString::fromStdString(folder) + "/SOURCE/" + c.file);
+    frmShow& w = StartLooping(folder);
 
     // The keys come as a user's do, at whatever moment: the first while the
     // show steps from failure to failure (inside whatever wait it is in),
