@@ -4,6 +4,8 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 #include "export/gst_support.h"
 #include "export/video_encoder.h"
@@ -13,6 +15,11 @@ namespace {
 
 // Bound of one wait for the decoder; a local file answers in milliseconds.
 constexpr GstClockTime kPullTimeout = 10 * GST_SECOND;
+// Pieces of sound the decoder may hold ready for its reader.
+constexpr int kQueuedPieces = 8;
+// How far from the asked position a seek's landing is believed: an accurate
+// seek lands within a piece; a time farther off is the file's own.
+constexpr int64_t kLandingSlackFrames = kAudioRate;
 
 GstElement* Launch(const std::string& desc, const std::string& path, std::string* error) {
   EnsureGstreamer();
@@ -32,49 +39,126 @@ GstElement* Launch(const std::string& desc, const std::string& path, std::string
 
 }  // namespace
 
-bool DecodeSound(const std::string& path, std::vector<int16_t>* samples, std::string* error) {
-  samples->clear();
-  GstElement* pipeline = Launch(
+SoundDecoder::~SoundDecoder() { Close(); }
+
+void SoundDecoder::Close() {
+  if (pipeline_ != nullptr) {
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_object_unref(sink_);
+    gst_object_unref(pipeline_);
+    pipeline_ = sink_ = nullptr;
+  }
+  buffer_ = Samples();
+  buffer_at_ = 0;
+  ended_ = true;
+}
+
+bool SoundDecoder::Open(const std::string& path, double start_seconds, std::string* error) {
+  Close();
+  ended_ = align_ = false;
+  skip_ = silence_ = 0;
+  error_.clear();
+  start_frame_ = std::max<int64_t>(0, std::llround(start_seconds * kAudioRate));
+  // A few pieces ready at most: the decoder waits for the reader.
+  pipeline_ = Launch(
       "filesrc name=src ! decodebin ! audioconvert ! audioresample ! "
       "audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=" +
-          std::to_string(kAudioRate) + " ! appsink name=sink sync=false",
+          std::to_string(kAudioRate) + " ! appsink name=sink sync=false max-buffers=" +
+          std::to_string(kQueuedPieces) + " drop=false",
       path, error);
-  if (pipeline == nullptr) return false;
-  GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-  gst_element_set_state(pipeline, GST_STATE_PLAYING);
-  const size_t limit = static_cast<size_t>(kMaxDecodedSeconds * kAudioRate * kAudioChannels);
-  bool ok = true;
-  while (samples->size() < limit) {
-    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), kPullTimeout);
+  if (pipeline_ == nullptr) return false;
+  sink_ = gst_bin_get_by_name(GST_BIN(pipeline_), "sink");
+  if (start_frame_ > 0) {
+    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    GstState state;
+    if (gst_element_get_state(pipeline_, &state, nullptr, kPullTimeout) ==
+        GST_STATE_CHANGE_FAILURE) {
+      const std::string why = PendingError(pipeline_);
+      *error = why.empty() ? "cannot open the sound" : why;
+      Close();
+      return false;
+    }
+    // A file that cannot seek is decoded from its start and read past.
+    if (gst_element_seek_simple(
+            pipeline_, GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+            static_cast<gint64>(gst_util_uint64_scale(start_frame_, GST_SECOND, kAudioRate)))) {
+      align_ = true;
+      gst_element_get_state(pipeline_, &state, nullptr, kPullTimeout);
+    } else {
+      skip_ = start_frame_;
+    }
+  }
+  gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+  if (!Pull()) {
+    *error = error_.empty() ? "no sound" : error_;
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool SoundDecoder::Pull() {
+  buffer_.clear();
+  buffer_at_ = 0;
+  while (!ended_ && sink_ != nullptr) {
+    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), kPullTimeout);
     if (sample == nullptr) {
-      const std::string why = PendingError(pipeline);
-      if (!why.empty()) {
-        *error = why;
-        ok = false;
-      } else if (!gst_app_sink_is_eos(GST_APP_SINK(sink))) {
-        *error = "the decoder did not answer";
-        ok = false;
-      }
-      break;
+      ended_ = true;
+      const std::string why = PendingError(pipeline_);
+      if (!why.empty())
+        error_ = why;
+      else if (!gst_app_sink_is_eos(GST_APP_SINK(sink_)))
+        error_ = "the decoder did not answer";
+      return false;
     }
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
       const auto* p = reinterpret_cast<const int16_t*>(map.data);
-      samples->insert(samples->end(), p, p + map.size / sizeof(int16_t));
+      const int64_t frames = static_cast<int64_t>(map.size / (sizeof(int16_t) * kAudioChannels));
+      if (align_) {
+        // Where the seek landed, by the first piece's time.
+        align_ = false;
+        if (GST_BUFFER_PTS_IS_VALID(buffer)) {
+          const int64_t landed = static_cast<int64_t>(
+              gst_util_uint64_scale_round(GST_BUFFER_PTS(buffer), kAudioRate, GST_SECOND));
+          const int64_t off = landed - start_frame_;
+          if (off > 0 && off <= kLandingSlackFrames) silence_ = off;
+          if (off < 0 && -off <= kLandingSlackFrames) skip_ = -off;
+        }
+      }
+      const int64_t drop = std::min(skip_, frames);
+      skip_ -= drop;
+      buffer_.assign(p + drop * kAudioChannels, p + frames * kAudioChannels);
       gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
+    if (!buffer_.empty()) return true;
   }
-  if (samples->size() > limit) samples->resize(limit);
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(sink);
-  gst_object_unref(pipeline);
-  if (ok && samples->empty()) {
-    *error = "no sound";
-    ok = false;
+  return false;
+}
+
+int64_t SoundDecoder::Read(int64_t frames, Samples* out) {
+  int64_t got = 0;
+  while (got < frames) {
+    if (silence_ > 0) {
+      const int64_t n = std::min(silence_, frames - got);
+      out->insert(out->end(), static_cast<size_t>(n * kAudioChannels), int16_t{0});
+      silence_ -= n;
+      got += n;
+    } else if (buffer_at_ < buffer_.size()) {
+      const int64_t n = std::min<int64_t>(
+          frames - got, static_cast<int64_t>((buffer_.size() - buffer_at_) / kAudioChannels));
+      const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(buffer_at_);
+      out->insert(out->end(), first, first + static_cast<std::ptrdiff_t>(n * kAudioChannels));
+      buffer_at_ += static_cast<size_t>(n * kAudioChannels);
+      got += n;
+    } else if (!Pull()) {
+      break;
+    }
   }
-  return ok;
+  return got;
 }
 
 FilmDecoder::~FilmDecoder() { Close(); }

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "app/settings.h"
 #include "export/media_decoder.h"
@@ -29,6 +31,10 @@ namespace {
 constexpr int kDecodeTimeoutMs = 20000;
 // A show that runs longer than this is not exported (a broken set that never ends).
 constexpr int64_t kMaxShowMs = 24LL * 3600 * 1000;
+// Sound files this short (by their players) are held decoded whole, up to
+// this many bytes in all (6 MB a file); longer ones are streamed.
+constexpr double kHeldSeconds = 30;
+constexpr size_t kHeldBytes = 64u << 20;
 
 std::string BareName(const std::string& path) {
   const size_t cut = path.find_last_of("/\\");
@@ -49,9 +55,22 @@ class ShowExporter::Impl : public media::PlaybackRecorder {
   // Time line: sample 0 is the first picture's moment.
   int64_t t0 = 0;
   bool started = false;
-  SoundMix mix;
-  std::map<std::string, std::shared_ptr<const Samples>> sounds;
+  SoundMix mix{[](const std::string& path, double seconds, std::string* error) {
+    auto decoder = std::make_unique<SoundDecoder>();
+    return decoder->Open(path, seconds, error) ? std::move(decoder) : nullptr;
+  }};
   std::map<media::MediaPlayer*, int> playing;  // player -> stretch
+  // Short files held decoded whole, shared by their stretches (a sound
+  // repeated many times is decoded once), the least used given up first.
+  struct Held {
+    std::shared_ptr<const Samples> samples;
+    uint64_t used = 0;
+  };
+  std::map<std::string, Held> held;
+  size_t held_bytes = 0;
+  uint64_t uses = 0;
+  std::set<std::string> longer;  // files longer than their players said: streamed
+  std::set<std::string> silent;  // files without a sound that can be decoded
   std::vector<std::string>* warnings = nullptr;
 
   // The film on screen.
@@ -61,26 +80,60 @@ class ShowExporter::Impl : public media::PlaybackRecorder {
 
   int64_t SampleAt(int64_t ms) const { return (ms - t0) * kAudioRate / 1000; }
 
-  std::shared_ptr<const Samples> Sound(const std::string& path) {
-    auto it = sounds.find(path);
-    if (it != sounds.end()) return it->second;
-    auto samples = std::make_shared<Samples>();
-    std::string error;
-    if (!DecodeSound(path, samples.get(), &error)) {
-      samples.reset();
-      // A film without a sound track is silent, not a fault.
-      if (error != "no sound")
-        warnings->push_back(BareName(path) + ": no sound decoded (" + error + ")");
+  void NoSound(const std::string& path, const std::string& error) {
+    if (!silent.insert(path).second) return;
+    // A film without a sound track is silent, not a fault.
+    if (error != "no sound")
+      warnings->push_back(BareName(path) + ": no sound decoded (" + error + ")");
+  }
+
+  // The whole sound of `path` when its player says it is short; else null
+  // (it is streamed).
+  std::shared_ptr<const Samples> HeldSound(const std::string& path, double seconds) {
+    auto it = held.find(path);
+    if (it != held.end()) {
+      it->second.used = ++uses;
+      return it->second.samples;
     }
-    sounds[path] = samples;
+    if (seconds <= 0 || seconds > kHeldSeconds || longer.count(path) != 0) return nullptr;
+    SoundDecoder decoder;
+    std::string error;
+    if (!decoder.Open(path, 0, &error)) {
+      NoSound(path, error);
+      return nullptr;
+    }
+    auto samples = std::make_shared<Samples>();
+    const int64_t most = static_cast<int64_t>(kHeldSeconds * kAudioRate);
+    if (decoder.Read(most + 1, samples.get()) > most) {
+      longer.insert(path);
+      return nullptr;
+    }
+    if (!decoder.error().empty()) {
+      NoSound(path, decoder.error());
+      return nullptr;
+    }
+    const size_t bytes = samples->size() * sizeof(int16_t);
+    while (!held.empty() && held_bytes + bytes > kHeldBytes) {
+      auto least = std::min_element(held.begin(), held.end(), [](const auto& a, const auto& b) {
+        return a.second.used < b.second.used;
+      });
+      held_bytes -= least->second.samples->size() * sizeof(int16_t);
+      held.erase(least);
+    }
+    held[path] = {samples, ++uses};
+    held_bytes += bytes;
     return samples;
   }
 
   void Started(media::MediaPlayer* player, double media_seconds) override {
     const std::string path = player->fileName().toStdString();
     const int64_t at = std::max<int64_t>(0, SampleAt(clock.NowMs()));
-    if (auto sound = Sound(path))
-      playing[player] = mix.Begin(sound, media_seconds, player->volume(), at);
+    if (silent.count(path) == 0) {
+      if (auto sound = HeldSound(path, player->duration()))
+        playing[player] = mix.Begin(sound, media_seconds, player->volume(), at);
+      else if (silent.count(path) == 0)
+        playing[player] = mix.Begin(path, media_seconds, player->volume(), at);
+    }
     if (player == window->oleWM && player->hasVideo()) {
       std::string error;
       film_on = film.Open(path, media_seconds, &error);
@@ -290,6 +343,7 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
     // Sound up to this moment is final.
     const int64_t audio_to = n * kAudioRate / request_.fps;
     m.mix.Mix(audio_done, audio_to, &samples);
+    for (const SoundFailure& f : m.mix.TakeFailures()) m.NoSound(f.path, f.error);
     if (!encoder.PushAudio(samples, &why)) return fail("cannot write " + request_.out + ": " + why);
     audio_done = audio_to;
     m.mix.Drop(audio_done);

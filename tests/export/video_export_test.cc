@@ -16,13 +16,25 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "render_test_set.h"
+
+// AddressSanitizer reserves terabytes of address space: no address-space
+// limit can be set on a child under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN 1
+#endif
+#endif
 
 namespace orv::video {
 namespace {
@@ -430,6 +442,89 @@ TEST_F(VideoExportTest, AWriteThatFailsMidwayIsAnErrorAndLeavesNoFile) {
   const QStringList left =
       QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString() << " " << QFileInfo(out).size();
+}
+
+// Sound files of half an hour (a few hundred KB of FLAC each, silence but
+// for two 2 s tones: at 0 s, and at half the level at 1500 s), a different
+// one named by every frame of a short show. The export decodes only what
+// the show plays of each, so it stays within an address space far below
+// what the decoded files would take (31 minutes are 340 MB at 48 kHz
+// stereo), and each frame's tone is there: from the file's start, or from
+// 1500 s for a fragment.
+TEST_F(VideoExportTest, LongSoundFilesAreDecodedOnlyAsFarAsTheShowPlaysThem) {
+  const QString bomb = Out("bomb.flac");
+  const ProgramRun made = RunProgram(
+      "ffmpeg", {"-v",
+                 "error",
+                 "-y",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "sine=frequency=440:duration=2:sample_rate=44100",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "anullsrc=r=44100:cl=mono:d=1498",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "sine=frequency=440:duration=2:sample_rate=44100",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "anullsrc=r=44100:cl=mono:d=358",
+                 "-filter_complex",
+                 "[2]volume=0.5[b];[0][1][b][3]concat=n=4:v=0:a=1,aformat=channel_layouts=stereo",
+                 "-c:a",
+                 "flac",
+                 bomb});
+  ASSERT_EQ(made.status, 0) << made.err.toStdString();
+  QFile f(bomb);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const std::string bytes = f.readAll().toStdString();
+  ASSERT_LT(bytes.size(), 1000000u);
+  constexpr int kFiles = 12;
+  constexpr int kDelayMs = 500;
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  std::vector<RenderTestSet::Frame> frames;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".flac";
+    set.AddMedia(name, bytes);
+    frames.push_back({"IFileName=red.png\r\nDelayShow=" + std::to_string(kDelayMs) +
+                      "\r\nSoundOn=Yes\r\nAFileName=" + name + "\r\nSoundValue=0" +
+                      (i % 2 ? "\r\nAFrame=1500,1502" : "")});
+  }
+  const QString folder = QString::fromStdString(set.Write(frames));
+  const QString video = Out("bombs.mp4");
+  const QStringList args = {folder, "--show", "1", "--out", video, "--size", "640x360", "--quiet"};
+#ifdef ORV_ASAN
+  std::printf("AddressSanitizer build: the export runs without its address-space limit\n");
+  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, args);
+#else
+  // A small export takes some 900 MB of address space (Qt, GStreamer, the
+  // encoder's threads: 8 MB of stack each, more with more processors) when
+  // malloc keeps to two arenas; the decoded files would take 4 GB more.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("MALLOC_ARENA_MAX", "2");
+  const int limit_kb = 1500 * 1024 + 16 * 1024 * QThread::idealThreadCount();
+  const ProgramRun r =
+      RunProgram("/bin/sh",
+                 QStringList{"-c", QString("ulimit -v %1 && exec \"$0\" \"$@\"").arg(limit_kb),
+                             ORV_VIDEO_TOOL} +
+                     args,
+                 env);
+#endif
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("warning")) << r.err.toStdString();
+  const double step = (kDelayMs + 50) / 1000.0;
+  EXPECT_NEAR(FfProbe(video).duration, kFiles * step - 0.05, 3 * kFrameS);
+  const std::vector<float> s = Sound(video, dir.path());
+  // lavfi's sine (amplitude 1/8) in both channels at -3 dB.
+  const double tone = 0.125 / 2;
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_NEAR(Rms(s, i * step + 0.3, i * step + 0.5), i % 2 ? tone / 2 : tone, 0.005)
+        << "frame " << i + 1;
 }
 
 // Ctrl+C in the middle leaves neither the video nor its temporary file.
