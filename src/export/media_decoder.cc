@@ -15,11 +15,15 @@ namespace {
 
 // Bound of one wait for the decoder; a local file answers in milliseconds.
 constexpr GstClockTime kPullTimeout = 10 * GST_SECOND;
+constexpr GstClockTime kPullStep = 50 * GST_MSECOND;
 // Pieces of sound the decoder may hold ready for its reader.
 constexpr int kQueuedPieces = 8;
 // How far from the asked position a seek's landing is believed: an accurate
 // seek lands within a piece; a time farther off is the file's own.
 constexpr int64_t kLandingSlackFrames = kAudioRate;
+// Seeks go to multiples of 40 ms: a whole number of samples at every usual
+// rate (8, 11.025, 16, 22.05, 32, 44.1, 48, 96 kHz).
+constexpr int64_t kSeekGrid = kAudioRate / 25;
 
 GstElement* Launch(const std::string& desc, const std::string& path, std::string* error) {
   EnsureGstreamer();
@@ -78,12 +82,19 @@ bool SoundDecoder::Open(const std::string& path, double start_seconds, std::stri
       Close();
       return false;
     }
-    // A file that cannot seek is decoded from its start and read past.
+    // The seek goes to a moment a little before, on a grid where the
+    // resampler takes up the phase it has when the file is read from its
+    // start, and what lies between is read past: the samples are those of
+    // the whole file read from the start. A file that cannot seek is read
+    // past from its start.
+    const int64_t seek_frame =
+        std::max<int64_t>(0, start_frame_ / kSeekGrid * kSeekGrid - kSeekGrid);
     if (gst_element_seek_simple(
             pipeline_, GST_FORMAT_TIME,
             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-            static_cast<gint64>(gst_util_uint64_scale(start_frame_, GST_SECOND, kAudioRate)))) {
+            static_cast<gint64>(gst_util_uint64_scale(seek_frame, GST_SECOND, kAudioRate)))) {
       align_ = true;
+      skip_ = start_frame_ - seek_frame;
       gst_element_get_state(pipeline_, &state, nullptr, kPullTimeout);
     } else {
       skip_ = start_frame_;
@@ -102,10 +113,17 @@ bool SoundDecoder::Pull() {
   buffer_.clear();
   buffer_at_ = 0;
   while (!ended_ && sink_ != nullptr) {
-    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), kPullTimeout);
+    // Waited for in short steps: an error on the bus ends the wait at once.
+    GstSample* sample = nullptr;
+    std::string why;
+    for (GstClockTime waited = 0; sample == nullptr && why.empty() && waited < kPullTimeout &&
+                                  !gst_app_sink_is_eos(GST_APP_SINK(sink_));
+         waited += kPullStep) {
+      sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), kPullStep);
+      if (sample == nullptr) why = PendingError(pipeline_);
+    }
     if (sample == nullptr) {
       ended_ = true;
-      const std::string why = PendingError(pipeline_);
       if (!why.empty())
         error_ = why;
       else if (!gst_app_sink_is_eos(GST_APP_SINK(sink_)))
@@ -124,8 +142,10 @@ bool SoundDecoder::Pull() {
           const int64_t landed = static_cast<int64_t>(
               gst_util_uint64_scale_round(GST_BUFFER_PTS(buffer), kAudioRate, GST_SECOND));
           const int64_t off = landed - start_frame_;
-          if (off > 0 && off <= kLandingSlackFrames) silence_ = off;
-          if (off < 0 && -off <= kLandingSlackFrames) skip_ = -off;
+          if (std::abs(off) <= kLandingSlackFrames) {
+            skip_ = std::max<int64_t>(0, -off);
+            silence_ = std::max<int64_t>(0, off);
+          }
         }
       }
       const int64_t drop = std::min(skip_, frames);
