@@ -28,6 +28,11 @@ QColor ColorOf(int n) { return QColor(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xF
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
+// A film, a text or a document moves the surface away (hidden, left of the window).
+bool OutOfSight(const QWidget& surface) {
+  return surface.isHidden() || surface.x() + surface.width() <= 0;
+}
+
 }  // namespace
 
 void frmShow::SetFrameBackColor(int color) {
@@ -113,6 +118,15 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   } else {
     // The same picture stays: its background, transition and grain are brought up to date.
     SetFrameBackColor(f.rnbackcolor);
+    const bool restore = OutOfSight(*LEAD);
+    if (restore) {
+      // A film, a text or a document moved the surface away: the picture comes
+      // back at the place its layout gives it (at the same size the surface
+      // paints what it holds, without decoding it again).
+      const ImageLayout layout = LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()),
+                                             shpAllow_.size(), seq_.rnwborder, seq_.rnhborder);
+      if (layout.ok) LEAD->setGeometry(layout.geometry);
+    }
     if (LEAD->PaintEffect() != seq_.rnpainteffect) LEAD->SetPaintEffect(seq_.rnpainteffect);
     if (LEAD->PaintEffect() != 1000) {
       LEAD->SetEffectDelay(delay);
@@ -120,7 +134,11 @@ void frmShow::rcimagefile_assign(const std::string& value) {
           1, static_cast<int>(base_grain * (LEAD->height() * LEAD->width() / kGrainArea))));
     }
     LEAD->show();
-    LEAD->update();
+    if (restore) {
+      LEAD->ForceRepaint();
+    } else {
+      LEAD->update();
+    }
     picture_asked_ = qfile;
   }
   // The marked region, scaled by the zoom, blinking when asked.
@@ -143,8 +161,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
 }
 
 PictureState frmShow::PictureOnScreen() {
-  if (picture_asked_.isEmpty() || LEAD->isHidden() || LEAD->x() + LEAD->width() <= 0)
-    return PictureState::kNotShown;
+  if (picture_asked_.isEmpty() || OutOfSight(*LEAD)) return PictureState::kNotShown;
   if (LEAD->WaitingForPicture()) return PictureState::kPending;
   return LEAD->Shows(picture_asked_) ? PictureState::kShown : PictureState::kNotShown;
 }

@@ -2,14 +2,20 @@
 // rectangle, the enlargement limit, the crop and the marked region.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include "app/presenter.h"
 #include "platform/imaging/image_surface.h"
 #include "platform/richtext/rich_text_surface.h"
+#include "platform/media/media_player.h"
 #include "player/frmshow.h"
 #include "player_fakes.h"
+#include "render_test_set.h"
+#include "ui/keycodes.h"
 
 namespace orv::player {
 namespace {
@@ -21,17 +27,33 @@ class ImagePresentationTest : public ::testing::Test {
     QDir().mkpath(QString::fromStdString(source));
     QImage(400, 300, QImage::Format_RGB32).save(QString::fromStdString(source + "p400.png"));
   }
-  // Starts a manual show of these frames and returns the window.
-  frmShow& Show(std::vector<testing::TestFrame> frames) {
+  // Starts a manual show of these frames (or a self-running one without
+  // loop) and returns the window; its trace goes to trace().
+  frmShow& Show(std::vector<testing::TestFrame> frames, bool self_running = false) {
     set.AddShow({1, "A", "", ""}, std::move(frames));
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
+    window->seq().set_trace_file(trace());
     window->seq().rcsourcepath = source;
     window->seq().rnidshow_assign(1);
-    window->seq().rlautorepeat = false;
+    window->seq().rlautorepeat = self_running;
+    if (self_running) window->seq().rlloopon = false;
     window->mnewmode(WindowMode::kShow);
     window->mstart();
     return *window;
+  }
+
+  std::string trace() const { return settings.folder() + "/trace.jsonl"; }
+  // The step lines of the trace, in order.
+  std::vector<QJsonObject> TraceSteps() const {
+    std::vector<QJsonObject> steps;
+    QFile f(QString::fromStdString(trace()));
+    if (!f.open(QIODevice::ReadOnly)) return steps;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+      const QJsonObject o = QJsonDocument::fromJson(line).object();
+      if (o.contains("position")) steps.push_back(o);
+    }
+    return steps;
   }
 
   testing::SettingsFixture settings;
@@ -195,6 +217,72 @@ TEST_F(ImagePresentationTest, FrameWithoutPictureKeepsThePreviousOneButShowsItsO
   EXPECT_EQ(window->seq().rcpreviousimagefile, source + "p400.png");
   EXPECT_EQ(window->InfoCaption(), "2 / 2  0.04 sec.");
   EXPECT_EQ(window->lblDescription->text(), "frame 2");
+}
+
+// A film moves the picture's surface out of sight. When the next frame names
+// the same picture, which the surface still holds decoded, the picture comes
+// back at the place a plain picture frame gives it, and the trace says so.
+TEST_F(ImagePresentationTest, PictureKeptAfterAFilmComesBackInItsPlace) {
+  const QString film = QString(ORV_SOURCE_DIR) + "/tests/platform/media/data/long.avi";
+  if (!QFile::exists(film)) GTEST_SKIP() << "the media samples are not there";
+  ASSERT_TRUE(QFile::copy(film, QString::fromStdString(source + "long.avi")));
+  const QColor gold(200, 160, 40);
+  QImage photo(400, 300, QImage::Format_RGB32);
+  photo.fill(gold);
+  ASSERT_TRUE(photo.save(QString::fromStdString(source + "photo.png")));
+  const std::string region = "40,30,200,150";
+  struct Case {
+    const char* name;
+    bool self_running;
+    std::string video, first_region, second_region;
+  };
+  const Case cases[] = {
+      // V plays the film by hand, Right goes to the same picture marked.
+      {"manual show, V then Right", false, "long.avi", "", region},
+      // The film's own frame marks a region of its picture; the next shows it whole.
+      {"manual film frame with a mark, then the same picture", false, "long.avi", region, ""},
+      // The film is missing: its frame keeps its time, the next marks its picture.
+      {"missing film in a self-running show", true, "missing.avi", "", region},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set = testing::FakeShowSet();
+    QFile::remove(QString::fromStdString(trace()));
+    testing::TestFrame with_film, same_picture;
+    with_film.recno = 1;
+    with_film.attribute = "VI";
+    with_film.video = c.video;
+    with_film.image = "photo.png";
+    with_film.region = c.first_region;
+    with_film.type_frame = c.first_region.empty() ? "" : "1";
+    same_picture.recno = 2;
+    same_picture.delay = 5000;
+    same_picture.image = "photo.png";
+    same_picture.region = c.second_region;
+    same_picture.type_frame = c.second_region.empty() ? "" : "1";
+    frmShow& w = Show({with_film, same_picture}, c.self_running);
+    if (!c.self_running) {
+      ASSERT_TRUE(w.LEAD->isVisible());  // a manual show shows the film frame's picture
+      w.seq().KeyPress('v', 0);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.MediaPlaying(); }, 5000));
+      EXPECT_FALSE(w.LEAD->isVisible());
+      w.seq().KeyPress(ui::key::kRightArrow, 0);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !w.LEAD->WaitingForPicture() && !w.LEAD->TransitionRunning(); }, 5000));
+    EXPECT_FALSE(w.MediaPlaying());
+    // 400 x 300 fitted into 623 x 366, as any picture frame lays it out.
+    EXPECT_TRUE(w.LEAD->isVisible());
+    EXPECT_EQ(w.LEAD->geometry(), QRect(73, 5, 488, 366));
+    EXPECT_TRUE(
+        testing::AllOf(w.grab().toImage(), QRect(w.LEAD->geometry().center(), QSize(4, 4)), gold));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TraceSteps().size() >= 2; }, 2000));
+    const QJsonObject last = TraceSteps().back();
+    EXPECT_EQ(last["position"].toInt(), 2);
+    EXPECT_TRUE(last["image_presented"].toBool());
+    window.reset();
+  }
 }
 
 TEST_F(ImagePresentationTest, MissingFileChangesNothing) {
