@@ -501,6 +501,12 @@ void frmShow::mbgrsound() {
 
 void frmShow::MoveImageOutOfSight() { MoveOutOfSight(LEAD, -2 * LEAD->width()); }
 
+void frmShow::ClearPicture() {
+  StopBlink();
+  LEAD->Clear();
+  picture_asked_.clear();
+}
+
 void frmShow::HideTextAndOle() {
   MoveOutOfSight(OleRich);
   MoveOutOfSight(OLE);

@@ -195,6 +195,7 @@ class frmShow : public ui::myform, public Stage {
   // change that size. Only in panel mode.
   void PrepareFirstPicture();
   void MoveImageOutOfSight() override;
+  void ClearPicture() override;
   void HideTextAndOle() override;
   void StopBlink() override;
   void SetImageEffect(int effect) override;

@@ -138,6 +138,8 @@ void Sequencer::mstart(int start) {
   stage_->MoveBgrSoundOutOfSight();
   rlresizeon = false;
   stage_->mresizelbl();
+  // The surface comes back with the first frame, from the backdrop.
+  stage_->ClearPicture();
   rnshowpointer = 0;
   represent_pending_ = false;
   stage_->DiscardTypeAhead();

@@ -143,6 +143,9 @@ class Stage {
   virtual void FocusMediaPlayer() = 0;
 
   virtual void MoveImageOutOfSight() = 0;
+  // A show starts on the backdrop: the picture the surface kept from the show
+  // before is dropped, so nothing of it shows or starts a transition.
+  virtual void ClearPicture() = 0;
   virtual void HideTextAndOle() = 0;
   virtual void SetImageEffect(int effect) = 0;
   virtual void StopBlink() = 0;

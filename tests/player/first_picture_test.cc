@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/imaging/image_decoder.h"
 #include "platform/imaging/image_surface.h"
@@ -131,6 +132,108 @@ TEST_F(FirstPictureTest, DisplayTimeStartsWhenThePictureIsOnScreen) {
   ASSERT_EQ(second.window().LEAD->FileName().section('/', -1), "bad.png");
   EXPECT_TRUE(QTest::qWaitFor([&] { return second.window().seq().step_timer_running(); }, 10000));
   EXPECT_EQ(second.window().seq().rnshowpointer, 1);
+}
+
+// Every pixel of `image` lies between the black backdrop and `picture`
+// (a transition between them, or either of them whole).
+bool BetweenBackdropAnd(const QImage& image, QColor picture, int tolerance = 12) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (p.red() > picture.red() + tolerance || p.green() > picture.green() + tolerance ||
+          p.blue() > picture.blue() + tolerance)
+        return false;
+    }
+  return true;
+}
+
+// The surface keeps the last picture of a show when the window goes back to
+// the panel. A new Start must not show it again: the first frame comes in
+// from the backdrop, whichever show was played before.
+TEST(StartAfterAShowTest, TheFirstPictureComesInFromTheBackdropNotFromTheLastShow) {
+  testing::SettingsFixture settings;
+  RenderTestSet set;
+  set.AddMedia("blue.png", PictureBytes(400, 300, kBlue));
+  set.AddMedia("red.png", PictureBytes(400, 300, kRed));
+  // A fade of about 45 steps, 10 ms apart: well over the first 150 ms.
+  const std::string fade = "\r\nShowEffect=12000\r\nEffectDelay=10";
+  const std::string folder =
+      set.Write({{"IFileName=blue.png\r\nDelayShow=5000" + fade, "", "", 1},
+                 {"IFileName=red.png\r\nDelayShow=5000" + fade, "", "", 1},
+                 {"IFileName=blue.png\r\nDelayShow=5000" + fade, "", "", 2}});
+  struct Case {
+    const char* name;
+    int next_show;  // started after show 1 has come to its last picture and Esc
+    bool decoded;   // its first picture is decoded when Start is pressed
+  };
+  const Case cases[] = {{"another show", 2, true},
+                        {"the same show again", 1, true},
+                        {"another show, its first picture still to decode", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    render::ShowRenderer renderer;
+    std::string error;
+    ASSERT_EQ(renderer.Open(folder, 1, /*fullscreen=*/false, &error), render::kRenderOk) << error;
+    frmShow& w = renderer.window();
+    consetshow& panel = *w.ConSetShow;
+    panel.StartClicked();
+    // Right to show 1's red picture; Esc goes back to the panel.
+    w.seq().KeyPress(4, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return w.seq().rnshowpointer == 2 && w.LEAD->Shows(w.LEAD->FileName()) &&
+                 !w.LEAD->TransitionRunning();
+        },
+        10000));
+    ASSERT_EQ(w.LEAD->FileName().section('/', -1), "red.png");
+    w.seq().KeyPress(27, 0);
+    ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+    if (c.next_show != 1) {
+      const std::vector<int>& ids = panel.row_ids();
+      panel.ChooseShow(static_cast<int>(std::find(ids.begin(), ids.end(), 2) - ids.begin()));
+    }
+    w.LEAD->decoder()->WaitForIdle();
+    if (!c.decoded) w.LEAD->decoder()->Clear();
+
+    // What the surface paints, and the window over the surface's place, every 5 ms.
+    std::vector<QImage> painted, grabbed;
+    const QMetaObject::Connection paints =
+        QObject::connect(w.LEAD, &imaging::ImageSurface::Painted,
+                         [&] { painted.push_back(w.LEAD->RenderCurrent()); });
+    QTimer grabber;
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+      if (w.seq().rnmodeshow == WindowMode::kShow && w.LEAD->isVisible())
+        grabbed.push_back(w.grab(w.LEAD->geometry()).toImage());
+    });
+    grabber.start(5);
+    QElapsedTimer since_start;
+    since_start.start();
+    panel.StartClicked();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return since_start.elapsed() > 150 && w.LEAD->Shows(w.LEAD->FileName()) &&
+                 !w.LEAD->TransitionRunning();
+        },
+        10000));
+    grabber.stop();
+    QObject::disconnect(paints);
+
+    EXPECT_EQ(w.seq().rnshowpointer, 1);
+    ASSERT_FALSE(painted.empty());
+    ASSERT_FALSE(grabbed.empty());
+    const auto first_stale = [](const std::vector<QImage>& images) {
+      for (size_t i = 0; i < images.size(); ++i)
+        if (!BetweenBackdropAnd(images[i], kBlue)) return static_cast<int>(i);
+      return -1;
+    };
+    EXPECT_EQ(first_stale(painted), -1) << "of " << painted.size() << " paints";
+    EXPECT_EQ(first_stale(grabbed), -1) << "of " << grabbed.size() << " grabs";
+    // The fade runs from the backdrop: its first paint is nearer black than blue.
+    const QImage& first = painted.front();
+    EXPECT_LT(first.pixelColor(first.rect().center()).blue(), kBlue.blue() / 2);
+    EXPECT_TRUE(
+        testing::AllOf(renderer.Grab(), QRect(w.LEAD->geometry().center(), QSize(4, 4)), kBlue));
+  }
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ class NullStage : public Stage {
   void MoveBgrSoundOutOfSight() override {}
   void FocusMediaPlayer() override {}
   void MoveImageOutOfSight() override {}
+  void ClearPicture() override {}
   void HideTextAndOle() override {}
   void SetImageEffect(int) override {}
   void StopBlink() override {}

@@ -188,6 +188,22 @@ void ImageSurface::ForceRepaint() {
   }
 }
 
+void ImageSurface::Clear() {
+  step_timer_.stop();
+  ReleaseOldPlace();
+  file_.clear();
+  waiting_ = false;  // a decode still on its way is ignored when it comes
+  pending_key_ = DecodeKey();
+  shown_key_ = DecodeKey();
+  shown_picture_ = QImage();
+  from_frame_ = QImage();
+  to_frame_ = QImage();
+  step_ = steps_ = 0;
+  shown_place_ = QRect();
+  rubber_band_visible_ = false;
+  update();
+}
+
 void ImageSurface::OnDecoded(const DecodeKey& key, const QImage& image) {
   if (!waiting_ || !(key == pending_key_)) return;
   waiting_ = false;

@@ -75,6 +75,10 @@ class ImageSurface : public QWidget {
   // yet on screen, else repaints what is there.
   void ForceRepaint();
 
+  // Drops the picture shown, the one asked for and a running transition: the
+  // surface shows its background, and the next picture comes in from it.
+  void Clear();
+
   void SetBackColor(const QColor& color);
   QColor BackColor() const { return back_color_; }
 
