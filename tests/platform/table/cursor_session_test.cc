@@ -398,7 +398,10 @@ TEST_P(OtherHandle, RecordsAppendedThroughItShowAtTopAndBottom) {
   EXPECT_EQ(v, Value::text("new ")) << "a change through another handle reads after GO TOP";
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadOnlyOrNot, OtherHandle, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ReadOnlyOrNot, OtherHandle, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ReadOnly" : "ReadWrite");
+                         });
 
 TEST(Session, ReadOnlyAndExclusiveOpens) {
   ScratchDir dir;
