@@ -1,6 +1,7 @@
 #include "player/consetshow.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QShortcut>
 #include <QStyle>
 
@@ -15,6 +16,8 @@
 #include "player/video_export_panel.h"
 #include "show/property_string.h"
 #include "locale/lookup.h"
+#include "platform/os/os.h"
+#include "ui/file_name_incrementer.h"
 #include "ui/file_picker.h"
 #include "ui/pause.h"
 
@@ -132,19 +135,34 @@ void consetshow::ExportVideoClicked() {
   ShowEntry show;
   std::string name = "show";
   if (showset_->CurrentShow(&show) && !show.name.empty()) name = show.name;
-  ui::GetFileArgs args;
-  args.extensions = "mp4";
-  args.descriptions = "Video";
-  args.save = true;
-  args.title = locale::I("Export video");
-  args.default_name = name + ".mp4";
-  const std::string out = ui::getfileX(args);
-  if (out.empty()) return;
+  // Not the set's folder: a set is often read-only (a disc, a received copy).
+  const std::string start = VideoStartFolder();
+  app::FileRequest request;
+  request.save = true;
+  request.title = locale::I("Export video");
+  request.filter = ui::FileFilterList("mp4", "Video");
+  request.filter_index = 2;  // the video entry, not all files
+  request.start_folder = os::WithSeparator(start);
+  const std::string proposal = ui::NextFreeFileName(request.start_folder + VideoFileNameFor(name));
+  request.default_name = proposal.substr(request.start_folder.size());
+  const std::string chosen = app::presenter().ChooseFile(request);
+  if (chosen.empty()) return;
+  const std::string out = WithVideoExtension(chosen);
+  if (out != chosen && QFileInfo::exists(QString::fromStdString(out))) {
+    // The dialog asked about the name as typed, not about this one.
+    app::MessageRequest ask;
+    ask.title = locale::I("Export video");
+    ask.text = out + "\r" + locale::I("This file exists already. Replace it?");
+    ask.type = app::mb::kYesNo | app::mb::kIconQuestion | app::mb::kDefault2;
+    if (app::presenter().Message(ask) != app::mb::kIdYes) return;
+  }
+  RememberVideoFolder(out);
   auto* job = new VideoExportJob(this);
-  connect(job, &VideoExportJob::finished, this, [job](bool ok, const QString& message) {
+  connect(job, &VideoExportJob::finished, this, [job, out](bool ok, const QString& message) {
     app::MessageRequest m;
     m.title = locale::I("Export video");
-    m.text = ok ? locale::I("The video is written.") : message.toStdString();
+    // Where the file is: it need not be where the set is.
+    m.text = ok ? locale::I("The video is written.") + "\r" + out : message.toStdString();
     job->deleteLater();
     app::presenter().Message(m);
   });

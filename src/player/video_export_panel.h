@@ -4,16 +4,17 @@
 // process of its own (the export needs a window of the video's size that
 // the user must not see), shows its progress in a progress window with
 // Cancel and reports the result. The panel stays responsive meanwhile: the
-// window only polls the process. Cancel stops the export, which removes
-// its file.
+// window only polls the process. While the window asks whether to cancel,
+// the export is held (the process stopped where the system can, and its
+// end not acted on until the answer); Yes stops it and leaves no file.
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
-#include <memory>
 #include <string>
 
 namespace orv::ui {
@@ -26,6 +27,21 @@ namespace orv::player {
 // program, else in the build tree's tools folder, else on the PATH. Empty
 // when none is found.
 std::string FindVideoTool();
+
+// The name the file picker proposes for the video of a show: the show's
+// name with the characters that no file name may hold replaced, ending in
+// ".mp4" (kept as written when the name ends so already, in any case);
+// "show.mp4" for a name that leaves nothing.
+std::string VideoFileNameFor(const std::string& show_name);
+// The chosen file with ".mp4" added when its name does not end so (in any
+// case): the tool writes MP4 whatever the name says.
+std::string WithVideoExtension(const std::string& chosen);
+// Where the file picker starts: the folder of the last video chosen in
+// this run, else the user's videos folder (made when missing), else the
+// home folder.
+std::string VideoStartFolder();
+// Remembers the folder of a chosen video for VideoStartFolder.
+void RememberVideoFolder(const std::string& chosen);
 
 class VideoExportJob : public QObject {
   Q_OBJECT
@@ -42,6 +58,12 @@ class VideoExportJob : public QObject {
   // Stops the export (as Cancel does).
   void Cancel();
   int permille() const { return permille_; }
+  // The progress window while there is one (nullptr after the end).
+  ui::mythermometer_abort* window() const;
+  // The tool's process id while it runs, else 0.
+  qint64 process_id() const { return running() ? process_.processId() : 0; }
+  // The window's question is open: the export is held.
+  bool held() const { return held_; }
 
  signals:
   // The export ended: ok, and the tool's last message when it failed.
@@ -51,14 +73,35 @@ class VideoExportJob : public QObject {
   void OnOutput();
   void OnPoll();
   void OnFinished(int code, QProcess::ExitStatus status);
+  void OnCancelAsked();
+  void OnCancelAnswered(bool yes);
+  // Stops the tool (it removes its unfinished file on SIGTERM).
+  void Terminate();
+  void Resume();
+  // Reports the end, once the tool has ended and no question is open.
+  void Finish();
+  // The files this export left: the tool's temporary ones, and the target
+  // when the export wrote it.
+  void RemoveLeftovers(bool with_target);
 
   QProcess process_;
   QTimer poll_;
-  std::unique_ptr<ui::mythermometer_abort> window_;
+  QPointer<ui::mythermometer_abort> window_;
   QByteArray pending_;
   int permille_ = 0;
   bool cancelled_ = false;
+  bool held_ = false;    // the question is open
+  bool paused_ = false;  // the tool is stopped
+  bool ended_ = false;   // the tool has ended; ok_ and message_ say how
+  bool reported_ = false;
+  bool ok_ = false;
+  QString message_;
+  qint64 pid_ = 0;
   std::string out_;
+  // The target as it was before the export, to know whether it wrote it.
+  bool target_existed_ = false;
+  QDateTime target_time_;
+  qint64 target_size_ = 0;
 };
 
 }  // namespace orv::player

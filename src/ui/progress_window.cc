@@ -219,14 +219,40 @@ bool mythermometer_abort::Init() {
 }
 
 void mythermometer_abort::CancelClicked() {
+  if (asking_ || display_.rlabort) return;
+  const Busy busy(this);
   // The whole sentence, noun included, is the key looked up for translation.
   const std::string question =
       locale::I("Are you sure that you want to cancel this " + display_.rccancelwhat + "?");
+  asking_ = true;
+  emit cancelAsked();
   const int answer = MessageBox2(question, locale::I("Interrupted"), app::mb::kYesNo);
-  if (answer != app::mb::kIdYes) return;
-  display_.rlabort = true;
-  label1->setText(Q(locale::I("Cancelling...")));
-  SetTaskText(label2, QString());
+  asking_ = false;
+  const bool yes = answer == app::mb::kIdYes;
+  if (yes) {
+    display_.rlabort = true;
+    label1->setText(Q(locale::I("Cancelling...")));
+    SetTaskText(label2, QString());
+  }
+  emit cancelAnswered(yes);
+}
+
+void mythermometer_abort::ReleaseWhenIdle() {
+  hide();
+  if (busy_ > 0) {
+    release_pending_ = true;
+    return;
+  }
+  deleteLater();
+}
+
+mythermometer_abort::Busy::~Busy() {
+  // The last running call of a released window lets it go; deleted later,
+  // as the calls' callers may still be on their way out.
+  if (--w_->busy_ == 0 && w_->release_pending_) {
+    w_->release_pending_ = false;
+    w_->deleteLater();
+  }
 }
 
 bool mythermometer_abort::misabort() {
@@ -238,6 +264,7 @@ bool mythermometer_abort::misabort() {
 }
 
 bool mythermometer_abort::Report(const std::string& task, int progress) {
+  const Busy busy(this);
   mupdate(task, progress);
   return !misabort();
 }

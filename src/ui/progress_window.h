@@ -97,12 +97,42 @@ class mythermometer_abort : public mythermometer, public ProgressSink {
 
   mycommandbutton* cmdCancelThermometer;
 
-  // The click of Cancel: asks whether to cancel; Yes sets rlabort.
+  // The click of Cancel: asks whether to cancel; Yes sets rlabort. Ignored
+  // while the question is open or after a Yes.
   void CancelClicked();
   // Clicks Cancel when a mouse button is down over it; then answers rlabort.
   bool misabort();
   // mupdate, then misabort: false once the user confirmed cancelling.
   bool Report(const std::string& task, int progress) override;
+
+  // The question of CancelClicked is open.
+  bool asking() const { return asking_; }
+  // Hides the window and deletes it once none of its calls runs any more
+  // (its question may be open, with the event loop running under it); the
+  // caller lets go of the window.
+  void ReleaseWhenIdle();
+
+ signals:
+  // Around the question: work running apart from the window (a process)
+  // holds still while it is open, and learns the answer.
+  void cancelAsked();
+  void cancelAnswered(bool yes);
+
+ private:
+  // Counts the calls of the window that are running, for ReleaseWhenIdle.
+  class Busy {
+   public:
+    explicit Busy(mythermometer_abort* w) : w_(w) { ++w_->busy_; }
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    mythermometer_abort* w_;
+  };
+  int busy_ = 0;
+  bool asking_ = false;
+  bool release_pending_ = false;
 };
 
 class mythermometer4 : public QWidget, public ProgressSink {

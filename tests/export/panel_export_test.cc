@@ -6,11 +6,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <functional>
 
 #include "app/presenter.h"
 #include "player/consetshow.h"
@@ -19,6 +25,7 @@
 #include "player_fakes.h"
 #include "render_test_set.h"
 #include "render/window_render.h"
+#include "ui/progress_window.h"
 
 namespace orv::player {
 namespace {
@@ -26,12 +33,44 @@ namespace {
 using testing::PictureBytes;
 using testing::RenderTestSet;
 
+// Answers the progress window's question as a person does: a while after
+// it opens, with the event loop running under the box as under a real one.
+class AskingPresenter : public app::ScriptedPresenter {
+ public:
+  std::function<void()> while_asking;
+  int Message(const app::MessageRequest& request) override {
+    if (request.text.rfind("Are you sure", 0) == 0 && while_asking) while_asking();
+    return ScriptedPresenter::Message(request);
+  }
+};
+
+// The files in a folder, hidden ones included.
+QStringList FilesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The process is stopped (Linux's "T" state); true where that cannot be seen.
+bool ProcessStopped(qint64 pid) {
+#ifdef __linux__
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const int close = line.lastIndexOf(')');
+  return close > 0 && line.size() > close + 2 && line[close + 2] == 'T';
+#else
+  (void)pid;
+  return true;
+#endif
+}
+
 class PanelExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qputenv("ORVSHOW_VIDEO_TOOL", ORV_VIDEO_TOOL);
     set.AddMedia("red.png", PictureBytes(320, 180, QColor(220, 30, 30)));
-    folder = set.Write({{"IFileName=red.png\r\nDelayShow=" + std::to_string(delay_ms), "Red", ""}});
+    const RenderTestSet::Frame frame{"IFileName=red.png\r\nDelayShow=" + std::to_string(delay_ms),
+                                     "Red", ""};
+    folder = set.Write(std::vector<RenderTestSet::Frame>(frames, frame));
     std::string error;
     ASSERT_EQ(renderer.Open(folder, 1, false, &error), render::kRenderOk) << error;
     previous = app::install_presenter(&presenter);
@@ -51,12 +90,25 @@ class PanelExportTest : public ::testing::Test {
     return ticks;
   }
 
+  // Runs an event loop of its own, as a modal box does, until `done` or `ms`.
+  static void RunAsABox(const std::function<bool()>& done, int ms) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+      if (done()) loop.quit();
+    });
+    check.start(20);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
   int delay_ms = 1000;
+  int frames = 1;
   testing::SettingsFixture settings;
   RenderTestSet set;
   std::string folder;
   render::ShowRenderer renderer;
-  app::ScriptedPresenter presenter;
+  AskingPresenter presenter;
   app::Presenter* previous = nullptr;
   QTemporaryDir out_dir;
 };
@@ -99,6 +151,142 @@ TEST_F(PanelExportTest, CancelStopsTheExportAndLeavesNoFile) {
   EXPECT_FALSE(ok);
   EXPECT_TRUE(
       QDir(out_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A show long enough to be cancelled while its export runs.
+class PanelExportCancelTest : public PanelExportTest {
+ protected:
+  // The tool's progress counts the show's frames.
+  PanelExportCancelTest() { frames = 40; }
+
+  // Starts the export and waits until it is under way.
+  void StartUnderWay(VideoExportJob& job) {
+    QObject::connect(&job, &VideoExportJob::finished, [this](bool o, const QString& m) {
+      ++finishes;
+      ok = o;
+      message = m;
+    });
+    ASSERT_TRUE(job.Start(&renderer.window(), folder, 1, out));
+    RunUntil([&] { return job.permille() > 20 || finishes > 0; }, 30000);
+    ASSERT_EQ(finishes, 0) << "the export ended before Cancel: " << message.toStdString();
+    ASSERT_GT(job.permille(), 20);
+    ASSERT_NE(job.window(), nullptr);
+  }
+
+  const std::string out = out_dir.path().toStdString() + "/long.mp4";
+  int finishes = 0;
+  bool ok = false;
+  QString message;
+};
+
+// Cancel asks; while the question is open the export stands still, and the
+// answer decides: Yes stops it and leaves no file, No lets it finish.
+TEST_F(PanelExportCancelTest, TheQuestionHoldsTheExportAndTheAnswerDecides) {
+  for (const int answer : {app::mb::kIdYes, app::mb::kIdNo}) {
+    const bool yes = answer == app::mb::kIdYes;
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    finishes = 0;
+    presenter.messages.clear();
+    VideoExportJob job;
+    StartUnderWay(job);
+    ui::mythermometer_abort* window = job.window();
+    int bar_at_open = -1, bar_at_answer = -1, permille_settled = -1, permille_at_answer = -1;
+    bool stopped = false, finished_while_open = false;
+    presenter.message_answers.push_back(answer);
+    presenter.while_asking = [&] {
+      bar_at_open = window->Olecontrol->value();
+      // What the tool wrote before it stopped may still arrive.
+      RunAsABox([] { return false; }, 300);
+      permille_settled = job.permille();
+      stopped = ProcessStopped(job.process_id());
+      RunAsABox([&] { return finishes > 0; }, 1500);
+      finished_while_open = finishes > 0;
+      bar_at_answer = window->Olecontrol->value();
+      permille_at_answer = job.permille();
+    };
+    QTest::mouseClick(window->cmdCancelThermometer, Qt::LeftButton);
+    presenter.while_asking = nullptr;
+    ASSERT_GE(bar_at_open, 0) << "no question was asked";
+    EXPECT_FALSE(finished_while_open);
+    EXPECT_EQ(bar_at_answer, bar_at_open) << "the progress went on under the question";
+    EXPECT_EQ(permille_at_answer, permille_settled) << "the tool went on under the question";
+    EXPECT_TRUE(stopped) << "the tool was not stopped";
+    RunUntil([&] { return finishes > 0; }, 60000);
+    ASSERT_EQ(finishes, 1);
+    EXPECT_EQ(ok, !yes) << message.toStdString();
+    const QStringList files = FilesIn(out_dir.path());
+    if (yes) {
+      EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+    } else {
+      EXPECT_EQ(files, QStringList{"long.mp4"});
+      QFile::remove(QString::fromStdString(out));
+    }
+  }
+}
+
+// The tool ends (here: is killed) while the question is open: nothing is
+// reported and the window is not deleted until the answer, and then the
+// end is reported once, its leftovers removed.
+TEST_F(PanelExportCancelTest, AnEndWhileTheQuestionIsOpenWaitsForTheAnswer) {
+  for (const int answer : {app::mb::kIdYes, app::mb::kIdNo}) {
+    SCOPED_TRACE(answer == app::mb::kIdYes ? "Yes" : "No");
+    finishes = 0;
+    VideoExportJob job;
+    StartUnderWay(job);
+    QPointer<ui::mythermometer_abort> window = job.window();
+    bool window_kept = false;
+    int finishes_while_open = -1;
+    presenter.message_answers.push_back(answer);
+    presenter.while_asking = [&] {
+      ::kill(static_cast<pid_t>(job.process_id()), SIGKILL);
+      RunAsABox([&] { return !job.running(); }, 10000);
+      RunAsABox([] { return false; }, 300);
+      finishes_while_open = finishes;
+      window_kept = !window.isNull() && window->asking();
+    };
+    QTest::mouseClick(window->cmdCancelThermometer, Qt::LeftButton);
+    presenter.while_asking = nullptr;
+    EXPECT_EQ(finishes_while_open, 0);
+    EXPECT_TRUE(window_kept);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(ok);
+    // As the program's own event loop does once the click is over.
+    RunUntil(
+        [&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return window.isNull();
+        },
+        2000);
+    EXPECT_TRUE(window.isNull()) << "the progress window stays";
+    // A killed tool cannot remove its own unfinished files.
+    EXPECT_TRUE(FilesIn(out_dir.path()).isEmpty())
+        << FilesIn(out_dir.path()).join(' ').toStdString();
+  }
+}
+
+// The panel's answer box after an export comes while the progress window's
+// question may still be on its way out: closing it deletes nothing in use.
+TEST_F(PanelExportCancelTest, PanelCancelThenNoFinishesAndSaysWhereTheFileIs) {
+  presenter.file_answers.push_back(out);
+  presenter.message_answers.push_back(app::mb::kIdNo);  // the question
+  presenter.message_answers.push_back(app::mb::kIdOk);  // the result
+  frmShow& w = renderer.window();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.ConSetShow->cboNameShow->setFocus();
+  QTest::keyClick(w.ConSetShow->cboNameShow, Qt::Key_E, Qt::ControlModifier);
+  auto* job = w.ConSetShow->findChild<VideoExportJob*>();
+  ASSERT_NE(job, nullptr);
+  RunUntil([&] { return job->permille() > 20; }, 30000);
+  ASSERT_NE(job->window(), nullptr);
+  QTest::mouseClick(job->window()->cmdCancelThermometer, Qt::LeftButton);
+  RunUntil([&] { return presenter.messages.size() >= 2; }, 60000);
+  ASSERT_EQ(presenter.messages.size(), 2u);
+  EXPECT_EQ(presenter.messages[1].text, "The video is written.\r" + out);
+  RunUntil([&] { return w.ConSetShow->findChild<VideoExportJob*>() == nullptr; }, 2000);
+  EXPECT_EQ(w.ConSetShow->findChild<VideoExportJob*>(), nullptr);
+  EXPECT_EQ(FilesIn(out_dir.path()), QStringList{"long.mp4"});
 }
 
 }  // namespace
