@@ -50,6 +50,11 @@ ViewerCommandLine::ViewerCommandLine()
       "file may not be written there (a link, read-only, not a regular file), in\n"
       "$XDG_CONFIG_HOME/orvshow/ (else ~/.config/orvshow/), one file per set.\n");
   parser_.AddParagraph(
+      "Keys in the show selection panel:\n"
+      "  Ctrl+E     export the chosen show as a video file (MP4), with\n"
+      "             orvshow-video; the file goes where the save dialog says\n"
+      "             (the videos folder unless chosen otherwise)\n");
+  parser_.AddParagraph(
       "Environment:\n"
       "  ORVSHOW_TRACE=FILE   append one JSON line per step and per key to FILE\n");
   parser_.SetArgumentCount(0, 2);

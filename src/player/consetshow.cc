@@ -80,6 +80,7 @@ void consetshow::Build(bool with_colors) {
   cboNameShow = new QComboBox(this);
   cboNameShow->setEditable(false);
   cboNameShow->setGeometry(10, 28, 340, 24);
+  cboNameShow->setToolTip(Text("Ctrl+E exports the chosen show as a video file (MP4)"));
   cmdOpen = new QPushButton(this);
   cmdOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   cmdOpen->setToolTip(Text("Open"));
@@ -117,9 +118,12 @@ void consetshow::Build(bool with_colors) {
   connect(CmdCancel, &QPushButton::clicked, this, &consetshow::QuitClicked);
   connect(chkBgrSound, &QCheckBox::toggled, this,
           [this](bool on) { window_->seq().rlbgrsound = on; });
-  // Ctrl+E exports the chosen show as a video; no control is added.
+  // Ctrl+E exports the chosen show as a video; no control is added. The
+  // whole window's: after a show the focus need not be on a panel control.
+  // The panel is hidden and disabled during a show, where Ctrl+E is the
+  // show's key.
   auto* export_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
-  export_key->setContext(Qt::WidgetWithChildrenShortcut);
+  export_key->setContext(Qt::WindowShortcut);
   connect(export_key, &QShortcut::activated, this, [this] { ExportVideoClicked(); });
 }
 

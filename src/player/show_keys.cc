@@ -160,6 +160,8 @@ std::string Sequencer::HelpText() {
   lines.push_back(rlfullscreen ? "Ctrl+F - Full-screen off" : "F - Full-screen");
   if (rlautorepeat) lines.push_back("Space - Stop");
   lines.push_back("SHIFT Left ARROW - Reverse");
+  // The panel's one key without a control of its own.
+  lines.push_back("Ctrl+E in the panel - Export video");
   std::string text;
   for (const std::string& line : lines) {
     if (!text.empty()) text += "\r";

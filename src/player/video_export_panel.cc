@@ -1,5 +1,6 @@
 #include "player/video_export_panel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -138,6 +139,7 @@ bool VideoExportJob::Start(QWidget* owner, const std::string& folder, int idshow
   target_existed_ = target.exists();
   target_time_ = target.lastModified();
   target_size_ = target.size();
+  owner_ = owner;
   window_ = new ui::mythermometer_abort(owner);
   window_->Init();
   window_->msetup(locale::I("Export video"), 1000);
@@ -244,7 +246,13 @@ void VideoExportJob::Finish() {
   const bool ok = ok_ && !cancelled_;
   if (!ok) RemoveLeftovers(cancelled_);
   if (cancelled_) message_ = QString::fromStdString(locale::I("Cancelled"));
-  if (window_) window_->ReleaseWhenIdle();
+  if (window_) {
+    const bool was_active = QApplication::activeWindow() == window_;
+    window_->ReleaseWhenIdle();
+    // The panel's keys (Ctrl+E again) answer at once, whatever window had them.
+    if (owner_ && owner_->isVisible() && (was_active || QApplication::activeWindow() == nullptr))
+      owner_->activateWindow();
+  }
   window_ = nullptr;
   emit finished(ok, message_);
 }

@@ -87,6 +87,7 @@ class VideoExportJob : public QObject {
   QProcess process_;
   QTimer poll_;
   QPointer<ui::mythermometer_abort> window_;
+  QPointer<QWidget> owner_;
   QByteArray pending_;
   int permille_ = 0;
   bool cancelled_ = false;

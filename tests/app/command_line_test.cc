@@ -173,5 +173,14 @@ TEST(ViewerCommandLine, ArgumentForms) {
   os.SetCurrentFolder(cwd);
 }
 
+// The panel's key without a control of its own is named in the help (and
+// so in the manual page made from it).
+TEST(ViewerCommandLine, HelpNamesThePanelsExportKey) {
+  const std::string help = ViewerCommandLine().HelpText();
+  const size_t key = help.find("  Ctrl+E ");
+  ASSERT_NE(key, std::string::npos) << help;
+  EXPECT_NE(help.find("video", key), std::string::npos) << help;
+}
+
 }  // namespace
 }  // namespace orv::app

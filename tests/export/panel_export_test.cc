@@ -127,7 +127,7 @@ TEST_F(PanelExportTest, CtrlEAsksForTheFileAndWritesTheVideoWhileThePanelRuns) {
   EXPECT_TRUE(presenter.file_requests[0].save);
   const int ticks = RunUntil([&] { return !presenter.messages.empty(); }, 60000);
   ASSERT_EQ(presenter.messages.size(), 1u);
-  EXPECT_EQ(presenter.messages[0].text, "The video is written.");
+  EXPECT_EQ(presenter.messages[0].text, "The video is written.\r" + out);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(out)).size() > 0);
   EXPECT_GT(ticks, 5) << "the panel's event loop stood still";
   EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);  // the panel stays the panel
@@ -151,6 +151,150 @@ TEST_F(PanelExportTest, CancelStopsTheExportAndLeavesNoFile) {
   EXPECT_FALSE(ok);
   EXPECT_TRUE(
       QDir(out_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Keys go where the window system sends them: to the focus widget, else
+// the active window.
+void KeyToFocus(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+  QTest::keyClick(to, key, modifiers);
+}
+
+TEST_F(PanelExportTest, CtrlEAnswersAfterAShowHasPlayed) {
+  frmShow& w = renderer.window();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.ConSetShow->StartClicked();
+  renderer.Settle();
+  ASSERT_NE(w.seq().rnmodeshow, WindowMode::kPanel);
+  // During the show Ctrl+E stays the show's key (effects off).
+  const bool effects = w.seq().rleffecton;
+  KeyToFocus(&w, Qt::Key_E, Qt::ControlModifier);
+  RunUntil([&] { return !w.seq().rleffecton; }, 2000);
+  EXPECT_TRUE(presenter.file_requests.empty());
+  EXPECT_TRUE(effects);
+  EXPECT_FALSE(w.seq().rleffecton);
+  KeyToFocus(&w, Qt::Key_Escape);
+  RunUntil([&] { return w.seq().rnmodeshow == WindowMode::kPanel; }, 5000);
+  ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+  QTest::qWait(50);
+  KeyToFocus(&w, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(presenter.file_requests.size(), 1u) << "Ctrl+E went unanswered";
+  // The panel names the key.
+  EXPECT_TRUE(w.ConSetShow->cboNameShow->toolTip().contains("Ctrl+E"));
+}
+
+// Sets an environment variable for the scope, then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+TEST_F(PanelExportTest, CtrlEProposesTheShowsNameInTheVideosFolderAndSavesAnMp4) {
+  QTemporaryDir home;
+  const ScopedEnv home_env("HOME", home.path().toUtf8());
+  const ScopedEnv config_env("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+  const QString videos = home.path() + "/Videos";
+  frmShow& w = renderer.window();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto ctrl_e = [&] { KeyToFocus(&w, Qt::Key_E, Qt::ControlModifier); };
+
+  // The videos folder, made for the purpose; the show's name as an MP4.
+  presenter.file_answers.push_back("");
+  ctrl_e();
+  ASSERT_EQ(presenter.file_requests.size(), 1u);
+  EXPECT_EQ(presenter.file_requests[0].start_folder, videos.toStdString() + "/");
+  EXPECT_TRUE(QFileInfo(videos).isDir());
+  EXPECT_EQ(presenter.file_requests[0].default_name, "Test.mp4");
+  EXPECT_NE(presenter.file_requests[0].filter.find("*.mp4"), std::string::npos);
+
+  // A name that is taken is not proposed.
+  QFile taken(videos + "/Test.mp4");
+  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  taken.close();
+  presenter.file_answers.push_back("");
+  ctrl_e();
+  ASSERT_EQ(presenter.file_requests.size(), 2u);
+  EXPECT_EQ(presenter.file_requests[1].default_name, "Test1.mp4");
+
+  // A name chosen without the extension is saved with it, and the box says where.
+  const std::string chosen = out_dir.path().toStdString() + "/clip";
+  presenter.file_answers.push_back(chosen);
+  ctrl_e();
+  RunUntil([&] { return !presenter.messages.empty(); }, 60000);
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(presenter.messages[0].text, "The video is written.\r" + chosen + ".mp4");
+  EXPECT_EQ(FilesIn(out_dir.path()), QStringList{"clip.mp4"});
+  RunUntil([&] { return w.ConSetShow->findChild<VideoExportJob*>() == nullptr; }, 2000);
+
+  // The next export starts where the last one went.
+  presenter.file_answers.push_back("");
+  ctrl_e();
+  ASSERT_EQ(presenter.file_requests.size(), 4u);
+  EXPECT_EQ(presenter.file_requests[3].start_folder, out_dir.path().toStdString() + "/");
+}
+
+TEST(VideoFileNameTest, ProposalsAndChosenNamesEndInMp4) {
+  struct Case {
+    const char* given;
+    const char* proposed;
+  };
+  const Case proposals[] = {
+      {"Red", "Red.mp4"},
+      {"Summer 2024: Rome/Naples", "Summer 2024_ Rome_Naples.mp4"},
+      {"a<b>c|d?e*f\"g\\h", "a_b_c_d_e_f_g_h.mp4"},
+      {"tab\there\r\n", "tab_here__.mp4"},
+      {"Trip.mp4", "Trip.mp4"},
+      {"Trip.MP4", "Trip.MP4"},
+      {"Trip.mp4.mp4", "Trip.mp4.mp4"},
+      {" .hidden. ", "hidden.mp4"},
+      {"", "show.mp4"},
+      {"...", "show.mp4"},
+      {".mp4", "show.mp4"},
+      {"CON", "_CON.mp4"},
+      {"lpt1.mp4", "_lpt1.mp4"},
+      {"COM10", "COM10.mp4"},
+      {"\xc3\x86r\xc3\xb8 \xe2\x98\x80", "\xc3\x86r\xc3\xb8 \xe2\x98\x80.mp4"},
+  };
+  for (const Case& c : proposals) EXPECT_EQ(VideoFileNameFor(c.given), c.proposed) << c.given;
+
+  // A long name is cut, never inside a character.
+  std::string long_name;
+  for (int i = 0; i < 300; ++i) long_name += "\xc3\xa9";
+  const std::string cut = VideoFileNameFor(long_name);
+  EXPECT_LE(cut.size(), 255u);
+  EXPECT_EQ(cut.substr(cut.size() - 4), ".mp4");
+  EXPECT_TRUE(QString::fromUtf8(cut.c_str()).toUtf8().toStdString() == cut &&
+              !QString::fromUtf8(cut.c_str()).contains(QChar::ReplacementCharacter))
+      << cut;
+
+  const Case chosen[] = {
+      {"/v/red", "/v/red.mp4"},
+      {"/v/red.mp4", "/v/red.mp4"},
+      {"/v/red.MP4", "/v/red.MP4"},
+      {"/v/red.", "/v/red.mp4"},
+      {"/v/red.avi", "/v/red.avi.mp4"},
+      {"/v/2024.05", "/v/2024.05.mp4"},
+      {"", ""},
+  };
+  for (const Case& c : chosen) EXPECT_EQ(WithVideoExtension(c.given), c.proposed) << c.given;
 }
 
 // A show long enough to be cancelled while its export runs.

@@ -54,10 +54,10 @@ TEST_P(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
     seq.KeyPress(key, 0);
     ASSERT_EQ(stage.messages.size(), 1u) << key;
     EXPECT_EQ(Lines(stage.messages[0]),
-              (std::vector<std::string>{"R - Restart", "S - Skip", "L/Ctrl+L - Loop on/off",
-                                        "I/Ctrl+I - Info on/off", "E/Ctrl+E - Effect on/off",
-                                        "Ctrl+F - Full-screen off", "Space - Stop",
-                                        "SHIFT Left ARROW - Reverse"}))
+              (std::vector<std::string>{
+                  "R - Restart", "S - Skip", "L/Ctrl+L - Loop on/off", "I/Ctrl+I - Info on/off",
+                  "E/Ctrl+E - Effect on/off", "Ctrl+F - Full-screen off", "Space - Stop",
+                  "SHIFT Left ARROW - Reverse", "Ctrl+E in the panel - Export video"}))
         << key;
   }
 }
@@ -67,10 +67,10 @@ TEST_P(ShowKeysTest, HelpAtAManualVideoFrameOffersVideoAndAudio) {
   f[0].attribute = "AVI";
   StartManual(f);
   EXPECT_EQ(Lines(seq.HelpText()),
-            (std::vector<std::string>{"R - Restart", "G - Continue", "L/Ctrl+L - Loop on/off",
-                                      "I/Ctrl+I - Info on/off", "E/Ctrl+E - Effect on/off",
-                                      "V - play Video", "A - play Audio", "F - Full-screen",
-                                      "SHIFT Left ARROW - Reverse"}));
+            (std::vector<std::string>{
+                "R - Restart", "G - Continue", "L/Ctrl+L - Loop on/off", "I/Ctrl+I - Info on/off",
+                "E/Ctrl+E - Effect on/off", "V - play Video", "A - play Audio", "F - Full-screen",
+                "SHIFT Left ARROW - Reverse", "Ctrl+E in the panel - Export video"}));
 }
 
 TEST_P(ShowKeysTest, StatusNamesEveryFlag) {
