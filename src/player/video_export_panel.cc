@@ -112,6 +112,15 @@ std::string FindVideoTool() {
 VideoExportJob::VideoExportJob(QObject* parent) : QObject(parent) {
   connect(&process_, &QProcess::readyReadStandardOutput, this, &VideoExportJob::OnOutput);
   connect(&process_, &QProcess::finished, this, &VideoExportJob::OnFinished);
+  // A tool that does not start never finishes: its end is reported here.
+  connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart || ended_) return;
+    poll_.stop();
+    ok_ = false;
+    message_ = QString::fromStdString("cannot start orvshow-video: ") + process_.errorString();
+    ended_ = true;
+    if (!held_) Finish();
+  });
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &VideoExportJob::OnPoll);
 }

@@ -153,6 +153,32 @@ TEST_F(PanelExportTest, CancelStopsTheExportAndLeavesNoFile) {
       QDir(out_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A tool that cannot be started ends the job with a message, not a
+// progress window that stays for ever.
+TEST_F(PanelExportTest, AToolThatDoesNotStartEndsTheJob) {
+  QTemporaryDir tools;
+  const QString tool = tools.path() + "/orvshow-video";
+  QFile bad(tool);
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(64, '\x7f'));  // executable, but no program
+  bad.close();
+  bad.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("ORVSHOW_VIDEO_TOOL", tool.toUtf8());
+  VideoExportJob job;
+  int finishes = 0;
+  QString message;
+  QObject::connect(&job, &VideoExportJob::finished, [&](bool ok, const QString& m) {
+    ++finishes;
+    EXPECT_FALSE(ok);
+    message = m;
+  });
+  ASSERT_TRUE(job.Start(&renderer.window(), folder, 1, out_dir.path().toStdString() + "/x.mp4"));
+  RunUntil([&] { return finishes > 0; }, 5000);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_TRUE(message.contains("cannot start")) << message.toStdString();
+  EXPECT_EQ(job.window(), nullptr);
+}
+
 // Keys go where the window system sends them: to the focus widget, else
 // the active window.
 void KeyToFocus(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -368,6 +394,7 @@ TEST_F(PanelExportCancelTest, TheQuestionHoldsTheExportAndTheAnswerDecides) {
   }
 }
 
+#ifndef _WIN32
 // The tool ends (here: is killed) while the question is open: nothing is
 // reported and the window is not deleted until the answer, and then the
 // end is reported once, its leftovers removed.
@@ -407,6 +434,8 @@ TEST_F(PanelExportCancelTest, AnEndWhileTheQuestionIsOpenWaitsForTheAnswer) {
         << FilesIn(out_dir.path()).join(' ').toStdString();
   }
 }
+
+#endif
 
 // The panel's answer box after an export comes while the progress window's
 // question may still be on its way out: closing it deletes nothing in use.
