@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +49,16 @@ class AskingPresenter : public app::ScriptedPresenter {
 // The files in a folder, hidden ones included.
 QStringList FilesIn(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The video's length by ffprobe; -1 without ffprobe.
+double DurationOf(const QString& file) {
+  if (QStandardPaths::findExecutable("ffprobe").isEmpty()) return -1;
+  QProcess probe;
+  probe.start("ffprobe",
+              {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+  if (!probe.waitForFinished(30000)) return -2;
+  return probe.readAllStandardOutput().trimmed().toDouble();
 }
 
 // The process is stopped (Linux's "T" state); true where that cannot be seen.
@@ -389,6 +401,11 @@ TEST_F(PanelExportCancelTest, TheQuestionHoldsTheExportAndTheAnswerDecides) {
       EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
     } else {
       EXPECT_EQ(files, QStringList{"long.mp4"});
+      // Held and resumed, the video is whole: every frame's time is in it.
+      const double seconds = DurationOf(QString::fromStdString(out));
+      if (seconds >= 0) {
+        EXPECT_GE(seconds, frames * delay_ms / 1000.0 - 0.1);
+      }
       QFile::remove(QString::fromStdString(out));
     }
   }
