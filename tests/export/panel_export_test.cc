@@ -282,11 +282,24 @@ TEST_F(PanelExportTest, CtrlEProposesTheShowsNameInTheVideosFolderAndSavesAnMp4)
   EXPECT_EQ(FilesIn(out_dir.path()), QStringList{"clip.mp4"});
   RunUntil([&] { return w.ConSetShow->findChild<VideoExportJob*>() == nullptr; }, 2000);
 
+  // The extension makes a name the dialog did not ask about: asked here.
+  QFile clip2(out_dir.path() + "/clip2.mp4");
+  ASSERT_TRUE(clip2.open(QIODevice::WriteOnly));
+  clip2.close();
+  presenter.file_answers.push_back(out_dir.path().toStdString() + "/clip2");
+  presenter.message_answers.push_back(app::mb::kIdNo);
+  ctrl_e();
+  ASSERT_EQ(presenter.messages.size(), 2u);
+  EXPECT_NE(presenter.messages[1].text.find("clip2.mp4"), std::string::npos);
+  EXPECT_EQ(presenter.messages[1].type & 0xF, app::mb::kYesNo);
+  EXPECT_EQ(w.ConSetShow->findChild<VideoExportJob*>(), nullptr);  // No: nothing runs
+  EXPECT_EQ(QFileInfo(clip2).size(), 0);
+
   // The next export starts where the last one went.
   presenter.file_answers.push_back("");
   ctrl_e();
-  ASSERT_EQ(presenter.file_requests.size(), 4u);
-  EXPECT_EQ(presenter.file_requests[3].start_folder, out_dir.path().toStdString() + "/");
+  ASSERT_EQ(presenter.file_requests.size(), 5u);
+  EXPECT_EQ(presenter.file_requests[4].start_folder, out_dir.path().toStdString() + "/");
 }
 
 TEST(VideoFileNameTest, ProposalsAndChosenNamesEndInMp4) {
@@ -364,11 +377,28 @@ class PanelExportCancelTest : public PanelExportTest {
 // Cancel asks; while the question is open the export stands still, and the
 // answer decides: Yes stops it and leaves no file, No lets it finish.
 TEST_F(PanelExportCancelTest, TheQuestionHoldsTheExportAndTheAnswerDecides) {
-  for (const int answer : {app::mb::kIdYes, app::mb::kIdNo}) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool older_file;  // a file of the target's name was there before
+  };
+  const Case cases[] = {
+      {"Yes", app::mb::kIdYes, false},
+      {"No", app::mb::kIdNo, false},
+      {"Yes over an older file", app::mb::kIdYes, true},
+  };
+  for (const Case& c : cases) {
+    const int answer = c.answer;
     const bool yes = answer == app::mb::kIdYes;
-    SCOPED_TRACE(yes ? "Yes" : "No");
+    SCOPED_TRACE(c.name);
     finishes = 0;
     presenter.messages.clear();
+    QFile older(QString::fromStdString(out));
+    if (c.older_file) {
+      ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+      older.write("older");
+      older.close();
+    }
     VideoExportJob job;
     StartUnderWay(job);
     ui::mythermometer_abort* window = job.window();
@@ -397,7 +427,14 @@ TEST_F(PanelExportCancelTest, TheQuestionHoldsTheExportAndTheAnswerDecides) {
     ASSERT_EQ(finishes, 1);
     EXPECT_EQ(ok, !yes) << message.toStdString();
     const QStringList files = FilesIn(out_dir.path());
-    if (yes) {
+    if (c.older_file) {
+      // The export never reached it: it stays as it was.
+      EXPECT_EQ(files, QStringList{"long.mp4"});
+      ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+      EXPECT_EQ(older.readAll(), "older");
+      older.close();
+      older.remove();
+    } else if (yes) {
       EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
     } else {
       EXPECT_EQ(files, QStringList{"long.mp4"});
