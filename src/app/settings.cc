@@ -32,7 +32,19 @@ std::string ReadSetting(std::string_view section, std::string_view key) {
 }
 
 void WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
-  if (goini && goapp) goini->WriteIniEntry(value, section, key, goapp->rcini);
+  if (goini && goapp && SettingMayBeWritten(section, key))
+    goini->WriteIniEntry(value, section, key, goapp->rcini);
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
 }
 
 // The integer part of a number, clamped into int's range first.
@@ -43,6 +55,23 @@ int IntegerPart(double d) {
 }
 
 }  // namespace
+
+bool IsAddedSetting(std::string_view section, std::string_view key) {
+  if (!SameIgnoringCase(section, kSectionSlideShow)) return false;
+  for (std::string_view added : kAddedShowSettings)
+    if (SameIgnoringCase(key, added)) return true;
+  return false;
+}
+
+bool HasSetting(std::string_view section, std::string_view key) {
+  if (!goini || !goapp) return false;
+  std::string value;
+  return goini->GetIniEntry(value, section, key, goapp->rcini);
+}
+
+bool SettingMayBeWritten(std::string_view section, std::string_view key) {
+  return !IsAddedSetting(section, key) || HasSetting(section, key);
+}
 
 bool IsFlagTrue(std::string_view stored) { return !stored.empty() && stored.front() == 'Y'; }
 

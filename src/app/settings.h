@@ -41,8 +41,20 @@ struct HintPlacement {
 // False (and *out untouched) unless the text holds exactly four commas.
 bool ParseHintTLHW(std::string_view stored, HintPlacement* out);
 
+// Keys of section SlideShow this program reads beyond the ones the settings
+// file has always held. They are read, and kept where a file has them, but
+// never added to a file that lacks them.
+inline constexpr std::string_view kAddedShowSettings[] = {"QuickResponse", "BackgroundMusic"};
+// True for a key of kAddedShowSettings in section SlideShow (names in any case).
+bool IsAddedSetting(std::string_view section, std::string_view key);
+// True when the settings file holds `key` in `section`, blank or not.
+bool HasSetting(std::string_view section, std::string_view key);
+// False when writing `key` would add an added setting to a file that lacks it.
+bool SettingMayBeWritten(std::string_view section, std::string_view key);
+
 // A flag of section SlideShow. When it is blank or absent, "Yes" or "No"
-// (after `default_value`) is written under the key and the default returned.
+// (after `default_value`) is written under the key and the default returned;
+// an added setting is written only where the file already has the key.
 bool GetShowLProperty(std::string_view key, bool default_value = true);
 // A text of section Exhibits, blanks trimmed; when blank or absent the
 // default is written under the key and returned.

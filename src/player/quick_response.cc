@@ -30,7 +30,8 @@ bool forced_quick_response = false;
 void ForceQuickResponse() { forced_quick_response = true; }
 
 bool QuickResponseSetting() {
-  // The key is read either way, so that a missing one is written as "No".
+  // Read either way; an added setting, it is never written into a file
+  // that lacks it.
   const bool in_settings = app::GetShowLProperty(kKeyQuickResponse, false);
   return forced_quick_response || in_settings;
 }

@@ -216,7 +216,8 @@ void Sequencer::mstep2() {
         return;
       }
       unreadable_in_a_row_ = 0;
-      rndelayshow = frame_.rndelayshow != 0 ? frame_.rndelayshow : rndelaydefault;
+      // A negative time is no time: a timer armed with it would never fire.
+      rndelayshow = frame_.rndelayshow > 0 ? frame_.rndelayshow : rndelaydefault;
       rldescriptionon = frame_.rldescriptionon;
       rcdescription = frame_.rcdescription;
       rnpainteffect = frame_.rnpainteffect;

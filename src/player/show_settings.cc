@@ -24,7 +24,7 @@ std::string ReadShowSetting(std::string_view key) {
 }
 
 void WriteShowSetting(std::string_view key, std::string_view value) {
-  if (!app::goini || !app::goapp) return;
+  if (!app::goini || !app::goapp || !app::SettingMayBeWritten(app::kSectionSlideShow, key)) return;
   app::goini->WriteIniEntry(value, app::kSectionSlideShow, key, app::goapp->rcini);
 }
 

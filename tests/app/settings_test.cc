@@ -60,6 +60,29 @@ TEST_F(SettingsTest, AbsentOrBlankFlagWritesAndReturnsItsDefault) {
   EXPECT_FALSE(GetShowLProperty("FullScreen", true));
 }
 
+TEST_F(SettingsTest, AddedSettingsAreReadAndKeptButNeverAddedToAFileThatLacksThem) {
+  for (std::string_view key : kAddedShowSettings) {
+    SCOPED_TRACE(std::string(key));
+    WriteFile(goapp->rcini, "[SlideShow]\r\nLoop=No\r\n");
+    const std::string before = ReadFile(goapp->rcini);
+    // Absent: the default is returned and nothing is written, by any route.
+    EXPECT_FALSE(GetShowLProperty(key, false));
+    EXPECT_TRUE(GetShowLProperty(key, true));
+    EXPECT_EQ(ReadFile(goapp->rcini), before);
+    EXPECT_FALSE(HasSetting(kSectionSlideShow, key));
+    // Present, even blank: read, and written as every other key is.
+    ASSERT_TRUE(goini->WriteIniEntry("Yes", "SlideShow", key, goapp->rcini));
+    EXPECT_TRUE(GetShowLProperty(key, false));
+    ASSERT_TRUE(goini->WriteIniEntry("", "SlideShow", key, goapp->rcini));
+    EXPECT_FALSE(GetShowLProperty(key, false));
+    EXPECT_EQ(Stored("SlideShow", key), "No");
+  }
+  // Other sections and the settings the file has always held are not concerned.
+  EXPECT_FALSE(IsAddedSetting("Exhibits", "QuickResponse"));
+  EXPECT_TRUE(IsAddedSetting("slideshow", "quickresponse"));
+  EXPECT_FALSE(IsAddedSetting("SlideShow", "Loop"));
+}
+
 TEST(SettingRules, ColoursOutsideTheRangeGiveTheirFallback) {
   struct Case {
     const char* stored;

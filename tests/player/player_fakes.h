@@ -358,6 +358,10 @@ class SettingsFixture {
     app::goini->GetIniEntry(v, "SlideShow", key, ini_path());
     return v;
   }
+  bool Has(const std::string& key) const {
+    std::string v;
+    return app::goini->GetIniEntry(v, "SlideShow", key, ini_path());
+  }
   void Set(const std::string& key, const std::string& value) {
     app::goini->WriteIniEntry(value, "SlideShow", key, ini_path());
   }

@@ -31,8 +31,10 @@ TEST(QuickResponseSettingTest, ChoosesTheWindowsClockAndAbsentMeansNo) {
     const char* after;  // what the settings file holds afterwards
   };
   const Case cases[] = {
-      {nullptr, false, "No"}, {"No", false, "No"},
-      {"Yes", true, "Yes"},   {"Y", true, "Y"},  // read like every yes/no option of the file
+      {nullptr, false, "<absent>"},  // never added to a file that lacks it
+      {"No", false, "No"},
+      {"Yes", true, "Yes"},
+      {"Y", true, "Y"},  // read like every yes/no option of the file
       {"yes", false, "yes"},
   };
   for (const Case& c : cases) {
@@ -43,7 +45,7 @@ TEST(QuickResponseSettingTest, ChoosesTheWindowsClockAndAbsentMeansNo) {
     frmShow w(&showset);
     EXPECT_EQ(&w.show_clock() == &QuickResponse(), c.quick);
     EXPECT_EQ(&w.seq().clock(), &w.show_clock());
-    EXPECT_EQ(settings.Get("QuickResponse"), c.after);
+    EXPECT_EQ(settings.Has("QuickResponse") ? settings.Get("QuickResponse") : "<absent>", c.after);
   }
 }
 

@@ -115,18 +115,32 @@ TEST_P(SequencerTest, OneFrameShowIsShownOnceThenThePanelReturns) {
   EXPECT_EQ(stage.info, "1 / 1  0.06 sec.");
 }
 
-TEST_P(SequencerTest, MissingDisplayTimeUsesTheDefaultAndPrintsIt) {
-  std::vector<TestFrame> f = Frames(2);
-  f[0].delay = 0;
-  shows.AddShow(1, f);
-  Start(1, false, true);
-  // Checked on the stored values: nobody waits three seconds.
-  EXPECT_EQ(seq.rndelayshow, 3000);
-  EXPECT_TRUE(seq.step_timer_enabled());
-  EXPECT_EQ(seq.step_timer_interval(), 3000);
-  EXPECT_EQ(stage.info, "1 / 2  3.00 sec.");
-  EXPECT_EQ(seq.rcinfo, "1 / 2  ");
-  seq.KeyPress(kEsc, 0);
+TEST_P(SequencerTest, MissingOrNegativeDisplayTimeUsesTheDefaultAndPrintsIt) {
+  // A negative time armed as it stands would stop a self-running show for good.
+  for (int stored : {0, -1, -5000, -2147483647}) {
+    SCOPED_TRACE(stored);
+    std::vector<TestFrame> f = Frames(2);
+    f[0].delay = stored;
+    FakeShows own_shows;
+    own_shows.AddShow(1, f);
+    RecordingStage own_stage;
+    Sequencer own{&own_stage, &own_shows};
+    own_stage.seq = &own;
+    own.rnmodeshow = WindowMode::kPanel;
+    own.set_clock(testing::ClockOf(GetParam()));
+    own.rnidshow_assign(1);
+    own.rlloopon = false;
+    own.rlautorepeat = true;
+    own.mnewmode(WindowMode::kShow);
+    own.mstart();
+    // Checked on the stored values: nobody waits three seconds.
+    EXPECT_EQ(own.rndelayshow, 3000);
+    EXPECT_TRUE(own.step_timer_enabled());
+    EXPECT_EQ(own.step_timer_interval(), 3000);
+    EXPECT_EQ(own_stage.info, "1 / 2  3.00 sec.");
+    EXPECT_EQ(own.rcinfo, "1 / 2  ");
+    own.KeyPress(kEsc, 0);
+  }
 }
 
 TEST_P(SequencerTest, HiddenFramesAreLeftOutAndNotCountedExceptInPreview) {
