@@ -9,6 +9,7 @@
 #include "app/routines.h"
 #include "app/settings.h"
 #include "base/text.h"
+#include "platform/os/settings_place.h"
 
 namespace orv::app {
 
@@ -37,6 +38,12 @@ std::string FormatMegabytes(uint64_t bytes) {
   return buffer;
 }
 
+bool IsShowSetFolder(const std::string& folder, orv::os::Os& os) {
+  for (std::string_view name : {kMarkerFileName, kFramesTableName, kShowsTableName})
+    if (!FindFileIgnoringCase(folder, std::string(name), os).empty()) return true;
+  return false;
+}
+
 Startup::Startup(StartupOptions options)
     : options_(std::move(options)), os_(options_.os ? *options_.os : orv::os::SystemOs()) {}
 
@@ -47,8 +54,15 @@ Startup::Result Startup::RunUntilShowWindow() {
 
   // Folders. The home folder keeps its real case: on a case-sensitive
   // file system an upper-cased name would be a folder that does not exist.
-  home_ = orv::os::WithSeparator(options_.home_folder.empty() ? os_.CurrentFolder()
-                                                              : options_.home_folder);
+  const std::string given =
+      options_.home_folder.empty() ? os_.CurrentFolder() : options_.home_folder;
+  // Started without a set (from the desktop menu, in a folder that holds
+  // none): the home folder is the per-user settings folder, so that nothing
+  // is written where the program happens to be started.
+  without_show_set_ = !IsShowSetFolder(given, os_);
+  std::string per_user, per_user_error;
+  if (without_show_set_ && !orv::os::PerUserFolder(&per_user, &per_user_error)) per_user.clear();
+  home_ = orv::os::WithSeparator(per_user.empty() ? given : per_user);
   gchomepath = home_;
   ocx_ = home_ + std::string(kOcxFolderName) + orv::os::kSeparator;
   media_ = home_ + std::string(kMediaFolderName) + orv::os::kSeparator;
@@ -90,6 +104,14 @@ Startup::Result Startup::RunUntilShowWindow() {
   // link out of the set, a read-only file): its settings then go elsewhere.
   if (where.ini == home_ + std::string(kSettingsFileName))
     goapp->rcini = SettingsFileForSet(home_, gclogfile);
+  if (without_show_set_ && per_user.empty()) {
+    // Never the folder the program was started in.
+    goapp->rcini.clear();
+    SLog(gclogfile, kLogFailure,
+         "No show set in " + home_ + " and no per-user folder for the settings: " + per_user_error +
+             "; the settings are not kept",
+         /*wait=*/true);
+  }
   goapp->rclanguage = "Original";
 
   // In debug mode the log records the system, the folders, free space and memory.
@@ -101,6 +123,13 @@ Startup::Result Startup::RunUntilShowWindow() {
     return Result::kEnded;
   }
 
+  // Without a set the panel tells what to do; there is nothing to open.
+  if (without_show_set_) {
+    if (gldebug)
+      SLog(gclogfile, kLogInfo, "No show set in " + orv::os::WithSeparator(given),
+           /*wait=*/true);
+    return Result::kContinue;
+  }
   // The show set of the home folder; its result is not tested here.
   gcpathshowset = home_;
   goapp->mopendatashow(gcpathshowset);

@@ -1,5 +1,5 @@
 // Start-up of the program up to the show window: debug mode, the home
-// folder, the log and settings-file locations, the error handler, the
+// folder (the per-user settings folder when started without a show set), the log and settings-file locations, the error handler, the
 // translation table, goini and goapp, the debug lines, the ActiveX check on
 // old systems and the show set of the home folder. The player continues
 // with the show window and the event loop.
@@ -31,6 +31,15 @@ inline constexpr std::string_view kRegistrationFailedText = "Error registring Ac
 inline constexpr std::string_view kVideoCompressionText =
     "Please setup Video Compression\rby Start, Settings, Control Panel, Add/Remove Programm, "
     "Windows Setup";
+
+inline constexpr std::string_view kMarkerFileName = "slideshow.ssv";
+inline constexpr std::string_view kFramesTableName = "exp_shw.dbf";
+inline constexpr std::string_view kShowsTableName = "exp_sht.dbf";
+
+// True when `folder` holds a show set: its marker file or one of its two
+// tables, names in any case. A set that lacks a part is still a set (and
+// says what it lacks); a folder with none of them is not.
+bool IsShowSetFolder(const std::string& folder, orv::os::Os& os);
 
 // True when the argument, blanks trimmed and upper-cased, begins with "DEBUG".
 bool IsDebugArgument(std::string_view argument);
@@ -71,6 +80,9 @@ class Startup {
   int exit_status() const { return exit_status_; }
 
   const std::string& home_folder() const { return home_; }
+  // Started in a folder without a show set: the home folder is then the
+  // per-user settings folder and no set is opened (gcpathshowset is empty).
+  bool without_show_set() const { return without_show_set_; }
   const std::string& ocx_folder() const { return ocx_; }
   const std::string& media_folder() const { return media_; }
 
@@ -85,6 +97,7 @@ class Startup {
   std::string ocx_;
   std::string media_;
   int exit_status_ = 0;
+  bool without_show_set_ = false;
 };
 
 }  // namespace orv::app

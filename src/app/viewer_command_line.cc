@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/forgery_app.h"
 #include "app/startup.h"
 
 namespace orv::app {
@@ -63,6 +64,7 @@ ViewerCommandLine::ViewerCommandLine()
 cli::Parser::Outcome ViewerCommandLine::Parse(const std::vector<std::string>& arguments,
                                               os::Os& os) {
   arguments_ = ViewerArguments();
+  rejected_file_ = false;
   const cli::Parser::Outcome outcome = parser_.Parse(arguments);
   if (outcome != cli::Parser::Outcome::kRun) return outcome;
   std::vector<std::string> rest = parser_.arguments();
@@ -87,8 +89,19 @@ cli::Parser::Outcome ViewerCommandLine::Parse(const std::vector<std::string>& ar
     arguments_.home_folder = TextOf(path.parent_path());
     return outcome;
   }
+  rejected_file_ = !given.empty() && os.FileExists(TextOf(path));
   return parser_.Reject("'" + given +
                         "' is neither a folder nor a show set's marker file (slideshow.ssv)");
+}
+
+int ViewerCommandLine::AnswerInAWindow(cli::Parser::Outcome outcome, Presenter& presenter) const {
+  const int status = Answer(outcome);
+  MessageRequest box;
+  box.text = parser_.error();
+  box.title = std::string(kCaption);
+  box.type = mb::kOk | mb::kIconStop;
+  presenter.Message(box);
+  return status;
 }
 
 }  // namespace orv::app

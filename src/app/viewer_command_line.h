@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/presenter.h"
 #include "platform/os/command_line.h"
 #include "platform/os/os.h"
 
@@ -41,10 +42,17 @@ class ViewerCommandLine {
   int Answer(cli::Parser::Outcome outcome) const { return parser_.Answer(outcome); }
   std::string HelpText() const { return parser_.HelpText(); }
   const std::string& error() const { return parser_.error(); }
+  // The error concerns a file that exists but is no show set: the desktop's
+  // "Open With" hands such files over, and nobody reads its standard error.
+  bool error_needs_a_window() const { return rejected_file_; }
+  // Prints the error (Answer) and shows it in a box through `presenter`;
+  // returns the exit status.
+  int AnswerInAWindow(cli::Parser::Outcome outcome, Presenter& presenter) const;
 
  private:
   cli::Parser parser_;
   ViewerArguments arguments_;
+  bool rejected_file_ = false;
 };
 
 }  // namespace orv::app

@@ -82,13 +82,49 @@ void DescribeApplication(QApplication& application) {
   application.setWindowIcon(icon);
 }
 
+// A display the window can go to; without one Qt would end the process.
+bool HasWindowSystem() {
+#if defined(_WIN32) || defined(__APPLE__)
+  return true;
+#else
+  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#endif
+}
+
+// The desktop's "Open With" handed over a file that is no show set: the
+// message goes to a window too, since nobody reads standard error there.
+int AnswerInAWindow(const orv::app::ViewerCommandLine& command_line,
+                    orv::cli::Parser::Outcome outcome, char** argv) {
+  PrepareEnvironment(false);
+  const int end_requests = orv::os::TerminationRequestDescriptor();
+  int qt_argc = 1;
+  OrvApplication application(qt_argc, argv);
+  DescribeApplication(application);
+  // A request to end closes the box; the status stays the command line's.
+  if (end_requests >= 0) {
+    auto* notifier = new QSocketNotifier(end_requests, QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, [end_requests] {
+      orv::os::DrainTerminationRequests(end_requests);
+      for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    });
+  }
+  orv::ui::QtPresenter presenter;
+  return command_line.AnswerInAWindow(outcome, presenter);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   orv::app::ViewerCommandLine command_line;
   const auto outcome =
       command_line.Parse(orv::cli::ProgramArguments(argc, argv), orv::os::SystemOs());
-  if (outcome != orv::cli::Parser::Outcome::kRun) return command_line.Answer(outcome);
+  if (outcome != orv::cli::Parser::Outcome::kRun) {
+    if (!command_line.error_needs_a_window() || !HasWindowSystem())
+      return command_line.Answer(outcome);
+    return AnswerInAWindow(command_line, outcome, argv);
+  }
   const orv::app::ViewerArguments& arguments = command_line.arguments();
   // A show set named on the command line is opened as if the viewer had been
   // started in its folder.

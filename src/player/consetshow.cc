@@ -1,13 +1,16 @@
 #include "player/consetshow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QShortcut>
 #include <QStyle>
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "app/presenter.h"
+#include "app/recent_sets.h"
 #include "app/settings.h"
 #include "player/frmshow.h"
 #include "player/show_settings.h"
@@ -111,6 +114,14 @@ void consetshow::Build(bool with_colors) {
   cmdStart->setDefault(true);
   CmdCancel = new QPushButton(Text("Quit"), this);
   CmdCancel->setGeometry(270, 264, 120, 28);
+  cmdRecent = new QToolButton(this);
+  cmdRecent->setText(Text("Recent sets"));
+  cmdRecent->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  cmdRecent->setPopupMode(QToolButton::InstantPopup);
+  cmdRecent->setGeometry(140, 264, 120, 28);
+  cmdRecent->setMenu(new QMenu(cmdRecent));
+  connect(cmdRecent->menu(), &QMenu::aboutToShow, this, &consetshow::FillRecentMenu);
+  FillRecentMenu();
 
   connect(cboNameShow, &QComboBox::activated, this, &consetshow::ChooseShow);
   connect(cmdOpen, &QPushButton::clicked, this, &consetshow::OpenClicked);
@@ -277,10 +288,35 @@ std::string consetshow::AskForShowSet() {
   return file.empty() ? std::string() : FolderOf(file);
 }
 
+void RememberSet(const std::string& folder) {
+  std::string error;
+  if (!app::RememberRecentSet(folder, &error))
+    app::SLog(app::gclogfile, app::kLogFailure, "Recent show sets: " + error, /*wait=*/true);
+}
+
+void consetshow::FillRecentMenu() {
+  QMenu* menu = cmdRecent->menu();
+  menu->clear();
+  const std::vector<std::string> sets = app::RecentSets();
+  for (const std::string& folder : sets) {
+    const QString name = QString::fromStdString(folder);
+    QAction* action = menu->addAction(QDir::toNativeSeparators(name));
+    action->setEnabled(QDir(name).exists());
+    connect(action, &QAction::triggered, this, [this, folder] {
+      if (window_->seq().rnmodeshow == WindowMode::kPanel) OpenFolder(folder);
+    });
+  }
+  cmdRecent->setEnabled(!sets.empty());
+}
+
 void consetshow::OpenClicked() {
   if (window_->seq().rnmodeshow != WindowMode::kPanel) return;
   const std::string folder = AskForShowSet();
   if (folder.empty()) return;
+  OpenFolder(folder);
+}
+
+void consetshow::OpenFolder(const std::string& folder) {
   const std::string error = showset_->CheckShowSet(folder);
   if (!error.empty()) {
     app::MessageRequest box;
@@ -303,6 +339,8 @@ void consetshow::OpenClicked() {
   msetname("on");
   ShowEntry first;
   if (showset_->FirstShow(&first)) seq.rnidshow_assign(first.idshow);
+  RememberSet(folder);
+  FillRecentMenu();
   window_->FreezeDrawing(false);
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <string>
@@ -36,6 +37,8 @@ class consetshow : public QWidget {
   // The handlers of the controls (also called by tests).
   void ChooseShow(int index);  // InteractiveChange of the show list
   void OpenClicked();
+  // Opens the set in `folder` as Open does once it is chosen.
+  void OpenFolder(const std::string& folder);
   void StartClicked();
   void QuitClicked();
   // Ctrl+E: the chosen show as a video file (file picker, then progress).
@@ -51,6 +54,8 @@ class consetshow : public QWidget {
   QCheckBox* chkEffectOn;
   QCheckBox* chkBgrSound;
   concolors* con = nullptr;  // null in consetshow2
+  // The sets opened before, newest first; a set no longer there is shown disabled.
+  QToolButton* cmdRecent;
   QPushButton* cmdStart;
   QPushButton* CmdCancel;
 
@@ -67,11 +72,15 @@ class consetshow : public QWidget {
   void ReadOptions();
   void FillShowList(int current_id);
   void TakeBgrSound(const ShowEntry& show);
+  void FillRecentMenu();
 
   frmShow* window_;
   ShowSetAccess* showset_;
   std::vector<int> row_ids_;
 };
+
+// Adds a set that opened to the recent sets; a failure goes to the log.
+void RememberSet(const std::string& folder);
 
 class consetshow2 : public consetshow {
   Q_OBJECT

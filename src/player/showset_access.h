@@ -20,6 +20,11 @@ struct ShowEntry {
   std::string property;  // the show's property string
 };
 
+// The panel's words when the program was started without a show set.
+inline constexpr const char* kNoShowSetText =
+    "No show set is open.\n\nChoose Open to open one: the folder of a show set holds "
+    "\"slideshow.ssv\". The sets opened before are under Recent sets.";
+
 class ShowSetAccess : public FrameSource {
  public:
   // True when a usable show set is open (mgetshowset() = 0).
@@ -37,6 +42,8 @@ class ShowSetAccess : public FrameSource {
   // Empty when it opened, else the engine's message.
   virtual std::string OpenShowSet(const std::string& folder) = 0;
   // Why no usable show set is open, as the user reads it; empty when one is.
+  // Started without a set (gcpathshowset empty, nothing opened since): what
+  // to do, kNoShowSetText.
   virtual std::string UnusableReason() = 0;
   // Deleted records are hidden from now on.
   virtual void HideDeleted() = 0;

@@ -7,6 +7,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "app/log.h"
+#include "locale/lookup.h"
 #include "player/sequencer.h"
 #include "show/property_string.h"
 #include "show/show_set.h"
@@ -256,6 +257,7 @@ std::string ShowSetTables::UnusableReason() {
     // Opened at start-up by the application object: its message is the reason.
     if (!open_error_.empty()) return open_error_;
     if (app::goapp && !app::goapp->rcerror.empty()) return app::goapp->rcerror;
+    if (app::goapp && app::gcpathshowset.empty()) return locale::I(kNoShowSetText);
   }
   return std::string(show::OpenShowSetStateText(state));
 }

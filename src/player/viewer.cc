@@ -4,6 +4,8 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
+#include "app/log.h"
+#include "app/recent_sets.h"
 #include "app/routines.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -33,8 +35,9 @@ int RunViewer() {
   // The default effect grain.
   window.seq().rngrain = app::ApplyDefaultGrain();
 
-  // The media folder of the show set.
-  const std::string media = tables.MediaFolderOf(app::gcpathshowset);
+  // The media folder of the show set (none when started without one).
+  const std::string media =
+      app::gcpathshowset.empty() ? std::string() : tables.MediaFolderOf(app::gcpathshowset);
   window.seq().rcsourcepath = media;
   tables.CusUtil().rcimagedirectory = media;
   app::gcpathgraphics = media;
@@ -50,6 +53,9 @@ int RunViewer() {
     ShowEntry first;
     if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
   }
+
+  // A set that opened is offered again when the program starts without one.
+  if (!app::gcpathshowset.empty() && tables.Usable()) RememberSet(app::gcpathshowset);
 
   // Shown, with the focus resting on Start.
   window.show();

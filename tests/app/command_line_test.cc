@@ -182,5 +182,39 @@ TEST(ViewerCommandLine, HelpNamesThePanelsExportKey) {
   EXPECT_NE(help.find("video", key), std::string::npos) << help;
 }
 
+// "Open With" hands over a file that exists: when it is no set, the message
+// is shown in a box as well; other wrong command lines come from a terminal.
+TEST(ViewerCommandLine, AFileThatIsNoSetIsToldInAWindow) {
+  TempDir where;
+  testing::WriteFile(where / "notes.txt", "x");
+  testing::FakeOs os;
+  struct Case {
+    std::vector<std::string> args;
+    bool window;
+  };
+  const Case cases[] = {
+      {{where / "notes.txt"}, true},
+      {{"DEBUG", where / "notes.txt"}, true},
+      {{where / "missing.ssv"}, false},
+      {{where / "missing"}, false},
+      {{"--bogus"}, false},
+      {{where.folder(), where.folder()}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ViewerCommandLine command_line;
+    const Outcome outcome = command_line.Parse(c.args, os);
+    ASSERT_EQ(outcome, Outcome::kError);
+    EXPECT_EQ(command_line.error_needs_a_window(), c.window);
+    if (!c.window) continue;
+    ScriptedPresenter presenter;
+    EXPECT_EQ(command_line.AnswerInAWindow(outcome, presenter), cli::kExitUsage);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].text, command_line.error());
+    EXPECT_NE(presenter.messages[0].text.find("notes.txt"), std::string::npos);
+    EXPECT_EQ(presenter.messages[0].type & 0xF0, mb::kIconStop);
+  }
+}
+
 }  // namespace
 }  // namespace orv::app

@@ -31,10 +31,13 @@ class Program {
   Program(const std::string& home, const std::string& temp, const char* argument)
       : Program(home, temp,
                 argument ? std::vector<std::string>{argument} : std::vector<std::string>{}) {}
-  Program(const std::string& home, const std::string& temp, const std::vector<std::string>& args) {
+  // `env`: further variables, "NAME=value".
+  Program(const std::string& home, const std::string& temp, const std::vector<std::string>& args,
+          const std::vector<std::string>& env = {}) {
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(home.c_str()) != 0) _exit(126);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
       setenv("TMPDIR", temp.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       setenv("ORVSHOW_TRACE", (temp + "trace.jsonl").c_str(), 1);
@@ -98,8 +101,9 @@ class Program {
   bool exited_ = false;
 };
 
-TEST(Orvshow, DebugRunInAnEmptyHomeWritesTheSixLines) {
+TEST(Orvshow, DebugRunInASetWritesTheSixLines) {
   TempDir home, temp;
+  testing::WriteFile(home / "slideshow.ssv", "slideshow");
   const std::string log = temp / "OrvSS.log";
   Program program(home.folder(), temp.folder(), "DEBUG");
   ASSERT_TRUE(program.WaitUntil([&] { return ReadLines(log).size() >= 8; }));
@@ -192,6 +196,7 @@ TEST(Orvshow, ASettingsLinkOutOfTheSetIsNeverWrittenThrough) {
   const std::string original = "export PATH=$HOME/bin:$PATH\n";
   testing::WriteFile(bashrc, original);
   std::filesystem::create_symlink(bashrc, home / "orvShow.ini");
+  testing::WriteFile(home / "slideshow.ssv", "slideshow");
   const std::filesystem::path per_user = temp.path() / "config" / "orvshow";
   auto settings_written = [&] {
     std::error_code ec;
@@ -215,6 +220,58 @@ TEST(Orvshow, ASettingsLinkOutOfTheSetIsNeverWrittenThrough) {
       << log;
 }
 
+// Started with no set, as the desktop menu starts it (in the user's home
+// folder, a fresh one here), or with a folder that holds none: nothing is
+// written in the folder it runs in nor in the home folder, its home is the
+// per-user settings folder and its settings land there.
+TEST(Orvshow, WithoutASetNothingIsWrittenWhereItRunsAndTheSettingsArePerUser) {
+  for (const bool folder_argument : {false, true}) {
+    SCOPED_TRACE(folder_argument ? "a folder without a set" : "no argument");
+    TempDir user_home, temp, plain;
+    testing::WriteFile(plain / "notes.txt", "x");
+    const std::filesystem::path per_user = temp.path() / "config" / "orvshow";
+    std::vector<std::string> args{"DEBUG"};
+    if (folder_argument) args.push_back(plain.folder());
+    const std::string cwd = folder_argument ? user_home.folder() : plain.folder();
+    Program program(cwd, temp.folder(), args, {"HOME=" + user_home.folder()});
+    const std::string settings = (per_user / "orvShow.ini").string();
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return std::filesystem::exists(temp / "trace.jsonl") &&
+             ReadFile(settings).find("Effect=") != std::string::npos;
+    }));
+    ASSERT_EQ(program.Terminate(), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(plain.path()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
+    // Libraries may keep caches in dot-folders there; the viewer writes nothing.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(user_home.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name != "orvShow.ini" && name != "OrvSS.log") << entry.path();
+    }
+    EXPECT_EQ(LoggedHome(temp / "OrvSS.log"), per_user.string() + "/");
+    EXPECT_NE(ReadFile(temp / "OrvSS.log").find("No show set in "), std::string::npos);
+  }
+}
+
+// "Open With" on a file that is no show set: the message goes to standard
+// error and to a window, which waits for the user (here: the system's
+// request to end), then the program ends with status 2.
+TEST(Orvshow, AFileThatIsNoSetIsToldInAWindow) {
+  TempDir home, temp;
+  testing::WriteFile(home / "notes.txt", "x");
+  Program program(home.folder(), temp.folder(), std::vector<std::string>{home / "notes.txt"});
+  ASSERT_TRUE(program.WaitUntil([&] { return !ReadFile(temp / "stderr.txt").empty(); }));
+  // Still there a while later: the box is up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(program.WaitUntil([] { return true; }));
+  EXPECT_EQ(program.Terminate(), 2);
+  const std::string err = ReadFile(temp / "stderr.txt");
+  EXPECT_EQ(err.rfind("orvshow: '" + (home / "notes.txt"), 0), 0u) << err;
+  EXPECT_FALSE(std::filesystem::exists(temp / "trace.jsonl"));
+  EXPECT_FALSE(std::filesystem::exists(home / "orvShow.ini"));
+}
+
 // An argument that is neither the debug argument, a folder nor a marker
 // file ends the program at once with status 2 and a message, before any
 // window, log or settings file.
@@ -222,8 +279,11 @@ TEST(Orvshow, WrongArgumentsEndWithStatusTwo) {
   TempDir home;
   testing::WriteFile(home / "notes.txt", "x");
   const std::vector<std::vector<std::string>> forms = {
-      {"XDEBUG"},      {"no-such-folder"},       {"notes.txt"},
-      {"missing.ssv"}, {home.folder(), "DEBUG"}, {"DEBUG", home.folder(), home.folder()},
+      {"XDEBUG"},
+      {"no-such-folder"},
+      {"missing.ssv"},
+      {home.folder(), "DEBUG"},
+      {"DEBUG", home.folder(), home.folder()},
       {"--bogus"},
   };
   for (const auto& args : forms) {

@@ -71,6 +71,7 @@ class StartupTest : public ::testing::Test {
     home_ = root_.folder() + "Home Folder/";  // mixed case and a blank on purpose
     temp_ = root_.folder() + "Temp/";
     std::filesystem::create_directories(home_);
+    WriteFile(home_ + "slideshow.ssv", "slideshow");  // the home folder holds a show set
     std::filesystem::create_directories(temp_);
     std::filesystem::create_directories(root_.folder() + "system32");
     os_.temp_folder = temp_;
@@ -135,6 +136,72 @@ TEST_F(StartupTest, SetsTheGlobalsAndOpensTheShowSetOfTheHomeFolder) {
   EXPECT_FALSE(std::filesystem::exists(gclogfile));  // nothing logged outside debug mode
   EXPECT_TRUE(presenter_.messages.empty());
 }
+
+#ifndef _WIN32
+// Started in a folder that holds no show set (the desktop menu starts it in
+// the user's home folder): the home folder is the per-user settings folder,
+// its "orvShow.ini" the settings file, and no set is opened. Without a
+// per-user folder the settings are not kept at all, never in the folder it
+// was started in, and the log says why. Any part of a set makes a set.
+TEST_F(StartupTest, WithoutASetTheHomeIsThePerUserFolder) {
+  namespace fs = std::filesystem;
+  fs::remove(home_ + "slideshow.ssv");
+  WriteFile(home_ + "notes.txt", "x");
+  WriteFile(root_.folder() + "a file", "x");
+  const char* previous = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = previous ? previous : "";
+  struct Case {
+    const char* name;
+    std::string config;  // XDG_CONFIG_HOME
+    bool per_user;       // a per-user folder can be had
+  } cases[] = {
+      {"per-user folder", root_.folder() + "config", true},
+      {"no per-user folder", root_.folder() + "a file/config", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(temp_ + "OrvSS.log");
+    opened_.clear();
+    setenv("XDG_CONFIG_HOME", c.config.c_str(), 1);
+    Startup startup(Options());
+    ASSERT_EQ(startup.RunUntilShowWindow(), Startup::Result::kContinue);
+    EXPECT_TRUE(startup.without_show_set());
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(gcpathshowset, "");
+    GetShowLProperty("Loop");  // what the panel reads and writes
+    if (c.per_user) {
+      EXPECT_EQ(gchomepath, c.config + "/orvshow/");
+      EXPECT_EQ(goapp->rcini, c.config + "/orvshow/orvShow.ini");
+      EXPECT_NE(ReadFile(goapp->rcini).find("Loop=Yes"), std::string::npos);
+      EXPECT_FALSE(fs::exists(gclogfile));
+    } else {
+      EXPECT_EQ(goapp->rcini, "");
+      const std::string log = ReadFile(gclogfile);
+      EXPECT_NE(log.find("No show set in " + home_ +
+                         " and no per-user folder for the settings: cannot create"),
+                std::string::npos)
+          << log;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home_))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
+  }
+  // One part of a set is enough; a SOURCE folder alone is not.
+  fs::create_directory(home_ + "SOURCE");
+  EXPECT_FALSE(IsShowSetFolder(home_, os_));
+  for (const char* part : {"SLIDESHOW.SSV", "Exp_Shw.dbf", "exp_sht.DBF"}) {
+    WriteFile(home_ + part, "");
+    EXPECT_TRUE(IsShowSetFolder(home_, os_)) << part;
+    fs::remove(home_ + part);
+  }
+  if (previous) {
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+#endif
 
 TEST_F(StartupTest, OpensTheTranslationTableExclusivelyAndFindsTheIcon) {
   WriteFile(home_ + "STRINGS.DBF", "");

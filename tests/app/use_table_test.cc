@@ -115,6 +115,7 @@ TEST(TranslationTable, StartupOpensItExclusively) {
   orv::table::TableSpec spec;
   spec.fields = {{"ORIGINAL", orv::table::FieldType::kCharacter, 40}};
   ASSERT_TRUE(orv::table::CreateTable(home / "strings.dbf", spec).ok());
+  testing::WriteFile(home / "slideshow.ssv", "slideshow");  // a show set's home folder
   const std::string before = os::SystemOs().CurrentFolder();
 
   StartupOptions options;

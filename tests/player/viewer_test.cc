@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #ifndef _WIN32
@@ -16,7 +19,11 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
+#include "app/error_handler.h"
 #include "app/presenter.h"
+#include "app/recent_sets.h"
+#include "app/routines.h"
+#include "app/startup.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player/globals.h"
@@ -49,6 +56,96 @@ TEST(ViewerTest, WithoutAShowSetThePanelIsOffAndQuitEndsWithStatusZero) {
   EXPECT_FALSE(list_enabled);
   EXPECT_TRUE(visible);
   EXPECT_EQ(goslideshow, nullptr);
+}
+
+// Started in a folder that holds no show set (the desktop menu starts the
+// viewer in the user's home folder): nothing is written there, the settings
+// go to the per-user folder, the panel says what to do instead of the
+// engine's error, and the sets opened before are offered, one that is gone
+// shown disabled. Opening one from the list makes it the newest.
+TEST(ViewerTest, StartedWithoutASetThePanelSaysWhatToDoAndOffersTheRecentSets) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const std::string base = root.path().toStdString();
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(base + "/config"));
+  const std::string plain = base + "/plain/";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(plain + "Pictures")));
+  const std::string set = base + "/Summer set/";
+  show::ShowSetWriter w;
+  ASSERT_TRUE(w.Create(set).ok());
+  ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Summer", .descript = "By the sea"}).ok());
+  ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 1, .property = "IFileName=a.png"}).ok());
+  ASSERT_TRUE(w.AddMediaFile("a.png", "picture").ok());
+  ASSERT_TRUE(w.Finish().ok());
+  const std::string gone = base + "/gone";
+  std::string error;
+  ASSERT_TRUE(app::RememberRecentSet(set, &error)) << error;
+  ASSERT_TRUE(app::RememberRecentSet(gone, &error)) << error;
+
+  app::StartupOptions options;
+  options.home_folder = plain;
+  options.show_set_opener = show::mopendatashow;
+  options.table_opener = [](const std::string& folder, const app::TableRequest& request) {
+    return app::UseTable3(folder, request);
+  };
+  app::Startup startup(std::move(options));
+  ASSERT_EQ(startup.RunUntilShowWindow(), app::Startup::Result::kContinue);
+  EXPECT_TRUE(startup.without_show_set());
+  EXPECT_EQ(app::gcpathshowset, "");
+  EXPECT_EQ(app::goapp->rcini, base + "/config/orvshow/orvShow.ini");
+  app::goapp->set_exit([](int) {});
+  app::ScriptedPresenter presenter;
+  app::Presenter* const previous = app::install_presenter(&presenter);
+
+  std::string told, told_after;
+  bool start_enabled = true, open_enabled = false, recent_enabled = false;
+  bool start_enabled_after = false;
+  std::vector<std::pair<std::string, bool>> offered;
+  int listed_after = -1;
+  QTimer::singleShot(200, [&] {
+    ASSERT_NE(goslideshow, nullptr);
+    consetshow& panel = *goslideshow->ConSetShow;
+    told = panel.edtDescription->toPlainText().toStdString();
+    start_enabled = panel.cmdStart->isEnabled();
+    open_enabled = panel.cmdOpen->isEnabled();
+    recent_enabled = panel.cmdRecent->isEnabled();
+    QMenu* menu = panel.cmdRecent->menu();
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+      offered.emplace_back(QDir::fromNativeSeparators(a->text()).toStdString(), a->isEnabled());
+    if (menu->actions().size() == 2) menu->actions()[1]->trigger();
+    start_enabled_after = panel.cmdStart->isEnabled();
+    listed_after = panel.cboNameShow->count();
+    told_after = panel.edtDescription->toPlainText().toStdString();
+    panel.CmdCancel->click();
+  });
+  EXPECT_EQ(RunViewer(), 0);
+  EXPECT_EQ(told, kNoShowSetText);
+  EXPECT_FALSE(start_enabled);
+  EXPECT_TRUE(open_enabled);
+  EXPECT_TRUE(recent_enabled);
+  const std::vector<std::pair<std::string, bool>> expected = {{gone, false},
+                                                              {base + "/Summer set", true}};
+  EXPECT_EQ(offered, expected);
+  EXPECT_TRUE(start_enabled_after);
+  EXPECT_EQ(listed_after, 1);
+  EXPECT_EQ(told_after, "By the sea");
+  EXPECT_TRUE(presenter.messages.empty());
+  EXPECT_EQ(app::RecentSets(), (std::vector<std::string>{base + "/Summer set", gone}));
+  // The folder it started in is as it was; the settings are in the per-user folder.
+  EXPECT_EQ(QDir(QString::fromStdString(plain))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"Pictures"});
+  QFile settings(QString::fromStdString(base + "/config/orvshow/orvShow.ini"));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(settings.readAll().contains("[SlideShow]"));
+
+  app::install_presenter(previous);
+  app::data_session().CloseAll();
+  app::UninstallErrorHandler();
+  app::ResetGlobals();
+  qputenv("XDG_CONFIG_HOME", saved);
 }
 
 #ifndef _WIN32

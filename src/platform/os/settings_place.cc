@@ -168,13 +168,27 @@ bool SetFileReadable(SetFileUse use) {
          use == SetFileUse::kFolderReadOnly;
 }
 
-bool PerUserSettingsFile(const std::string& set_folder, std::string* path, std::string* error,
-                         UserFolders& folders) {
+std::string PerUserFolderName(UserFolders& folders) {
+  const std::string app_data = folders.SpecialFolder(csidl::kAppData);
+  return app_data.empty() ? std::string() : JoinName(app_data, kAppFolderName);
+}
+
+bool PerUserFolder(std::string* folder, std::string* error, UserFolders& folders) {
   const std::string app_data = folders.SpecialFolder(csidl::kAppData);
   if (app_data.empty()) {
     *error = "no folder for per-user settings (no home folder)";
     return false;
   }
+  // The application-data folder itself may be missing on a fresh account.
+  if (!MakeOwnFolder(app_data, error)) return false;
+  const std::string own = JoinName(app_data, kAppFolderName);
+  if (!MakeOwnFolder(own, error)) return false;
+  *folder = own;
+  return true;
+}
+
+bool PerUserSettingsFile(const std::string& set_folder, std::string* path, std::string* error,
+                         UserFolders& folders) {
   std::string real = RealFolder(set_folder);
   if (real.empty()) real = set_folder;  // a name still tells sets apart
   std::string key = real;
@@ -186,10 +200,8 @@ bool PerUserSettingsFile(const std::string& set_folder, std::string* path, std::
 #endif
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
-  // The application-data folder itself may be missing on a fresh account.
-  if (!MakeOwnFolder(app_data, error)) return false;
-  const std::string folder = JoinName(app_data, kAppFolderName);
-  if (!MakeOwnFolder(folder, error)) return false;
+  std::string folder;
+  if (!PerUserFolder(&folder, error, folders)) return false;
   *path = JoinName(folder, ReadablePart(real) + "-" + hash + ".ini");
   return true;
 }

@@ -35,6 +35,15 @@ std::string_view SetFileUseReason(SetFileUse use);
 // set (its shipped settings are the starting values of the per-user file).
 bool SetFileReadable(SetFileUse use);
 
+// The per-user settings folder, <application data>/orvshow, created (owner
+// only) when missing; no separator at its end. It is also the home folder of
+// the program started without a show set. False with *error set when there
+// is no application-data folder or it cannot be made.
+bool PerUserFolder(std::string* folder, std::string* error,
+                   UserFolders& folders = SystemUserFolders());
+// Its name, made or not; empty when there is no application-data folder.
+std::string PerUserFolderName(UserFolders& folders = SystemUserFolders());
+
 // The per-user settings file of the set in `set_folder`:
 // <application data>/orvshow/<folder name>-<hash of its real path>.ini, so
 // that two sets never share one and a set finds its own again on the next
