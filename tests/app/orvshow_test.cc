@@ -77,6 +77,7 @@ class Program {
     return -1;
   }
   pid_t pid() const { return pid_; }
+  bool Running() { return !Reap(WNOHANG); }
 
   // Asks it to end as the system does; its exit status, -1 when it did not exit normally.
   int Terminate() {
@@ -264,7 +265,7 @@ TEST(Orvshow, AFileThatIsNoSetIsToldInAWindow) {
   ASSERT_TRUE(program.WaitUntil([&] { return !ReadFile(temp / "stderr.txt").empty(); }));
   // Still there a while later: the box is up.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(program.WaitUntil([] { return true; }));
+  EXPECT_TRUE(program.Running());
   EXPECT_EQ(program.Terminate(), 2);
   const std::string err = ReadFile(temp / "stderr.txt");
   EXPECT_EQ(err.rfind("orvshow: '" + (home / "notes.txt"), 0), 0u) << err;
