@@ -46,7 +46,9 @@ ViewerCommandLine::ViewerCommandLine()
       "  FOLDER     the show set to open: a folder holding \"exp_shw.dbf\",\n"
       "             \"exp_sht.dbf\", SOURCE and \"slideshow.ssv\"\n"
       "  FILE.ssv   the show set whose marker file this is\n"
-      "Without FOLDER or FILE.ssv the show set of the current folder is opened.\n"
+      "Without FOLDER or FILE.ssv the show set of the current folder is opened;\n"
+      "in a folder that holds none, the panel offers Open and the recent sets,\n"
+      "its settings in $XDG_CONFIG_HOME/orvshow/orvShow.ini.\n"
       "Settings are kept in \"orvShow.ini\" in the show set's folder; when that\n"
       "file may not be written there (a link, read-only, not a regular file), in\n"
       "$XDG_CONFIG_HOME/orvshow/ (else ~/.config/orvshow/), one file per set.\n");

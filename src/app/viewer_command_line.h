@@ -3,7 +3,8 @@
 // The first argument turns on debug mode when it begins with DEBUG (any
 // case, blanks around it allowed). A folder, or a show set's marker file
 // "slideshow.ssv", makes that show set the home folder, as if the viewer had
-// been started there. --help and --version answer without a window. Options
+// been started there. --help and --version answer without a window; a file
+// that is no show set is refused, in a box as well (error_needs_a_window). Options
 // are declared in the constructor's table; each sets a member of
 // ViewerArguments.
 #pragma once
