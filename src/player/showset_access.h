@@ -22,8 +22,8 @@ struct ShowEntry {
 
 // The panel's words when the program was started without a show set.
 inline constexpr const char* kNoShowSetText =
-    "No show set is open.\n\nChoose Open to open one: the folder of a show set holds "
-    "\"slideshow.ssv\". The sets opened before are under Recent sets.";
+    "No show set is open.\n\nOpen one with the Open button beside the name list: a show "
+    "set's folder holds \"slideshow.ssv\". The sets opened before are under Recent sets.";
 
 class ShowSetAccess : public FrameSource {
  public:
