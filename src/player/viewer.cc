@@ -4,8 +4,6 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
-#include "app/log.h"
-#include "app/recent_sets.h"
 #include "app/routines.h"
 #include "app/settings.h"
 #include "app/startup.h"
