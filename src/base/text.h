@@ -10,5 +10,9 @@ namespace orv {
 std::string Upper(std::string_view s);
 // Without the spaces and tabs at either end.
 std::string TrimSpacesAndTabs(std::string_view s);
+// Length of the well-formed UTF-8 sequence at s[i] (1 to 4) and its code
+// point in *cp; 0 when the bytes there are not one (overlong, a surrogate,
+// past U+10FFFF, cut off by the end of s).
+size_t Utf8SequenceAt(std::string_view s, size_t i, char32_t* cp);
 
 }  // namespace orv

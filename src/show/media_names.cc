@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/text.h"
 #include "platform/table/codepage.h"
 #include "show/text_util.h"
 
@@ -22,36 +23,6 @@ char32_t FoldCodePoint(char32_t c) {
   const auto* it = std::lower_bound(std::begin(kFolding), std::end(kFolding), c,
                                     [](const FoldPair& p, char32_t v) { return p.from < v; });
   return it != std::end(kFolding) && it->from == c ? it->to : c;
-}
-
-// Length of the UTF-8 sequence at s[i] and its code point; 0 when the bytes
-// there are not well-formed UTF-8.
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t* cp) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char lead = b(0);
-  if (lead < 0x80) {
-    *cp = lead;
-    return 1;
-  }
-  size_t n;
-  char32_t v;
-  if ((lead & 0xE0) == 0xC0)
-    n = 2, v = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0)
-    n = 3, v = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0)
-    n = 4, v = lead & 0x07;
-  else
-    return 0;
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    v = v << 6 | (b(k) & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  *cp = v;
-  return n;
 }
 
 void AppendUtf8(char32_t c, std::string* out) {
@@ -75,7 +46,7 @@ void AppendUtf8(char32_t c, std::string* out) {
 bool IsUtf8(std::string_view s) {
   char32_t cp;
   for (size_t i = 0; i < s.size();) {
-    const size_t n = DecodeUtf8(s, i, &cp);
+    const size_t n = orv::Utf8SequenceAt(s, i, &cp);
     if (n == 0) return false;
     i += n;
   }
@@ -106,7 +77,7 @@ std::string FoldNameCase(std::string_view utf8) {
   out.reserve(utf8.size());
   char32_t cp;
   for (size_t i = 0; i < utf8.size();) {
-    const size_t n = DecodeUtf8(utf8, i, &cp);
+    const size_t n = orv::Utf8SequenceAt(utf8, i, &cp);
     if (n == 0) {
       out.push_back(utf8[i++]);
       continue;

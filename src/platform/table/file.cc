@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include "base/text.h"
+
 namespace orv::table {
 
 namespace {
@@ -436,36 +438,6 @@ namespace {
 
 constexpr char16_t kByteEscape = 0xDC00;  // + the byte, for bytes 0x80 ... 0xFF
 
-// Length of the well-formed UTF-8 sequence at s[i] and its code point; 0
-// when the bytes there are not one.
-size_t Utf8Sequence(std::string_view s, size_t i, char32_t* cp) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char lead = b(0);
-  size_t n;
-  char32_t v;
-  if (lead < 0x80) {
-    *cp = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    n = 2, v = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    n = 3, v = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    n = 4, v = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    v = v << 6 | (b(k) & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  *cp = v;
-  return n;
-}
-
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
@@ -476,7 +448,7 @@ std::u16string PathToUtf16(std::string_view path) {
   text.reserve(path.size());
   for (size_t i = 0; i < path.size();) {
     char32_t cp = 0;
-    const size_t n = Utf8Sequence(path, i, &cp);
+    const size_t n = orv::Utf8SequenceAt(path, i, &cp);
     if (n == 0) {
       text.push_back(static_cast<char16_t>(kByteEscape + static_cast<unsigned char>(path[i])));
       ++i;
