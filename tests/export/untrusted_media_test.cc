@@ -17,6 +17,7 @@
 #include <string>
 
 #include "../support/network_media.h"
+#include "program_run.h"
 #include "render_test_set.h"
 
 namespace orv::video {
@@ -25,37 +26,9 @@ namespace {
 using player::testing::PictureBytes;
 using player::testing::RenderTestSet;
 
-struct ProgramRun {
-  int status = -1;
-  QByteArray out, err;
-};
-
-// Runs a program; with `address_space_kb` > 0 under that limit of its
-// address space (the shell's ulimit -v).
+// A tool; with `address_space_kb` > 0 under that limit of its address space.
 ProgramRun RunTool(const QString& program, const QStringList& args, int address_space_kb = 0) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("QT_QPA_PLATFORM");  // the tools choose their own offscreen screen
-  p.setProcessEnvironment(env);
-  if (address_space_kb > 0) {
-    p.start("/bin/sh",
-            QStringList{"-c", QString("ulimit -v %1 && exec \"$0\" \"$@\"").arg(address_space_kb),
-                        program} +
-                args);
-  } else {
-    p.start(program, args);
-  }
-  ProgramRun r;
-  if (!p.waitForFinished(120000)) {
-    p.kill();
-    p.waitForFinished();
-    r.err = "timed out";
-    return r;
-  }
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
+  return RunProgram(program, args, QProcessEnvironment::systemEnvironment(), address_space_kb);
 }
 
 // The media entries of the inspector's report, by stored name, and the

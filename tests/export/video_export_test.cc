@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "render_test_set.h"
 
 // AddressSanitizer reserves terabytes of address space: no address-space
@@ -50,31 +51,6 @@ constexpr double kFrameS = 1.0 / kFps;
 const QColor kRed(220, 30, 30);
 const QColor kBlue(30, 30, 220);
 const QColor kGreen(30, 200, 30);
-
-struct ProgramRun {
-  int status = -1;
-  QByteArray out, err;
-};
-
-ProgramRun RunProgram(const QString& program, const QStringList& args,
-                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-  QProcess p;
-  QProcessEnvironment e = env;
-  e.remove("QT_QPA_PLATFORM");  // the tools choose their own offscreen screen
-  p.setProcessEnvironment(e);
-  p.start(program, args);
-  ProgramRun r;
-  if (!p.waitForFinished(120000)) {
-    p.kill();
-    p.waitForFinished();
-    r.err = "timed out";
-    return r;
-  }
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
 
 bool HaveFfmpeg() {
   return !QStandardPaths::findExecutable("ffprobe").isEmpty() &&
@@ -508,12 +484,7 @@ TEST_F(VideoExportTest, LongSoundFilesAreDecodedOnlyAsFarAsTheShowPlaysThem) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("MALLOC_ARENA_MAX", "2");
   const int limit_kb = 1500 * 1024 + 16 * 1024 * QThread::idealThreadCount();
-  const ProgramRun r =
-      RunProgram("/bin/sh",
-                 QStringList{"-c", QString("ulimit -v %1 && exec \"$0\" \"$@\"").arg(limit_kb),
-                             ORV_VIDEO_TOOL} +
-                     args,
-                 env);
+  const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, args, env, limit_kb);
 #endif
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_FALSE(r.err.contains("warning")) << r.err.toStdString();

@@ -28,6 +28,7 @@
 #include "platform/table/table.h"
 #include "player/showset_tables.h"
 #include "show/show_set.h"
+#include "../support/stalling_stream.h"
 #include "render_test_set.h"
 #include "../support/platform_keys.h"
 
@@ -55,27 +56,6 @@ const char kSessionDescription[] =
 // refused (they may name places on the network), so the load fails at once.
 const char kMissingPieces[] =
     "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nmissing-piece.ts\n#EXT-X-ENDLIST\n";
-
-// An MPEG transport stream whose program table names a stream that never
-// comes, followed by 4 GB of nothing (a sparse file): the demuxer searches
-// it for packets, so the load takes a long time.
-void WriteStallingStream(const QString& path) {
-  constexpr unsigned char kProgramTable[] = {0x47, 0x40, 0x00, 0x10, 0x00, 0x00, 0xB0,
-                                             0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00,
-                                             0x01, 0xE1, 0x00, 0xE8, 0xF9, 0x5E, 0x7D};
-  QByteArray table(reinterpret_cast<const char*>(kProgramTable), sizeof kProgramTable);
-  table.append(188 - table.size(), '\xff');
-  // Empty packets after it, so that the file is found to be a transport stream.
-  QByteArray empty(188, '\0');
-  empty[0] = 0x47;
-  empty[1] = 0x1F;
-  empty[2] = char(0xFF);
-  empty[3] = 0x10;
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  for (int i = 0; i < 4; ++i) f.write(table + empty.repeated(50));
-  ASSERT_TRUE(f.resize(qint64(4) << 30));
-}
 
 class FailingFilmsTest : public ::testing::Test {
  protected:
@@ -139,7 +119,10 @@ TEST_F(FailingFilmsTest, EscAnswersAtOnceWhileEveryFilmOfALoopingShowFails) {
     set.AddMedia(c.file, c.bytes);
     const std::string film = std::string("IFileName=p.png\r\nVFileName=") + c.file;
     const std::string folder = set.Write({{film, ""}, {film, ""}, {film, ""}});
-    if (c.stalls) WriteStallingStream(QString::fromStdString(folder) + "/SOURCE/" + c.file);
+    if (c.stalls) {
+      ASSERT_TRUE(
+          orv::testing::WriteStallingStream(QString::fromStdString(folder) + "/SOURCE/" + c.file));
+    }
     frmShow& w = StartLooping(folder);
 
     // The keys come as a user's do, at whatever moment: the first while the

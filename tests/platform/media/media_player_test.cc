@@ -24,6 +24,7 @@
 #endif
 
 #include "platform/media/video_surface.h"
+#include "../../support/stalling_stream.h"
 #include "../../support/platform_keys.h"
 
 namespace orv::media {
@@ -392,30 +393,12 @@ TEST_F(PlayerTest, KeysAreForwardedOnce) {
 }
 
 // A load that does not settle ends at a key press: abandoned, not failed,
-// and the key reaches the control once, after the wait. The film that
-// stalls is an MPEG transport stream whose program table names a stream
-// that never comes, followed by 4 GB of nothing (a sparse file): the
-// demuxer searches it for packets, so the load takes seconds.
+// and the key reaches the control once, after the wait.
 TEST_F(PlayerTest, AKeyPressEndsALoadThatDoesNotSettleAndComesAfterIt) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString stalls = dir.filePath("stalls.mpg");
-  QFile f(stalls);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  constexpr unsigned char kProgramTable[] = {0x47, 0x40, 0x00, 0x10, 0x00, 0x00, 0xB0,
-                                             0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00,
-                                             0x01, 0xE1, 0x00, 0xE8, 0xF9, 0x5E, 0x7D};
-  QByteArray packet(reinterpret_cast<const char*>(kProgramTable), sizeof kProgramTable);
-  packet.append(188 - packet.size(), '\xff');
-  // Empty packets after it, so that the file is found to be a transport stream.
-  QByteArray empty(188, '\0');
-  empty[0] = 0x47;
-  empty[1] = 0x1F;
-  empty[2] = char(0xFF);
-  empty[3] = 0x10;
-  for (int i = 0; i < 4; ++i) f.write(packet + empty.repeated(50));
-  ASSERT_TRUE(f.resize(qint64(4) << 30));
-  f.close();
+  ASSERT_TRUE(orv::testing::WriteStallingStream(stalls));
   QApplication::setActiveWindow(&window_);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
   player_->setFocus();
