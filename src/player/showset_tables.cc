@@ -42,6 +42,9 @@ ShowSetTables::ShowSetTables(table::Session& session, os::Os& os)
     h->rntypearr = show::SourceTable::kShowSetFrames;
     h->rlshow = true;
   }
+  // A record with the deletion mark is absent everywhere in the viewer:
+  // the choice at start-up, Open and the list, not only once a show starts.
+  session_.set_hide_deleted(true);
 }
 
 bool ShowSetTables::rluseforall() const { return seq_ != nullptr && seq_->rluseforall; }
@@ -180,7 +183,9 @@ void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, LoadedFram
 }
 
 bool ShowSetTables::ReadShow(table::Cursor& shows, ShowEntry* out) {
-  if (shows.eof() || shows.recno() == 0) return false;
+  // A cursor may still sit on a record deleted before the hiding began (the
+  // set was opened before the window) or since: that is no show.
+  if (shows.eof() || shows.recno() == 0 || shows.Deleted()) return false;
   out->idshow = static_cast<int>(IntegerField(shows, "idshow"));
   out->name = Trimmed(TextField(shows, "name"));
   out->descript = TextField(shows, "descript");

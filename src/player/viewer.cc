@@ -45,11 +45,11 @@ int RunViewer() {
   window.seq().rlclearevents = true;
   window.mnewmode();
 
-  // The first show of the shows table; choosing it turns the panel on, so
-  // not without the frames table.
+  // The first show of the shows table that is not deleted; choosing it turns
+  // the panel on, so not without the frames table or without a show.
   if (app::data_session().Used(show::kShowsAlias) && app::data_session().Used(show::kFramesAlias)) {
     ShowEntry first;
-    if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
+    if (tables.FirstShow(&first)) window.seq().rnidshow_assign(first.idshow);
   }
 
   // A set that opened is offered again when the program starts without one.

@@ -148,6 +148,140 @@ TEST(ViewerTest, StartedWithoutASetThePanelSaysWhatToDoAndOffersTheRecentSets) {
   qputenv("XDG_CONFIG_HOME", saved);
 }
 
+// What the panel offers and Start plays when records of the shows table
+// carry the deletion mark: a deleted show is absent from the choice at
+// start-up, from Open's choice and from the list, and a table of deleted
+// shows offers no Start.
+TEST(ViewerTest, DeletedShowsAreNeverChosenListedOrPlayed) {
+  struct Case {
+    const char* name;
+    bool deleted[3];  // of shows 1, 2 and 3
+    int chosen;       // 0: none, Start stays off
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"first deleted", {true, false, false}, 2, {"Second", "Third"}},
+      {"middle deleted", {false, true, false}, 1, {"First", "Third"}},
+      {"all deleted", {true, true, true}, 0, {}},
+  };
+  const char* names[] = {"First", "Second", "Third"};
+  // Show k has its two frames in records 2k-1 and 2k, deleted show or not.
+  auto write_set = [&](const std::string& folder, const bool* deleted) {
+    show::ShowSetWriter w;
+    ASSERT_TRUE(w.Create(folder).ok());
+    for (int k = 1; k <= 3; ++k)
+      ASSERT_TRUE(w.AddShow({.idshow = k,
+                             .name = names[k - 1],
+                             .descript = std::string("about ") + names[k - 1],
+                             .deleted = deleted[k - 1]})
+                      .ok());
+    for (int k = 1; k <= 3; ++k)
+      for (int f = 1; f <= 2; ++f)
+        ASSERT_TRUE(w.AddFrame({.idshow = k, .frame = f, .property = "IFileName=a.png"}).ok());
+    ASSERT_TRUE(w.AddMediaFile("a.png", "picture").ok());
+    ASSERT_TRUE(w.Finish().ok());
+  };
+  struct Seen {
+    bool start_enabled = false;
+    std::string name, description;
+    std::vector<std::string> listed;
+    int played = -1;
+    std::vector<uint32_t> frames;
+  };
+  // What the panel shows and, when Start is on, what it plays.
+  auto look = [](Seen* seen) {
+    consetshow& panel = *goslideshow->ConSetShow;
+    seen->start_enabled = panel.cmdStart->isEnabled();
+    seen->name = panel.cboNameShow->currentText().toStdString();
+    seen->description = panel.edtDescription->toPlainText().toStdString();
+    for (int i = 0; i < panel.cboNameShow->count(); ++i)
+      seen->listed.push_back(panel.cboNameShow->itemText(i).toStdString());
+    if (!seen->start_enabled) return;
+    panel.chkAutorepeat->setChecked(false);
+    panel.cmdStart->click();
+    seen->played = goslideshow->seq().rnidshow();
+    seen->frames = goslideshow->seq().rashow;
+    goslideshow->seq().mnewmode(WindowMode::kPanel);
+  };
+  auto expect = [](const Case& c, const Seen& seen) {
+    EXPECT_EQ(seen.listed, c.listed);
+    if (c.chosen == 0) {
+      EXPECT_FALSE(seen.start_enabled);
+      EXPECT_EQ(seen.name, "");
+      return;
+    }
+    const uint32_t first = static_cast<uint32_t>(2 * c.chosen - 1);
+    const char* names[] = {"First", "Second", "Third"};
+    EXPECT_TRUE(seen.start_enabled);
+    EXPECT_EQ(seen.name, names[c.chosen - 1]);
+    EXPECT_EQ(seen.description, std::string("about ") + names[c.chosen - 1]);
+    EXPECT_EQ(seen.played, c.chosen);
+    EXPECT_EQ(seen.frames, (std::vector<uint32_t>{first, first + 1}));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::SettingsFixture settings;
+    const std::string folder = settings.folder() + "/set/";
+    write_set(folder, c.deleted);
+    const bool none[3] = {false, false, false};
+    const std::string good = settings.folder() + "/good/";
+    write_set(good, none);
+    app::goapp->set_show_set_opener(show::mopendatashow);
+    app::goapp->set_exit([](int) {});
+    app::ScriptedPresenter presenter;
+    app::Presenter* const previous = app::install_presenter(&presenter);
+
+    // At start-up, in a program that has not yet started a show.
+    app::data_session().set_hide_deleted(false);
+    app::gcpathshowset = folder;
+    app::goapp->mopendatashow(folder);
+    Seen at_start;
+    QTimer::singleShot(200, [&] {
+      ASSERT_NE(goslideshow, nullptr);
+      look(&at_start);
+      goslideshow->ConSetShow->CmdCancel->click();
+    });
+    EXPECT_EQ(RunViewer(), 0);
+    {
+      SCOPED_TRACE("at start-up");
+      expect(c, at_start);
+      if (c.chosen == 0) {
+        EXPECT_EQ(at_start.description, "Table is empty");
+      }
+    }
+    app::data_session().CloseAll();
+
+    // Through Open, from a set without deleted shows.
+    app::data_session().set_hide_deleted(false);
+    app::gcpathshowset = good;
+    app::goapp->mopendatashow(good);
+    presenter.file_answers.push_back(folder + "slideshow.ssv");
+    Seen after_open;
+    QTimer::singleShot(200, [&] {
+      ASSERT_NE(goslideshow, nullptr);
+      goslideshow->ConSetShow->cmdOpen->click();
+      look(&after_open);
+      goslideshow->ConSetShow->CmdCancel->click();
+    });
+    EXPECT_EQ(RunViewer(), 0);
+    {
+      SCOPED_TRACE("through Open");
+      if (c.chosen == 0) {
+        // Refused by the check; the set open before stays.
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].text, "Table is empty");
+        EXPECT_EQ(after_open.listed, (std::vector<std::string>{"First", "Second", "Third"}));
+        EXPECT_EQ(after_open.played, 1);
+      } else {
+        EXPECT_TRUE(presenter.messages.empty());
+        expect(c, after_open);
+      }
+    }
+    app::install_presenter(previous);
+    app::data_session().CloseAll();
+  }
+}
+
 #ifndef _WIN32
 // A set whose frames table cannot be opened (a FIFO, a link to a device, or
 // no file at all) lists no show and offers no Start: the panel tells the
