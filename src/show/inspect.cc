@@ -121,8 +121,9 @@ class Playability {
 };
 
 void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string& stored,
-           int* missing, Playability& playability) {
+           int* missing, Playability& playability, MediaTally& tally) {
   if (stored.empty()) return;
+  tally.Add(kind, stored);
   const ResolvedMedia r = media.Resolve(stored);
   if (!r.exists) ++*missing;
   j.BeginObject();
@@ -199,7 +200,7 @@ void HolderValues(Json& j, const cusprop& h) {
 
 int InspectShowSet(table::Session& session, os::Os& os, const std::string& folder,
                    std::optional<int64_t> idshow, std::string* json, std::string* error,
-                   const MediaProbe& probe) {
+                   const MediaProbe& probe, InspectFindings* findings) {
   cusprop holder(session, os);
   Playability playability(probe);
   const int check = holder.mcheckshowset(folder);
@@ -232,6 +233,7 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   bool asked_found = !idshow.has_value();
   int missing = 0;
   MediaFolder media(FindMediaFolder(os::WithSeparator(folder), os), os);
+  MediaTally tally(&media);
   j.Field("media_folder", media.folder());
 
   holder.rlshow = true;
@@ -261,6 +263,7 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     j.Field("bgrsound_path", sound.path);
     j.Field("bgrsound_exists", sound.exists);
     if (!background.empty() && !sound.exists) ++missing;
+    tally.Add("audio", background);
     if (playability.on() && !background.empty() && sound.exists) {
       const ProbeVerdict& verdict = playability.Ask("audio", sound.path);
       j.Field("bgrsound_playable", !verdict.error.has_value());
@@ -302,10 +305,10 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
       j.Field("description", ClearText(holder.rcdescription));
       j.Key("media");
       j.BeginArray();
-      Media(j, media, "image", holder.rcimgfile, &missing, playability);
-      Media(j, media, "audio", holder.rcaudiofile, &missing, playability);
-      Media(j, media, "video", holder.rcvideofile, &missing, playability);
-      Media(j, media, "text", holder.rctextfile, &missing, playability);
+      Media(j, media, "image", holder.rcimgfile, &missing, playability, tally);
+      Media(j, media, "audio", holder.rcaudiofile, &missing, playability, tally);
+      Media(j, media, "video", holder.rcvideofile, &missing, playability, tally);
+      Media(j, media, "text", holder.rctextfile, &missing, playability, tally);
       j.EndArray();
       j.EndObject();
     }
@@ -321,6 +324,13 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   j.EndObject();
   *json = j.take();
   *json += '\n';
+  if (findings != nullptr) {
+    findings->opened = opened;
+    findings->media = tally.take();
+    findings->probed = playability.on();
+    findings->unplayable = playability.unplayable().size();
+    findings->unreadable = playability.unreadable().size();
+  }
   // A set whose tables do not open has no shows to look for.
   if (!readable) {
     *error = opened ? "a table of the show set cannot be read"
@@ -333,6 +343,17 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     return kInspectUsage;
   }
   return check == kCheckOk ? kInspectUsable : kInspectFailsCheck;
+}
+
+std::string InspectSummary(const InspectFindings& f) {
+  std::string line = MissingMediaLine(f.media);
+  if (line.empty())
+    line = "no media file is missing (" + std::to_string(f.media.files) +
+           (f.media.files == 1 ? " file)" : " files)");
+  if (f.probed)
+    line += ", " + std::to_string(f.unplayable) + " cannot be played, " +
+            std::to_string(f.unreadable) + " cannot be read";
+  return line;
 }
 
 }  // namespace orv::show

@@ -12,6 +12,7 @@
 
 #include "platform/os/os.h"
 #include "platform/table/table.h"
+#include "show/show_media.h"
 
 namespace orv::show {
 
@@ -48,8 +49,26 @@ using MediaProbe = std::function<ProbeVerdict(std::string_view kind, const std::
 // "probe_error" when they fail; the report ends with the lists
 // "unplayable" (audio, video) and "unreadable" (pictures, texts) of the
 // files that failed.
+// What the summary line tells: the distinct media files the report names
+// (the frames' media and the shows' background music) with those missing,
+// and, with a probe, how many existing files cannot be played or read.
+struct InspectFindings {
+  bool opened = false;  // the tables opened: the rest was looked for
+  MediaCount media;
+  bool probed = false;
+  size_t unplayable = 0;
+  size_t unreadable = 0;
+  bool complete() const { return media.missing.empty() && unplayable == 0 && unreadable == 0; }
+};
+
+// `findings`, when given, receives what the summary line tells.
 int InspectShowSet(table::Session& session, os::Os& os, const std::string& folder,
                    std::optional<int64_t> idshow, std::string* json, std::string* error,
-                   const MediaProbe& probe = {});
+                   const MediaProbe& probe = {}, InspectFindings* findings = nullptr);
+
+// The tool's one-line summary: "3 of 12 media files are missing" or "no
+// media file is missing (12 files)", and with a probe ", 1 cannot be
+// played, 0 cannot be read".
+std::string InspectSummary(const InspectFindings& findings);
 
 }  // namespace orv::show

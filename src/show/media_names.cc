@@ -187,13 +187,18 @@ ResolvedMedia MediaFolder::Resolve(std::string_view stored) {
 #endif
   // Windows ignores letter case and blanks at the end of a name.
   const std::string wanted = FoldNameCase(TrimRightBlanks(name));
-  if (!listing_) listing_ = os_->ListFiles(folder_);
+  if (!listing_) {
+    listing_.emplace();
+    for (std::string& listed : os_->ListFiles(folder_))
+      (*listing_)[FoldNameCase(AsUtf8(listed))].push_back(std::move(listed));
+  }
   ResolvedMedia best = out;
-  for (const std::string& candidate : *listing_) {
+  const auto same = listing_->find(wanted);
+  static const std::vector<std::string> kNone;
+  for (const std::string& candidate : same == listing_->end() ? kNone : same->second) {
 #ifndef _WIN32
     if (candidate == name) continue;  // tried above
 #endif
-    if (FoldNameCase(AsUtf8(candidate)) != wanted) continue;
     ResolvedMedia attempt = out;
     if (Take(folder_ + candidate, &attempt)) return attempt;
     // A refused match says more than "not found".

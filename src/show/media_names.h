@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/os/os.h"
@@ -95,7 +96,9 @@ class MediaFolder {
   std::string folder_;
   os::Os* os_;
   int code_page_ = 1252;
-  std::optional<std::vector<std::string>> listing_;
+  // The listing by folded name (each name folded once, however many names
+  // are looked for), the names of one key in listing order.
+  std::optional<std::unordered_map<std::string, std::vector<std::string>>> listing_;
   std::optional<std::string> real_folder_;
   std::string folder_problem_;  // why real_folder_ is empty
 };

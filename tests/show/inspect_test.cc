@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
@@ -119,7 +121,8 @@ TEST(InspectShowSet, ARecordThatCannotBeReadFailsTheCheck) {
 
 #ifdef ORVSHOW_INSPECT
 int RunInspect(const std::string& args, std::string* out) {
-  const std::string command = std::string(ORVSHOW_INSPECT) + " " + args + " 2>/dev/null";
+  // Standard error is dropped unless `args` sends it elsewhere.
+  const std::string command = std::string(ORVSHOW_INSPECT) + " 2>/dev/null " + args;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   char buf[4096];
@@ -155,6 +158,41 @@ TEST(InspectTool, ExitStatusAndValidJson) {
   EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --bogus", &out), 2);
   EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --probe", &out), 0);  // an option now
   EXPECT_EQ(RunInspect("'" + tmp.path().string() + "' --show 7", &out), 0);
+}
+
+// The summary on standard error counts each missing file once over the
+// shows reported; --strict turns missing media into status 1.
+TEST(InspectTool, SummaryLineAndStrictStatus) {
+  TempFolder tmp;
+  WriteSmallSet(tmp.str());
+  const std::string err_file = tmp.Sub("stderr.txt");
+  auto run = [&](const std::string& args, std::string* err) {
+    std::string out;
+    const int status = RunInspect(args + " 2>'" + err_file + "'", &out);
+    std::ifstream in(err_file, std::ios::binary);
+    err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return status;
+  };
+  const std::string set = "'" + tmp.path().string() + "'";
+  std::string err;
+  // Show 3 misses missing.jpg and song.wav, show 7 its climbing name; the
+  // music theme.mp3, grandma.jpg and story.rtf are there.
+  EXPECT_EQ(run(set, &err), 0);
+  EXPECT_EQ(err, "orvshow-inspect: 3 of 6 media files are missing\n");
+  EXPECT_EQ(run(set + " --strict", &err), 1);
+  EXPECT_EQ(err, "orvshow-inspect: 3 of 6 media files are missing\n");
+  EXPECT_EQ(run(set + " --show 7 --strict", &err), 1);
+  EXPECT_EQ(err, "orvshow-inspect: 1 of 1 media file is missing\n");
+
+  // Complete once the files are there (the climbing name stays missing).
+  testing::WriteFile(tmp.path() / "SOURCE" / "missing.jpg", "jpeg");
+  testing::WriteFile(tmp.path() / "SOURCE" / "song.wav", "wav");
+  EXPECT_EQ(run(set + " --show 3 --strict", &err), 0);
+  EXPECT_EQ(err, "orvshow-inspect: no media file is missing (5 files)\n");
+  // A set that does not open has no summary, and --strict changes nothing.
+  EXPECT_EQ(run("'" + tmp.Sub("nothere") + "' --strict", &err), 1);
+  EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+  EXPECT_EQ(run(set + " --show 42 --strict", &err), 2);
 }
 #endif
 

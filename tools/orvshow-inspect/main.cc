@@ -1,9 +1,11 @@
-// orvshow-inspect FOLDER [--show ID] [--probe]: checks and describes a show
-// set as JSON, without a window. With --probe it also asks the media backend
-// whether each audio and video file can be played, reads each picture's
-// header and each text exhibit as the viewer does, and lists the files that
-// fail. Exit status 0 usable, 1 not usable (fails the check, or a table does
-// not open), 2 usage or an unknown show.
+// orvshow-inspect FOLDER [--show ID] [--probe] [--strict]: checks and
+// describes a show set as JSON, without a window, and sums up its missing
+// media in one line on standard error. With --probe it also asks the media
+// backend whether each audio and video file can be played, reads each
+// picture's header and each text exhibit as the viewer does, and lists the
+// files that fail. Exit status 0 usable, 1 not usable (fails the check, or a
+// table does not open; with --strict also a missing or failing medium), 2
+// usage or an unknown show.
 #include <QGuiApplication>
 #include <QTextDocument>
 
@@ -36,21 +38,28 @@ bool ParseId(const std::string& text, int64_t* out) {
 
 int main(int argc, char** argv) {
   orv::tools::ToolCommandLine command_line(
-      "orvshow-inspect", "FOLDER [--show ID] [--probe]",
+      "orvshow-inspect", "FOLDER [--show ID] [--probe] [--strict]",
       "Checks a show set and prints its shows and frames in playing order, with\n"
-      "their media files, as one JSON object; marks missing files.");
+      "their media files, as one JSON object; marks missing files and sums them\n"
+      "up in one line on standard error.");
   QCommandLineParser& parser = command_line.parser();
   const QCommandLineOption show_option("show", "report only the show with this id", "ID");
   const QCommandLineOption probe_option(
       "probe",
       "also check that each sound and video plays, each picture's header\n"
       "reads and each text exhibit parses, as the viewer does");
+  const QCommandLineOption strict_option(
+      "strict",
+      "exit with status 1 when a medium is missing (with --probe also when\n"
+      "one cannot be played or read)");
   parser.addOption(show_option);
   parser.addOption(probe_option);
+  parser.addOption(strict_option);
   parser.addPositionalArgument("FOLDER", "the show set's folder");
   command_line.AddParagraph(
       "Status 1 means the show set fails the check: a table does not open, or\n"
-      "a show's frames cannot be read; the report says why.\n");
+      "a show's frames cannot be read; the report says why. Missing media are\n"
+      "findings, status 0, unless --strict is given.\n");
   if (const std::optional<int> end = command_line.Parse(argc, argv)) return *end;
   const QStringList positional = parser.positionalArguments();
   if (positional.size() != 1)
@@ -109,9 +118,15 @@ int main(int argc, char** argv) {
 
   orv::table::Session session;
   std::string json, error;
-  const int result = orv::show::InspectShowSet(session, orv::os::SystemOs(), folder, show, &json,
-                                               &error, probe_media);
+  orv::show::InspectFindings findings;
+  int result = orv::show::InspectShowSet(session, orv::os::SystemOs(), folder, show, &json, &error,
+                                         probe_media, &findings);
   std::fwrite(json.data(), 1, json.size(), stdout);
   if (!error.empty()) std::fprintf(stderr, "orvshow-inspect: %s\n", error.c_str());
+  // The summary of a set whose tables opened (an unknown show has none).
+  if (findings.opened && result != orv::show::kInspectUsage) {
+    std::fprintf(stderr, "orvshow-inspect: %s\n", orv::show::InspectSummary(findings).c_str());
+    if (parser.isSet(strict_option) && !findings.complete()) result = orv::show::kInspectFailsCheck;
+  }
   return result;
 }
