@@ -1,7 +1,9 @@
 // Loads every frame of a generated show set of 20 000 frames through
 // cusprop::mgetprop in show-set mode, in playing order, and prints the time
 // per frame (goal: under 20 microseconds). Also prints the time to build the
-// frame list. Usage: bench_show [FRAMES] [ROUNDS]
+// frame list, and the time the panel's count of a show's missing media takes
+// (every other picture is in the media folder, spelled in upper case).
+// Usage: bench_show [FRAMES] [ROUNDS]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "platform/os/os.h"
 #include "show/cusprop.h"
 #include "show/show_set.h"
+#include "show/show_media.h"
 #include "show/show_set_writer.h"
 
 namespace {
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
       s = writer.AddFrame(f);
     }
     if (s.ok()) s = writer.AddMediaFile("photo1.jpg", "x");
+    for (int i = 2; s.ok() && i <= frames; i += 2)
+      s = writer.AddMediaFile("PHOTO" + std::to_string(i) + ".JPG", "x");
     if (s.ok()) s = writer.Finish();
     if (!s.ok()) {
       std::fprintf(stderr, "bench_show: cannot write the show set: %s\n", s.ToString().c_str());
@@ -120,6 +125,17 @@ int main(int argc, char** argv) {
   std::printf("mgetprop show-set mode, reverse order: %.2f us per frame (best of %d rounds)\n",
               backward / frames * 1e6, rounds);
   std::printf("checksum %lld\n", static_cast<long long>(checksum));
+
+  // The panel's count, on a thread of its own in the viewer; here timed alone.
+  double count_best = 1e9;
+  orv::show::MediaCount count;
+  for (int r = 0; r < rounds; ++r) {
+    const auto a = Clock::now();
+    count = orv::show::CountShowMedia(folder.string(), 1, os);
+    count_best = std::min(count_best, Seconds(a, Clock::now()));
+  }
+  std::printf("missing media of the show (%zu files, %zu missing): %.1f ms (best of %d rounds)\n",
+              count.files, count.missing.size(), count_best * 1e3, rounds);
   session.CloseAll();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

@@ -109,6 +109,9 @@ void consetshow::Build(bool with_colors) {
     con = new concolors(this);
     con->move(200, 150);
   }
+  // Left of the colour chooser, above Start; the whole line is its tooltip.
+  lblMedia = new QLabel(this);
+  lblMedia->setGeometry(10, 246, 188, 18);
   cmdStart = new QPushButton(Text("Start"), this);
   cmdStart->setGeometry(10, 264, 120, 28);
   cmdStart->setDefault(true);
@@ -136,6 +139,78 @@ void consetshow::Build(bool with_colors) {
   auto* export_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
   export_key->setContext(Qt::WindowShortcut);
   connect(export_key, &QShortcut::activated, this, [this] { ExportVideoClicked(); });
+}
+
+consetshow::~consetshow() { StopMediaCounts(); }
+
+void consetshow::StopMediaCounts() {
+  ++media_generation_;  // a count already posted is dropped
+  for (MediaCounting& c : media_counts_) c.cancel->store(true);
+  for (MediaCounting& c : media_counts_) c.thread.join();
+  media_counts_.clear();
+  media_counted_.clear();
+  lblMedia->clear();
+  lblMedia->setToolTip(QString());
+}
+
+void consetshow::CountMedia(const ShowEntry& show) {
+  const std::string key = window_->seq().rcsourcepath + "|" + std::to_string(show.idshow);
+  if (key == media_counted_) return;
+  ShowSetAccess::MediaCountJob job = showset_->CountMediaOf(show.idshow);
+  if (!job) return;
+  // The count before stops at its next frame and is joined once it is done,
+  // so a new choice never waits for it.
+  for (MediaCounting& c : media_counts_) c.cancel->store(true);
+  for (auto it = media_counts_.begin(); it != media_counts_.end();) {
+    if (!it->done->load()) {
+      ++it;
+      continue;
+    }
+    it->thread.join();
+    it = media_counts_.erase(it);
+  }
+  media_counted_ = key;
+  lblMedia->clear();
+  lblMedia->setToolTip(QString());
+  const unsigned generation = ++media_generation_;
+  MediaCounting counting;
+  counting.cancel = std::make_shared<std::atomic<bool>>(false);
+  counting.done = std::make_shared<std::atomic<bool>>(false);
+  counting.thread =
+      std::thread([this, job, show, generation, cancel = counting.cancel, done = counting.done] {
+        const show::MediaCount count = job(*cancel);
+        // The panel waits for this thread before it goes, so it is still there.
+        if (!count.cancelled)
+          QMetaObject::invokeMethod(
+              this, [this, generation, show, count] { TakeMediaCount(generation, show, count); },
+              Qt::QueuedConnection);
+        done->store(true);
+      });
+  media_counts_.push_back(std::move(counting));
+}
+
+void consetshow::TakeMediaCount(unsigned generation, const ShowEntry& show,
+                                const show::MediaCount& count) {
+  if (generation != media_generation_) return;  // another show was chosen since
+  const std::string what = "show " + std::to_string(show.idshow) + " \"" + show.name + "\"";
+  if (!count.error.empty())
+    app::SLog(app::gclogfile, app::kLogFailure,
+              "media of " + what + " not all counted: " + count.error);
+  const std::string line = show::MissingMediaLine(count);
+  if (line.empty()) return;
+  // Each file as the show tells it when it meets it, once for the run.
+  app::SLog(app::gclogfile, app::kLogFailure, what + ": " + line);
+  for (const show::MissingMedium& m : count.missing) {
+    const char* kind = m.kind == "image"   ? "picture"
+                       : m.kind == "audio" ? "sound"
+                       : m.kind == "video" ? "video"
+                                           : "text";
+    window_->media_failures().Report(kind, m.path.empty() ? m.stored : m.path,
+                                     "not found in the media folder",
+                                     "stored as \"" + m.stored + "\", " + m.reason);
+  }
+  lblMedia->setText(QString::fromStdString(line));
+  lblMedia->setToolTip(QString::fromStdString(line + " (the list is in the log)"));
 }
 
 void consetshow::ExportVideoClicked() {
@@ -211,6 +286,7 @@ void consetshow::msetname(const std::string& rcstr) {
     for (QWidget* w : {static_cast<QWidget*>(cboNameShow), static_cast<QWidget*>(edtDescription),
                        static_cast<QWidget*>(cmdStart), static_cast<QWidget*>(chkBgrSound)})
       w->setEnabled(false);
+    StopMediaCounts();
     // Why no show can be chosen; Open is the way on.
     const std::string reason = showset_->UnusableReason();
     if (!reason.empty()) {
@@ -224,6 +300,7 @@ void consetshow::msetname(const std::string& rcstr) {
     const bool has_current = showset_->CurrentShow(&current);
     FillShowList(has_current ? current.idshow : 0);
     edtDescription->setPlainText(has_current ? DescriptionForBox(current.descript) : QString());
+    if (has_current) CountMedia(current);
     cboNameShow->setEnabled(true);
     edtDescription->setEnabled(true);
     cmdStart->setEnabled(true);

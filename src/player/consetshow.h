@@ -14,7 +14,10 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/concolors.h"
@@ -30,6 +33,8 @@ class consetshow : public QWidget {
  public:
   // Reads the options and colours from the settings file and starts "off".
   consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent);
+  // Waits for the media counts still running (they stop early).
+  ~consetshow() override;
 
   // "on": a usable show set is open; "off": none. Any other text does nothing.
   void msetname(const std::string& rcstr);
@@ -58,6 +63,9 @@ class consetshow : public QWidget {
   QToolButton* cmdRecent;
   QPushButton* cmdStart;
   QPushButton* CmdCancel;
+  // How many of the chosen show's media are missing; empty while counting
+  // and when none is.
+  QLabel* lblMedia;
 
   // The idshow of each row of the show list.
   const std::vector<int>& row_ids() const { return row_ids_; }
@@ -73,10 +81,24 @@ class consetshow : public QWidget {
   void FillShowList(int current_id);
   void TakeBgrSound(const ShowEntry& show);
   void FillRecentMenu();
+  // Counts the media of the chosen show on a thread of its own (a show of
+  // thousands of frames must not hold the panel); the line and the log
+  // follow when it is done. Nothing when the same show was counted last.
+  void CountMedia(const ShowEntry& show);
+  void StopMediaCounts();
+  void TakeMediaCount(unsigned generation, const ShowEntry& show, const show::MediaCount& count);
 
   frmShow* window_;
   ShowSetAccess* showset_;
   std::vector<int> row_ids_;
+  struct MediaCounting {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<MediaCounting> media_counts_;
+  unsigned media_generation_ = 0;
+  std::string media_counted_;  // the media folder and show last counted
 };
 
 // Adds a set that opened to the recent sets; a failure goes to the log.

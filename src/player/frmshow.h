@@ -112,7 +112,9 @@ class frmShow : public ui::myform, public Stage {
   // Replaces the desktop's screensaver inhibitor (tests install a recorder).
   void set_screensaver(std::unique_ptr<os::ScreenSaverInhibitor> s) { screensaver_ = std::move(s); }
   os::ScreenSaverInhibitor* screensaver() { return screensaver_.get(); }
-  // The log of media that could not be shown (the export watches it).
+  // The media told to the log as missing or failing, each once for the run
+  // (the panel's count of a show's missing media tells them first; the
+  // export watches it for its warnings).
   MediaFailureLog& media_failures() { return media_failures_; }
 
   // The start flags the last msetstartshow's dialog left.
@@ -150,7 +152,6 @@ class frmShow : public ui::myform, public Stage {
   // system clock. Set it before a show starts.
   void set_clock(clock::ShowClock* c);
   clock::ShowClock& show_clock() const { return seq_.clock(); }
-
   // --- Stage ---------------------------------------------------------------
   void LayoutMode(WindowMode mode) override;
   void ReleaseWindow() override { release(); }

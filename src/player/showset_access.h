@@ -5,10 +5,13 @@
 // frame property holder; tests implement it in memory.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "player/stage.h"
+#include "show/show_media.h"
 
 namespace orv::player {
 
@@ -52,6 +55,14 @@ class ShowSetAccess : public FrameSource {
   // The media folder of the show-set folder `folder` (any letter case,
   // ending in a separator); empty when it has none.
   virtual std::string MediaFolderOf(const std::string& folder) = 0;
+  // A job that counts the media of show `idshow` and those missing. It reads
+  // the set through handles of its own, so it may run on another thread
+  // (it stops early when `cancel` is set). Empty when the set gives none.
+  using MediaCountJob = std::function<show::MediaCount(const std::atomic<bool>& cancel)>;
+  virtual MediaCountJob CountMediaOf(int idshow) {
+    (void)idshow;
+    return {};
+  }
 };
 
 }  // namespace orv::player

@@ -278,6 +278,15 @@ std::string ShowSetTables::MediaFolderOf(const std::string& folder) {
   return show::FindMediaFolder(folder, os_);
 }
 
+ShowSetAccess::MediaCountJob ShowSetTables::CountMediaOf(int idshow) {
+  const std::string folder = show::OpenShowSetFolder(session_);
+  if (folder.empty() || !session_.Used(show::kFramesAlias)) return {};
+  os::Os* os = &os_;
+  return [folder, idshow, os](const std::atomic<bool>& cancel) {
+    return show::CountShowMedia(folder, idshow, *os, &cancel);
+  };
+}
+
 show::ResolvedMedia ShowSetTables::ResolveMedia(const std::string& media_folder,
                                                 const std::string& stored) {
   if (!media_ || media_->folder() != os::WithSeparator(media_folder))

@@ -47,6 +47,7 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
   void HideDeleted() override;
   void SetDefaultColors(int back, int fore) override;
   std::string MediaFolderOf(const std::string& folder) override;
+  MediaCountJob CountMediaOf(int idshow) override;
   show::ResolvedMedia ResolveMedia(const std::string& media_folder,
                                    const std::string& stored) override;
 

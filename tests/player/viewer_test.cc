@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #ifndef _WIN32
@@ -16,6 +17,8 @@
 #endif
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
@@ -280,6 +283,87 @@ TEST(ViewerTest, DeletedShowsAreNeverChosenListedOrPlayed) {
     app::install_presenter(previous);
     app::data_session().CloseAll();
   }
+}
+
+// Choosing a show tells in one line how many of the media its frames play
+// are missing, each file once; the log lists them. At start-up, on another
+// choice and through Open.
+TEST(ViewerTest, ThePanelSaysHowManyMediaOfTheChosenShowAreMissing) {
+  testing::SettingsFixture settings;
+  app::gclogfile = settings.folder() + "/OrvSS.log";
+  auto write_set = [](const std::string& folder, const std::string& missing_prefix) {
+    show::ShowSetWriter w;
+    ASSERT_TRUE(w.Create(folder).ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Gaps"}).ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "Whole"}).ok());
+    const std::string gone = missing_prefix + "gone.png";
+    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 1, .property = "IFileName=a.png"}).ok());
+    ASSERT_TRUE(
+        w.AddFrame(
+             {.idshow = 1, .frame = 2, .property = "IFileName=" + gone + "\r\nAFileName=tune.wav"})
+            .ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 1,
+                            .frame = 3,
+                            .property = "IFileName=C:\\Pictures\\" + gone +
+                                        "\r\nVFileName=film.avi\r\nTFileName=A.PNG"})
+                    .ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 2, .frame = 1, .property = "IFileName=a.png"}).ok());
+    ASSERT_TRUE(w.AddMediaFile("a.png", "picture").ok());
+    ASSERT_TRUE(w.Finish().ok());
+  };
+  const std::string folder = settings.folder() + "/set/";
+  const std::string other = settings.folder() + "/other/";
+  write_set(folder, "");
+  write_set(other, "x");
+  app::goapp->set_show_set_opener(show::mopendatashow);
+  app::goapp->set_exit([](int) {});
+  app::ScriptedPresenter presenter;
+  app::Presenter* const previous = app::install_presenter(&presenter);
+  presenter.file_answers.push_back(other + "slideshow.ssv");
+  app::gcpathshowset = folder;
+  app::goapp->mopendatashow(folder);
+
+  std::vector<std::string> lines;
+  QTimer::singleShot(100, [&] {
+    ASSERT_NE(goslideshow, nullptr);
+    consetshow& panel = *goslideshow->ConSetShow;
+    auto line = [&] {
+      // The count runs on a thread of its own; its line follows.
+      (void)QTest::qWaitFor([&] { return !panel.lblMedia->text().isEmpty(); }, 5000);
+      lines.push_back(panel.lblMedia->text().toStdString());
+      // Readable whole in its place.
+      EXPECT_LE(panel.lblMedia->sizeHint().width(), panel.lblMedia->width());
+    };
+    line();
+    panel.ChooseShow(1);  // "Whole": nothing missing, no line
+    QTest::qWait(300);
+    lines.push_back(panel.lblMedia->text().toStdString());
+    panel.ChooseShow(0);
+    line();
+    panel.cmdOpen->click();
+    line();
+    panel.CmdCancel->click();
+  });
+  EXPECT_EQ(RunViewer(), 0);
+  // gone.png, tune.wav and film.avi of four files (a.png twice, once as A.PNG).
+  EXPECT_EQ(lines, (std::vector<std::string>{"3 of 4 media files are missing", "",
+                                             "3 of 4 media files are missing",
+                                             "3 of 4 media files are missing"}));
+  std::ifstream in(app::gclogfile);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("show 1 \"Gaps\": 3 of 4 media files are missing"), std::string::npos) << log;
+  // Each as the show tells a missing file, once for the run.
+  for (const std::string& entry :
+       {"picture \"" + folder + "SOURCE/gone.png", "sound \"" + folder + "SOURCE/tune.wav",
+        "video \"" + folder + "SOURCE/film.avi", "picture \"" + other + "SOURCE/xgone.png"}) {
+    const std::string told = "Cannot show the " + entry + "\": not found in the media folder";
+    EXPECT_NE(log.find(told), std::string::npos) << told << "\n" << log;
+    EXPECT_EQ(log.find(told), log.rfind(told)) << told << "\n" << log;
+  }
+  EXPECT_EQ(log.find("a.png\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("A.PNG"), std::string::npos) << log;
+  app::install_presenter(previous);
+  app::data_session().CloseAll();
 }
 
 #ifndef _WIN32
