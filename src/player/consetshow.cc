@@ -278,7 +278,17 @@ void consetshow::ReadOptions() {
   con->SetUseForAll(app::GetShowLProperty(kKeyUseForAll, false));
 }
 
+void consetshow::NameSetInTitle() {
+  std::string title = app::goapp ? app::goapp->ccaption : std::string(app::kCaption);
+  std::string folder = showset_->OpenSetFolder();
+  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  const std::string name = folder.substr(folder.find_last_of("/\\") + 1);
+  if (!name.empty()) title += " \xE2\x80\x94 " + name;  // an em dash
+  window_->setWindowTitle(QString::fromStdString(title));
+}
+
 void consetshow::msetname(const std::string& rcstr) {
+  if (rcstr == "on" || rcstr == "off") NameSetInTitle();
   if (rcstr == "off") {
     cboNameShow->clear();
     row_ids_.clear();

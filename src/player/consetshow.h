@@ -86,6 +86,8 @@ class consetshow : public QWidget {
   // follow when it is done. Nothing when the same show was counted last.
   void CountMedia(const ShowEntry& show);
   void StopMediaCounts();
+  // The window's caption, followed by the open set's folder name.
+  void NameSetInTitle();
   void TakeMediaCount(unsigned generation, const ShowEntry& show, const show::MediaCount& count);
 
   frmShow* window_;

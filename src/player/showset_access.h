@@ -55,6 +55,9 @@ class ShowSetAccess : public FrameSource {
   // The media folder of the show-set folder `folder` (any letter case,
   // ending in a separator); empty when it has none.
   virtual std::string MediaFolderOf(const std::string& folder) = 0;
+  // The folder of the open show set (its shows table's); empty when none is
+  // open.
+  virtual std::string OpenSetFolder() { return {}; }
   // A job that counts the media of show `idshow` and those missing. It reads
   // the set through handles of its own, so it may run on another thread
   // (it stops early when `cancel` is set). Empty when the set gives none.

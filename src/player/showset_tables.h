@@ -10,6 +10,7 @@
 #include "player/showset_access.h"
 #include "show/cusprop.h"
 #include "show/media_names.h"
+#include "show/show_set.h"
 
 namespace orv::player {
 
@@ -48,6 +49,7 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
   void SetDefaultColors(int back, int fore) override;
   std::string MediaFolderOf(const std::string& folder) override;
   MediaCountJob CountMediaOf(int idshow) override;
+  std::string OpenSetFolder() override { return show::OpenShowSetFolder(session_); }
   show::ResolvedMedia ResolveMedia(const std::string& media_folder,
                                    const std::string& stored) override;
 

@@ -366,6 +366,50 @@ TEST(ViewerTest, ThePanelSaysHowManyMediaOfTheChosenShowAreMissing) {
   app::data_session().CloseAll();
 }
 
+// The title of the panel and of the show window names the open set's
+// folder after the caption, from start-up on and after Open.
+TEST(ViewerTest, TheWindowTitleNamesTheOpenSet) {
+  testing::SettingsFixture settings;
+  auto write_set = [](const std::string& folder) {
+    show::ShowSetWriter w;
+    ASSERT_TRUE(w.Create(folder).ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Summer"}).ok());
+    ASSERT_TRUE(w.AddFrame({.idshow = 1, .frame = 1, .property = "IFileName=a.png"}).ok());
+    ASSERT_TRUE(w.AddMediaFile("a.png", "picture").ok());
+    ASSERT_TRUE(w.Finish().ok());
+  };
+  const std::string family = settings.folder() + "/Family 1950/";
+  const std::string travel = settings.folder() + "/travel";
+  write_set(family);
+  write_set(travel);
+  app::goapp->set_show_set_opener(show::mopendatashow);
+  app::goapp->set_exit([](int) {});
+  app::ScriptedPresenter presenter;
+  app::Presenter* const previous = app::install_presenter(&presenter);
+  presenter.file_answers.push_back(travel + "/slideshow.ssv");
+  app::gcpathshowset = family;
+  app::goapp->mopendatashow(family);
+  std::vector<std::string> titles;
+  QTimer::singleShot(100, [&] {
+    ASSERT_NE(goslideshow, nullptr);
+    consetshow& panel = *goslideshow->ConSetShow;
+    titles.push_back(goslideshow->windowTitle().toStdString());
+    panel.cmdOpen->click();
+    titles.push_back(goslideshow->windowTitle().toStdString());
+    panel.chkAutorepeat->setChecked(false);
+    panel.cmdStart->click();
+    titles.push_back(goslideshow->windowTitle().toStdString());
+    goslideshow->seq().mnewmode(WindowMode::kPanel);
+    panel.CmdCancel->click();
+  });
+  EXPECT_EQ(RunViewer(), 0);
+  const std::string caption = app::goapp->ccaption + " \xE2\x80\x94 ";
+  EXPECT_EQ(titles, (std::vector<std::string>{caption + "Family 1950", caption + "travel",
+                                              caption + "travel"}));
+  app::install_presenter(previous);
+  app::data_session().CloseAll();
+}
+
 #ifndef _WIN32
 // A set whose frames table cannot be opened (a FIFO, a link to a device, or
 // no file at all) lists no show and offers no Start: the panel tells the
