@@ -462,6 +462,19 @@ void consetshow::StartClicked() {
   window_->FocusMediaPlayer();
   window_->FreezeDrawing(false);
   window_->mstart();
+  // A show without a frame to play is back in the panel at once: say so
+  // instead of only flicking (the log has the engine's reason, if any).
+  if (seq.rncountimages == 0 && seq.rnmodeshow == WindowMode::kPanel) {
+    ShowEntry show;
+    const std::string name = showset_->CurrentShow(&show) ? show.name : std::string();
+    app::SLog(app::gclogfile, app::kLogFailure,
+              "show " + std::to_string(seq.rnidshow()) + " \"" + name + "\" has no frame to show");
+    app::MessageRequest box;
+    box.text = locale::I("The slideshow has no frame to show.");
+    box.title = app::goapp ? app::goapp->ccaption : std::string(app::kCaption);
+    box.type = app::mb::kOk | app::mb::kIconInformation;
+    app::presenter().Message(box);
+  }
 }
 
 void consetshow::QuitClicked() { window_->release(); }

@@ -90,7 +90,12 @@ std::vector<uint32_t> ShowSetTables::FrameRecords(int idshow, bool include_hidde
   if (frames == nullptr) return {};
   if (include_hidden) return AllFramesOfShow(*frames, idshow);
   std::vector<uint32_t> ordered;
-  if (!show::FramesInPlayingOrder(session_, idshow, &ordered).ok()) return {};
+  const table::Status listed = show::FramesInPlayingOrder(session_, idshow, &ordered);
+  if (!listed.ok()) {
+    app::SLog(app::gclogfile, app::kLogFailure,
+              "frames of show " + std::to_string(idshow) + " not read: " + listed.ToString());
+    return {};
+  }
   std::vector<uint32_t> out;
   for (uint32_t recno : ordered) {
     bool deleted = false;

@@ -410,6 +410,76 @@ TEST(ViewerTest, TheWindowTitleNamesTheOpenSet) {
   app::data_session().CloseAll();
 }
 
+// Start on a show that has no frame to play (none written, all deleted or
+// switched off, a frames table of another structure) comes back to the
+// panel and says so; the log has the reason.
+TEST(ViewerTest, AShowWithoutAFrameToPlayIsToldAtStart) {
+  struct Case {
+    const char* name;
+    std::vector<show::FrameRecord> frames;  // of show 1
+    bool other_structure;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no frames", {}, false, "show 1 \"Empty\" has no frame to show"},
+      {"deleted or switched off",
+       {{.idshow = 1, .frame = 1, .property = "IFileName=a.png", .deleted = true},
+        {.idshow = 1, .frame = 2, .property = "IFileName=a.png\r\nShowOn=No"}},
+       false,
+       "show 1 \"Empty\" has no frame to show"},
+      {"frames table of another structure", {}, true, "exp_shw.dbf: no field idshow or frame"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::SettingsFixture settings;
+    app::gclogfile = settings.folder() + "/OrvSS.log";
+    const std::string folder = settings.folder() + "/set/";
+    {
+      show::ShowSetWriter w;
+      ASSERT_TRUE(w.Create(folder).ok());
+      ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Empty"}).ok());
+      ASSERT_TRUE(w.AddShow({.idshow = 2, .name = "Full"}).ok());
+      for (const show::FrameRecord& f : c.frames) ASSERT_TRUE(w.AddFrame(f).ok());
+      ASSERT_TRUE(w.AddFrame({.idshow = 2, .frame = 1, .property = "IFileName=a.png"}).ok());
+      ASSERT_TRUE(w.AddMediaFile("a.png", "picture").ok());
+      ASSERT_TRUE(w.Finish().ok());
+    }
+    if (c.other_structure) {
+      for (const char* ext : {".dbf", ".fpt", ".cdx"})
+        std::remove((folder + "exp_shw" + ext).c_str());
+      table::TableSpec spec;
+      spec.fields = {{.name = "TT", .type = table::FieldType::kCharacter, .width = 1}};
+      ASSERT_TRUE(table::CreateTable(folder + "exp_shw.dbf", spec).ok());
+    }
+    app::goapp->set_show_set_opener(show::mopendatashow);
+    app::goapp->set_exit([](int) {});
+    app::ScriptedPresenter presenter;
+    app::Presenter* const previous = app::install_presenter(&presenter);
+    app::gcpathshowset = folder;
+    app::goapp->mopendatashow(folder);
+    bool start_enabled = false, in_panel = false;
+    QTimer::singleShot(100, [&] {
+      ASSERT_NE(goslideshow, nullptr);
+      consetshow& panel = *goslideshow->ConSetShow;
+      start_enabled = panel.cmdStart->isEnabled();
+      panel.cmdStart->click();
+      in_panel = goslideshow->seq().rnmodeshow == WindowMode::kPanel;
+      panel.CmdCancel->click();
+    });
+    EXPECT_EQ(RunViewer(), 0);
+    EXPECT_TRUE(start_enabled);
+    EXPECT_TRUE(in_panel);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].text, "The slideshow has no frame to show.");
+    EXPECT_EQ(presenter.messages[0].type & 0xF0, app::mb::kIconInformation);
+    std::ifstream in(app::gclogfile);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    app::install_presenter(previous);
+    app::data_session().CloseAll();
+  }
+}
+
 #ifndef _WIN32
 // A set whose frames table cannot be opened (a FIFO, a link to a device, or
 // no file at all) lists no show and offers no Start: the panel tells the
