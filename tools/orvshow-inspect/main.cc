@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       "reads and each text exhibit parses, as the viewer does");
   const QCommandLineOption strict_option(
       "strict",
-      "exit with status 1 when a medium is missing (with --probe also when\n"
+      "exit with status 1 when a medium is missing (with --probe also when "
       "one cannot be played or read)");
   parser.addOption(show_option);
   parser.addOption(probe_option);
