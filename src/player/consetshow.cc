@@ -198,9 +198,18 @@ void consetshow::TakeMediaCount(unsigned generation, const ShowEntry& show,
               "media of " + what + " not all counted: " + count.error);
   const std::string line = show::MissingMediaLine(count);
   if (line.empty()) return;
-  // Each file as the show tells it when it meets it, once for the run.
+  // Each file as the show tells it when it meets it, once for the run. The
+  // log is written here, on the panel's thread: a bounded list keeps a show
+  // that misses thousands of files from holding the panel (the rest are
+  // told when the show meets them).
+  constexpr size_t kListed = 200;
   app::SLog(app::gclogfile, app::kLogFailure, what + ": " + line);
-  for (const show::MissingMedium& m : count.missing) {
+  if (count.missing.size() > kListed)
+    app::SLog(app::gclogfile, app::kLogFailure,
+              "the first " + std::to_string(kListed) + " of them follow; the others are told " +
+                  "when the show meets them");
+  for (size_t i = 0; i < count.missing.size() && i < kListed; ++i) {
+    const show::MissingMedium& m = count.missing[i];
     const char* kind = m.kind == "image"   ? "picture"
                        : m.kind == "audio" ? "sound"
                        : m.kind == "video" ? "video"

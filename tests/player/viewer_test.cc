@@ -480,6 +480,51 @@ TEST(ViewerTest, AShowWithoutAFrameToPlayIsToldAtStart) {
   }
 }
 
+// A show that misses more files than the log's list takes: the line counts
+// them all, the log lists a bounded number and says so.
+TEST(ViewerTest, AShowMissingManyFilesListsABoundedNumberInTheLog) {
+  testing::SettingsFixture settings;
+  app::gclogfile = settings.folder() + "/OrvSS.log";
+  const std::string folder = settings.folder() + "/set/";
+  {
+    show::ShowSetWriter w;
+    ASSERT_TRUE(w.Create(folder).ok());
+    ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Lost"}).ok());
+    for (int i = 1; i <= 250; ++i)
+      ASSERT_TRUE(
+          w.AddFrame(
+               {.idshow = 1, .frame = i, .property = "IFileName=p" + std::to_string(i) + ".png"})
+              .ok());
+    ASSERT_TRUE(w.AddMediaFile("other.png", "picture").ok());
+    ASSERT_TRUE(w.Finish().ok());
+  }
+  app::goapp->set_show_set_opener(show::mopendatashow);
+  app::goapp->set_exit([](int) {});
+  app::gcpathshowset = folder;
+  app::goapp->mopendatashow(folder);
+  std::string line;
+  QTimer::singleShot(100, [&] {
+    ASSERT_NE(goslideshow, nullptr);
+    consetshow& panel = *goslideshow->ConSetShow;
+    (void)QTest::qWaitFor([&] { return !panel.lblMedia->text().isEmpty(); }, 5000);
+    line = panel.lblMedia->text().toStdString();
+    panel.CmdCancel->click();
+  });
+  EXPECT_EQ(RunViewer(), 0);
+  EXPECT_EQ(line, "250 of 250 media files are missing");
+  std::ifstream in(app::gclogfile);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t listed = 0;
+  for (size_t at = log.find("Cannot show the picture"); at != std::string::npos;
+       at = log.find("Cannot show the picture", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, 200u);
+  EXPECT_NE(log.find("the first 200 of them follow"), std::string::npos) << log.substr(0, 400);
+  EXPECT_NE(log.find("p200.png"), std::string::npos);
+  EXPECT_EQ(log.find("p201.png"), std::string::npos);
+  app::data_session().CloseAll();
+}
+
 #ifndef _WIN32
 // A set whose frames table cannot be opened (a FIFO, a link to a device, or
 // no file at all) lists no show and offers no Start: the panel tells the
