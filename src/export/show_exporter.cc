@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <map>
@@ -39,6 +41,10 @@ constexpr size_t kHeldBytes = 64u << 20;
 std::string BareName(const std::string& path) {
   const size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string SizeText(const QSize& size) {
+  return std::to_string(size.width()) + "x" + std::to_string(size.height());
 }
 
 }  // namespace
@@ -353,6 +359,13 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
     if (frame.isNull() || m.clock.fired() != fired_at_grab || w.LEAD->TransitionRunning()) {
       frame = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
       fired_at_grab = m.clock.fired();
+      // The encoder would stretch a window of another size into the video.
+      if (frame.size() != request_.size) {
+        const QSize screen = w.screen() != nullptr ? w.screen()->size() : QSize();
+        return fail("the show window is " + SizeText(frame.size()) + " on a " +
+                    QGuiApplication::platformName().toStdString() + " screen of " +
+                    SizeText(screen) + ", not the video's " + SizeText(request_.size));
+      }
     }
     QImage out = frame;
     if (m.film_on) m.DrawFilm(&out);

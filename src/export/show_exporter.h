@@ -11,8 +11,9 @@
 //
 // The file is written under a temporary name beside the target and renamed
 // when complete (export/temporary_output.h); a failure or a cancel removes
-// it. Needs a QApplication
-// whose screen has the video's size (UseOffscreenScreen of orv_render).
+// it. Needs a QApplication whose screen has the video's size
+// (UseOffscreenScreen of orv_render): a window of another size fails the
+// export rather than being stretched into the video.
 #pragma once
 
 #include <QSize>

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -146,8 +148,13 @@ QImage ShowRenderer::Grab() {
   return window_->grab().toImage();
 }
 
-bool UseOffscreenScreen(const QSize& screen, QTemporaryFile* config) {
-  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+bool UseOffscreenScreen(const QSize& screen, QTemporaryFile* config, ScreenChoice choice) {
+  const QByteArray named = qgetenv("QT_QPA_PLATFORM");
+  // "offscreen" alone gives an 800 x 600 screen, onto which a larger window
+  // is squeezed; with options it names another screen than the one asked.
+  const bool named_other =
+      !named.isEmpty() && named != "offscreen" && !named.startsWith("offscreen:");
+  if (choice == ScreenChoice::kOwnUnlessNamed && named_other) return true;
   if (!config->open()) return false;
   config->write(QStringLiteral(R"({"screens": [{"name": "render", "x": 0, "y": 0, )"
                                R"("width": %1, "height": %2, "logicalDpi": 96, )"
@@ -157,7 +164,23 @@ bool UseOffscreenScreen(const QSize& screen, QTemporaryFile* config) {
                     .toUtf8());
   if (!config->flush()) return false;
   qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config->fileName().toLocal8Bit());
+  // Each of these would lay the window out on a screen of another size.
+  for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                              "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI"})
+    qunsetenv(scaling);
   return true;
+}
+
+std::string CheckRenderedSize(const QImage& image, const QSize& asked) {
+  const QSize size = image.deviceIndependentSize().toSize();
+  if (!asked.isValid() || size == asked) return {};
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize on = screen != nullptr ? screen->size() : QSize();
+  return "the picture came out " + std::to_string(size.width()) + "x" +
+         std::to_string(size.height()) + " instead of " + std::to_string(asked.width()) + "x" +
+         std::to_string(asked.height()) + " on the " +
+         QGuiApplication::platformName().toStdString() + " screen of " +
+         std::to_string(on.width()) + "x" + std::to_string(on.height());
 }
 
 int RenderShowFrame(const RenderRequest& request, QImage* image, std::string* error) {

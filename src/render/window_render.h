@@ -76,11 +76,27 @@ class ShowRenderer {
   bool keep_blinking_ = false;
 };
 
-// Before the QApplication: when QT_QPA_PLATFORM is not set, chooses Qt's
-// offscreen platform with one screen of `screen` logical pixels, described in
-// *config (which must live as long as the application). False when the
-// description cannot be written.
-bool UseOffscreenScreen(const QSize& screen, QTemporaryFile* config);
+// Whose platform a tool's window runs on.
+enum class ScreenChoice {
+  // Always Qt's offscreen platform on the tool's own screen, whatever the
+  // environment names: a video must not depend on the machine's screen.
+  kOwn,
+  // The tool's own offscreen screen, unless QT_QPA_PLATFORM names a
+  // platform other than offscreen (xcb under Xvfb): that one is kept.
+  kOwnUnlessNamed,
+};
+
+// Before the QApplication: chooses Qt's offscreen platform with one screen
+// of `screen` logical pixels at 96 dpi and a pixel ratio of 1, described in
+// *config (which must live as long as the application); the variables that
+// would scale that screen go. False when the description cannot be written.
+bool UseOffscreenScreen(const QSize& screen, QTemporaryFile* config,
+                        ScreenChoice choice = ScreenChoice::kOwnUnlessNamed);
+
+// After the window is rendered: empty when `image` has the size (in
+// logical pixels) the tool was asked for or `asked` is empty, else a
+// one-line error naming the platform and screen it had.
+std::string CheckRenderedSize(const QImage& image, const QSize& asked);
 
 struct RenderRequest {
   std::string folder;

@@ -14,17 +14,18 @@ struct ProgramRun {
   QByteArray out, err;
 };
 
-// Runs `program` with `args` and `env` (less QT_QPA_PLATFORM: the tools
-// choose their own offscreen screen), at most two minutes; with
+// Runs `program` with `args` and `env`, at most two minutes; with
 // `address_space_kb` > 0 under that limit of its address space (the shell's
-// ulimit -v).
+// ulimit -v). Without `platform` the tools choose their own offscreen
+// screen (QT_QPA_PLATFORM is removed); with it, QT_QPA_PLATFORM is set to it.
 inline ProgramRun RunProgram(
     const QString& program, const QStringList& args,
     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-    int address_space_kb = 0) {
+    int address_space_kb = 0, const QString& platform = {}) {
   QProcess p;
   QProcessEnvironment e = env;
   e.remove("QT_QPA_PLATFORM");
+  if (!platform.isEmpty()) e.insert("QT_QPA_PLATFORM", platform);
   p.setProcessEnvironment(e);
   if (address_space_kb > 0) {
     p.start("/bin/sh",

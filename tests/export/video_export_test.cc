@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "program_run.h"
@@ -333,6 +334,83 @@ TEST_F(VideoExportTest, FilmFragmentIsDecodedAtItsPlaceAndTime) {
   // lavfi's sine has amplitude 1/8: RMS 0.088 at full volume.
   EXPECT_NEAR(Rms(s, film_start + 0.2, film_start + 1.8), 0.125 / std::sqrt(2.0), 0.02);
   EXPECT_LT(Rms(s, next_start + 0.1, next_start + 0.9), 0.003);
+}
+
+// A 4:3 picture full screen at 1280x720 is placed as orvshow-render places
+// it, whatever screen the environment names: CI's plain offscreen platform
+// (800x600), a screen smaller than the video, another platform, a scale
+// factor.
+TEST_F(VideoExportTest, TheScreenOfTheEnvironmentDoesNotShapeTheVideo) {
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(400, 300, kRed));
+  const QString folder =
+      QString::fromStdString(set.Write({{"IFileName=red.png\r\nDelayShow=600", "Red", ""}}));
+  const QString size = "1280x720";
+  const QString ref = Out("ref.png");
+  const ProgramRun rendered = RunProgram(
+      ORV_RENDER_TOOL, {folder, "--show", "1", "--frame", "1", "--fullscreen", size, "--out", ref});
+  ASSERT_EQ(rendered.status, 0) << rendered.err.toStdString();
+  const QImage want = QImage(ref).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(want.size(), QSize(1280, 720));
+  const QRect box = player::testing::BoxOf(want, kRed, 30);
+  // The picture enlarged with its aspect kept: 4:3 within a pixel or two.
+  ASSERT_FALSE(box.isEmpty());
+  EXPECT_NEAR(box.width() * 3.0 / box.height(), 4.0, 0.05) << box.width() << "x" << box.height();
+
+  QFile small(Out("small.json"));
+  ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+  small.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1024, "height": 768,)"
+              R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  small.close();
+  struct Case {
+    const char* name;
+    QString platform;
+    const char* scale;
+  };
+  const Case cases[] = {
+      {"plain offscreen", "offscreen", nullptr},
+      {"a 1024x768 screen", "offscreen:configfile=" + small.fileName(), nullptr},
+      {"another platform", "minimal", nullptr},
+      {"a scale factor", "offscreen", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (c.scale != nullptr) env.insert("QT_SCALE_FACTOR", c.scale);
+    const QString video = Out("show.mp4");
+    const ProgramRun r = RunProgram(
+        ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", video, "--size", size, "--quiet"}, env, 0,
+        c.platform);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage got = FrameAt(video, 0.3, dir.path());
+    ASSERT_EQ(got.size(), QSize(1280, 720));
+    const QRect placed = player::testing::BoxOf(got, kRed, 30);
+    for (const auto& [edge, at, expected] :
+         {std::tuple{"left", placed.left(), box.left()}, std::tuple{"top", placed.top(), box.top()},
+          std::tuple{"right", placed.right(), box.right()},
+          std::tuple{"bottom", placed.bottom(), box.bottom()}})
+      EXPECT_NEAR(at, expected, 2) << edge;
+    EXPECT_GE(Psnr(got, want), 35.0);
+
+    // orvshow-render on the offscreen platform named there: the same
+    // picture; on a platform it cannot size, an error instead of another picture.
+    if (c.scale != nullptr) continue;
+    const QString again = Out("again.png");
+    QFile::remove(again);
+    const ProgramRun rr =
+        RunProgram(ORV_RENDER_TOOL,
+                   {folder, "--show", "1", "--frame", "1", "--fullscreen", size, "--out", again},
+                   QProcessEnvironment::systemEnvironment(), 0, c.platform);
+    if (c.platform == "minimal") {
+      EXPECT_EQ(rr.status, 1) << rr.err.toStdString();
+      EXPECT_TRUE(rr.err.contains("instead of 1280x720")) << rr.err.toStdString();
+      EXPECT_FALSE(QFile::exists(again));
+      continue;
+    }
+    ASSERT_EQ(rr.status, 0) << rr.err.toStdString();
+    EXPECT_TRUE(QImage(again).convertToFormat(QImage::Format_RGB32) == want)
+        << "another picture than without QT_QPA_PLATFORM";
+  }
 }
 
 TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {

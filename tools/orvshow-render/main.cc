@@ -131,12 +131,15 @@ int main(int argc, char** argv) {
       QDir::tempPath().toStdString(),
       [](const std::string& name) { return orv::os::PidOfTaggedName(name, kName); });
   // Offscreen, on one screen of the asked size (full screen) or one roomy
-  // enough for the window; a platform named by the caller is kept.
+  // enough for the window, also when the environment names the offscreen
+  // platform; another platform named there (xcb under Xvfb) is kept, and
+  // a picture it cannot give at the asked size is refused below.
   QTemporaryFile screen_config(WorkName("XXXXXX.screen"));
   QSize screen(kWindowedScreenWidth, kWindowedScreenHeight);
   if (fullscreen) screen = *fullscreen;
   if (size) screen = screen.expandedTo(*size + QSize(100, 100));
-  if (!orv::render::UseOffscreenScreen(screen, &screen_config))
+  if (!orv::render::UseOffscreenScreen(screen, &screen_config,
+                                       orv::render::ScreenChoice::kOwnUnlessNamed))
     return Fail(kRenderFailed, "cannot write the screen set-up");
   if (!screen_config.fileName().isEmpty())
     orv::os::RemoveOnTermination(screen_config.fileName().toStdString());
@@ -153,7 +156,12 @@ int main(int argc, char** argv) {
 
   QImage image;
   std::string error;
-  const int status = orv::render::RenderShowFrame(request, &image, &error);
+  int status = orv::render::RenderShowFrame(request, &image, &error);
+  if (status == kRenderOk) {
+    error =
+        orv::render::CheckRenderedSize(image, fullscreen ? *fullscreen : size.value_or(QSize()));
+    if (!error.empty()) status = kRenderFailed;
+  }
   orv::app::ResetGlobals();
   if (status != kRenderOk) return Fail(status, error);
   // Written by the name's bytes: Qt names files by text, which cannot hold

@@ -139,8 +139,12 @@ int main(int argc, char** argv) {
   orv::os::RemoveLeftoversOfGoneProcesses(
       QDir::tempPath().toStdString(),
       [](const std::string& name) { return orv::os::PidOfTaggedName(name, kName); });
+  // Always Qt's offscreen platform on a screen of the video's size: the
+  // screen of the machine (or CI's plain offscreen one of 800 x 600) would
+  // squeeze the full-screen window.
   QTemporaryFile screen_config(WorkName("XXXXXX.screen"));
-  if (!orv::render::UseOffscreenScreen(request.size, &screen_config))
+  if (!orv::render::UseOffscreenScreen(request.size, &screen_config,
+                                       orv::render::ScreenChoice::kOwn))
     return Fail(kExportFailed, "cannot write the screen set-up");
   if (!screen_config.fileName().isEmpty())
     orv::os::RemoveOnTermination(screen_config.fileName().toStdString());
