@@ -413,6 +413,69 @@ TEST_F(VideoExportTest, TheScreenOfTheEnvironmentDoesNotShapeTheVideo) {
   }
 }
 
+// The tools print only their own lines: on a machine without a sound
+// server, runtime folder or display, as CI runs them, the media backend,
+// the sound libraries and the offscreen platform complain; --debug lets
+// them through.
+TEST_F(VideoExportTest, ToolsPrintOnlyTheirOwnLines) {
+  const QString film = Out("film.mp4");
+  const ProgramRun made =
+      RunProgram("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=green:s=160x120:d=1",
+                            "-f", "lavfi", "-i", "sine=frequency=500:duration=1", "-c:v", "mpeg4",
+                            "-c:a", "aac", "-shortest", film});
+  ASSERT_EQ(made.status, 0) << made.err.toStdString();
+  QFile f(film);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  RenderTestSet set;
+  set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+  set.AddMedia("tone.wav", ToneWav(0.3, 440, 0.5));
+  set.AddMedia("film.mp4", f.readAll().toStdString());
+  const QString folder = QString::fromStdString(set.Write({
+      {"IFileName=red.png\r\nDelayShow=300\r\nSoundOn=Yes\r\nAFileName=tone.wav", "Red", ""},
+      {"VFileName=film.mp4\r\nSoundValue=0", "", ""},
+  }));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"XDG_RUNTIME_DIR", "GST_DEBUG", "ALSOFT_LOGLEVEL", "DISPLAY"})
+    env.remove(name);
+  env.insert("PULSE_SERVER", "unix:" + Out("no-sound-server"));
+  const QString video = Out("quiet.mp4"), picture = Out("quiet.png");
+  const QStringList export_args{folder, "--show", "1", "--out", video, "--size", "640x360"};
+  const QStringList render_args{folder, "--show", "1", "--frame", "2", "--out", picture};
+  struct Case {
+    const char* name;
+    QString tool;
+    QStringList args;
+    bool out_empty;
+    const char* err_lines;  // every line of standard error begins so; nullptr: none
+  };
+  const Case cases[] = {
+      {"video, quiet", ORV_VIDEO_TOOL, export_args + QStringList{"--quiet"}, true, nullptr},
+      {"video", ORV_VIDEO_TOOL, export_args, true, "orvshow-video: "},
+      {"render", ORV_RENDER_TOOL, render_args, true, nullptr},
+      {"inspect, probing", ORV_INSPECT_TOOL, {folder, "--probe"}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& platform : {QString("offscreen"), QString()}) {
+      SCOPED_TRACE(platform.isEmpty() ? "the tool's own platform" : "QT_QPA_PLATFORM=offscreen");
+      const ProgramRun r = RunProgram(c.tool, c.args, env, 0, platform);
+      ASSERT_EQ(r.status, 0) << r.err.toStdString();
+      EXPECT_EQ(r.out.isEmpty(), c.out_empty) << r.out.left(200).toStdString();
+      if (c.err_lines == nullptr) {
+        EXPECT_EQ(r.err.toStdString(), "");
+      } else {
+        EXPECT_FALSE(r.err.isEmpty());
+        for (const QByteArray& line : r.err.trimmed().split('\n'))
+          EXPECT_TRUE(line.startsWith(c.err_lines)) << line.toStdString();
+      }
+    }
+  }
+  const ProgramRun debug =
+      RunProgram(ORV_VIDEO_TOOL, export_args + QStringList{"--quiet", "--debug"}, env);
+  ASSERT_EQ(debug.status, 0) << debug.err.toStdString();
+  EXPECT_TRUE(debug.err.contains("XDG_RUNTIME_DIR")) << debug.err.toStdString();
+}
+
 TEST_F(VideoExportTest, StatusesForUsageAndForAFolderThatCannotBeWritten) {
   RenderTestSet set;
   set.AddMedia("red.png", PictureBytes(320, 180, kRed));

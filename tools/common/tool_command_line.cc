@@ -1,11 +1,34 @@
 #include "tools/common/tool_command_line.h"
 
+#include <QLoggingCategory>
+
 #include <cstdio>
 
 #include "platform/os/command_line.h"
 #include "platform/table/file.h"
 
 namespace orv::tools {
+
+namespace {
+
+QtMessageHandler qt_default_handler = nullptr;
+
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if ((type == QtCriticalMsg || type == QtFatalMsg) && qt_default_handler != nullptr)
+    qt_default_handler(type, context, text);
+}
+
+}  // namespace
+
+void LibraryMessages(bool debug) {
+  if (debug) return;
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia*=false\n"));
+  QtMessageHandler previous = qInstallMessageHandler(QuietMessages);
+  // Called twice, the quiet handler must not become its own default.
+  if (previous != QuietMessages) qt_default_handler = previous;
+  if (qEnvironmentVariableIsEmpty("GST_DEBUG")) qputenv("GST_DEBUG", "*:0");
+  if (qEnvironmentVariableIsEmpty("ALSOFT_LOGLEVEL")) qputenv("ALSOFT_LOGLEVEL", "0");
+}
 
 ToolCommandLine::ToolCommandLine(const QString& program, const QString& synopsis,
                                  const QString& description)
@@ -14,6 +37,7 @@ ToolCommandLine::ToolCommandLine(const QString& program, const QString& synopsis
   parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser_.addOption(help_);
   parser_.addOption(version_);
+  parser_.addOption(debug_);
 }
 
 std::optional<int> ToolCommandLine::Parse(int argc, char** argv) {
@@ -31,6 +55,7 @@ std::optional<int> ToolCommandLine::Parse(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? cli::kExitDone : cli::kExitFailed;
   }
   if (!parsed) return Reject(parser_.errorText());
+  LibraryMessages(debug());
   return std::nullopt;
 }
 

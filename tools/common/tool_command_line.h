@@ -3,7 +3,9 @@
 // way: --help on standard output, --version with the project's version, the
 // exit-status paragraph, and status 2 with a one-line error for a wrong
 // command line. It works before any Qt application object exists, so that
-// --help needs neither a display nor a media backend.
+// --help needs neither a display nor a media backend. Unless --debug is
+// given, Parse also keeps the libraries quiet (LibraryMessages below), so
+// that a tool prints only its own messages.
 #pragma once
 
 #include <QCommandLineParser>
@@ -33,6 +35,8 @@ class ToolCommandLine {
 
   QString HelpText() const;
   QString program() const { return program_; }
+  // --debug: the libraries' messages reach the terminal.
+  bool debug() const { return parser_.isSet(debug_); }
 
   // File names are bytes on POSIX systems, and a folder unzipped from a
   // Windows archive may have a name that is not UTF-8 ("caf\xe9"). Parse
@@ -48,6 +52,17 @@ class ToolCommandLine {
   QCommandLineParser parser_;
   QCommandLineOption help_{{"h", "help"}, "print this help and exit"};
   QCommandLineOption version_{{"v", "version"}, "print the version and exit"};
+  QCommandLineOption debug_{"debug",
+                            "let Qt, GStreamer and the sound libraries print their messages "
+                            "(without it the terminal shows only this program's own)"};
 };
+
+// Before the Qt application: without `debug`, Qt's and its plugins'
+// warnings and Qt Multimedia's logging are dropped (critical messages still
+// come through), GStreamer reports nothing (its ALSA elements route ALSA's
+// messages through it) and OpenAL Soft, which GStreamer's OpenAL elements
+// load, logs nothing; variables the user has set are left alone. With
+// `debug` everything stays as the environment has it.
+void LibraryMessages(bool debug);
 
 }  // namespace orv::tools
