@@ -35,7 +35,7 @@ ViewerCommandLine::ViewerCommandLine()
     : parser_("orvshow", "[--quick] [DEBUG] [FOLDER | FILE.ssv]",
               "Plays the slideshows of a show set exported by the ORV genealogy application.") {
   parser_.AddFlag("--quick",
-                  "quick response for this run (as QuickResponse=Yes in \"orvShow.ini\"):\n"
+                  "quick response for this run (as QuickResponse=Yes in \"orvShow.ini\"): "
                   "keys and Start answer without the fixed waits",
                   &arguments_.quick_response);
   parser_.AddParagraph(

@@ -105,6 +105,44 @@ TEST(CommandLineParser, AnswersHelpVersionAndErrorsWithTheirStatuses) {
   for (std::FILE* f : {out, out2, out3, err}) std::fclose(f);
 }
 
+// Help texts are wrapped between words at the width, further lines at the
+// indent; a word longer than the line stays whole; UTF-8 letters take one
+// column each.
+TEST(CommandLineParser, WrapsTextBetweenWordsAtItsIndent) {
+  struct Case {
+    const char* text;
+    size_t indent, width;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"one two three", 0, 79, "one two three"},
+      {"one two three", 0, 7, "one two\nthree"},
+      {"one two three", 4, 11, "one two\n    three"},
+      {"  spaces\n and  breaks\n", 0, 79, "spaces and breaks"},
+      {"a verylongwordindeed b", 2, 8, "a\n  verylongwordindeed\n  b"},
+      {"\xc3\xa9t\xc3\xa9 hiver", 0, 9, "\xc3\xa9t\xc3\xa9 hiver"},
+      {"\xc3\xa9t\xc3\xa9 hiver", 0, 8, "\xc3\xa9t\xc3\xa9\nhiver"},
+      {"", 3, 79, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cli::WrapText(c.text, c.indent, c.width), c.wrapped) << c.text << " / " << c.width;
+
+  // An option's long help: further lines at the descriptions' column, none
+  // over the help width.
+  Parser parser("tool", "FILE", "Does it.");
+  bool flag = false;
+  parser.AddFlag("--long",
+                 "a description long enough to need more than one line of the help text, "
+                 "as some options of the programs have",
+                 &flag);
+  const std::string help = parser.HelpText();
+  EXPECT_NE(help.find("  --long                a description long enough to need more than one "
+                      "line of\n                        the help text, as some options of the "
+                      "programs have\n"),
+            std::string::npos)
+      << help;
+}
+
 TEST(ViewerCommandLine, ArgumentForms) {
   TempDir where;
   const std::filesystem::path set = where.path() / "My Set";

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -130,6 +131,67 @@ TEST(Programs, HelpVersionAndWrongCommandLinesOfEveryBinary) {
     }
     // Nothing was written into the folder it ran in (no settings file).
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  }
+}
+
+// Every help text fits 79 columns, and an option's (or an argument's)
+// description goes on at its own column, never back at the margin: help2man
+// would make such a line a paragraph of its own.
+TEST(Programs, HelpTextsWrapAtTheirDescriptionColumn) {
+  auto columns = [](const std::string& line) {
+    size_t n = 0;
+    for (char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+  };
+  auto indent = [](const std::string& line) { return line.find_first_not_of(' '); };
+  for (const auto& [name, path] : Programs()) {
+    SCOPED_TRACE(name);
+    TempDir folder, capture;
+    const ProgramRun r = RunProgram(path, {"--help"}, folder, capture);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < r.out.size();) {
+      const size_t end = std::min(r.out.find('\n', at), r.out.size());
+      lines.push_back(r.out.substr(at, end - at));
+      at = end + 1;
+    }
+    std::string section;              // the heading of the block the line is in
+    size_t description = 0;           // the column of the present entry's description
+    bool entry_without_text = false;  // the entry's description begins on the next line
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line);
+      EXPECT_LE(columns(line), 79u);
+      if (line.empty()) {
+        section.clear();
+        description = 0;
+        continue;
+      }
+      if (line.back() == ':' && line[0] != ' ') {
+        section = line;
+        description = 0;
+        continue;
+      }
+      const size_t at = indent(line);
+      if (at == 2) {
+        // An entry: its names, two spaces or more, its description.
+        const size_t gap = line.find("  ", 2);
+        entry_without_text = gap == std::string::npos;
+        description = entry_without_text ? 0 : line.find_first_not_of(' ', gap);
+        continue;
+      }
+      if (at > 2) {
+        // A further line of the entry before it.
+        ASSERT_NE(description + (entry_without_text ? 1 : 0), 0u) << "no entry before it";
+        if (entry_without_text) {
+          description = at;
+          entry_without_text = false;
+        }
+        EXPECT_EQ(at, description);
+        continue;
+      }
+      // At the margin: prose, never inside the options.
+      EXPECT_NE(section, "Options:");
+    }
   }
 }
 

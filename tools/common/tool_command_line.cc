@@ -33,7 +33,9 @@ void LibraryMessages(bool debug) {
 ToolCommandLine::ToolCommandLine(const QString& program, const QString& synopsis,
                                  const QString& description)
     : program_(program), synopsis_(synopsis) {
-  parser_.setApplicationDescription(description);
+  // Qt wraps the options' texts, not the description.
+  parser_.setApplicationDescription(
+      QString::fromStdString(cli::WrapText(description.toStdString(), 0)));
   parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser_.addOption(help_);
   parser_.addOption(version_);

@@ -19,7 +19,10 @@ namespace orv::tools {
 
 class ToolCommandLine {
  public:
-  // `synopsis` follows the program's name in the usage line.
+  // `synopsis` follows the program's name in the usage line, which must
+  // fit in cli::kHelpWidth (help2man reads one line); `description` is
+  // wrapped there. Option texts are phrases without line breaks: Qt wraps
+  // them at the descriptions' column.
   ToolCommandLine(const QString& program, const QString& synopsis, const QString& description);
 
   // Options and positional arguments are added here.

@@ -214,8 +214,8 @@ orv::table::Status Build(const fs::path& sources, const fs::path& out) {
 int main(int argc, char** argv) {
   orv::tools::ToolCommandLine command_line(
       "mkdemo", "[SOURCES] OUT | --draw DIR",
-      "Builds the bundled demo show set into OUT (tables, SOURCE, marker) from the\n"
-      "media files in SOURCES. OUT is replaced only when it is missing or holds an\n"
+      "Builds the bundled demo show set into OUT (tables, SOURCE, marker) from the "
+      "media files in SOURCES. OUT is replaced only when it is missing or holds an "
       "earlier show set; any other folder is left alone.");
   QCommandLineParser& parser = command_line.parser();
   const QCommandLineOption draw_option(

@@ -39,14 +39,14 @@ bool ParseId(const std::string& text, int64_t* out) {
 int main(int argc, char** argv) {
   orv::tools::ToolCommandLine command_line(
       "orvshow-inspect", "FOLDER [--show ID] [--probe] [--strict]",
-      "Checks a show set and prints its shows and frames in playing order, with\n"
-      "their media files, as one JSON object; marks missing files and sums them\n"
+      "Checks a show set and prints its shows and frames in playing order, with "
+      "their media files, as one JSON object; marks missing files and sums them "
       "up in one line on standard error.");
   QCommandLineParser& parser = command_line.parser();
   const QCommandLineOption show_option("show", "report only the show with this id", "ID");
   const QCommandLineOption probe_option(
       "probe",
-      "also check that each sound and video plays, each picture's header\n"
+      "also check that each sound and video plays, each picture's header "
       "reads and each text exhibit parses, as the viewer does");
   const QCommandLineOption strict_option(
       "strict",

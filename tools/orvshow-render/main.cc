@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   orv::os::CleanUpOnTerminationSignals();
 
   orv::tools::ToolCommandLine command_line(
-      "orvshow-render", "FOLDER --show ID --frame N [--size WxH | --fullscreen WxH] --out FILE.png",
-      "Renders, offscreen, the show window as it looks once frame N of a show (in\n"
+      "orvshow-render", "FOLDER --show ID --frame N --out FILE.png [OPTION]...",
+      "Renders, offscreen, the show window as it looks once frame N of a show (in "
       "playing order, 1 = the first played) and its transition are complete.");
   QCommandLineParser& parser = command_line.parser();
   const QCommandLineOption show_option("show", "the show's id", "ID");

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   // The arguments are read before the application, which needs a screen
   // of the video's size.
   orv::tools::ToolCommandLine command_line(
-      kName, "FOLDER --show ID --out FILE.mp4 [--size WxH] [--fps N] [--no-info] [--quiet]",
-      "Exports a show of a show set as a video file (H.264 and AAC in MP4), as the viewer\n"
+      kName, "FOLDER --show ID --out FILE.mp4 [OPTION]...",
+      "Exports a show of a show set as a video file (H.264 and AAC in MP4), as the viewer "
       "plays it self-running without loop, full screen on a screen of the video's size.");
   QCommandLineParser& parser = command_line.parser();
   parser.addPositionalArgument("FOLDER", "the show set's folder");

@@ -30,10 +30,46 @@ void AppendOptionLine(const std::string& left, const std::string& help, std::str
   } else {
     line.resize(kHelpColumn, ' ');
   }
-  out->append(line).append(help).append("\n");
+  out->append(line).append(WrapText(help, kHelpColumn)).append("\n");
+}
+
+// Columns of UTF-8 text: its code points (continuation bytes take none).
+size_t Columns(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 }  // namespace
+
+std::string WrapText(std::string_view text, size_t indent, size_t width) {
+  std::string out;
+  size_t column = indent;
+  bool line_empty = true;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = text.find_first_not_of(" \t\r\n", at);
+    if (start == std::string_view::npos) break;
+    size_t end = text.find_first_of(" \t\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    const size_t columns = Columns(word);
+    if (!line_empty && column + 1 + columns > width) {
+      out.append("\n").append(indent, ' ');
+      column = indent;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      out.push_back(' ');
+      ++column;
+    }
+    out.append(word);
+    column += columns;
+    line_empty = false;
+    at = end;
+  }
+  return out;
+}
 
 const char* Version() { return ORV_VERSION; }
 
@@ -156,7 +192,8 @@ Parser::Outcome Parser::Reject(std::string error) {
 }
 
 std::string Parser::HelpText() const {
-  std::string out = "Usage: " + program_ + " " + synopsis_ + "\n" + summary_ + "\n\nOptions:\n";
+  std::string out =
+      "Usage: " + program_ + " " + synopsis_ + "\n" + WrapText(summary_, 0) + "\n\nOptions:\n";
   for (const Option& o : options_)
     AppendOptionLine(o.value_name.empty() ? o.name : o.name + " " + o.value_name, o.help, &out);
   AppendOptionLine("-h, --help", "print this help and exit", &out);

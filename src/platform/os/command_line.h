@@ -17,6 +17,16 @@ inline constexpr int kExitDone = 0;    // the job was done
 inline constexpr int kExitFailed = 1;  // the job was started and failed
 inline constexpr int kExitUsage = 2;   // a wrong command line or unusable input
 
+// The width of help texts: no line is longer, so that a terminal of 80
+// columns and help2man's pages show them as written.
+inline constexpr size_t kHelpWidth = 79;
+
+// `text` (UTF-8, one paragraph: its line breaks count as spaces) in lines of
+// at most `width` columns, broken between words; the first line is taken
+// to begin at column `indent` and every further line is indented by that
+// much. A word longer than a line stays whole. No final newline.
+std::string WrapText(std::string_view text, size_t indent, size_t width = kHelpWidth);
+
 // The project's version, as the build names it ("1.0").
 const char* Version();
 
@@ -38,7 +48,9 @@ class Parser {
   };
 
   // `synopsis` follows the program's name in the usage line
-  // ("[OPTION]... FILE.dbf"); `summary` is the one-line description.
+  // ("[OPTION]... FILE.dbf"); `summary` is the description, wrapped at
+  // kHelpWidth. An option's help is one phrase without line breaks: the
+  // help text wraps it, its further lines at the descriptions' column.
   Parser(std::string program, std::string synopsis, std::string summary);
 
   // An option without a value ("--tags"): `*set` becomes true when given.
