@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package from an existing build folder, installs it with
-# apt-get, then checks the installed program from the installed files only:
+# Builds the Debian package from an existing build folder, checks it with
+# lintian (an error fails, warnings are listed), installs it with apt-get,
+# then checks the installed program from the installed files only:
 # versions, the inspector on a demo set made by the installed mkdemo, the
-# desktop entry and AppStream metadata, the manual page, and, on a virtual
+# desktop entry and AppStream metadata (the same id, every binary
+# provided), the manual pages (compressed, the viewer's with its KEYS and
+# FILES), and, on a virtual
 # display, that opening a set's slideshow.ssv the desktop's way (gio open)
 # starts the installed viewer on that set with its first show chosen.
 #
@@ -30,12 +33,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# What this script needs beyond the build's packages.
+scripts/deps.sh lintian
+
 step "cpack -G DEB"
 rm -f "$BUILD_DIR"/orvshow_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$BUILD_DIR"/orvshow_*_amd64.deb)
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "orvshow_${version}_amd64.deb" ] || fail "package file name $(basename "$deb")"
+
+step "lintian"
+# An error fails; warnings and informational tags are listed.
+lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>&1 \
+  || { cat "$work/lintian.log"; fail "lintian reports errors"; }
+grep -E '^[EWI]: ' "$work/lintian.log" || echo "no lintian tags"
 
 step "apt-get install $(basename "$deb")"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --reinstall "$deb" >"$work/apt.log" 2>&1 \
@@ -44,12 +56,13 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --reinstall "$deb" >
 # From here on only what the package installed is used: absolute paths into
 # /usr, nothing of the build folder.
 bin=/usr/bin
-for program in orvshow orvshow-inspect orvshow-render xbdump mkdemo; do
+programs="orvshow orvshow-inspect orvshow-render orvshow-video xbdump mkdemo"
+for program in $programs; do
   [ "$(dpkg -S "$bin/$program" 2>/dev/null | cut -d: -f1)" = orvshow ] || fail "$bin/$program is not from the package"
 done
 
 step "versions"
-for program in orvshow orvshow-inspect orvshow-render xbdump mkdemo; do
+for program in $programs; do
   got=$("$bin/$program" --version)
   [ "$got" = "$program $version" ] || fail "$program --version printed '$got'"
 done
@@ -72,13 +85,34 @@ case ",$other_recnos," in *",$first_recno,"*) fail "the first show's first frame
 echo "first show: $first_name, its first frame record $first_recno (other shows start at $other_recnos)"
 
 step "desktop-file-validate, appstreamcli validate, man"
-desktop-file-validate /usr/share/applications/orvshow.desktop
-appstreamcli validate --no-net /usr/share/metainfo/org.orvshow.orvshow.metainfo.xml >/dev/null \
-  || appstreamcli validate --no-net /usr/share/metainfo/org.orvshow.orvshow.metainfo.xml
-for page in orvshow orvshow-inspect orvshow-render orvshow-video xbdump mkdemo; do
+app_id=org.orvshow.orvshow
+metainfo=/usr/share/metainfo/$app_id.metainfo.xml
+desktop-file-validate "/usr/share/applications/$app_id.desktop"
+appstreamcli validate --no-net "$metainfo" >/dev/null || appstreamcli validate --no-net "$metainfo"
+# The desktop entry's id is the AppStream id, and every binary is provided.
+python3 - "$metainfo" "$app_id" $programs <<'EOF' || fail "the AppStream metadata"
+import sys, xml.etree.ElementTree as et
+root = et.parse(sys.argv[1]).getroot()
+app_id, programs = sys.argv[2], sys.argv[3:]
+assert root.findtext("id") == app_id, "id " + str(root.findtext("id"))
+launchable = root.findtext("launchable[@type='desktop-id']")
+assert launchable == app_id + ".desktop", "launchable " + str(launchable)
+provided = sorted(b.text for b in root.iter("binary"))
+assert provided == sorted(programs), "provides " + " ".join(provided)
+EOF
+for page in $programs; do
+  [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no compressed manual page of $page"
   MANWIDTH=80 man -P cat "$page" 2>/dev/null | grep -q "^SYNOPSIS\|^NAME" || fail "man $page does not render"
+  dpkg-deb -f "$deb" Description | grep -q "$page" || fail "the package's description does not name $page"
 done
-MANWIDTH=80 man -P cat orvshow | grep -q "orvshow \[--quick\] \[DEBUG\] \[FOLDER | FILE.ssv\]" || fail "man orvshow lacks the synopsis"
+MANWIDTH=80 man -P cat orvshow >"$work/orvshow.man" 2>/dev/null
+grep -q "orvshow \[--quick\] \[DEBUG\] \[FOLDER | FILE.ssv\]" "$work/orvshow.man" || fail "man orvshow lacks the synopsis"
+for section in KEYS FILES; do
+  grep -q "^$section\$" "$work/orvshow.man" || fail "man orvshow has no $section section"
+done
+for file in orvShow.ini OrvSS.log; do
+  sed -n '/^FILES$/,/^[A-Z]/p' "$work/orvshow.man" | grep -q "$file" || fail "man orvshow's FILES do not name $file"
+done
 content_type=$(gio info -a standard::content-type "$set_dir/slideshow.ssv" | sed -n 's/.*content-type: //p')
 [ "$content_type" = application/x-orvshow-slideshow ] || fail "slideshow.ssv has the type '$content_type'"
 

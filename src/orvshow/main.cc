@@ -73,7 +73,7 @@ void PrepareEnvironment(bool debug) {
 void DescribeApplication(QApplication& application) {
   QApplication::setApplicationName(QStringLiteral("orvshow"));
   QApplication::setApplicationVersion(QString::fromLatin1(orv::cli::Version()));
-  QGuiApplication::setDesktopFileName(QStringLiteral("orvshow"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.orvshow.orvshow"));
   QIcon icon = QIcon::fromTheme(QStringLiteral("orvshow"));
   if (icon.isNull()) {
     for (int size : {16, 32, 48, 64, 128, 256})
