@@ -452,7 +452,7 @@ TEST_F(VideoExportTest, ToolsPrintOnlyTheirOwnLines) {
       {"video, quiet", ORV_VIDEO_TOOL, export_args + QStringList{"--quiet"}, true, nullptr},
       {"video", ORV_VIDEO_TOOL, export_args, true, "orvshow-video: "},
       {"render", ORV_RENDER_TOOL, render_args, true, nullptr},
-      {"inspect, probing", ORV_INSPECT_TOOL, {folder, "--probe"}, false, nullptr},
+      {"inspect, probing", ORV_INSPECT_TOOL, {folder, "--probe"}, false, "orvshow-inspect: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
