@@ -1,6 +1,9 @@
 #include "export/gst_support.h"
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+
+#include <atomic>
 
 #include "platform/media/local_media_guard.h"
 
@@ -50,6 +53,50 @@ std::string PendingError(GstElement* pipeline, int wait_ms) {
   }
   gst_object_unref(bus);
   return text;
+}
+
+namespace {
+
+std::atomic<uint64_t> wait_cap{0};
+
+gint64 Deadline(uint64_t timeout_ns) {
+  const uint64_t cap = wait_cap.load();
+  if (cap != 0 && cap < timeout_ns) timeout_ns = cap;
+  return g_get_monotonic_time() + static_cast<gint64>(timeout_ns / GST_USECOND);
+}
+
+}  // namespace
+
+void CapDecoderWaits(uint64_t max_ns) { wait_cap.store(max_ns); }
+
+GstSample* PullSample(GstElement* pipeline, GstElement* sink, uint64_t timeout_ns,
+                      std::string* error) {
+  // Short waits on the sink with a look at the bus between them.
+  constexpr GstClockTime kSlice = 2 * GST_MSECOND;
+  GstAppSink* app = GST_APP_SINK(sink);
+  const gint64 deadline = Deadline(timeout_ns);
+  while (true) {
+    if (GstSample* sample = gst_app_sink_try_pull_sample(app, kSlice)) return sample;
+    *error = PendingError(pipeline);
+    if (!error->empty() || gst_app_sink_is_eos(app)) return nullptr;
+    if (g_get_monotonic_time() >= deadline) {
+      *error = "the decoder did not answer";
+      return nullptr;
+    }
+  }
+}
+
+bool WaitForState(GstElement* pipeline, uint64_t timeout_ns, std::string* error) {
+  constexpr GstClockTime kSlice = 2 * GST_MSECOND;
+  const gint64 deadline = Deadline(timeout_ns);
+  while (true) {
+    GstState state;
+    const GstStateChangeReturn change = gst_element_get_state(pipeline, &state, nullptr, kSlice);
+    *error = PendingError(pipeline);
+    if (change == GST_STATE_CHANGE_FAILURE && error->empty()) *error = "the state change failed";
+    if (!error->empty()) return false;
+    if (change != GST_STATE_CHANGE_ASYNC || g_get_monotonic_time() >= deadline) return true;
+  }
 }
 
 std::string WaitForEnd(GstElement* pipeline, int timeout_ms, bool* timed_out) {

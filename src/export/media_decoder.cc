@@ -196,16 +196,18 @@ bool FilmDecoder::Open(const std::string& path, double start_seconds, std::strin
   current_ = next_ = QImage();
   current_time_ = next_time_ = -1;
   ended_ = false;
+  // Pictures only (the sound is decoded on its own): a file without a
+  // picture stream then fails at once instead of never prerolling.
   pipeline_ = Launch(
-      "filesrc name=src ! decodebin ! videoconvert ! video/x-raw,format=BGRx,pixel-aspect-ratio=1/1"
+      "filesrc name=src ! decodebin caps=video/x-raw ! videoconvert ! "
+      "video/x-raw,format=BGRx,pixel-aspect-ratio=1/1"
       " ! appsink name=sink sync=false max-buffers=4",
       path, error);
   if (pipeline_ == nullptr) return false;
   sink_ = gst_bin_get_by_name(GST_BIN(pipeline_), "sink");
   gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-  GstState state;
-  if (gst_element_get_state(pipeline_, &state, nullptr, kPullTimeout) == GST_STATE_CHANGE_FAILURE) {
-    const std::string why = PendingError(pipeline_);
+  std::string why;
+  if (!WaitForState(pipeline_, kPullTimeout, &why)) {
     *error = why.empty() ? "cannot open the film" : why;
     Close();
     return false;
@@ -214,7 +216,7 @@ bool FilmDecoder::Open(const std::string& path, double start_seconds, std::strin
     gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             static_cast<gint64>(start_seconds * GST_SECOND));
-    gst_element_get_state(pipeline_, &state, nullptr, kPullTimeout);
+    (void)WaitForState(pipeline_, kPullTimeout, &why);
   }
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
   return Pull();
@@ -222,7 +224,8 @@ bool FilmDecoder::Open(const std::string& path, double start_seconds, std::strin
 
 bool FilmDecoder::Pull() {
   if (ended_ || sink_ == nullptr) return false;
-  GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), kPullTimeout);
+  std::string why;  // a film that stops early shows its last picture
+  GstSample* sample = PullSample(pipeline_, sink_, kPullTimeout, &why);
   if (sample == nullptr) {
     ended_ = true;
     return false;
