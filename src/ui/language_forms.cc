@@ -383,7 +383,7 @@ void frmModifyLang::Export() {
   args.default_name = column;
   args.save = true;
   const std::string chosen = getfileX(args);
-  auto finish = [this] {
+  auto finish = [] {
     if (app::goapp && !app::goapp->chomepath.empty())
       (void)app::goapp->os().SetCurrentFolder(app::goapp->chomepath);
   };

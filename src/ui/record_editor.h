@@ -103,6 +103,7 @@ class frmeditrecords : public myform {
   frmeditrecords(RecordApplication& app, table::Session& session, QWidget* parent = nullptr);
   // False when a hook refused the editor (cleared linitcompleted).
   bool Init(bool is_edit);
+  using myform::Init;
 
   bool isedit = false;
   std::string cworkarea;
