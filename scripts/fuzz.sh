@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs every fuzz program of a fuzz build for a bounded time each:
 #   scripts/fuzz.sh BUILD_DIR SECONDS
-# An input that takes more than 30 s fails: the *_big targets blow their
-# inputs up to megabytes, where a superlinear path takes minutes.
+# An input that takes more than 30 s fails; a program's fuzz/<name>.options
+# ("[libfuzzer]" then "flag = value" lines) adds flags or overrides these,
+# e.g. a shorter timeout for the *_big programs, whose blown-up inputs take
+# milliseconds unless a path is superlinear.
 # The programs run side by side, one per core (FUZZ_JOBS to change), each on
-# one thread, so the wall time is SECONDS times the programs per core.
+# one thread, so the wall time is SECONDS times the programs per core. Each
+# program's line gives its executions per second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
@@ -14,16 +17,41 @@ shopt -s nullglob
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 
+# The flags of fuzz/<name>.options, as -flag=value words.
+options_of() {
+  local file=fuzz/$1.options line section=
+  [ -f "$file" ] || return 0
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%%#*}
+    case $line in
+      \[*\]*) section=${line#[}; section=${section%%]*} ;;
+      *=*)
+        if [ "$section" = libfuzzer ]; then
+          local key=${line%%=*} value=${line#*=}
+          key=${key//[[:space:]]/}
+          value=${value#"${value%%[![:space:]]*}"}
+          value=${value%"${value##*[![:space:]]}"}
+          echo "-$key=$value"
+        fi
+        ;;
+    esac
+  done <"$file"
+}
+
 fuzz_one() {
-  local exe=$1 name corpus seeds
+  local exe=$1 name corpus seeds stats
   name=$(basename "$exe")
   corpus=$(mktemp -d)
   seeds=fuzz/corpus/${name%_fuzz}
-  local args=("$corpus")
+  local args=(-max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=30)
+  mapfile -t -O "${#args[@]}" args < <(options_of "${name%_fuzz}")
+  args+=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
-  if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=30 "${args[@]}" \
-      >"$results/$name.log" 2>&1; then
-    echo "$name: $(tail -1 "$results/$name.log")"
+  if "$exe" "${args[@]}" >"$results/$name.log" 2>&1; then
+    # libFuzzer's closing line: "#RUNS DONE cov: ... exec/s: N rss: ...".
+    stats=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$results/$name.log" | tail -1)
+    local runs=${stats%%[[:space:]]*} rate=${stats##*exec/s: }
+    echo "$name: ${runs#\#} runs, ${rate%% *} exec/s${stats:+ (${stats#*DONE   })}"
   else
     echo "$name: FAILED" >"$results/$name.failed"
   fi
