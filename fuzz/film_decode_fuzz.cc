@@ -1,0 +1,39 @@
+// link: orv_export PkgConfig::ORV_GST
+// The export's film decoding on hostile files: the input becomes a file (see
+// media_input.h), the film decoder opens it and is asked for the pictures of
+// its first half second; it must end without a memory error, and a picture
+// it gives has a size.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "export/gst_support.h"
+#include "export/media_decoder.h"
+#include "media_input.h"
+
+extern "C" const char* __lsan_default_suppressions() { return ORV_FUZZ_MEDIA_LEAKS; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orv::fuzz::InitLocalGstreamer();
+  // A small file starts decoding within milliseconds; a stalled pipeline
+  // would otherwise hold each input for the decoders' full bound. An input
+  // that is merely slow to start is refused, which costs only coverage.
+  orv::video::CapDecoderWaits(25'000'000);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = orv::fuzz::SpillInput(data, size, "film");
+  if (path.empty()) return 0;
+  orv::video::FilmDecoder film;
+  std::string error;
+  if (!film.Open(path, 0, &error)) return 0;
+  // A few pictures at 25 a second, then one far on: later pictures are
+  // dropped on the way, as the export does when a film runs past its frame.
+  for (double t : {0.0, 0.04, 0.08, 0.2, 0.5}) {
+    const QImage picture = film.FrameAt(t);
+    if (!picture.isNull() && (picture.width() <= 0 || picture.height() <= 0)) std::abort();
+  }
+  return 0;
+}
