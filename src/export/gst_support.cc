@@ -95,7 +95,11 @@ bool WaitForState(GstElement* pipeline, uint64_t timeout_ns, std::string* error)
     *error = PendingError(pipeline);
     if (change == GST_STATE_CHANGE_FAILURE && error->empty()) *error = "the state change failed";
     if (!error->empty()) return false;
-    if (change != GST_STATE_CHANGE_ASYNC || g_get_monotonic_time() >= deadline) return true;
+    if (change != GST_STATE_CHANGE_ASYNC) return true;
+    if (g_get_monotonic_time() >= deadline) {
+      *error = "the decoder did not answer";
+      return false;
+    }
   }
 }
 

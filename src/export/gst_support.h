@@ -23,9 +23,9 @@ std::string PendingError(GstElement* pipeline, int wait_ms = 0);
 GstSample* PullSample(GstElement* pipeline, GstElement* sink, uint64_t timeout_ns,
                       std::string* error);
 // Waits up to `timeout_ns` for the pipeline's state change to complete;
-// false with *error when it fails or the pipeline posts an error meanwhile
-// (a demuxer that fails in its own thread leaves the change pending). Running
-// out of time is not a failure: the pulls that follow have their own bound.
+// false with *error when it fails, when the pipeline posts an error meanwhile
+// (a demuxer that fails in its own thread leaves the change pending) or when
+// the time runs out (a local file prerolls in milliseconds).
 bool WaitForState(GstElement* pipeline, uint64_t timeout_ns, std::string* error);
 // Caps every wait of PullSample and WaitForState at `max_ns`, below the
 // callers' own bounds; 0 (the default) leaves them. A stalled decoder gives
