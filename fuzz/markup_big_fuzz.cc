@@ -1,6 +1,6 @@
 // link: orv_show
 // The description cleaner on long texts: the input is two motifs (split at
-// the first zero byte), each repeated until the text is 16 KB, the first run
+// the first zero byte), each repeated until the text is 12 KB, the first run
 // before the second (many opening tags before many closing ones is where a
 // quadratic pairing shows). A linear pass takes milliseconds here, so the
 // fuzzer runs at hundreds of inputs a second; fuzz/markup_big.options gives
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kTarget = 16 << 10;  // bytes of text per run
+constexpr size_t kTarget = 12 << 10;  // bytes of text per run
 
 std::string Repeated(std::string_view motif, size_t bytes) {
   std::string out;

@@ -23,8 +23,11 @@
 #include <unistd.h>
 
 // Leak reports that are not ours: GStreamer and GLib keep their type
-// classes, registry and thread pools for the life of the process.
-#define ORV_FUZZ_MEDIA_LEAKS "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgst\n"
+// classes, registry and thread pools for the life of the process, and some
+// of FFmpeg's decoders leak on damaged streams.
+#define ORV_FUZZ_MEDIA_LEAKS                                                      \
+  "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgst\nleak:libavutil.so\n" \
+  "leak:libavcodec.so\nleak:libavformat.so\n"
 
 namespace orv::fuzz {
 

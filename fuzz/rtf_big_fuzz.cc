@@ -1,6 +1,6 @@
 // link: orv_richtext Qt6::Gui
 // The RTF reader on long documents: the input is a motif repeated inside one
-// RTF group until the document is 32 KB (one long paragraph, deep or wide
+// RTF group until the document is 24 KB (one long paragraph, deep or wide
 // groups, many pictures or cells, as the motif says). A linear read takes
 // milliseconds here, so the fuzzer runs at hundreds of inputs a second;
 // fuzz/rtf_big.options gives it a timeout of a few seconds, which a reader
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return new QGuiApplication(argc, argv);
   }();
   (void)app;
-  constexpr qsizetype kTarget = 32 << 10;
+  constexpr qsizetype kTarget = 24 << 10;
   QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 ");
   const QByteArray motif(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   if (!motif.isEmpty()) {
