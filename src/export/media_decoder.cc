@@ -219,7 +219,10 @@ bool FilmDecoder::Open(const std::string& path, double start_seconds, std::strin
     (void)WaitForState(pipeline_, kPullTimeout, &why);
   }
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-  return Pull();
+  if (Pull()) return true;
+  *error = "no picture could be decoded";
+  Close();
+  return false;
 }
 
 bool FilmDecoder::Pull() {

@@ -38,6 +38,9 @@ std::vector<Refused> RefusedFiles() {
       // A WMV cut short after its first packets, some of them damaged (found
       // by fuzzing): its picture stream never starts, and says nothing.
       {"cut_short.wmv", Slurp(ORV_EXPORT_TEST_DATA "/cut_short.wmv"), false},
+      // An AVI whose picture stream starts but gives no picture (found by
+      // fuzzing).
+      {"no_first_picture.avi", Slurp(ORV_EXPORT_TEST_DATA "/no_first_picture.avi"), false},
   };
 }
 
