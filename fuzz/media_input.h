@@ -129,10 +129,17 @@ inline std::string SpillInput(const uint8_t* data, size_t size, const char* name
   return std::fclose(f) == 0 && ok ? path : std::string();
 }
 
+// Decoders that crash on damaged input inside their own library, where
+// nothing of ours can be at fault: the game-music decoder (libgme) takes
+// fuzzed bytes to a segmentation fault in its thread, whose report then
+// deadlocks. They are left out so that the fuzzer gets past them.
+inline constexpr std::array<std::string_view, 1> kCrashingDecoders = {"gmedec"};
+
 // GStreamer without what can reach the network: a fuzzed file may become a
 // playlist or manifest naming hosts, and the fuzzer must not send requests
 // whatever the pipelines it drives allow. Sources of any scheme but "file"
-// and adaptive-streaming demuxers are taken out of the registry.
+// and adaptive-streaming demuxers are taken out of the registry, and so are
+// kCrashingDecoders.
 inline void InitLocalGstreamer() {
   gst_init(nullptr, nullptr);
   GstRegistry* registry = gst_registry_get();
@@ -148,7 +155,10 @@ inline void InitLocalGstreamer() {
     const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
     if (klass != nullptr && std::string_view(klass).find("Adaptive") != std::string_view::npos)
       remote = true;
-    if (remote) gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(factory));
+    bool crashing = false;
+    for (std::string_view name : kCrashingDecoders)
+      crashing = crashing || name == gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    if (remote || crashing) gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(factory));
   }
   gst_plugin_feature_list_free(features);
 }

@@ -47,7 +47,9 @@ fuzz_one() {
   mapfile -t -O "${#args[@]}" args < <(options_of "${name%_fuzz}")
   args+=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
-  if "$exe" "${args[@]}" >"$results/$name.log" 2>&1; then
+  # A program wedged past its time (a crash report that deadlocks in a
+  # library's thread) is stopped and fails, rather than holding up the run.
+  if timeout -k 10 $((seconds + 120)) "$exe" "${args[@]}" >"$results/$name.log" 2>&1; then
     # libFuzzer's closing line: "#RUNS DONE cov: ... exec/s: N rss: ...".
     stats=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$results/$name.log" | tail -1)
     local runs=${stats%%[[:space:]]*} rate=${stats##*exec/s: }
