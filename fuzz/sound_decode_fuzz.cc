@@ -1,7 +1,8 @@
 // link: orv_export PkgConfig::ORV_GST
 // The export's sound decoding on hostile files: the input becomes a file (see
 // media_input.h) and goes through DecodeSound; it must end without a memory
-// error and give either samples or a reason.
+// error and give either samples or a reason (a sound that fails midway may
+// leave the samples before the failure).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int16_t> samples;
   std::string error;
   const bool ok = orv::video::DecodeSound(path, &samples, &error);
-  if (ok == samples.empty() || ok != error.empty()) std::abort();
+  if (ok ? samples.empty() || !error.empty() : error.empty()) std::abort();
   return 0;
 }
