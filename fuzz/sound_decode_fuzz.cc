@@ -11,6 +11,7 @@
 
 #include "export/gst_support.h"
 #include "export/media_decoder.h"
+#include "export/video_encoder.h"
 #include "media_input.h"
 
 extern "C" const char* __lsan_default_suppressions() { return ORV_FUZZ_MEDIA_LEAKS; }
