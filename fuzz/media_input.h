@@ -11,6 +11,8 @@
 
 #include <gst/gst.h>
 
+#include "export/gst_support.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -129,38 +131,9 @@ inline std::string SpillInput(const uint8_t* data, size_t size, const char* name
   return std::fclose(f) == 0 && ok ? path : std::string();
 }
 
-// Decoders that crash on damaged input inside their own library, where
-// nothing of ours can be at fault: the game-music decoder (libgme) takes
-// fuzzed bytes to a segmentation fault in its thread, whose report then
-// deadlocks. They are left out so that the fuzzer gets past them.
-inline constexpr std::array<std::string_view, 1> kCrashingDecoders = {"gmedec"};
-
-// GStreamer without what can reach the network: a fuzzed file may become a
-// playlist or manifest naming hosts, and the fuzzer must not send requests
-// whatever the pipelines it drives allow. Sources of any scheme but "file"
-// and adaptive-streaming demuxers are taken out of the registry, and so are
-// kCrashingDecoders.
-inline void InitLocalGstreamer() {
-  gst_init(nullptr, nullptr);
-  GstRegistry* registry = gst_registry_get();
-  GList* features = gst_registry_get_feature_list(registry, GST_TYPE_ELEMENT_FACTORY);
-  for (GList* l = features; l != nullptr; l = l->next) {
-    GstElementFactory* factory = GST_ELEMENT_FACTORY(l->data);
-    bool remote = false;
-    if (gst_element_factory_get_uri_type(factory) == GST_URI_SRC) {
-      const gchar* const* protocols = gst_element_factory_get_uri_protocols(factory);
-      for (; protocols != nullptr && *protocols != nullptr; ++protocols)
-        if (std::string_view(*protocols) != "file") remote = true;
-    }
-    const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    if (klass != nullptr && std::string_view(klass).find("Adaptive") != std::string_view::npos)
-      remote = true;
-    bool crashing = false;
-    for (std::string_view name : kCrashingDecoders)
-      crashing = crashing || name == gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    if (remote || crashing) gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(factory));
-  }
-  gst_plugin_feature_list_free(features);
-}
+// GStreamer as the program has it: the media guard keeps every pipeline to
+// local files (a fuzzed file may become a playlist or manifest naming hosts)
+// and leaves out the decoders that crash inside their own libraries.
+inline void InitLocalGstreamer() { orv::video::EnsureGstreamer(); }
 
 }  // namespace orv::fuzz

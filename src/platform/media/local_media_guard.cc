@@ -17,7 +17,8 @@ bool IsLocalScheme(const char* scheme) {
 }
 
 // Elements that open sockets or follow names read from a file but say so
-// neither in their class nor as a URI handler of a remote scheme.
+// neither in their class nor as a URI handler of a remote scheme, and
+// decoders that crash in their own libraries.
 constexpr const char* kRefusedNames[] = {
     // GIO reaches remote places through gvfs, whatever schemes it lists.
     "giosrc", "giosink", "giostreamsrc", "giostreamsink",
@@ -26,7 +27,10 @@ constexpr const char* kRefusedNames[] = {
     // Adaptive streaming: playlists and manifests name the places to fetch from.
     "hlsdemux", "hlsdemux2", "dashdemux", "dashdemux2", "mssdemux", "mssdemux2",
     // Sockets handed in or named by path.
-    "socketsrc", "shmsrc", "fdsrc"};
+    "socketsrc", "shmsrc", "fdsrc",
+    // Game-music files, which no show uses: the decoder (libgme) crashes in
+    // its own thread on damaged input (found by fuzzing the export).
+    "gmedec"};
 
 bool ReachesOut(GstElementFactory* factory) {
   const char* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
