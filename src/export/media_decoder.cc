@@ -15,7 +15,6 @@ namespace {
 
 // Bound of one wait for the decoder; a local file answers in milliseconds.
 constexpr GstClockTime kPullTimeout = 10 * GST_SECOND;
-constexpr GstClockTime kPullStep = 50 * GST_MSECOND;
 // Pieces of sound the decoder may hold ready for its reader.
 constexpr int kQueuedPieces = 8;
 // How far from the asked position a seek's landing is believed: an accurate
@@ -74,10 +73,8 @@ bool SoundDecoder::Open(const std::string& path, double start_seconds, std::stri
   sink_ = gst_bin_get_by_name(GST_BIN(pipeline_), "sink");
   if (start_frame_ > 0) {
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-    GstState state;
-    if (gst_element_get_state(pipeline_, &state, nullptr, kPullTimeout) ==
-        GST_STATE_CHANGE_FAILURE) {
-      const std::string why = PendingError(pipeline_);
+    std::string why;
+    if (!WaitForState(pipeline_, kPullTimeout, &why)) {
       *error = why.empty() ? "cannot open the sound" : why;
       Close();
       return false;
@@ -95,7 +92,7 @@ bool SoundDecoder::Open(const std::string& path, double start_seconds, std::stri
             static_cast<gint64>(gst_util_uint64_scale(seek_frame, GST_SECOND, kAudioRate)))) {
       align_ = true;
       skip_ = start_frame_ - seek_frame;
-      gst_element_get_state(pipeline_, &state, nullptr, kPullTimeout);
+      (void)WaitForState(pipeline_, kPullTimeout, &why);
     } else {
       skip_ = start_frame_;
     }
@@ -113,21 +110,12 @@ bool SoundDecoder::Pull() {
   buffer_.clear();
   buffer_at_ = 0;
   while (!ended_ && sink_ != nullptr) {
-    // Waited for in short steps: an error on the bus ends the wait at once.
-    GstSample* sample = nullptr;
+    // An error on the bus ends the wait at once.
     std::string why;
-    for (GstClockTime waited = 0; sample == nullptr && why.empty() && waited < kPullTimeout &&
-                                  !gst_app_sink_is_eos(GST_APP_SINK(sink_));
-         waited += kPullStep) {
-      sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), kPullStep);
-      if (sample == nullptr) why = PendingError(pipeline_);
-    }
+    GstSample* sample = PullSample(pipeline_, sink_, kPullTimeout, &why);
     if (sample == nullptr) {
       ended_ = true;
-      if (!why.empty())
-        error_ = why;
-      else if (!gst_app_sink_is_eos(GST_APP_SINK(sink_)))
-        error_ = "the decoder did not answer";
+      error_ = why;
       return false;
     }
     GstBuffer* buffer = gst_sample_get_buffer(sample);
