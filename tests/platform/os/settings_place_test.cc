@@ -39,12 +39,16 @@ TEST(PerUserSettingsFile, OneStableFilePerSet) {
   FolderAt folders(config.string());
   const fs::path first = root.path() / "a" / "Family set";
   const fs::path second = root.path() / "b" / "Family set";
-  const fs::path odd = root.path() / "b" / "R\xC3\xA9union 1999 [copy]";
+  const fs::path odd = root.path() / "b" / fs::path(u8"R\u00e9union 1999 [copy]");
   for (const fs::path& p : {first, second, odd}) fs::create_directories(p);
 
+  // The routine takes the program's UTF-8 texts (a narrow path text is in
+  // the ANSI code page on Windows).
   auto file_of = [&](const fs::path& set) {
+    const std::u8string utf8 = set.u8string();
     std::string path, error;
-    EXPECT_TRUE(PerUserSettingsFile(set.string(), &path, &error, folders)) << error;
+    EXPECT_TRUE(PerUserSettingsFile(std::string(utf8.begin(), utf8.end()), &path, &error, folders))
+        << error;
     return path;
   };
   const std::string a = file_of(first), b = file_of(second), c = file_of(odd);

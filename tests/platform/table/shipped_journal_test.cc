@@ -252,6 +252,9 @@ TEST_F(ShippedJournal, OneOfOursIsFinishedOnlyByAnOpenForWriting) {
 // A table whose memo file is named in upper case (as Windows programs
 // leave it) gets the new memo file the change wrote in the table's case.
 TEST_F(ShippedJournal, OursWithAMemoFileInAnotherCaseIsFinished) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names that differ only in letter case are one file here";
+#endif
   fs::rename(docs / "exp_sht.fpt", docs / "exp_sht.FPT");
   ScratchDir other;
   MakeTable(other.file("exp_sht.dbf"), true, "PLACE");
