@@ -189,6 +189,7 @@ class frmShow : public ui::myform, public Stage {
   void FocusMediaPlayer() override;
   void mhidewm() override;
   void PrefetchNeighbours() override;
+  void PrefetchWhileWaiting() override { LookAhead(); }
   bool PictureWaiting() override;
   // Decodes the picture of the chosen show's first frame at the size the show
   // window will have, while the panel waits for Start: run when a show is

@@ -47,6 +47,7 @@ void Sequencer::set_clock(clock::ShowClock* c) {
 void Sequencer::ArmStepTimer(bool enabled, int interval_ms, clock::Wait kind) {
   awaiting_picture_ = false;
   key_step_pending_ = false;
+  key_step_held_ = false;
   timer_enabled_ = enabled;
   timer_interval_ = interval_ms < 0 ? 0 : interval_ms;
   if (timer_enabled_ && timer_interval_ > 0) {
@@ -64,6 +65,8 @@ void Sequencer::OnStepTimer() {
 void Sequencer::StepIn100ms() { StepIn(100); }
 
 void Sequencer::PicturePainted() {
+  // The surface paints again without waiting: a held key's step goes on.
+  ReleaseHeldKeyStep();
   if (!awaiting_picture_) return;
   awaiting_picture_ = false;
   if (timer_enabled_ && timer_interval_ > 0) tmr_next_.start(timer_interval_);
@@ -341,6 +344,9 @@ void Sequencer::FlushPendingTrace(bool image_presented) {
   trace_.Step(r, pending_trace_t_);
 }
 
-void Sequencer::PictureSettled(bool shown) { FlushPendingTrace(shown); }
+void Sequencer::PictureSettled(bool shown) {
+  FlushPendingTrace(shown);
+  ReleaseHeldKeyStep();
+}
 
 }  // namespace orv::player

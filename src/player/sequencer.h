@@ -133,7 +133,14 @@ class Sequencer : public QObject {
   // left to run: held keys (auto-repeat) and keys faster than the deferral
   // move the show at the pace of its steps instead of postponing the step
   // until they stop, and nothing is queued behind the last key.
+  // Where the deferral costs nothing (quick response) a key's step also
+  // waits for the picture still being decoded: it would replace that picture
+  // before it came, and keys faster than a decode would show nothing at all.
   void KeyStep();
+  // True when a key's step must wait for the picture on its way.
+  bool KeyStepWaitsForPicture();
+  // The picture a held key's step waited for has come (or failed).
+  void ReleaseHeldKeyStep();
   void Info(const std::string& word);
   // Full-screen switch of the keys F and Ctrl+F.
   void ToggleFullScreen(bool on);
@@ -157,6 +164,7 @@ class Sequencer : public QObject {
   bool step_requested_ = false;    // a step asked for while one was running
   bool awaiting_picture_ = false;  // the armed display time waits for the picture
   bool key_step_pending_ = false;  // the step timer carries a key's deferred step
+  bool key_step_held_ = false;     // a key's step waits for the picture (KeyStep)
   // A full-screen switch waits for the next step to present the frame on
   // screen again in the new layout; a key that moves the show clears it.
   bool represent_pending_ = false;

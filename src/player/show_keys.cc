@@ -20,6 +20,9 @@ constexpr int kShiftRight = 54;  // with modifier 1
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 
+// The longest a key's step waits for the picture still being decoded.
+constexpr int kHeldKeyStepLimitMs = 1000;
+
 bool Letter(int code, char upper) { return code == upper || code == upper + ('a' - 'A'); }
 bool Has(const std::string& letters, char c) { return letters.find(c) != std::string::npos; }
 
@@ -48,15 +51,38 @@ void Sequencer::ToggleFullScreen(bool on) {
   KeyStep();
 }
 
+bool Sequencer::KeyStepWaitsForPicture() {
+  return clock().Interval(clock::Wait::kKeyDeferral, 100) == 0 && stage_->PictureWaiting();
+}
+
 void Sequencer::KeyStep() {
-  if (key_step_pending_ && tmr_next_.isActive()) return;
+  if (key_step_pending_ && (tmr_next_.isActive() || key_step_held_)) return;
+  if (KeyStepWaitsForPicture()) {
+    // One step waits, however many keys come meanwhile: the show catches up
+    // with the keys and stops with the picture of the last one. A picture
+    // that never comes holds the keys no longer than a second.
+    ArmStepTimer(true, kHeldKeyStepLimitMs);
+    key_step_pending_ = true;
+    key_step_held_ = true;
+    stage_->PrefetchWhileWaiting();
+    return;
+  }
   StepIn(100);
   key_step_pending_ = true;
 }
 
+void Sequencer::ReleaseHeldKeyStep() {
+  if (!key_step_held_) return;
+  key_step_held_ = false;
+  key_step_pending_ = false;
+  KeyStep();
+}
+
 void Sequencer::KeyPress(int code, int mod) {
-  // The step before the key is told as it stands now, so the lines keep their order.
-  if (pending_trace_) FlushPendingTrace(stage_->PictureOnScreen() == PictureState::kShown);
+  // The step before the key is told as it stands now, so the lines keep their
+  // order; a picture that the key's step will wait for is told when it comes.
+  if (pending_trace_ && !KeyStepWaitsForPicture())
+    FlushPendingTrace(stage_->PictureOnScreen() == PictureState::kShown);
   trace_.Key(code, mod);
   stage_->DiscardTypeAhead();
 

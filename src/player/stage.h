@@ -127,6 +127,9 @@ class Stage {
   // The frame is presented: prepare what the next step may show (the next
   // and the previous frame's pictures).
   virtual void PrefetchNeighbours() = 0;
+  // A key's step waits for the picture being decoded: the picture that step
+  // will show is decoded meanwhile, beside it.
+  virtual void PrefetchWhileWaiting() {}
   // True while the picture the step presented is still being decoded: the
   // frame's display time starts once the window reports it on screen
   // (Sequencer::PicturePainted).
