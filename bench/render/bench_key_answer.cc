@@ -1,8 +1,13 @@
 // How fast the show window answers keys when a set holds long texts, on the
-// real window and panel with real timers (offscreen Qt platform unless
-// QT_QPA_PLATFORM says otherwise). Keys enter Qt's window-system input
-// queue, as the platform's keys do; a key's time runs from when it was
-// queued to the window painted with its effect.
+// real window and panel with real timers. By default (where Xvfb is
+// installed) the program runs itself on an X server of its own, 1920 x 1080,
+// with a window manager when openbox is there, the window full screen, and
+// sends each key through the X server (xdotool, XTest); a key's time runs
+// from its press (the server's time stamp, brought onto this process's
+// clock by the smallest delivery delay of a few presses made first) to the
+// window painted with its effect. With --offscreen (or without Xvfb) the
+// offscreen Qt platform is used and keys enter Qt's window-system input
+// queue, timed from when they were queued.
 //
 // In the panel:
 //   start-up: the window opened on a show whose description is 1 MB
@@ -27,18 +32,23 @@
 // timers while the key was being answered (a key sent at any moment waits
 // at most about that long). Medians of --runs runs; the aim is 200 ms.
 //
-//   bench_key_answer [--runs N] [--megabytes M]   (defaults: 5, 10)
+//   bench_key_answer [--runs N] [--megabytes M] [--xvfb | --offscreen]   (defaults: 5, 10)
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +85,70 @@ namespace {
 using orv::player::frmShow;
 
 constexpr int kGuardMs = 60000;
+
+// Milliseconds on the system's monotonic clock.
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Key presses as they reach the application through X, with the time each
+// was made.
+class XPresses : public QObject {
+ public:
+  static XPresses& Get() {
+    static XPresses p;
+    return p;
+  }
+  bool on() const { return on_; }
+  void Enable() {
+    on_ = true;
+    qApp->installEventFilter(this);
+  }
+  size_t count() const { return stamps_.size(); }
+  // When press `i` was made, on NowMs()'s clock.
+  double At(size_t i) const { return stamps_[i] + offset_; }
+  // Presses `key` through the X server (XTest).
+  static void Send(const QString& key) { QProcess::startDetached("xdotool", {"key", key}); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    // One press reaches several objects (the window, then its widgets).
+    if (k->timestamp() == last_ts_) return false;
+    last_ts_ = k->timestamp();
+    const double ts = static_cast<double>(k->timestamp());
+    const double delay = std::fmod(NowMs(), 4294967296.0) - ts;
+    if (stamps_.empty() || delay < offset_) offset_ = delay;
+    stamps_.push_back(ts);
+    return false;
+  }
+
+ private:
+  bool on_ = false;
+  std::vector<double> stamps_;
+  double offset_ = 0;
+  quint64 last_ts_ = 0;
+};
+
+QString XName(Qt::Key key) {
+  switch (key) {
+    case Qt::Key_Escape:
+      return "Escape";
+    case Qt::Key_Space:
+      return "space";
+    case Qt::Key_Right:
+      return "Right";
+    case Qt::Key_Up:
+      return "Up";
+    case Qt::Key_Down:
+      return "Down";
+    default:
+      return "Shift_L";
+  }
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return -1;
@@ -143,15 +217,23 @@ Answer KeyToEffect(frmShow& w, Qt::Key key, const std::function<bool()>& effect)
   meter.Start();
   QElapsedTimer t;
   t.start();
-  qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, QString(), false, 1);
-  qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, QString(), false, 1);
-  while (!effect()) {
+  XPresses& x = XPresses::Get();
+  const size_t pressed = x.count();
+  const double queued_at = NowMs();
+  if (x.on()) {
+    XPresses::Send(XName(key));
+  } else {
+    qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, QString(), false, 1);
+    qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, QString(), false,
+                      1);
+  }
+  while (!effect() || (x.on() && x.count() == pressed)) {
     if (t.elapsed() > kGuardMs) return {};
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
   }
   if (w.isVisible()) (void)w.grab();
   Answer a;
-  a.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+  a.ms = NowMs() - (x.on() ? x.At(pressed) : queued_at);
   a.stall = meter.Stop();
   return a;
 }
@@ -226,13 +308,16 @@ bool Open(const std::string& folder, int idshow, Window* out, Answer* painted) {
   t.start();
   out->renderer = std::make_unique<orv::render::ShowRenderer>();
   std::string error;
-  if (out->renderer->Open(folder, idshow, false, &error) != orv::render::kRenderOk) {
+  // Through X the window is full screen, as a show is.
+  const bool fullscreen = XPresses::Get().on();
+  if (out->renderer->Open(folder, idshow, fullscreen, &error) != orv::render::kRenderOk) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
   frmShow& w = out->renderer->window();
   out->w = &w;
   w.show();
+  w.activateWindow();
   (void)w.grab();
   if (painted) {
     painted->ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
@@ -289,7 +374,12 @@ Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
     w.seq().rnidshow_assign(1);
     w.ConSetShow->chkAutorepeat->setChecked(true);
     w.ConSetShow->chkLoopOn->setChecked(true);
-    w.show();
+    if (XPresses::Get().on()) {
+      w.showFullScreen();
+    } else {
+      w.show();
+    }
+    w.activateWindow();
     (void)w.grab();
     w.ConSetShow->cmdStart->setFocus();
     qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(),
@@ -306,11 +396,19 @@ Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
     qint64 queued_ns = -1, answered_ns = -1;
     QTimer key;
     key.setSingleShot(true);
+    XPresses& x = XPresses::Get();
+    const size_t pressed = x.count();
+    double queued_at = 0;
     QObject::connect(&key, &QTimer::timeout, [&] {
       meter.Start();
       t.start();
       queued_ns = 0;
-      orv::testing::QueuePlatformKey(w.windowHandle(), Qt::Key_Escape);
+      queued_at = NowMs();
+      if (x.on()) {
+        XPresses::Send("Escape");
+      } else {
+        orv::testing::QueuePlatformKey(w.windowHandle(), Qt::Key_Escape);
+      }
     });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -324,7 +422,9 @@ Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
     if (answered_ns >= 0) {
       (void)w.grab();
-      a.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+      while (x.on() && x.count() == pressed && guard.elapsed() < kGuardMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+      a.ms = NowMs() - (x.on() && x.count() > pressed ? x.At(pressed) : queued_at);
       a.stall = meter.Stop();
     }
   }
@@ -395,21 +495,102 @@ bool OneRun(const std::string& folder, Figures* f) {
 
 }  // namespace
 
+// Runs this program again with `args` on an X server of its own (and a
+// window manager when there is one); its exit code.
+int RunInXvfb(const char* self, const QStringList& args) {
+  QProcess x;
+  x.setStandardErrorFile(QProcess::nullDevice());
+  x.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+  QByteArray number;
+  QElapsedTimer t;
+  t.start();
+  while (x.waitForStarted(5000) && !number.contains('\n') && t.elapsed() < 10000) {
+    x.waitForReadyRead(200);
+    number += x.readAllStandardOutput();
+  }
+  if (!number.contains('\n')) {
+    std::fprintf(stderr, "bench_key_answer: cannot start Xvfb\n");
+    return 1;
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcess wm;
+  if (!QStandardPaths::findExecutable("openbox").isEmpty()) {
+    wm.setProcessEnvironment(env);
+    wm.setStandardOutputFile(QProcess::nullDevice());
+    wm.setStandardErrorFile(QProcess::nullDevice());
+    wm.start("openbox", {"--sm-disable"});
+    wm.waitForStarted(5000);
+    QThread::msleep(500);
+  }
+  QProcess run;
+  run.setProcessEnvironment(env);
+  run.setProcessChannelMode(QProcess::ForwardedChannels);
+  run.start(QString::fromLocal8Bit(self), args);
+  run.waitForFinished(-1);
+  const int code = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
+  for (QProcess* p : {&wm, &x}) {
+    if (p->state() == QProcess::NotRunning) continue;
+    p->terminate();
+    p->waitForFinished(3000);
+  }
+  return code;
+}
+
+// A few presses on a window of its own, so that the first measured key's
+// time already has the clock of the X server's time stamps.
+bool CalibrateXPresses() {
+  QWidget probe;
+  probe.showFullScreen();
+  probe.activateWindow();
+  RunFor(300);
+  XPresses& x = XPresses::Get();
+  QProcess::startDetached("xdotool", {"key", "--repeat", "5", "--repeat-delay", "60", "Shift_L"});
+  QElapsedTimer t;
+  t.start();
+  while (x.count() < 5 && t.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  return x.count() >= 5;
+}
+
 int main(int argc, char** argv) {
   int runs = 5;
   long megabytes = 10;
+  bool xvfb = !QStandardPaths::findExecutable("Xvfb").isEmpty() &&
+              !QStandardPaths::findExecutable("xdotool").isEmpty();
+  bool in_x = false;
+  QStringList args;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+      args << "--runs" << QString::number(runs);
     } else if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc) {
       megabytes = std::max(1L, std::atol(argv[++i]));
+      args << "--megabytes" << QString::number(megabytes);
+    } else if (std::strcmp(argv[i], "--xvfb") == 0) {
+      xvfb = true;
+    } else if (std::strcmp(argv[i], "--offscreen") == 0) {
+      xvfb = false;
+    } else if (std::strcmp(argv[i], "--in-x") == 0) {
+      in_x = true;
     } else {
-      std::fprintf(stderr, "usage: bench_key_answer [--runs N] [--megabytes M]\n");
+      std::fprintf(stderr,
+                   "usage: bench_key_answer [--runs N] [--megabytes M] [--xvfb | --offscreen]\n");
       return 2;
     }
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (xvfb && !in_x) return RunInXvfb(argv[0], args << "--in-x");
+  if (!in_x && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (in_x) {
+    XPresses::Get().Enable();
+    if (!CalibrateXPresses()) {
+      std::fprintf(stderr, "bench_key_answer: the keys sent through X never came\n");
+      return 1;
+    }
+  }
   QTemporaryDir dir;
   orv::app::goini = std::make_unique<orv::ini::oldinireg>();
   orv::app::goapp = std::make_unique<orv::app::cusForgeryApp>();
@@ -450,7 +631,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("RTF texts of %ld MB, median of %d runs; aim: 200 ms\n", megabytes, runs);
+  std::printf("RTF texts of %ld MB, median of %d runs, %s; aim: 200 ms\n", megabytes, runs,
+              in_x ? "Xvfb 1920x1080 full screen, keys through X" : "offscreen, keys queued in Qt");
   std::printf("%-50s %10s %10s %12s\n", "key", "ms", "max ms", "stall ms");
   for (const std::string& name : figures.order) {
     const std::vector<double>& ms = figures.ms[name];
