@@ -1,6 +1,8 @@
 // What a user of the viewer waits for, timed on the real show window with
-// real timers and real key events, on a show of 6000 x 4000 JPEG photos in a
-// full-screen window (1920 x 1080 unless --size says otherwise):
+// real timers and real key events, on a show of 6000 x 4000 JPEG photos
+// (20 unless --photos says otherwise, more than the decoder's cache holds)
+// without a description line, in a full-screen window (1920 x 1080 unless
+// --size says otherwise):
 //
 //   launch to the panel painted (from the start of the process);
 //   launch to the first picture painted, Start pressed as soon as the panel
@@ -9,10 +11,11 @@
 //     the first picture painted;
 //   a step key (Right arrow) to the next picture painted, warm (decoded ahead
 //     while the frame before it was on screen) and cold (nothing decoded);
-//   ten step keys 150 ms apart: pictures shown, and the tenth picture after
-//     the last key;
-//   a held Right key (a key every 40 ms for 2 s): frames moved while it was
-//     held, and the last step after the last key;
+//   ten step keys 150 ms apart: pictures painted from the first key on, and
+//     the last picture painted after the last key;
+//   a held Right key (a press every 40 ms for 2 s, as X's auto-repeat sends
+//     them): presses the window got and their spacing, pictures painted while
+//     held and after the last press, and the last picture after the last press;
 //   peak resident memory after three loops through the show by key;
 //   a self-running show of 1000 ms frames: every interval between pictures.
 //
@@ -22,13 +25,17 @@
 // decoded alone at the size the window shows it. Medians of --runs runs.
 //
 // The picture counts as painted when the image surface has painted it (its
-// Painted signal with the new picture on it). Keys enter Qt's window-system
-// input queue, where the platform's keys arrive (held back while a pause
-// runs, as real keys are); a key's time is when it was queued. Offscreen Qt
-// platform by default; --xvfb runs the children on a virtual X server of
-// their own (Xvfb -displayfd), which paints through X.
+// Painted signal with the new picture on it). By default (--xvfb, where Xvfb
+// is installed) the children run on an X server of their own (Xvfb
+// -displayfd) with a window manager when openbox is installed, and every key
+// goes through the X server (xdotool, XTest), reaching the window among the
+// window system's other events as a user's keys do; a key's time is its
+// press. --offscreen (or no Xvfb) uses the offscreen Qt platform with keys
+// queued in Qt's window-system input queue, timed from when they were queued
+// (it does not see what a user sees: Qt delivers the queue at once, without
+// the X server's round trips between the window's paints).
 //
-//   bench_user_wait [--size WxH] [--runs N] [--photos N] [--xvfb]
+//   bench_user_wait [--size WxH] [--runs N] [--photos N] [--xvfb | --offscreen]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,12 +44,14 @@
 #include <QKeyEvent>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QWindow>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -140,11 +149,84 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k,
 
 namespace {
 
-void PostKey(frmShow& w, Qt::Key key, bool autorepeat = false) {
-  const QString text = key == Qt::Key_Space ? QString(" ") : QString();
-  qt_handleKeyEvent(w.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, text, autorepeat, 1);
-  qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, text, autorepeat, 1);
-}
+// The keys of a run and when each was pressed. Through X (xdotool, which
+// sends them with XTest, as the keyboard's are: each key goes through the
+// server and reaches the window among its other events) or, offscreen,
+// queued in Qt's window-system input queue. A key's time is its press: the
+// X server's time stamp (the server's monotonic milliseconds, brought onto
+// this process's clock by the smallest delivery delay seen), or offscreen
+// the moment it was queued.
+class Keys : public QObject {
+ public:
+  Keys(frmShow& w, bool x) : w_(w), x_(x) {
+    if (x_) qApp->installEventFilter(this);
+  }
+  bool x() const { return x_; }
+  // `count` presses of `key`, `gap_ms` apart (a held key when gap is short).
+  void Send(Qt::Key key, int count = 1, int gap_ms = 0) {
+    if (x_) {
+      const QString name = key == Qt::Key_Space    ? "space"
+                           : key == Qt::Key_Escape ? "Escape"
+                                                   : "Right";
+      auto* p = new QProcess(this);
+      QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+      p->start("xdotool", {"key", "--delay", "1", "--repeat", QString::number(count),
+                           "--repeat-delay", QString::number(std::max(0, gap_ms - 1)), name});
+      return;
+    }
+    auto* pace = new QTimer(this);
+    pace->setTimerType(Qt::PreciseTimer);
+    auto sent = std::make_shared<int>(0);
+    auto one = [this, key, count, sent, pace] {
+      Post(key, *sent > 0);
+      if (++*sent == count) pace->deleteLater();
+    };
+    one();
+    if (count > 1) {
+      QObject::connect(pace, &QTimer::timeout, pace, one);
+      pace->start(gap_ms);
+    } else {
+      pace->deleteLater();
+    }
+  }
+  size_t count() const { return x_ ? stamps_.size() : queued_.size(); }
+  // When press `i` was made, on NowMs()'s clock.
+  double At(size_t i) const { return x_ ? stamps_[i] + offset_ : queued_[i]; }
+  double Last() const { return count() == 0 ? -1 : At(count() - 1); }
+  // The presses since `before` have all reached the window.
+  bool Arrived(size_t before, int n) const { return count() >= before + n; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    // One press reaches several objects (the window, then its widgets).
+    if (k->timestamp() == last_ts_) return false;
+    last_ts_ = k->timestamp();
+    const double ts = static_cast<double>(k->timestamp());
+    const double delay = std::fmod(NowMs(), 4294967296.0) - ts;
+    if (stamps_.empty() || delay < offset_) offset_ = delay;
+    stamps_.push_back(ts);
+    return false;
+  }
+
+ private:
+  void Post(Qt::Key key, bool autorepeat) {
+    const QString text = key == Qt::Key_Space ? QString(" ") : QString();
+    queued_.push_back(NowMs());
+    qt_handleKeyEvent(w_.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, text, autorepeat,
+                      1);
+    qt_handleKeyEvent(w_.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, text, autorepeat,
+                      1);
+  }
+
+  frmShow& w_;
+  bool x_;
+  std::vector<double> queued_;
+  std::vector<double> stamps_;
+  double offset_ = 0;
+  quint64 last_ts_ = 0;
+};
 
 // Waits until the window has been quiet for a while: no decode running, the
 // look ahead done.
@@ -154,7 +236,8 @@ void Quiet(frmShow& w) {
   RunFor(100);
 }
 
-int Child(const QString& set_folder, bool quick, bool start_at_once, double launched_at) {
+int Child(const QString& set_folder, bool quick, bool start_at_once, double launched_at,
+          bool x_keys) {
   QTextStream out(stdout);
   const double main_at = NowMs();
   // The settings file of this run, as a user's orvShow.ini would hold it.
@@ -216,15 +299,16 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
 
   PaintProbe probe;
   probe.Attach(w);
+  Keys keys(w, x_keys);
   const int frames = static_cast<int>(tables.FrameRecords(first.idshow, false).size());
   // Start by the Start button's key: as soon as the panel is there (the
   // launch figure), or once the panel has been on screen a moment, as a
   // user who reads it presses Start (every other figure).
   if (!start_at_once) Quiet(w);
   const int hits_before_start = w.LEAD->decoder()->hit_count();
-  const double start_at = NowMs();
-  PostKey(w, Qt::Key_Space);
-  if (!RunUntil([&] { return probe.count() >= 1; }, 20000)) {
+  size_t keys_before = keys.count();
+  keys.Send(Qt::Key_Space);
+  if (!RunUntil([&] { return probe.count() >= 1 && keys.Arrived(keys_before, 1); }, 20000)) {
     out << "error the first picture was never painted\n";
     return 1;
   }
@@ -234,7 +318,7 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
     orv::app::ResetGlobals();
     return 0;
   }
-  out << "start_to_picture " << (probe.shown[0].at - start_at) << "\n";
+  out << "start_to_picture " << (probe.shown[0].at - keys.At(keys_before)) << "\n";
   // The step's request for the first picture was served from the cache.
   out << "first_picture_ready " << (w.LEAD->decoder()->hit_count() - hits_before_start) << "\n";
   out << "shown_size " << w.LEAD->width() << "x" << w.LEAD->height() << " dpr "
@@ -243,10 +327,11 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   // One step key; the time from the key to the next picture painted.
   auto step_key = [&](double* ms) {
     const size_t before = probe.count();
-    const double at = NowMs();
-    PostKey(w, Qt::Key_Right);
-    if (!RunUntil([&] { return probe.count() > before; }, 20000)) return false;
-    *ms = probe.shown[before].at - at;
+    const size_t pressed = keys.count();
+    keys.Send(Qt::Key_Right);
+    if (!RunUntil([&] { return probe.count() > before && keys.Arrived(pressed, 1); }, 20000))
+      return false;
+    *ms = probe.shown[before].at - keys.At(pressed);
     return true;
   };
   Quiet(w);
@@ -264,36 +349,37 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   out << "warm_key " << warm << "\n";
   out << "cold_key " << cold << "\n";
 
-  // Keys at a steady pace; `count` of them, `gap_ms` apart, autorepeat like
-  // a held key when asked. Returns the pictures shown from the first key on.
-  auto key_train = [&](int count, int gap_ms, bool held, double* last_key_at) {
+  // Keys at a steady pace; `count` of them, `gap_ms` apart. Returns the
+  // pictures painted from the first key on, and the presses' times.
+  auto key_train = [&](int count, int gap_ms, double* first_key_at, double* last_key_at) {
     Quiet(w);
     const size_t before = probe.count();
-    int sent = 0;
-    QTimer pace;
-    pace.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&pace, &QTimer::timeout, [&] {
-      PostKey(w, Qt::Key_Right, held && sent > 0);
-      *last_key_at = NowMs();
-      if (++sent == count) pace.stop();
-    });
-    pace.start(gap_ms);
-    RunUntil([&] { return sent == count; }, count * gap_ms * 4 + 5000);
+    const size_t pressed = keys.count();
+    keys.Send(Qt::Key_Right, count, gap_ms);
+    RunUntil([&] { return keys.Arrived(pressed, count); }, count * gap_ms * 4 + 5000);
     // Whatever comes after the last key comes within a second.
     RunFor(1000);
+    *first_key_at = keys.count() > pressed ? keys.At(pressed) : -1;
+    *last_key_at = keys.Last();
     return std::vector<PaintProbe::Shown>(probe.shown.begin() + before, probe.shown.end());
   };
-  double last_key = 0;
-  std::vector<PaintProbe::Shown> ten = key_train(10, 150, false, &last_key);
+  double first_key = 0, last_key = 0;
+  std::vector<PaintProbe::Shown> ten = key_train(10, 150, &first_key, &last_key);
   out << "ten_keys_pictures " << ten.size() << "\n";
-  out << "ten_keys_last_after_key " << (ten.empty() ? -1 : ten.back().at - last_key) << "\n";
+  out << "ten_keys_last_picture_after_last_key " << (ten.empty() ? -1 : ten.back().at - last_key)
+      << "\n";
   const int held_keys = 2000 / 40;
-  std::vector<PaintProbe::Shown> held = key_train(held_keys, 40, true, &last_key);
+  const size_t held_pressed = keys.count();
+  std::vector<PaintProbe::Shown> held = key_train(held_keys, 40, &first_key, &last_key);
+  out << "held_key_presses " << (keys.count() - held_pressed) << "\n";
+  out << "held_key_period "
+      << (last_key - first_key) / std::max<size_t>(1, keys.count() - held_pressed - 1) << "\n";
   int held_during = 0;
   for (const PaintProbe::Shown& s : held) held_during += s.at <= last_key ? 1 : 0;
-  out << "held_key_frames_while_held " << held_during << "\n";
-  out << "held_key_frames_after_release " << (held.size() - held_during) << "\n";
-  out << "held_key_last_after_key " << (held.empty() ? -1 : held.back().at - last_key) << "\n";
+  out << "held_key_pictures_while_held " << held_during << "\n";
+  out << "held_key_pictures_after_release " << (held.size() - held_during) << "\n";
+  out << "held_key_last_picture_after_last_key " << (held.empty() ? -1 : held.back().at - last_key)
+      << "\n";
 
   // Three loops through the show by key, each key once its picture is painted.
   Quiet(w);
@@ -307,7 +393,7 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   out << "peak_rss_mb " << PeakResidentMb() << "\n";
 
   // Back to the panel, then a self-running show of its 1000 ms frames.
-  PostKey(w, Qt::Key_Escape);
+  keys.Send(Qt::Key_Escape);
   if (!RunUntil([&] { return w.seq().rnmodeshow == orv::player::WindowMode::kPanel; }, 5000)) {
     out << "error Esc did not return to the panel\n";
     return 1;
@@ -316,7 +402,7 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   panel.cmdStart->setFocus();
   Quiet(w);
   const size_t before = probe.count();
-  PostKey(w, Qt::Key_Space);
+  keys.Send(Qt::Key_Space);
   const int intervals = std::min(frames, 6);
   if (!RunUntil([&] { return probe.count() >= before + intervals + 1; }, 30000)) {
     out << "error the self-running show stopped\n";
@@ -326,8 +412,8 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   for (int i = 0; i < intervals; ++i)
     out << " " << (probe.shown[before + i + 1].at - probe.shown[before + i].at);
   out << "\n";
-  PostKey(w, Qt::Key_Escape);
-  RunFor(50);
+  keys.Send(Qt::Key_Escape);
+  RunFor(200);
   window.reset();
   orv::app::ResetGlobals();
   return 0;
@@ -338,8 +424,9 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
 struct Options {
   QSize size{1920, 1080};
   int runs = 3;
-  int photos = 8;
-  bool xvfb = false;
+  int photos = 20;
+  // Xvfb with the keys sent through it, where Xvfb is installed.
+  bool xvfb = !QStandardPaths::findExecutable("Xvfb").isEmpty();
 };
 
 bool WriteShowSet(const QString& dir, int photos, QStringList* files) {
@@ -361,7 +448,10 @@ bool WriteShowSet(const QString& dir, int photos, QStringList* files) {
     orv::show::FrameRecord frame;
     frame.idshow = 1;
     frame.frame = i + 1;
-    frame.property = "IFileName=" + name.toStdString() + "\r\nShowEffect=1000\r\nDelayShow=1000";
+    // No description line: the picture has the whole full-screen window, as
+    // in a show of photos.
+    frame.property = "IFileName=" + name.toStdString() +
+                     "\r\nShowEffect=1000\r\nDelayShow=1000\r\nDescriptionOn=No";
     if (!writer.AddFrame(frame).ok()) return false;
   }
   return writer.Finish().ok();
@@ -385,10 +475,27 @@ std::unique_ptr<QProcess> StartXvfb(const QSize& size, QString* display) {
   return x;
 }
 
+// A window manager on `display`, as a desktop has (focus, full screen); null
+// when none is installed.
+std::unique_ptr<QProcess> StartWindowManager(const QString& display) {
+  if (QStandardPaths::findExecutable("openbox").isEmpty()) return nullptr;
+  auto wm = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  wm->setProcessEnvironment(env);
+  wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  wm->setStandardOutputFile(QProcess::nullDevice());
+  wm->start("openbox", {"--sm-disable"});
+  if (!wm->waitForStarted(5000)) return nullptr;
+  RunFor(500);  // it takes the screen before the first window comes
+  return wm;
+}
+
 using Figures = QMap<QString, std::vector<double>>;
 
 bool RunChild(const QString& self, const QString& set, bool quick, bool at_once, const QSize& size,
-              const QString& display, Figures* figures, QString* shown, QString* error) {
+              const QString& display, bool x_keys, Figures* figures, QString* shown,
+              QString* error) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("ORVSHOW_TRACE");
@@ -399,9 +506,9 @@ bool RunChild(const QString& self, const QString& set, bool quick, bool at_once,
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   const double at = NowMs();
-  p.start(self,
-          {"--child", set, quick ? "quick" : "default", QString::number(at, 'f', 3),
-           QString("%1x%2").arg(size.width()).arg(size.height()), at_once ? "at-once" : "settled"});
+  p.start(self, {"--child", set, quick ? "quick" : "default", QString::number(at, 'f', 3),
+                 QString("%1x%2").arg(size.width()).arg(size.height()),
+                 at_once ? "at-once" : "settled", x_keys ? "x-keys" : "queued-keys"});
   if (!p.waitForFinished(300000) || p.exitCode() != 0) {
     *error = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     if (error->isEmpty()) *error = "the run failed";
@@ -426,7 +533,7 @@ QString Fig(double v, int decimals = 0) { return QString::number(v, 'f', decimal
 
 int main(int argc, char** argv) {
   const double main_at = NowMs();
-  if (argc >= 7 && QByteArray(argv[1]) == "--child") {
+  if (argc >= 8 && QByteArray(argv[1]) == "--child") {
     QTemporaryFile screen;
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") qunsetenv("QT_QPA_PLATFORM");
     const QList<QByteArray> wh = QByteArray(argv[5]).split('x');
@@ -435,7 +542,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     (void)main_at;
     return Child(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "quick",
-                 QByteArray(argv[6]) == "at-once", QByteArray(argv[4]).toDouble());
+                 QByteArray(argv[6]) == "at-once", QByteArray(argv[4]).toDouble(),
+                 QByteArray(argv[7]) == "x-keys");
   }
 
   Options o;
@@ -450,8 +558,11 @@ int main(int argc, char** argv) {
       o.photos = std::max(3, std::atoi(argv[++i]));
     } else if (a == "--xvfb") {
       o.xvfb = true;
+    } else if (a == "--offscreen") {
+      o.xvfb = false;
     } else if (a == "--help") {
-      std::printf("usage: bench_user_wait [--size WxH] [--runs N] [--photos N] [--xvfb]\n");
+      std::printf(
+          "usage: bench_user_wait [--size WxH] [--runs N] [--photos N] [--xvfb | --offscreen]\n");
       return 0;
     } else {
       std::fprintf(stderr, "bench_user_wait: unknown argument %s\n", argv[i]);
@@ -477,13 +588,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   QString display;
-  std::unique_ptr<QProcess> xvfb;
+  std::unique_ptr<QProcess> xvfb, wm;
+  bool x_keys = false;
   if (o.xvfb) {
     xvfb = StartXvfb(o.size, &display);
     if (!xvfb) {
       out << "cannot start Xvfb\n";
       return 1;
     }
+    wm = StartWindowManager(display);
+    x_keys = !QStandardPaths::findExecutable("xdotool").isEmpty();
+    if (!x_keys) out << "no xdotool: the keys are queued in Qt, not sent through X\n";
   }
 
   Figures figures[2];
@@ -493,16 +608,17 @@ int main(int argc, char** argv) {
       for (const bool at_once : {true, false}) {
         QString error;
         if (!RunChild(QCoreApplication::applicationFilePath(), dir.path() + "/set", t == 1, at_once,
-                      o.size, display, &figures[t], &shown, &error)) {
+                      o.size, display, x_keys, &figures[t], &shown, &error)) {
           out << "run failed: " << error << "\n";
           return 1;
         }
       }
     }
   }
-  if (xvfb) {
-    xvfb->terminate();
-    xvfb->waitForFinished(3000);
+  for (QProcess* p : {wm.get(), xvfb.get()}) {
+    if (p == nullptr) continue;
+    p->terminate();
+    p->waitForFinished(3000);
   }
 
   // The decode floor: the first photo decoded alone, at the size shown.
@@ -528,8 +644,10 @@ int main(int argc, char** argv) {
 
   auto med = [&](int t, const char* name) { return Median(figures[t].value(name)); };
   out << "user waits, " << o.photos << " photos 6000x4000 JPEG, full screen " << o.size.width()
-      << "x" << o.size.height() << " (" << (o.xvfb ? "Xvfb" : "offscreen") << "), picture shown at "
-      << shown << "; median of " << o.runs << " runs, ms\n";
+      << "x" << o.size.height() << " ("
+      << (o.xvfb ? (x_keys ? "Xvfb, keys through X" : "Xvfb, keys queued in Qt")
+                 : "offscreen, keys queued in Qt")
+      << "), picture shown at " << shown << "; median of " << o.runs << " runs, ms\n";
   out << QString("  %1 %2 %3\n").arg("", -40).arg("default", 9).arg("quick", 9);
   auto row = [&](const QString& label, const char* name, const QString& aim) {
     out << QString("  %1 %2 %3   %4\n")
@@ -545,11 +663,15 @@ int main(int argc, char** argv) {
   row("step key, warm (decoded ahead)", "warm_key", "aim quick < 25");
   row("step key, cold (nothing decoded)", "cold_key",
       "aim quick < " + Fig(1.2 * floor_ms) + " (1.2 x floor)");
-  row("ten keys 150 ms apart: pictures shown", "ten_keys_pictures", "aim 10");
-  row("  tenth picture after the last key", "ten_keys_last_after_key", "aim quick < 30");
-  row("held key 2 s: frames moved while held", "held_key_frames_while_held", "aim several");
-  row("  frames after release", "held_key_frames_after_release", "");
-  row("  last step after the last key", "held_key_last_after_key", "aim < 200");
+  row("ten keys 150 ms apart: pictures painted", "ten_keys_pictures", "aim 10");
+  row("  last picture painted after the last key", "ten_keys_last_picture_after_last_key",
+      "aim quick < 30");
+  row("held key 2 s: presses the window got", "held_key_presses", "");
+  row("  time between presses", "held_key_period", "");
+  row("  pictures painted while held", "held_key_pictures_while_held", "aim quick >= default");
+  row("  pictures painted after the last press", "held_key_pictures_after_release", "");
+  row("  last picture painted after the last press", "held_key_last_picture_after_last_key",
+      "aim < 200");
   row("peak resident memory after 3 loops, MB", "peak_rss_mb", "");
   out << "  decode floor (the photo alone at the size shown): " << Fig(floor_ms, 1) << " ms\n";
   for (int t = 0; t < 2; ++t) {
