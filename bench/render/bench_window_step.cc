@@ -124,7 +124,9 @@ int main(int argc, char** argv) {
     orv::show::FrameRecord frame;
     frame.idshow = 1;
     frame.frame = i + 1;
-    frame.property = "IFileName=" + name + "\r\nShowEffect=1000\r\nDelayShow=3000";
+    // No description line: the picture has the whole full-screen window.
+    frame.property =
+        "IFileName=" + name + "\r\nShowEffect=1000\r\nDelayShow=3000\r\nDescriptionOn=No";
     if (!writer.AddFrame(frame).ok()) return 1;
   }
   if (!writer.Finish().ok()) return 1;
