@@ -540,6 +540,32 @@ TEST_P(SequencerTest, DisplayTimeCountsFromWhenThePictureIsOnScreen) {
   EXPECT_FALSE(seq.step_timer_running());
 }
 
+TEST_P(SequencerTest, KeysDuringADecodeMakeOneStepOnceItsPictureComesWithQuickResponse) {
+  shows.AddShow(1, Frames(6, {60000}));
+  Start(1, false, false);
+  ASSERT_EQ(seq.steps_run(), 1);
+  stage.picture_waiting = true;  // frame 1's picture is still being decoded
+  for (int i = 0; i < 4; ++i) seq.KeyPress(4, 0);
+  QTest::qWait(200);
+  // The default timing's deferral runs the first key's step; quick response
+  // waits for the picture instead of replacing it.
+  EXPECT_EQ(seq.steps_run(), Quick() ? 1 : 2);
+  stage.picture_waiting = false;
+  seq.PictureSettled(true);
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 2; }));
+  QTest::qWait(200);
+  // The keys made one step, not a queue of four.
+  EXPECT_EQ(seq.steps_run(), 2);
+  EXPECT_EQ(seq.rnshowpointer, 2);
+  // A picture that never comes holds the keys about a second at most.
+  stage.picture_waiting = true;
+  seq.KeyPress(4, 0);
+  QTest::qWait(300);
+  EXPECT_EQ(seq.steps_run(), Quick() ? 2 : 3);
+  ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 3; }));
+  EXPECT_EQ(seq.rnshowpointer, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothTimings, SequencerTest, testing::kBothTimings, testing::TimingName);
 
 }  // namespace
