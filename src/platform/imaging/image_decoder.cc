@@ -213,9 +213,10 @@ ImageDecoder::~ImageDecoder() {
 
 QImage ImageDecoder::Cached(const DecodeKey& key) {
   for (auto it = lru_.begin(); it != lru_.end(); ++it) {
-    if (it->first == key) {
+    if (it->key == key) {
       lru_.splice(lru_.begin(), lru_, it);
-      return lru_.front().second;
+      lru_.front().asked = ++asked_;
+      return lru_.front().image;
     }
   }
   return {};
@@ -241,9 +242,10 @@ void ImageDecoder::Start(const DecodeKey& key, bool notify) {
   auto it = pending_.find(key);
   if (it != pending_.end()) {
     it->notify = it->notify || notify;
+    it->asked = ++asked_;
     return;
   }
-  pending_.insert(key, Pending{notify});
+  pending_.insert(key, Pending{notify, ++asked_});
   ++decode_count_;
   pool_->start([this, key] {
     QString error;
@@ -263,23 +265,27 @@ void ImageDecoder::Finished(const DecodeKey& key, const QImage& image, const QSt
     }
     return;
   }
-  Insert(key, image);
+  Insert(key, image, pending.asked);
   if (pending.notify) emit Decoded(key, image);
 }
 
-void ImageDecoder::Insert(const DecodeKey& key, const QImage& image) {
+void ImageDecoder::Insert(const DecodeKey& key, const QImage& image, quint64 asked) {
   for (auto it = lru_.begin(); it != lru_.end(); ++it) {
-    if (it->first == key) {
-      cached_bytes_ -= it->second.sizeInBytes();
+    if (it->key == key) {
+      cached_bytes_ -= it->image.sizeInBytes();
       lru_.erase(it);
       break;
     }
   }
-  lru_.emplace_front(key, image);
+  // Decodes end in any order (two workers, and a thread may start late);
+  // the picture takes its place by when it was asked for.
+  auto place =
+      std::find_if(lru_.begin(), lru_.end(), [asked](const Entry& e) { return e.asked < asked; });
+  lru_.insert(place, Entry{key, image, asked});
   cached_bytes_ += image.sizeInBytes();
   while (lru_.size() > 1 &&
          (static_cast<int>(lru_.size()) > max_entries_ || cached_bytes_ > max_bytes_)) {
-    cached_bytes_ -= lru_.back().second.sizeInBytes();
+    cached_bytes_ -= lru_.back().image.sizeInBytes();
     lru_.pop_back();
   }
 }

@@ -109,17 +109,27 @@ class ImageDecoder : public QObject {
  private:
   void Start(const DecodeKey& key, bool notify);
   void Finished(const DecodeKey& key, const QImage& image, const QString& error);
-  void Insert(const DecodeKey& key, const QImage& image);
+  void Insert(const DecodeKey& key, const QImage& image, quint64 asked);
 
+  // Recency is the order in which pictures were asked for, not the order in
+  // which their decodes end: a slow decode asked for long ago must not push
+  // out the picture asked for just now.
+  struct Entry {
+    DecodeKey key;
+    QImage image;
+    quint64 asked = 0;  // the last time it was asked for (a tick of asked_)
+  };
   struct Pending {
     bool notify = false;
+    quint64 asked = 0;
   };
 
   QThreadPool* pool_;
   int max_entries_;
   qint64 max_bytes_;
-  std::list<std::pair<DecodeKey, QImage>> lru_;  // most recent first
+  std::list<Entry> lru_;  // most recently asked for first
   QHash<DecodeKey, Pending> pending_;
+  quint64 asked_ = 0;  // ticks once for every picture asked for
   QSet<QString> failed_files_;
   qint64 cached_bytes_ = 0;
   int decode_count_ = 0;

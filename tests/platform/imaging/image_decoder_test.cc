@@ -179,6 +179,20 @@ TEST_F(DecoderTest, CacheStaysWithinItsCountAndBytes) {
     EXPECT_LE(decoder.cached_bytes(), 2 * one);
     EXPECT_GE(decoder.cached_entries(), 1);
   }
+  {
+    // Recency is when a picture was asked for: a large one asked for first
+    // ends its decode last (the other worker does the small ones meanwhile)
+    // and is still the first to go.
+    const QString large = Save(dir_.path(), "large.png", Quadrants(2000, 1500), "PNG");
+    ImageDecoder decoder(nullptr, 3, 1ll << 30);
+    decoder.Prefetch(Key(large, {1000, 750}));
+    for (int i = 1; i <= 3; ++i) decoder.Prefetch(Key(file, {10 * i, 10 * i}));
+    decoder.WaitForIdle();
+    EXPECT_EQ(decoder.cached_entries(), 3);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_FALSE(decoder.Cached(Key(file, {10 * i, 10 * i})).isNull()) << 10 * i;
+    EXPECT_TRUE(decoder.Cached(Key(large, {1000, 750})).isNull());
+  }
 }
 
 TEST_F(DecoderTest, UnreadableFilesAreFailuresReportedOncePerFile) {
