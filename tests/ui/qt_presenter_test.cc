@@ -164,7 +164,7 @@ TEST(TransientMessage, CentredReplacedAndClosedByAKey) {
   main.setGeometry(100, 100, 600, 400);
   main.show();
   p.setMainWindow(&main);
-  app::Presenter* previous = app::install_presenter(&p);
+  testing::PresenterGuard installed(&p);
 
   waitw2("  First  ");
   QPointer<QWidget> first = p.transientWindow();
@@ -188,7 +188,6 @@ TEST(TransientMessage, CentredReplacedAndClosedByAKey) {
   waitw2("Wait", 0.05);
   EXPECT_GE(clock.elapsed(), 45);
   EXPECT_EQ(p.transientWindow(), nullptr);
-  app::install_presenter(previous);
 }
 
 // The lines of the show's help and status, as the font draws them: every one
@@ -198,6 +197,7 @@ TEST(TransientMessage, ShowsEveryLineWhole) {
   const QStringList lines = {
       "R - Restart", "SHIFT Left ARROW - Reverse", "SELF-RUNNING",
       "EFFECT OFF",  "WWWWWWWWWWWWWWWWWWWWWWWW",   "Ctrl+F - Full-screen off"};
+  testing::ApplicationFontGuard restore_font;
   for (QFont font : {QFont(), QFont(QFont().family(), 16, QFont::Bold)}) {
     QApplication::setFont(font);
     p.ShowTransient(lines.join('\r').toStdString(), 0);
@@ -219,14 +219,13 @@ TEST(TransientMessage, ShowsEveryLineWhole) {
     }
     p.ClearTransient();
   }
-  QApplication::setFont(QFont());
 }
 
 // A key that closes a message and whose own command shows one (U while the
 // help is up, Q while it is): the new message stays, the old one goes.
 TEST(TransientMessage, TheMessageAKeyShowsReplacesTheOneItCloses) {
   QtPresenter p;
-  app::Presenter* previous = app::install_presenter(&p);
+  testing::PresenterGuard installed(&p);
   struct Window : QWidget {
     QtPresenter* presenter = nullptr;
     int shown = 0;
@@ -252,7 +251,6 @@ TEST(TransientMessage, TheMessageAKeyShowsReplacesTheOneItCloses) {
   QTest::mouseClick(&main, Qt::LeftButton);  // a click only closes
   QTest::qWait(20);
   EXPECT_EQ(p.transientWindow(), nullptr);
-  app::install_presenter(previous);
 }
 
 }  // namespace

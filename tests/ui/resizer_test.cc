@@ -1,5 +1,6 @@
 #include "ui/resizer.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -186,7 +187,12 @@ TEST(Resizer, GridColumnsScaleWithTheWindowUnlessColumnsAreLeftOut) {
 
 TEST(Resizer, ListAndComboColumnsScaleWithTheirNewWidth) {
   Window w;
+  // A header's sections are at least as wide as its font needs: the font is
+  // set here, so the widths below hold whatever the application's font is.
+  QFont font(QApplication::font().family());
+  font.setPixelSize(12);
   auto* list = new QTreeWidget(&w.form);
+  list->setFont(font);
   list->setColumnCount(3);
   list->header()->setStretchLastSection(false);
   list->setGeometry(10, 28, 240, 220);
@@ -195,6 +201,7 @@ TEST(Resizer, ListAndComboColumnsScaleWithTheirNewWidth) {
   list->setColumnWidth(2, 55);
   auto* combo = new QComboBox(&w.form);
   auto* view = new QTreeView;
+  view->setFont(font);
   combo->setView(view);
   auto* model = new QStandardItemModel(2, 2, combo);
   combo->setModel(model);

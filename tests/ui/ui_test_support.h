@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFont>
 #include <QThread>
 
 #include <filesystem>
@@ -40,6 +42,33 @@ bool WaitUntil(Pred done, int ms = 3000) {
 }
 
 using TempDir = orv::testing::TempFolder;
+
+// The widget tests share one application object: a test that changes its
+// font puts it back when it ends (an assertion that ends it early included),
+// or every test after it in the process sees the changed font.
+class ApplicationFontGuard {
+ public:
+  ApplicationFontGuard() : saved_(QApplication::font()) {}
+  ApplicationFontGuard(const ApplicationFontGuard&) = delete;
+  ApplicationFontGuard& operator=(const ApplicationFontGuard&) = delete;
+  ~ApplicationFontGuard() { QApplication::setFont(saved_); }
+
+ private:
+  QFont saved_;
+};
+
+// Installs `p` as the presenter for the guard's lifetime and then puts back
+// the one before it, so no later test reaches a presenter that is gone.
+class PresenterGuard {
+ public:
+  explicit PresenterGuard(app::Presenter* p) : previous_(app::install_presenter(p)) {}
+  PresenterGuard(const PresenterGuard&) = delete;
+  PresenterGuard& operator=(const PresenterGuard&) = delete;
+  ~PresenterGuard() { app::install_presenter(previous_); }
+
+ private:
+  app::Presenter* previous_;
+};
 
 // Folder facts set by the test; everything else answers as an empty system.
 class FolderOs : public os::Os {
