@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "test_support.h"
 #include "../support/native_path.h"
+#include "../support/scoped_globals.h"
 
 namespace orv::app {
 namespace {
@@ -329,9 +330,7 @@ TEST_F(StartupTest, MissingCodecGivesTheVideoCompressionMessageOnceAndGoesOn) {
 TEST_F(StartupTest, AReceivedSetsSettingsFileIsWrittenOnlyInsideTheSet) {
   namespace fs = std::filesystem;
   const std::string config = root_.folder() + "config";
-  const char* previous = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = previous ? previous : "";
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const orv::testing::EnvVarGuard xdg("XDG_CONFIG_HOME", config);
   const std::string outside = root_.folder() + "outside/";
   const std::string own = home_ + "orvShow.ini";
   const std::string shipped = "[SlideShow]\r\nLoop=No\r\n";
@@ -408,11 +407,6 @@ TEST_F(StartupTest, AReceivedSetsSettingsFileIsWrittenOnlyInsideTheSet) {
     Startup again(Options());
     ASSERT_EQ(again.RunUntilShowWindow(), Startup::Result::kContinue);
     EXPECT_EQ(goapp->rcini, first);
-  }
-  if (previous) {
-    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
   }
 }
 #endif

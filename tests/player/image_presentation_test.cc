@@ -13,6 +13,7 @@
 #include "platform/richtext/rich_text_surface.h"
 #include "platform/media/media_player.h"
 #include "player/frmshow.h"
+#include "../support/scoped_globals.h"
 #include "player_fakes.h"
 #include "render_test_set.h"
 #include "ui/keycodes.h"
@@ -82,7 +83,7 @@ TEST_F(ImagePresentationTest, TheNextPictureRemovesTheHelpOrStatusMessage) {
   for (int type_size : {1, 2}) {
     SCOPED_TRACE(type_size);
     app::ScriptedPresenter presenter;
-    app::Presenter* previous = app::install_presenter(&presenter);
+    orv::testing::PresenterGuard installed(&presenter);
     set = testing::FakeShowSet();
     testing::TestFrame a, b;
     a.recno = 1;
@@ -103,7 +104,6 @@ TEST_F(ImagePresentationTest, TheNextPictureRemovesTheHelpOrStatusMessage) {
       EXPECT_EQ(presenter.transient_clears, clears + (type_size == 1 ? 1 : 0)) << key;
     }
     window.reset();
-    app::install_presenter(previous);
   }
 }
 

@@ -30,6 +30,7 @@
 #include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player/globals.h"
+#include "../support/scoped_globals.h"
 #include "player_fakes.h"
 #include "show/app_show_set.h"
 #include "show/show_set.h"
@@ -561,7 +562,7 @@ TEST(ViewerTest, ASetWhoseFramesTableDoesNotOpenIsToldAndOffersNoStart) {
     app::goapp->mopendatashow(folder);
     app::goapp->set_exit([](int) {});
     app::ScriptedPresenter presenter;
-    app::Presenter* const previous = app::install_presenter(&presenter);
+    orv::testing::PresenterGuard installed(&presenter);
     presenter.file_answers.push_back(folder + "slideshow.ssv");
     bool start_enabled = true, list_enabled = true, in_panel = false;
     bool start_enabled_after_open = true;
@@ -601,7 +602,6 @@ TEST(ViewerTest, ASetWhoseFramesTableDoesNotOpenIsToldAndOffersNoStart) {
     }
     EXPECT_EQ(listed_after_open, 0);
     EXPECT_FALSE(start_enabled_after_open);
-    app::install_presenter(previous);
     app::data_session().CloseAll();
   }
 }

@@ -23,6 +23,7 @@
 #include "app/presenter.h"
 #include "platform/ini/oldinireg.h"
 #include "platform/os/os.h"
+#include "../support/scoped_globals.h"
 #include "../support/temp_folder.h"
 
 namespace orv::ui::testing {
@@ -57,18 +58,7 @@ class ApplicationFontGuard {
   QFont saved_;
 };
 
-// Installs `p` as the presenter for the guard's lifetime and then puts back
-// the one before it, so no later test reaches a presenter that is gone.
-class PresenterGuard {
- public:
-  explicit PresenterGuard(app::Presenter* p) : previous_(app::install_presenter(p)) {}
-  PresenterGuard(const PresenterGuard&) = delete;
-  PresenterGuard& operator=(const PresenterGuard&) = delete;
-  ~PresenterGuard() { app::install_presenter(previous_); }
-
- private:
-  app::Presenter* previous_;
-};
+using orv::testing::PresenterGuard;
 
 // Folder facts set by the test; everything else answers as an empty system.
 class FolderOs : public os::Os {
@@ -118,6 +108,8 @@ class AppFixture : public ::testing::Test {
     app::install_presenter(previous_);
     app::goini.reset();
     app::goapp.reset();
+    // Some tests set a double-click interval of their own.
+    QApplication::setDoubleClickInterval(double_click_interval_);
   }
   std::string Ini(const std::string& section, const std::string& key) {
     std::string v;
@@ -136,6 +128,7 @@ class AppFixture : public ::testing::Test {
   FolderOs os_;
   app::ScriptedPresenter presenter_;
   app::Presenter* previous_ = nullptr;
+  int double_click_interval_ = QApplication::doubleClickInterval();
 };
 
 }  // namespace orv::ui::testing
