@@ -50,13 +50,47 @@ echo "test-windows: wineboot took $(( $(date +%s) - boot_start )) s$fresh"
 stage "wine ready"
 
 # 1. The test programs.
-# A test that fails is run once more: under load Wine now and then fails to
-# start a process at all (the test "fails" in 0.00 s with no output). The
-# log keeps both runs, so a test that fails and then passes shows.
+# Under load Wine now and then fails to start a test's program at all: the
+# test "fails" in 0.00 s and its output is empty. Only such a test is run
+# once more. A test program that started has printed Google Test's first
+# line ("Note: Google Test filter = ..." for the one test CTest asks for, and
+# Google Test flushes it before any test code runs), so a test that ran and
+# failed, crashed or hung is never run again: its failure stands. Both runs
+# stay in the logs.
+wine_log=$WIN_BUILD_DIR/ctest-wine.log
+last=$WIN_BUILD_DIR/Testing/Temporary
+# Names of the failed tests that Wine ran and whose program printed nothing
+# of Google Test's (from CTest's record of the last run).
+not_started() {
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / { name = substr($0, index($0, ": ") + 2); wine = 0; out = 0; ran = 0; next }
+    /^Command: / { wine = ($0 ~ /\/wine(64)?"/); next }
+    /^Output:$/ { out = 1; getline; next }
+    /^<end of output>$/ { out = 0; if (wine && !ran) print name; next }
+    out && /^(Running main\(\) from |Note: Google Test filter = |\[==========\] )/ { ran = 1 }
+  ' "$last/LastTest.log" | grep -Fx -f <(sed 's/^[0-9]*://' "$last/LastTestsFailed.log") || true
+}
+status=0
 ctest --test-dir "$WIN_BUILD_DIR" --output-on-failure -j "$jobs" --timeout 300 \
-  --repeat until-pass:2 | tee "$WIN_BUILD_DIR/ctest-wine.log"
-grep -E "tests passed|tests failed" "$WIN_BUILD_DIR/ctest-wine.log" | tail -1
-echo "test-windows: $(grep -c '\*\*\*Skipped' "$WIN_BUILD_DIR/ctest-wine.log" || true) of them skipped"
+  | tee "$wine_log" || status=$?
+grep -E "tests passed|tests failed" "$wine_log" | tail -1
+if [ "$status" -ne 0 ] && [ -f "$last/LastTestsFailed.log" ]; then
+  cp "$last/LastTest.log" "$WIN_BUILD_DIR/ctest-wine-first.log"
+  mapfile -t again < <(not_started)
+  failed=$(wc -l <"$last/LastTestsFailed.log")
+  echo "test-windows: $failed tests failed, ${#again[@]} of them because Wine did not start their program"
+  if [ "${#again[@]}" -gt 0 ] && [ "${#again[@]}" -eq "$failed" ]; then
+    printf 'test-windows: run once more: %s\n' "${again[@]}"
+    # An exact match of each name (the names hold dots).
+    pattern=$(printf '%s\n' "${again[@]}" | sed 's#[][\.*^$(){}+?|]#\\&#g' | paste -sd'|')
+    status=0
+    ctest --test-dir "$WIN_BUILD_DIR" --output-on-failure --timeout 300 -R "^($pattern)\$" \
+      | tee -a "$wine_log" || status=$?
+    echo "test-windows: run once more: $(grep -E "tests passed|tests failed" "$wine_log" | tail -1)"
+  fi
+fi
+echo "test-windows: $(grep -c '\*\*\*Skipped' "$wine_log" || true) of them skipped"
+[ "$status" -eq 0 ] || { echo "test-windows: tests failed under Wine (see $wine_log)"; exit 1; }
 stage "tests under wine done"
 
 # 2. Tables cross over: written on one side, dumped on both, the dumps equal.
