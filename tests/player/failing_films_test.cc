@@ -165,7 +165,10 @@ TEST_F(FailingFilmsTest, EscAnswersAtOnceWhileEveryFilmOfALoopingShowFails) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     watch.stop();
 
-    EXPECT_GE(steps_before_key, 2) << "the show did not step from failure to failure";
+    // A load that stalls may hold the first step until the key (the longer,
+    // the busier the machine); the others fail at once and step on.
+    EXPECT_GE(steps_before_key, c.stalls ? 1 : 2)
+        << "the show did not step from failure to failure";
     const qint64 to_panel = panel_at - first_key, to_end = released_at - second_key;
     std::printf(
         "Esc while every film is %s: %lld ms to the panel, %lld ms to the end "
