@@ -3,6 +3,9 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "export/gst_support.h"
 
 namespace orv::video {
@@ -28,6 +31,19 @@ std::string MissingEncoderElements() {
   return missing;
 }
 
+int EncoderThreads(const QSize& size) {
+  // x264 on its own takes one and a half threads a processor, and each
+  // frame thread holds pictures of its own (some 25 MB at 1920 x 1080):
+  // 22 threads on 15 processors took 700 MB. Four 1080p threads encode
+  // about as fast on such a machine, the window's drawing being the rest
+  // of the work; smaller videos get more, larger ones fewer.
+  constexpr int64_t kPixels = int64_t(4) * 1920 * 1080;
+  const int64_t pixels = std::max<int64_t>(1, int64_t(size.width()) * size.height());
+  const int by_memory = static_cast<int>(std::clamp<int64_t>(kPixels / pixels, 2, 16));
+  const int processors = std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1, std::min(by_memory, processors * 3 / 2));
+}
+
 VideoEncoder::~VideoEncoder() { Abort(); }
 
 bool VideoEncoder::Open(const EncoderOutput& output, const EncoderOptions& options,
@@ -44,17 +60,19 @@ bool VideoEncoder::Open(const EncoderOutput& output, const EncoderOptions& optio
   const std::string aac = AacEncoderName();
   // Unbounded queues after the encoders: the muxer interleaves the streams
   // and x264 holds back frames for its look ahead, so either side may run
-  // ahead of the other for a while.
+  // ahead of the other for a while. They hold compressed data only.
   const std::string queue = "queue max-size-buffers=0 max-size-bytes=0 max-size-time=0";
+  // Before the encoder one picture waits at each stage: the pictures x264
+  // holds already keep it busy, and each more is a frame's size of memory.
   const std::string desc =
-      "appsrc name=video format=time block=false max-bytes=" +
-      std::to_string(int64_t(w) * h * 4 * 3) +
+      "appsrc name=video format=time block=false max-bytes=" + std::to_string(int64_t(w) * h * 4) +
       " caps=video/x-raw,format=BGRx,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
       ",framerate=" + std::to_string(options.fps) +
       "/1,pixel-aspect-ratio=1/1"
-      " ! queue max-size-buffers=3 ! videoconvert n-threads=4 ! video/x-raw,format=I420"
-      " ! queue max-size-buffers=3 ! x264enc pass=qual quantizer=20 speed-preset=" +
+      " ! queue max-size-buffers=1 ! videoconvert n-threads=4 ! video/x-raw,format=I420"
+      " ! queue max-size-buffers=1 ! x264enc pass=qual quantizer=20 speed-preset=" +
       options.preset + " key-int-max=" + std::to_string(options.fps * 2) +
+      " threads=" + std::to_string(EncoderThreads(options.size)) + " sync-lookahead=0" +
       " ! video/x-h264,profile=high ! h264parse ! " + queue +
       " ! mux.video_0 "
       "appsrc name=audio format=time block=false max-bytes=1000000"

@@ -45,6 +45,11 @@ struct EncoderOutput {
   std::string name;
 };
 
+// The encoder's threads for a video of `size`: bounded by the pictures
+// they hold (a thread's share of memory grows with the size), at most
+// x264's own choice for the processors.
+int EncoderThreads(const QSize& size);
+
 // The AAC encoder element that will be used; empty when none is installed.
 std::string AacEncoderName();
 // Empty when the elements the encoder needs are installed, else what is missing.
