@@ -244,6 +244,7 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   w.seq().rnmodeshow = player::WindowMode::kPanel;
   w.mnewmode();
   w.seq().rnidshow_assign(request.idshow);
+  w.set_background_music(request.music);
 
   // Every medium the show names that is not there: the show plays on
   // without it, as in the viewer.
@@ -261,7 +262,7 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
                             (medium.reason.empty() ? "" : " (" + medium.reason + ")"));
     }
   }
-  if (!w.seq().rcbgrsound.empty() &&
+  if (w.BackgroundMusicOn() && !w.seq().rcbgrsound.empty() &&
       !m.tables->ResolveMedia(m.media_folder, w.seq().rcbgrsound).exists)
     warnings_.push_back("background music " + BareName(w.seq().rcbgrsound) + " is missing");
   return kExportOk;
@@ -320,11 +321,12 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
   panel.chkAutorepeat->setChecked(true);
   panel.chkLoopOn->setChecked(false);
   panel.chkFullScreen->setChecked(true);
-  panel.StartClicked();  // Start's pause, then the first step
+  // Start's pause, then the first step; the show's music, when it is on,
+  // starts with the first picture, as in the viewer.
+  panel.StartClicked();
   if (!m.tables->load_failure().empty()) return fail(m.tables->load_failure());
-  // The video begins with the first picture; the show's music with it.
+  // The video begins with the first picture.
   m.t0 = m.clock.NowMs();
-  w.mbgrsound();
   m.clock.AdvanceTo(m.t0);
 
   QImage frame;

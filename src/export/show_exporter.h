@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct ExportRequest {
   QSize size{1920, 1080};
   int fps = 30;
   bool info = true;  // the info line, as the viewer shows it
+  // The show's background music; unset: as the settings file's
+  // "BackgroundMusic" says, as in the viewer.
+  std::optional<bool> music;
   std::string preset = "veryfast";
 };
 

@@ -483,6 +483,8 @@ void consetshow::StartClicked() {
     box.title = app::goapp ? app::goapp->ccaption : std::string(app::kCaption);
     box.type = app::mb::kOk | app::mb::kIconInformation;
     app::presenter().Message(box);
+  } else {
+    window_->StartBackgroundMusic();
   }
 }
 

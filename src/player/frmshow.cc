@@ -497,6 +497,18 @@ void frmShow::mbgrsound() {
   cmdForgery->setFocus();
 }
 
+bool frmShow::BackgroundMusicOn() const {
+  return background_music_ ? *background_music_ : BackgroundMusicSetting();
+}
+
+void frmShow::StartBackgroundMusic() {
+  if (seq_.rnmodeshow != WindowMode::kShow || !BackgroundMusicOn()) return;
+  // The music an earlier show left loaded was stopped with that show:
+  // unloaded, mbgrsound starts it again from its beginning.
+  if (!BgrSoundPlaying() && !oleBgrSound->fileName().isEmpty()) oleBgrSound->setFileName(QString());
+  mbgrsound();
+}
+
 // --- Surfaces --------------------------------------------------------------------
 
 void frmShow::MoveImageOutOfSight() { MoveOutOfSight(LEAD, -2 * LEAD->width()); }

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/clock/show_clock.h"
@@ -177,8 +178,15 @@ class frmShow : public ui::myform, public Stage {
   bool PlayVideo();
   // Plays the chosen show's background music (rcbgrsound at rnbgrsoundvolume,
   // repeated) on oleBgrSound when rlbgrsound is set and the file exists and
-  // is not already the player's file. No screen of the viewer calls it.
+  // is not already the player's file.
   void mbgrsound();
+  // Whether a Start plays the show's background music: the setting
+  // "BackgroundMusic", unless chosen for this window (an export's --music).
+  void set_background_music(std::optional<bool> on) { background_music_ = on; }
+  bool BackgroundMusicOn() const;
+  // Run by Start once the show plays: with background music on, the show's
+  // music from its beginning through mbgrsound.
+  void StartBackgroundMusic();
   const std::string& rcimagefile() const { return rcimagefile_; }
   void msetsize() override;
   bool MediaPlaying() override;
@@ -289,6 +297,7 @@ class frmShow : public ui::myform, public Stage {
   int default_back_color_ = 0;  // from the settings, for the holder before a frame
   bool released_ = false;
   bool discarding_keys_ = false;
+  std::optional<bool> background_music_;  // unset: as the settings file says
   // The frame margins of the last centring, watched for a second after it.
   static constexpr int kFrameCheckMs = 50;
   static constexpr int kFrameChecks = 20;

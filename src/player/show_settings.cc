@@ -28,6 +28,8 @@ void WriteShowSetting(std::string_view key, std::string_view value) {
   app::goini->WriteIniEntry(value, app::kSectionSlideShow, key, app::goapp->rcini);
 }
 
+bool BackgroundMusicSetting() { return app::IsFlagTrue(ReadShowSetting(kKeyBackgroundMusic)); }
+
 bool SettingsFileExists() {
   if (!app::goapp || app::goapp->rcini.empty()) return false;
   return app::goapp->os().FileExists(app::goapp->rcini);

@@ -16,6 +16,8 @@ inline constexpr std::string_view kKeyBackColor = "BackColor";
 inline constexpr std::string_view kKeyForeColor = "ForeColor";
 // "Yes": the show window's deferrals and pauses drop their idle time.
 inline constexpr std::string_view kKeyQuickResponse = "QuickResponse";
+// "Yes": a Start plays the show's background music. Absent: it does not.
+inline constexpr std::string_view kKeyBackgroundMusic = "BackgroundMusic";
 
 inline constexpr int kBlack = 0;
 inline constexpr int kYellow = 65535;
@@ -27,6 +29,9 @@ std::string ReadShowSetting(std::string_view key);
 void WriteShowSetting(std::string_view key, std::string_view value);
 // True when the settings file exists.
 bool SettingsFileExists();
+// The setting BackgroundMusic; false when absent. Only read: a file that
+// lacks the key never has it added.
+bool BackgroundMusicSetting();
 inline const char* YesNo(bool on) { return on ? "Yes" : "No"; }
 
 // The colours as the panel and the dialogs read them. `yellow_when_black`:

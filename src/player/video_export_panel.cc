@@ -14,6 +14,7 @@
 #include "app/log.h"
 #include "locale/lookup.h"
 #include "platform/os/process_control.h"
+#include "player/show_settings.h"
 #include "ui/progress_window.h"
 
 namespace orv::player {
@@ -160,8 +161,10 @@ bool VideoExportJob::Start(QWidget* owner, const std::string& folder, int idshow
   // The tool sets up its own offscreen screen of the video's size.
   env.remove("QT_QPA_PLATFORM");
   process_.setProcessEnvironment(env);
+  // The show's music as the viewer plays it, whichever settings file it reads.
+  const QString music = BackgroundMusicSetting() ? "--music" : "--no-music";
   process_.start(QString::fromStdString(tool),
-                 {QString::fromStdString(folder), "--show", QString::number(idshow), "--out",
+                 {QString::fromStdString(folder), music, "--show", QString::number(idshow), "--out",
                   QString::fromStdString(out), "--quiet", "--progress"});
   pid_ = process_.processId();
   poll_.start();

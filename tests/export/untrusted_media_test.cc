@@ -84,8 +84,9 @@ TEST_F(UntrustedMediaTest, MediaNamingTheNetworkReachNothingInAnyProgram) {
     }
 
     const QString video = Out("net.mp4");
-    const ProgramRun exported = RunTool(
-        ORV_VIDEO_TOOL, {folder, "--show", "1", "--out", video, "--size", "640x360", "--quiet"});
+    const ProgramRun exported =
+        RunTool(ORV_VIDEO_TOOL,
+                {folder, "--show", "1", "--out", video, "--size", "640x360", "--music", "--quiet"});
     EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
     for (const char* name : {"net.wav", "net.avi", "music.mp3"})
       EXPECT_TRUE(exported.err.contains(QByteArray("warning: ") + name))

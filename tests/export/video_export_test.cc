@@ -714,5 +714,80 @@ TEST_F(VideoExportTest, SettingsComeOnlyFromAPlainFileInsideTheSet) {
   }
 }
 
+// The show's background music is in the video when the set's settings file
+// says BackgroundMusic=Yes (a regular file inside the set only) or --music
+// asks for it; --no-music, an absent key or no settings file leave it out.
+TEST_F(VideoExportTest, BackgroundMusicAsTheSettingsSayOrAsAsked) {
+  const QByteArray music_on = "[SlideShow]\r\nBackgroundMusic=Yes\r\n";
+  QFile outside(Out("users-own.ini"));
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.write(music_on);
+  outside.close();
+  enum class Ini { kNone, kYes, kNo, kWithoutKey, kLinkToYes };
+  struct Case {
+    const char* what;
+    Ini ini;
+    const char* option;  // nullptr: neither --music nor --no-music
+    bool music;
+  };
+  const Case cases[] = {
+      {"no settings file", Ini::kNone, nullptr, false},
+      {"a file without the key", Ini::kWithoutKey, nullptr, false},
+      {"BackgroundMusic=No", Ini::kNo, nullptr, false},
+      {"BackgroundMusic=Yes", Ini::kYes, nullptr, true},
+      {"a link to a file that says Yes", Ini::kLinkToYes, nullptr, false},
+      {"--no-music over Yes", Ini::kYes, "--no-music", false},
+      {"--music without a settings file", Ini::kNone, "--music", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderTestSet set;
+    set.AddMedia("red.png", PictureBytes(320, 180, kRed));
+    set.AddMedia("blue.png", PictureBytes(320, 180, kBlue));
+    set.AddMedia("music.wav", ToneWav(0.5, 440, 0.5));
+    set.SetShowProperty("AFileName=music.wav\r\nAVolume=100");
+    const std::string folder = set.Write({{"IFileName=red.png\r\nDelayShow=700", "", ""},
+                                          {"IFileName=blue.png\r\nDelayShow=700", "", ""}});
+    const QString ini = QString::fromStdString(folder) + "/orvShow.ini";
+    QFile::remove(ini);
+    if (c.ini == Ini::kLinkToYes) {
+      ASSERT_TRUE(QFile::link(outside.fileName(), ini));
+    } else if (c.ini != Ini::kNone) {
+      QFile own(ini);
+      ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+      own.write(c.ini == Ini::kYes  ? music_on
+                : c.ini == Ini::kNo ? QByteArray("[SlideShow]\r\nBackgroundMusic=No\r\n")
+                                    : QByteArray("[SlideShow]\r\nLoop=No\r\n"));
+    }
+    const QString video = Out(("music" + std::to_string(++n) + ".mp4").c_str());
+    QStringList args = {QString::fromStdString(folder),   "--show", "1", "--out", video, "--size",
+                        QString("%1x%2").arg(kW).arg(kH), "--quiet"};
+    if (c.option != nullptr) args << c.option;
+    const ProgramRun r = RunProgram(ORV_VIDEO_TOOL, args);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const std::vector<float> s = Sound(video, dir.path());
+    // The half-second tune repeats under both pictures.
+    for (double at : {0.1, 0.9}) {
+      const double rms = Rms(s, at, at + 0.3);
+      if (c.music) {
+        EXPECT_GT(rms, 0.1) << "at " << at << " s";
+      } else {
+        EXPECT_LT(rms, 0.002) << "at " << at << " s";
+      }
+    }
+    // The settings file was only read.
+    if (c.ini == Ini::kWithoutKey) {
+      QFile own(ini);
+      ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+      EXPECT_EQ(own.readAll(), QByteArray("[SlideShow]\r\nLoop=No\r\n"));
+    }
+  }
+  // Both at once is a usage error.
+  const ProgramRun both = RunProgram(
+      ORV_VIDEO_TOOL, {Out("set"), "--show", "1", "--out", Out("x.mp4"), "--music", "--no-music"});
+  EXPECT_EQ(both.status, 2) << both.err.toStdString();
+}
+
 }  // namespace
 }  // namespace orv::video

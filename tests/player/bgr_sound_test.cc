@@ -2,10 +2,12 @@
 // with the real backend on the small sound files of the media tests.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "platform/media/media_player.h"
+#include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player_fakes.h"
 
@@ -147,6 +149,73 @@ TEST_F(BgrSoundTest, EscInTheShowAndTheWindowsReleaseStopTheMusic) {
   w.oleBgrSound->play();
   ASSERT_TRUE(Playing());
   w.release();
+  EXPECT_FALSE(Playing());
+}
+
+// Start in the panel plays the show's music (as mbgrsound does: its volume,
+// repeated) only when the settings file says BackgroundMusic=Yes; a flag is
+// true when it begins with an upper-case Y. The key is read, never added.
+TEST_F(BgrSoundTest, StartPlaysTheMusicOnlyWhenTheSettingsSayBackgroundMusicYes) {
+  struct Case {
+    const char* name;
+    const char* stored;  // nullptr: the key is absent
+    bool plays;
+  };
+  // The absent key first: the later cases write it.
+  const Case cases[] = {
+      {"absent", nullptr, false},
+      {"No", "No", false},
+      {"lower-case yes", "yes", false},
+      {"Yes", "Yes", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stored != nullptr) settings.Set("BackgroundMusic", c.stored);
+    set = testing::FakeShowSet();
+    frmShow& w = Window("tone.wav", -1500);
+    w.ConSetShow->StartClicked();
+    ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
+    EXPECT_EQ(Playing(), c.plays);
+    if (c.plays) {
+      EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
+      EXPECT_EQ(w.oleBgrSound->volume(), -1500);
+      EXPECT_EQ(w.oleBgrSound->playCount(), 10000);
+    } else {
+      EXPECT_TRUE(w.oleBgrSound->fileName().isEmpty());
+    }
+    EXPECT_EQ(w.seq().rnshowpointer, 1);
+    if (c.stored == nullptr) {
+      QFile ini(QString::fromStdString(settings.ini_path()));
+      ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+      EXPECT_FALSE(ini.readAll().contains("BackgroundMusic"));
+    }
+    window.reset();
+  }
+}
+
+// Every Start plays the music again from its beginning, although the
+// player still holds the file the last show stopped; a show without music
+// stays silent.
+TEST_F(BgrSoundTest, EveryStartPlaysTheMusicAgainAndAShowWithoutMusicIsSilent) {
+  settings.Set("BackgroundMusic", "Yes");
+  frmShow& w = Window("tone.wav");
+  w.ConSetShow->StartClicked();
+  ASSERT_TRUE(Playing());
+  w.seq().KeyPress(kEsc, 0);
+  ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+  ASSERT_FALSE(Playing());
+  w.ConSetShow->StartClicked();
+  ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
+  EXPECT_TRUE(Playing());
+  EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
+  EXPECT_LT(w.oleBgrSound->currentPosition(), 0.3);
+  w.seq().KeyPress(kEsc, 0);
+  window.reset();
+
+  set = testing::FakeShowSet();
+  frmShow& silent = Window("");
+  silent.ConSetShow->StartClicked();
+  ASSERT_EQ(silent.seq().rnmodeshow, WindowMode::kShow);
   EXPECT_FALSE(Playing());
 }
 

@@ -1,5 +1,5 @@
 // orvshow-video FOLDER --show ID --out FILE.mp4 [--size WxH] [--fps N]
-//               [--no-info] [--quiet]
+//               [--no-info] [--music | --no-music] [--quiet]
 // Exports a show of a show set as a video file (H.264 and AAC in MP4): the
 // show as the viewer plays it self-running without loop, full screen on a
 // screen of the video's size. Exit status 0 when the file is written, 1
@@ -97,10 +97,16 @@ int main(int argc, char** argv) {
   const QCommandLineOption fps_opt("fps", "frames per second (default 30)", "N", "30");
   const QCommandLineOption noinfo_opt("no-info",
                                       "without the info line (position and display time)");
+  const QCommandLineOption music_opt(
+      "music",
+      "with the show's background music (default: as BackgroundMusic in the set's "
+      "orvShow.ini says; without it, none)");
+  const QCommandLineOption nomusic_opt("no-music", "without the show's background music");
   const QCommandLineOption quiet_opt({"q", "quiet"}, "no progress on the terminal");
   const QCommandLineOption progress_opt(
       "progress", "progress as lines \"progress PERMILLE SHOW_MS\" on standard output");
-  parser.addOptions({show_opt, out_opt, size_opt, fps_opt, noinfo_opt, quiet_opt, progress_opt});
+  parser.addOptions({show_opt, out_opt, size_opt, fps_opt, noinfo_opt, music_opt, nomusic_opt,
+                     quiet_opt, progress_opt});
   command_line.AddParagraph(
       "Status 1 also stands for an export that was cancelled (Ctrl+C, SIGTERM, or\n"
       "SIGHUP from a closing terminal): no file is left; status 2 for a set or show\n"
@@ -130,6 +136,9 @@ int main(int argc, char** argv) {
   if (!ok || request.fps < 1 || request.fps > kMaxFps)
     return usage("bad frame rate '" + parser.value(fps_opt).toStdString() + "'");
   request.info = !parser.isSet(noinfo_opt);
+  if (parser.isSet(music_opt) && parser.isSet(nomusic_opt)) return usage("--music and --no-music");
+  if (parser.isSet(music_opt)) request.music = true;
+  if (parser.isSet(nomusic_opt)) request.music = false;
   const bool quiet = parser.isSet(quiet_opt);
   const bool progress_lines = parser.isSet(progress_opt);
   if (QFileInfo(QString::fromStdString(request.out)).isDir())
