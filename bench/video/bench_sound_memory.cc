@@ -1,11 +1,14 @@
 // Peak memory of orvshow-video on shows whose frames name half-hour sound
 // files (31 minutes of FLAC silence, some 300 KB each, a different file per
-// frame, 300 ms a frame), and on the demo set. Each export runs in a child;
-// its peak resident size is the child's ru_maxrss, its peak address space
-// the last VmPeak read from /proc while it runs (what an address-space
-// limit, RLIMIT_AS, bounds).
-// Usage: bench_sound_memory [FILES...]   (default: 8 24)
+// frame, 300 ms a frame) at 640 x 360, and at 1920 x 1080 on each show of
+// the demo set and on a long show of pictures (LONG_MINUTES of 3 s frames
+// of twelve 4000 x 3000 JPEGs with transitions). Each export runs in a
+// child; its peak resident size is the child's ru_maxrss, its peak address
+// space the last VmPeak read from /proc while it runs (what an
+// address-space limit, RLIMIT_AS, bounds).
+// Usage: bench_sound_memory [--long-minutes N] [FILES...]   (default: 10; 8 24)
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "photo.h"
 #include "show/show_set_writer.h"
 
 namespace {
@@ -36,6 +40,10 @@ struct Run {
 // --child), so that the figure is that one export's alone.
 Run Measure(const QString& self, const QStringList& args) {
   QProcess p;
+  // The tool sets up its own offscreen screen.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  p.setProcessEnvironment(env);
   QElapsedTimer t;
   t.start();
   p.start(self, QStringList{"--child"} + args);
@@ -97,14 +105,51 @@ bool MakeBombSet(const std::string& folder, const std::string& flac, int files) 
   return w.Finish().ok();
 }
 
+// Frames of 3 s cycling through twelve photos, each with a transition.
+bool MakeLongPictureSet(const QString& work, const std::string& folder, int minutes) {
+  const int effects[] = {2000, 3000, 5000, 7001, 12000, 8000};
+  orv::show::ShowSetWriter w;
+  if (!w.Create(folder).ok() || !w.AddShow({.idshow = 1, .name = "Pictures"}).ok()) return false;
+  constexpr int kPhotos = 12;
+  for (int i = 0; i < kPhotos; ++i) {
+    const QString name = QString("p%1.jpg").arg(i);
+    QFile f(orv::imaging::bench::WritePhoto(work, name, 4000, 3000, i));
+    if (!f.open(QIODevice::ReadOnly) ||
+        !w.AddMediaFile(name.toStdString(), f.readAll().toStdString()).ok())
+      return false;
+    f.remove();
+  }
+  const int frames = minutes * 60 / 3;
+  for (int i = 0; i < frames; ++i) {
+    orv::show::FrameRecord r;
+    r.idshow = 1;
+    r.frame = i + 1;
+    r.property = "IFileName=p" + std::to_string(i % kPhotos) +
+                 ".jpg\r\nShowEffect=" + std::to_string(effects[i % 6]) +
+                 "\r\nEffectDelay=10\r\nDelayShow=2950";
+    r.descript = "Frame " + std::to_string(i + 1);
+    if (!w.AddFrame(r).ok()) return false;
+  }
+  return w.Finish().ok();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--child") return Child(argc, argv);
-  QCoreApplication app(argc, argv);
+  // The photos are drawn without a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QTextStream out(stdout);
   std::vector<int> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
+  int long_minutes = 10;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--long-minutes" && i + 1 < argc) {
+      long_minutes = std::max(1, std::atoi(argv[++i]));
+      continue;
+    }
+    counts.push_back(std::max(1, std::atoi(argv[i])));
+  }
   if (counts.empty()) counts = {8, 24};
   QTemporaryDir dir;
   const QString self = QCoreApplication::applicationFilePath();
@@ -134,7 +179,15 @@ int main(int argc, char** argv) {
     if (r.status != 0) out << "  " << QString::fromLocal8Bit(r.err).trimmed().right(300) << "\n";
     out.flush();
   }
-  // The demo set as a reference.
+  // At 1920 x 1080: each show of the demo set, and a long show of pictures.
+  const QStringList full_hd = {"--size", "1920x1080", "--quiet"};
+  auto print = [&](const QString& what, const Run& r) {
+    out << what << " at 1920 x 1080: status " << r.status << ", peak RSS " << r.peak_kb / 1024
+        << " MiB, address space " << r.address_kb / 1024 << " MiB, "
+        << QString::number(r.seconds, 'f', 1) << " s\n";
+    if (r.status != 0) out << "  " << QString::fromLocal8Bit(r.err).trimmed().right(300) << "\n";
+    out.flush();
+  };
   const QString demo = dir.path() + "/demo";
   QProcess mkdemo;
   mkdemo.start(ORV_MKDEMO_TOOL, {ORV_DEMO_SOURCES, demo});
@@ -142,11 +195,20 @@ int main(int argc, char** argv) {
     out << "mkdemo failed\n";
     return 1;
   }
-  const Run r = Measure(
-      self,
-      QStringList{ORV_VIDEO_TOOL, demo, "--show", "1", "--out", dir.path() + "/demo.mp4"} + size);
-  out << "demo set, show 1: status " << r.status << ", peak RSS " << r.peak_kb / 1024
-      << " MiB, address space " << r.address_kb / 1024 << " MiB, "
-      << QString::number(r.seconds, 'f', 1) << " s\n";
+  for (const char* show : {"1", "2", "3"}) {
+    print(QString("demo set, show ") + show,
+          Measure(self, QStringList{ORV_VIDEO_TOOL, demo, "--show", show, "--out",
+                                    dir.path() + "/demo.mp4"} +
+                            full_hd));
+  }
+  const std::string pictures = (dir.path() + "/pictures/").toStdString();
+  if (!MakeLongPictureSet(dir.path(), pictures, long_minutes)) {
+    out << "cannot write the set of pictures\n";
+    return 1;
+  }
+  print(QString("%1 min of pictures").arg(long_minutes),
+        Measure(self, QStringList{ORV_VIDEO_TOOL, QString::fromStdString(pictures), "--show", "1",
+                                  "--out", dir.path() + "/pictures.mp4"} +
+                          full_hd));
   return 0;
 }

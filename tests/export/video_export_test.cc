@@ -25,6 +25,11 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include "program_run.h"
 #include "render_test_set.h"
 
@@ -637,6 +642,63 @@ TEST_F(VideoExportTest, LongSoundFilesAreDecodedOnlyAsFarAsTheShowPlaysThem) {
   for (int i = 0; i < kFiles; ++i)
     EXPECT_NEAR(Rms(s, i * step + 0.3, i * step + 0.5), i % 2 ? tone / 2 : tone, 0.005)
         << "frame " << i + 1;
+}
+
+// A 1080p export holds a bounded number of pictures: the encoder's threads
+// and the pictures waiting for it are sized by the video, not by the
+// processors (x264's own choice, 22 threads on 15 processors, took 950 MB).
+// The export's peak resident size, as the kernel counts it for the child,
+// stays under 560 MB (about 430 MB on the development machine).
+TEST_F(VideoExportTest, A1080pExportStaysWithinItsMemory) {
+#ifdef ORV_ASAN
+  GTEST_SKIP() << "AddressSanitizer build: its shadow memory and quarantine make resident sizes "
+                  "meaningless";
+#else
+  RenderTestSet set;
+  std::vector<RenderTestSet::Frame> frames;
+  const QColor colours[] = {kRed, kBlue, kGreen};
+  const int effects[] = {2000, 5000, 12000};
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    set.AddMedia(name, PictureBytes(1600, 1200, colours[i % 3].darker(100 + 20 * i)));
+    frames.push_back({"IFileName=" + name + "\r\nDelayShow=900\r\nShowEffect=" +
+                          std::to_string(effects[i % 3]) + "\r\nEffectDelay=10",
+                      "Frame " + std::to_string(i + 1), ""});
+  }
+  const QString folder = QString::fromStdString(set.Write(frames));
+  const std::string video = Out("full-hd.mp4").toStdString();
+  const std::string err = Out("stderr.txt").toStdString();
+  // Started and waited for here: wait4 gives this child's own figures
+  // (the process's children together would include other tests' tools).
+  const std::string tool = ORV_VIDEO_TOOL, set_folder = folder.toStdString();
+  std::vector<std::string> args = {tool,  set_folder, "--show",    "1",      "--out",
+                                   video, "--size",   "1920x1080", "--quiet"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> env_strings;
+  for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList())
+    if (!e.startsWith("QT_QPA_PLATFORM=")) env_strings.push_back(e.toStdString());
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  QFile err_file(QString::fromStdString(err));
+  ASSERT_TRUE(err_file.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err_file.readAll().toStdString();
+  ASSERT_EQ(FfProbe(QString::fromStdString(video)).streams.size(), 2u);
+  const long peak_mb = usage.ru_maxrss / 1024;
+  std::printf("peak resident size of a 1080p export: %ld MB\n", peak_mb);
+  EXPECT_LT(peak_mb, 560);
+#endif
 }
 
 // Ctrl+C in the middle leaves neither the video nor its temporary file.
