@@ -34,10 +34,10 @@ std::string MissingEncoderElements() {
 int EncoderThreads(const QSize& size) {
   // x264 on its own takes one and a half threads a processor, and each
   // frame thread holds pictures of its own (some 25 MB at 1920 x 1080):
-  // 22 threads on 15 processors took 700 MB. Four 1080p threads encode
-  // about as fast on such a machine, the window's drawing being the rest
-  // of the work; smaller videos get more, larger ones fewer.
-  constexpr int64_t kPixels = int64_t(4) * 1920 * 1080;
+  // 22 threads on 15 processors took 700 MB. Three 1080p threads export
+  // about as fast on such a machine (the window's drawing is the rest of
+  // the work); smaller videos get more, larger ones fewer.
+  constexpr int64_t kPixels = int64_t(3) * 1920 * 1080;
   const int64_t pixels = std::max<int64_t>(1, int64_t(size.width()) * size.height());
   const int by_memory = static_cast<int>(std::clamp<int64_t>(kPixels / pixels, 2, 16));
   const int processors = std::max(1u, std::thread::hardware_concurrency());
@@ -72,7 +72,7 @@ bool VideoEncoder::Open(const EncoderOutput& output, const EncoderOptions& optio
       " ! queue max-size-buffers=1 ! videoconvert n-threads=4 ! video/x-raw,format=I420"
       " ! queue max-size-buffers=1 ! x264enc pass=qual quantizer=20 speed-preset=" +
       options.preset + " key-int-max=" + std::to_string(options.fps * 2) +
-      " threads=" + std::to_string(EncoderThreads(options.size)) + " sync-lookahead=0" +
+      " threads=" + std::to_string(EncoderThreads(options.size)) +
       " ! video/x-h264,profile=high ! h264parse ! " + queue +
       " ! mux.video_0 "
       "appsrc name=audio format=time block=false max-bytes=1000000"

@@ -648,7 +648,7 @@ TEST_F(VideoExportTest, LongSoundFilesAreDecodedOnlyAsFarAsTheShowPlaysThem) {
 // and the pictures waiting for it are sized by the video, not by the
 // processors (x264's own choice, 22 threads on 15 processors, took 950 MB).
 // The export's peak resident size, as the kernel counts it for the child,
-// stays under 560 MB (about 430 MB on the development machine).
+// stays under 560 MB (some 440 MB on the development machine).
 TEST_F(VideoExportTest, A1080pExportStaysWithinItsMemory) {
 #ifdef ORV_ASAN
   GTEST_SKIP() << "AddressSanitizer build: its shadow memory and quarantine make resident sizes "
