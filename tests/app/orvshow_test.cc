@@ -245,11 +245,11 @@ TEST(Orvshow, WithoutASetNothingIsWrittenWhereItRunsAndTheSettingsArePerUser) {
     for (const auto& entry : std::filesystem::directory_iterator(plain.path()))
       names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
-    // Libraries may keep caches in dot-folders there; the viewer writes nothing.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(user_home.path())) {
-      const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name != "orvShow.ini" && name != "OrvSS.log") << entry.path();
-    }
+    // Nothing lands in the user's home: the settings are in the per-user
+    // folder, and the media libraries (their caches, the sound server's
+    // files) do not start while nothing plays.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(user_home.path()))
+      ADD_FAILURE() << "written into the home folder: " << entry.path();
     EXPECT_EQ(LoggedHome(temp / "OrvSS.log"), per_user.string() + "/");
     EXPECT_NE(ReadFile(temp / "OrvSS.log").find("No show set in "), std::string::npos);
   }

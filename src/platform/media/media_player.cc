@@ -139,7 +139,9 @@ MediaPlayer::MediaPlayer(QWidget* parent)
     if (value != std::max(volume_, volume_slider_->minimum())) setVolume(value);
   });
 
-  createBackend();
+  // The backend is made by the first load: a control that never plays
+  // anything (a panel's music player) does not start the media libraries.
+  backend_spoiled_ = true;
   setVolume(0);
 
   load_watchdog_.setSingleShot(true);
@@ -150,18 +152,16 @@ MediaPlayer::MediaPlayer(QWidget* parent)
   record_end_.setSingleShot(true);
   connect(&record_end_, &clock::ShowTimer::timeout, this, &MediaPlayer::reachedSelectionEnd);
   connect(qApp, &QApplication::focusChanged, this, &MediaPlayer::onFocusChanged);
-  // Sound follows the system's default output when it changes (headphones plugged in).
-  connect(&devices_, &QMediaDevices::audioOutputsChanged, this,
-          [this] { audio_->setDevice(QMediaDevices::defaultAudioOutput()); });
 
   setControlBar(bar_);
 }
 
 MediaPlayer::~MediaPlayer() {
   for (QEventLoop* wait : load_waits_) wait->quit();
+  disconnect(qApp, nullptr, this, nullptr);
+  if (player_ == nullptr) return;
   // The backend's last signals must not reach a half-destroyed control.
   player_->disconnect(this);
-  disconnect(qApp, nullptr, this, nullptr);
   // Stop the backend before the children it renders into go away. No events
   // are run here (the owner is being destroyed too), so a playing video may
   // hold this up to the sink's 300 ms hand-over.
@@ -186,6 +186,13 @@ void MediaPlayer::createBackend() {
   player_->setAudioOutput(audio_);
   player_->setVideoOutput(video_->videoSink());
   backend_spoiled_ = false;
+  if (devices_ == nullptr) {
+    // Sound follows the system's default output when it changes (headphones plugged in).
+    devices_ = std::make_unique<QMediaDevices>();
+    connect(devices_.get(), &QMediaDevices::audioOutputsChanged, this, [this] {
+      if (audio_ != nullptr) audio_->setDevice(QMediaDevices::defaultAudioOutput());
+    });
+  }
   connect(player_, &QMediaPlayer::mediaStatusChanged, this,
           [this](QMediaPlayer::MediaStatus status) { onMediaStatus(status); });
   connect(player_, &QMediaPlayer::errorOccurred, this,
@@ -239,11 +246,12 @@ bool MediaPlayer::setFileName(const QString& path) {
   plays_left_ = play_count_;
   video_->clear();
   tracker_->setRange(0, 0);
-  // A pipeline that failed or hung may still deliver stale messages: start afresh.
-  if (backend_spoiled_) createBackend();
+  // A pipeline that failed or hung may still deliver stale messages: start
+  // afresh. No file needs no backend.
+  if (backend_spoiled_ && (player_ != nullptr || !path.isEmpty())) createBackend();
 
   if (path.isEmpty()) {
-    player_->setSource(QUrl());
+    if (player_ != nullptr) player_->setSource(QUrl());
     updateBar();
     return true;
   }
@@ -388,7 +396,7 @@ void MediaPlayer::raiseError(const QString& text) {
 
 void MediaPlayer::setVolume(int centibels) {
   volume_ = std::clamp(centibels, kMinVolume, kMaxVolume);
-  audio_->setVolume(static_cast<float>(LinearVolume(volume_)));
+  if (audio_ != nullptr) audio_->setVolume(static_cast<float>(LinearVolume(volume_)));
   const QSignalBlocker quiet(volume_slider_);
   volume_slider_->setValue(std::max(volume_, volume_slider_->minimum()));
 }
@@ -482,7 +490,7 @@ void MediaPlayer::stop() {
 }
 
 void MediaPlayer::pauseBackend() {
-  if (player_->playbackState() != QMediaPlayer::PlayingState) return;
+  if (player_ == nullptr || player_->playbackState() != QMediaPlayer::PlayingState) return;
   player_->pause();
   frames_at_pause_ = video_->framesReceived();
 }
@@ -493,7 +501,9 @@ void MediaPlayer::pauseBackend() {
 // blocks the UI thread for that long. So the backend is paused first and the
 // prerolled frame let through, which takes a few milliseconds.
 void MediaPlayer::quiesceBackend() {
-  if (player_->playbackState() == QMediaPlayer::StoppedState || !player_->hasVideo()) return;
+  if (player_ == nullptr || player_->playbackState() == QMediaPlayer::StoppedState ||
+      !player_->hasVideo())
+    return;
   if (player_->playbackState() == QMediaPlayer::PlayingState)
     pauseBackend();
   else if (video_->framesReceived() > frames_at_pause_)

@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
 #include "platform/clock/show_clock.h"
 
 class QAudioOutput;
@@ -217,7 +219,8 @@ class MediaPlayer : public QWidget {
   QLabel* times_ = nullptr;  // "position / duration" beside the tracker
   QLabel* status_ = nullptr;
 
-  QMediaDevices devices_;   // tells when the default sound output changes
+  // Tells when the default sound output changes; made with the backend.
+  std::unique_ptr<QMediaDevices> devices_;
   QTimer load_watchdog_;    // bounds a load that never resolves
   QTimer selection_timer_;  // fires at the selection end
   QString file_name_;

@@ -6,10 +6,17 @@
 
 namespace orv::media {
 
-VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), sink_(new QVideoSink(this)) {
+VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
-  connect(sink_, &QVideoSink::videoFrameChanged, this, &VideoSurface::onFrame);
+}
+
+QVideoSink* VideoSurface::videoSink() {
+  if (sink_ == nullptr) {
+    sink_ = new QVideoSink(this);
+    connect(sink_, &QVideoSink::videoFrameChanged, this, &VideoSurface::onFrame);
+  }
+  return sink_;
 }
 
 void VideoSurface::clear() {

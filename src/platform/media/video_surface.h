@@ -18,7 +18,9 @@ class VideoSurface : public QWidget {
  public:
   explicit VideoSurface(QWidget* parent = nullptr);
 
-  QVideoSink* videoSink() const { return sink_; }
+  // The sink the backend renders into, made on first use: making one starts
+  // the media backend, which a window that never plays a film does not need.
+  QVideoSink* videoSink();
   // Frames painted since the last clear(); a test or a benchmark reads it.
   qint64 framesPainted() const { return frames_painted_; }
   // Frames the sink has delivered, ever (clear() does not reset it).
@@ -38,7 +40,7 @@ class VideoSurface : public QWidget {
  private:
   void onFrame(const QVideoFrame& frame);
 
-  QVideoSink* sink_ = nullptr;  // owned through QObject parent
+  QVideoSink* sink_ = nullptr;  // owned through QObject parent; made by videoSink()
   QVideoFrame frame_;
   qint64 frames_painted_ = 0;
   qint64 frames_received_ = 0;
