@@ -43,7 +43,11 @@ fuzz_one() {
   name=$(basename "$exe")
   corpus=$(mktemp -d)
   seeds=fuzz/corpus/${name%_fuzz}
-  local args=(-max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=30)
+  # Inputs that crash, leak or run slow are kept in the build folder, not
+  # in the project's.
+  mkdir -p "$build/fuzz-artifacts"
+  local args=(-max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=30
+    -artifact_prefix="$build/fuzz-artifacts/$name-")
   mapfile -t -O "${#args[@]}" args < <(options_of "${name%_fuzz}")
   args+=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
