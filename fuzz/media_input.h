@@ -136,4 +136,14 @@ inline std::string SpillInput(const uint8_t* data, size_t size, const char* name
 // and leaves out the decoders that crash inside their own libraries.
 inline void InitLocalGstreamer() { orv::video::EnsureGstreamer(); }
 
+// What both media targets set up once: GStreamer as above, and a short cap
+// on the decoders' waits. A small file starts decoding within milliseconds;
+// a stalled pipeline would otherwise hold each input for the decoders' full
+// bound. An input that is merely slow to start is refused, which costs only
+// coverage.
+inline void InitMediaFuzzing() {
+  InitLocalGstreamer();
+  orv::video::CapDecoderWaits(25'000'000);
+}
+
 }  // namespace orv::fuzz

@@ -17,11 +17,7 @@
 extern "C" const char* __lsan_default_suppressions() { return ORV_FUZZ_MEDIA_LEAKS; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv::fuzz::InitLocalGstreamer();
-  // A small file starts decoding within milliseconds; a stalled pipeline
-  // would otherwise hold each input for the decoders' full bound. An input
-  // that is merely slow to start is refused, which costs only coverage.
-  orv::video::CapDecoderWaits(25'000'000);
+  orv::fuzz::InitMediaFuzzing();
   return 0;
 }
 
