@@ -73,6 +73,8 @@
 #include "render/window_render.h"
 #include "show/show_set.h"
 #include "../../tests/support/platform_keys.h"
+#include "../../tests/support/stalling_stream.h"
+#include "x_press_stamps.h"
 
 // Qt's entry for key events from the window system (what QtTest uses for
 // windows): the event joins the platform's own input queue.
@@ -87,11 +89,7 @@ using orv::player::frmShow;
 constexpr int kGuardMs = 60000;
 
 // Milliseconds on the system's monotonic clock.
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+double NowMs() { return orv::bench::SteadyNowMs(); }
 
 // Key presses as they reach the application through X, with the time each
 // was made.
@@ -106,31 +104,21 @@ class XPresses : public QObject {
     on_ = true;
     qApp->installEventFilter(this);
   }
-  size_t count() const { return stamps_.size(); }
+  size_t count() const { return stamps_.count(); }
   // When press `i` was made, on NowMs()'s clock.
-  double At(size_t i) const { return stamps_[i] + offset_; }
+  double At(size_t i) const { return stamps_.At(i); }
   // Presses `key` through the X server (XTest).
   static void Send(const QString& key) { QProcess::startDetached("xdotool", {"key", key}); }
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    // One press reaches several objects (the window, then its widgets).
-    if (k->timestamp() == last_ts_) return false;
-    last_ts_ = k->timestamp();
-    const double ts = static_cast<double>(k->timestamp());
-    const double delay = std::fmod(NowMs(), 4294967296.0) - ts;
-    if (stamps_.empty() || delay < offset_) offset_ = delay;
-    stamps_.push_back(ts);
+    stamps_.Take(e);
     return false;
   }
 
  private:
   bool on_ = false;
-  std::vector<double> stamps_;
-  double offset_ = 0;
-  quint64 last_ts_ = 0;
+  orv::bench::XPressStamps stamps_;
 };
 
 QString XName(Qt::Key key) {
@@ -605,10 +593,12 @@ int main(int argc, char** argv) {
   Figures figures;
   const std::string text_films = (dir.path() + "/text-films/").toStdString();
   const std::string stalling_films = (dir.path() + "/stalling-films/").toStdString();
+  // The stalling film: a transport stream whose stream never comes, on 4 GB
+  // of nothing (a sparse file), which the demuxer searches for packets.
   if (!WriteFailingSet(text_films, "These are the notes of the family, not a film.\n") ||
-      !WriteFailingSet(stalling_films,
-                       "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n"
-                       "missing-piece.ts\n#EXT-X-ENDLIST\n")) {
+      !WriteFailingSet(stalling_films, "") ||
+      !orv::testing::WriteStallingStream(QString::fromStdString(stalling_films) +
+                                         "SOURCE/film.avi")) {
     std::fprintf(stderr, "the show sets of failing films could not be written\n");
     return 1;
   }

@@ -75,6 +75,7 @@
 #include "show/show_set.h"
 #include "show/show_set_writer.h"
 #include "render/window_render.h"
+#include "x_press_stamps.h"
 
 namespace {
 
@@ -82,11 +83,7 @@ using orv::imaging::bench::Median;
 using orv::player::frmShow;
 
 // Milliseconds on the system's monotonic clock, the same in every process.
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+double NowMs() { return orv::bench::SteadyNowMs(); }
 
 double PeakResidentMb() {
   QFile f("/proc/self/status");
@@ -189,24 +186,16 @@ class Keys : public QObject {
       pace->deleteLater();
     }
   }
-  size_t count() const { return x_ ? stamps_.size() : queued_.size(); }
+  size_t count() const { return x_ ? stamps_.count() : queued_.size(); }
   // When press `i` was made, on NowMs()'s clock.
-  double At(size_t i) const { return x_ ? stamps_[i] + offset_ : queued_[i]; }
+  double At(size_t i) const { return x_ ? stamps_.At(i) : queued_[i]; }
   double Last() const { return count() == 0 ? -1 : At(count() - 1); }
   // The presses since `before` have all reached the window.
   bool Arrived(size_t before, int n) const { return count() >= before + n; }
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    // One press reaches several objects (the window, then its widgets).
-    if (k->timestamp() == last_ts_) return false;
-    last_ts_ = k->timestamp();
-    const double ts = static_cast<double>(k->timestamp());
-    const double delay = std::fmod(NowMs(), 4294967296.0) - ts;
-    if (stamps_.empty() || delay < offset_) offset_ = delay;
-    stamps_.push_back(ts);
+    stamps_.Take(e);
     return false;
   }
 
@@ -223,9 +212,7 @@ class Keys : public QObject {
   frmShow& w_;
   bool x_;
   std::vector<double> queued_;
-  std::vector<double> stamps_;
-  double offset_ = 0;
-  quint64 last_ts_ = 0;
+  orv::bench::XPressStamps stamps_;
 };
 
 // Waits until the window has been quiet for a while: no decode running, the
