@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform/table/structure_journal.h"
+
 namespace orv::os {
 namespace {
 
@@ -46,16 +48,6 @@ std::string JoinName(const std::string& folder, std::string_view name) {
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += name;
   return path;
-}
-
-// FNV-1a, 64 bits: stable across runs, builds and systems.
-uint64_t Fnv1a(std::string_view text) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
 }
 
 // The folder's last name reduced to characters every file system takes.
@@ -199,7 +191,8 @@ bool PerUserSettingsFile(const std::string& set_folder, std::string* path, std::
   }
 #endif
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(table::Fnv1a64(key.data(), key.size())));
   std::string folder;
   if (!PerUserFolder(&folder, error, folders)) return false;
   *path = JoinName(folder, ReadablePart(real) + "-" + hash + ".ini");
