@@ -356,9 +356,8 @@ Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
     tables.CusUtil().rntypearr = orv::show::SourceTable::kShowSetFrames;
     tables.CusUtil().rcimagedirectory = media;
     tables.CusUtil().rlshow = true;
-    w.seq().rcsourcepath = media;
-    w.seq().rnmodeshow = orv::player::WindowMode::kPanel;
-    w.mnewmode();
+    w.seq().SetMediaFolder(media);
+    w.mnewmode(orv::playback::WindowMode::kPanel);
     w.seq().rnidshow_assign(1);
     w.ConSetShow->chkAutorepeat->setChecked(true);
     w.ConSetShow->chkLoopOn->setChecked(true);
@@ -375,7 +374,8 @@ Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
     qt_handleKeyEvent(w.windowHandle(), QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier,
                       QString(), false, 1);
     auto in_panel = [&] {
-      return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible();
+      return w.seq().state().rnmodeshow == orv::playback::WindowMode::kPanel &&
+             w.ConSetShow->isVisible();
     };
     // The key and its effect are caught by timers, which run inside the
     // show's waits too.
@@ -445,7 +445,7 @@ bool OneRun(const std::string& folder, Figures* f) {
     const auto row = [&](int id) { return std::find(rows.begin(), rows.end(), id) - rows.begin(); };
     panel.cboNameShow->setFocus();
     const Qt::Key towards = row(2) > row(1) ? Qt::Key_Down : Qt::Key_Up;
-    const Answer a = KeyToEffect(w, towards, [&] { return w.seq().rnidshow() == 2; });
+    const Answer a = KeyToEffect(w, towards, [&] { return w.seq().state().rnidshow == 2; });
     if (a.ms < 0) return failed("an arrow key in the show list");
     f->Add("panel: arrow key choosing a 1 MB description", a);
   }
@@ -459,13 +459,14 @@ bool OneRun(const std::string& folder, Figures* f) {
     frmShow& w = *win.w;
     w.ConSetShow->cmdStart->setFocus();
     Answer a = KeyToEffect(w, Qt::Key_Space, [&] {
-      return w.seq().rnmodeshow != orv::player::WindowMode::kPanel && w.seq().rnshowpointer == 1 &&
-             w.LEAD->isVisible() && !w.LEAD->WaitingForPicture();
+      return w.seq().state().rnmodeshow != orv::playback::WindowMode::kPanel &&
+             w.seq().state().rnshowpointer == 1 && w.LEAD->isVisible() &&
+             !w.LEAD->WaitingForPicture();
     });
     if (a.ms < 0) return failed("Start");
     RunFor(300);
     a = KeyToEffect(w, Qt::Key_Right, [&] {
-      if (w.seq().rnshowpointer != 2) return false;
+      if (w.seq().state().rnshowpointer != 2) return false;
       return s.idshow == 5 ? w.lblDescription->isVisible() && !w.LEAD->WaitingForPicture()
                            : w.OleRich->isVisible();
     });
@@ -473,7 +474,8 @@ bool OneRun(const std::string& folder, Figures* f) {
     f->Add(std::string("show: step key to the ") + s.name, a);
     RunFor(300);
     a = KeyToEffect(w, Qt::Key_Escape, [&] {
-      return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible();
+      return w.seq().state().rnmodeshow == orv::playback::WindowMode::kPanel &&
+             w.ConSetShow->isVisible();
     });
     if (a.ms < 0) return failed("Esc during the show");
     f->Add(std::string("show: Esc on the ") + s.name, a);

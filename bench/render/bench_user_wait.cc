@@ -129,7 +129,7 @@ struct PaintProbe {
       const qint64 key = w.LEAD->PresentedFrame().cacheKey();
       if (key == last_key || w.LEAD->PresentedFrame().isNull()) return;
       last_key = key;
-      shown.push_back({NowMs(), w.seq().rnshowpointer});
+      shown.push_back({NowMs(), w.seq().state().rnshowpointer});
     });
   }
   size_t count() const { return shown.size(); }
@@ -258,10 +258,9 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   tables.CusUtil().rlshow = true;
   const std::string media = folder + "SOURCE" + orv::os::kSeparator;
   tables.CusUtil().rcimagedirectory = media;
-  w.seq().rcsourcepath = media;
-  w.seq().rnmodeshow = orv::player::WindowMode::kPanel;
-  w.mnewmode();
-  orv::player::ShowEntry first;
+  w.seq().SetMediaFolder(media);
+  w.mnewmode(orv::playback::WindowMode::kPanel);
+  orv::playback::ShowEntry first;
   if (tables.CurrentShow(&first)) w.seq().rnidshow_assign(first.idshow);
   orv::player::consetshow& panel = *w.ConSetShow;
   double panel_painted = 0;
@@ -381,7 +380,8 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
 
   // Back to the panel, then a self-running show of its 1000 ms frames.
   keys.Send(Qt::Key_Escape);
-  if (!RunUntil([&] { return w.seq().rnmodeshow == orv::player::WindowMode::kPanel; }, 5000)) {
+  if (!RunUntil([&] { return w.seq().state().rnmodeshow == orv::playback::WindowMode::kPanel; },
+                5000)) {
     out << "error Esc did not return to the panel\n";
     return 1;
   }

@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
   orv::player::frmShow& w = renderer.window();
   // Loop on from here: the show comes back to its first photo (the renderer
   // played it without loop, which marked the last frame as the end).
-  w.seq().rlloopon = true;
-  w.seq().rlstop = false;
+  w.seq().SetOption(&orv::playback::PlaybackOptions::rlloopon, true);
+  w.seq().KeepPlaying();
   orv::imaging::ImageDecoder& decoder = *w.LEAD->decoder();
 
   std::vector<double> cold, prefetched, warm, naive;

@@ -20,9 +20,10 @@
 #include "platform/media/media_player.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
-#include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player/showset_tables.h"
+#include "playback/session.h"
+#include "playback/show_settings.h"
 #include "show/media_names.h"
 #include "show/show_set.h"
 
@@ -54,9 +55,11 @@ class ShowExporter::Impl : public media::PlaybackRecorder {
  public:
   table::Session session;
   std::unique_ptr<player::ShowSetTables> tables;
+  std::unique_ptr<playback::Session> show_session;
   std::unique_ptr<player::frmShow> window;
   clock::VirtualClock clock;
   std::string media_folder;
+  std::optional<bool> effects;  // unset: as the settings say
 
   // Time line: sample 0 is the first picture's moment.
   int64_t t0 = 0;
@@ -218,7 +221,8 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
     return kExportUsage;
   }
   bool found = false;
-  for (const player::ShowEntry& s : m.tables->Shows()) found = found || s.idshow == request.idshow;
+  for (const playback::ShowEntry& s : m.tables->Shows())
+    found = found || s.idshow == request.idshow;
   if (!found) {
     *error = "no show with idshow " + std::to_string(request.idshow);
     return kExportUsage;
@@ -230,20 +234,18 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
     return kExportUsage;
   }
 
-  m.window = std::make_unique<player::frmShow>(m.tables.get());
+  m.show_session = std::make_unique<playback::Session>(m.tables.get());
+  m.window = std::make_unique<player::frmShow>(*m.show_session);
   player::frmShow& w = *m.window;
-  m.tables->set_sequencer(&w.seq());
+  m.tables->set_sequencer(&m.show_session->sequencer());
   // The media folder as the viewer finds it (any letter case; none: every
   // medium is missing, as in the viewer).
   m.media_folder = m.tables->MediaFolderOf(folder);
   m.tables->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   m.tables->CusUtil().rcimagedirectory = m.media_folder;
   m.tables->CusUtil().rlshow = true;
-  w.seq().rcsourcepath = m.media_folder;
-  w.seq().rngrain = app::ApplyDefaultGrain();
-  w.seq().rnmodeshow = player::WindowMode::kPanel;
-  w.mnewmode();
-  w.seq().rnidshow_assign(request.idshow);
+  m.show_session->Begin(m.media_folder, app::ApplyDefaultGrain());
+  m.show_session->Choose(request.idshow);
   w.set_background_music(request.music);
 
   // Every medium the show names that is not there: the show plays on
@@ -251,7 +253,7 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   int position = 0;
   for (uint32_t recno : records) {
     ++position;
-    player::LoadedFrame f;
+    playback::LoadedFrame f;
     if (!m.tables->PeekFrame(recno, &f)) continue;
     for (const std::string* name : {&f.rcimgfile, &f.rcaudiofile, &f.rcvideofile, &f.rctextfile}) {
       if (name->empty()) continue;
@@ -262,15 +264,13 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
                             (medium.reason.empty() ? "" : " (" + medium.reason + ")"));
     }
   }
-  if (w.BackgroundMusicOn() && !w.seq().rcbgrsound.empty() &&
-      !m.tables->ResolveMedia(m.media_folder, w.seq().rcbgrsound).exists)
-    warnings_.push_back("background music " + BareName(w.seq().rcbgrsound) + " is missing");
+  if (w.BackgroundMusicOn() && !w.seq().state().rcbgrsound.empty() &&
+      !m.tables->ResolveMedia(m.media_folder, w.seq().state().rcbgrsound).exists)
+    warnings_.push_back("background music " + BareName(w.seq().state().rcbgrsound) + " is missing");
   return kExportOk;
 }
 
-void ShowExporter::set_effects(bool on) {
-  if (impl_->window) impl_->window->ConSetShow->chkEffectOn->setChecked(on);
-}
+void ShowExporter::set_effects(bool on) { impl_->effects = on; }
 
 int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress,
                       std::string* error) {
@@ -317,13 +317,17 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
   });
   if (!request_.info) w.SetInfoVisible(false);
 
-  player::consetshow& panel = *w.ConSetShow;
-  panel.chkAutorepeat->setChecked(true);
-  panel.chkLoopOn->setChecked(false);
-  panel.chkFullScreen->setChecked(true);
-  // Start's pause, then the first step; the show's music, when it is on,
-  // starts with the first picture, as in the viewer.
-  panel.StartClicked();
+  // Self-running without loop, full screen; effects and colours as the
+  // settings say unless chosen. Start's pause, then the first step; the
+  // show's music, when it is on, starts with the first picture, as in the
+  // viewer.
+  playback::StartChoices choices = playback::StoredStartChoices(w.seq().options());
+  choices.options.rlautorepeat = true;
+  choices.options.rlloopon = false;
+  choices.options.rlfullscreen = true;
+  if (m.effects) choices.options.rleffecton = *m.effects;
+  const Status started = m.show_session->Start(choices);
+  if (!started.ok()) return fail(started.text());
   if (!m.tables->load_failure().empty()) return fail(m.tables->load_failure());
   // The video begins with the first picture.
   m.t0 = m.clock.NowMs();
@@ -339,14 +343,15 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
     const int64_t t = m.t0 + n * 1000 / request_.fps;
     // Timer by timer, so that the end of the show is known to the millisecond.
     for (int64_t due = m.clock.NextDue();
-         due >= 0 && due <= t && w.seq().rnmodeshow != player::WindowMode::kPanel;
+         due >= 0 && due <= t && w.seq().state().rnmodeshow != playback::WindowMode::kPanel;
          due = m.clock.NextDue()) {
       m.clock.AdvanceTo(due);
       // A frame that can no longer be read (the set changed during the
       // export) fails the export: the video would not be the show.
       if (!m.tables->load_failure().empty()) return fail(m.tables->load_failure());
     }
-    if (w.seq().rnmodeshow == player::WindowMode::kPanel && end_ms < 0) end_ms = m.clock.NowMs();
+    if (w.seq().state().rnmodeshow == playback::WindowMode::kPanel && end_ms < 0)
+      end_ms = m.clock.NowMs();
     m.clock.AdvanceTo(t);
     // Sound up to this moment is final.
     const int64_t audio_to = n * kAudioRate / request_.fps;
@@ -355,7 +360,7 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
     if (!encoder.PushAudio(samples, &why)) return fail("cannot write " + request_.out + ": " + why);
     audio_done = audio_to;
     m.mix.Drop(audio_done);
-    if (w.seq().rnmodeshow == player::WindowMode::kPanel || w.released()) break;
+    if (w.seq().state().rnmodeshow == playback::WindowMode::kPanel || w.released()) break;
     if (t - m.t0 > kMaxShowMs) return fail("the show runs longer than 24 hours");
     // The window is grabbed again only when something may have changed.
     if (frame.isNull() || m.clock.fired() != fired_at_grab || w.LEAD->TransitionRunning()) {
@@ -375,7 +380,7 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
     ++n;
     ExportProgress p;
     p.show_ms = t - m.t0;
-    p.position = w.seq().rnshowpointer;
+    p.position = w.seq().state().rnshowpointer;
     p.frames = frame_count_;
     if (progress && !progress(p)) {
       encoder.Abort();

@@ -23,7 +23,7 @@
 #include "app/viewer_command_line.h"
 #include "locale/qt_translations.h"
 #include "platform/os/termination.h"
-#include "player/quick_response.h"
+#include "playback/quick_response.h"
 #include "player/viewer.h"
 #include "show/app_show_set.h"
 #include "ui/qt_presenter.h"
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   }
 
   // --quick: quick response for this run, the settings file unchanged.
-  if (arguments.quick_response) orv::player::ForceQuickResponse();
+  if (arguments.quick_response) orv::playback::ForceQuickResponse();
 
   // Every box and dialog from here on is a Qt one.
   orv::ui::QtPresenter presenter;

@@ -13,7 +13,7 @@
 #include "app/recent_sets.h"
 #include "app/settings.h"
 #include "player/frmshow.h"
-#include "player/show_settings.h"
+#include "playback/show_settings.h"
 #include "app/log.h"
 #include "show/markup.h"
 #include "player/video_export_panel.h"
@@ -58,10 +58,11 @@ QString Text(const char* caption) { return QString::fromStdString(locale::I(capt
 
 }  // namespace
 
-consetshow::consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent)
+consetshow::consetshow(frmShow* window, playback::ShowSetAccess* showset, QWidget* parent)
     : consetshow(window, showset, parent, true) {}
 
-consetshow::consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent, bool with_colors)
+consetshow::consetshow(frmShow* window, playback::ShowSetAccess* showset, QWidget* parent,
+                       bool with_colors)
     : QWidget(parent), window_(window), showset_(showset) {
   Build(with_colors);
   ReadOptions();
@@ -131,7 +132,7 @@ void consetshow::Build(bool with_colors) {
   connect(cmdStart, &QPushButton::clicked, this, &consetshow::StartClicked);
   connect(CmdCancel, &QPushButton::clicked, this, &consetshow::QuitClicked);
   connect(chkBgrSound, &QCheckBox::toggled, this,
-          [this](bool on) { window_->seq().rlbgrsound = on; });
+          [this](bool on) { window_->seq().SetBackgroundMusicWanted(on); });
   // Ctrl+E exports the chosen show as a video; no control is added. The
   // whole window's: after a show the focus need not be on a panel control.
   // The panel is hidden and disabled during a show, where Ctrl+E is the
@@ -153,10 +154,10 @@ void consetshow::StopMediaCounts() {
   lblMedia->setToolTip(QString());
 }
 
-void consetshow::CountMedia(const ShowEntry& show) {
-  const std::string key = window_->seq().rcsourcepath + "|" + std::to_string(show.idshow);
+void consetshow::CountMedia(const playback::ShowEntry& show) {
+  const std::string key = window_->seq().state().rcsourcepath + "|" + std::to_string(show.idshow);
   if (key == media_counted_) return;
-  ShowSetAccess::MediaCountJob job = showset_->CountMediaOf(show.idshow);
+  playback::ShowSetAccess::MediaCountJob job = showset_->CountMediaOf(show.idshow);
   if (!job) return;
   // The count before stops at its next frame and is joined once it is done,
   // so a new choice never waits for it.
@@ -189,7 +190,7 @@ void consetshow::CountMedia(const ShowEntry& show) {
   media_counts_.push_back(std::move(counting));
 }
 
-void consetshow::TakeMediaCount(unsigned generation, const ShowEntry& show,
+void consetshow::TakeMediaCount(unsigned generation, const playback::ShowEntry& show,
                                 const show::MediaCount& count) {
   if (generation != media_generation_) return;  // another show was chosen since
   const std::string what = "show " + std::to_string(show.idshow) + " \"" + show.name + "\"";
@@ -223,15 +224,17 @@ void consetshow::TakeMediaCount(unsigned generation, const ShowEntry& show,
 }
 
 void consetshow::ExportVideoClicked() {
-  const int idshow = window_->seq().rnidshow();
-  if (idshow == 0 || !showset_->Usable() || window_->seq().rnmodeshow != WindowMode::kPanel) return;
+  const int idshow = window_->seq().state().rnidshow;
+  if (idshow == 0 || !showset_->Usable() ||
+      window_->seq().state().rnmodeshow != playback::WindowMode::kPanel)
+    return;
   if (findChild<VideoExportJob*>() != nullptr) return;  // one export at a time
   // The set's folder is the parent of its media folder.
-  std::string media = window_->seq().rcsourcepath;
+  std::string media = window_->seq().state().rcsourcepath;
   while (!media.empty() && (media.back() == '/' || media.back() == '\\')) media.pop_back();
   const size_t cut = media.find_last_of("/\\");
   const std::string folder = cut == std::string::npos ? std::string(".") : media.substr(0, cut);
-  ShowEntry show;
+  playback::ShowEntry show;
   std::string name = "show";
   if (showset_->CurrentShow(&show) && !show.name.empty()) name = show.name;
   // Not the set's folder: a set is often read-only (a disc, a received copy).
@@ -275,16 +278,16 @@ void consetshow::ExportVideoClicked() {
 }
 
 void consetshow::ReadOptions() {
-  chkLoopOn->setChecked(app::GetShowLProperty(kKeyLoop, true));
-  chkAutorepeat->setChecked(app::GetShowLProperty(kKeyAutorepeat, true));
-  chkFullScreen->setChecked(app::GetShowLProperty(kKeyFullScreen, false));
-  chkEffectOn->setChecked(app::GetShowLProperty(kKeyEffect, true));
+  chkLoopOn->setChecked(app::GetShowLProperty(playback::kKeyLoop, true));
+  chkAutorepeat->setChecked(app::GetShowLProperty(playback::kKeyAutorepeat, true));
+  chkFullScreen->setChecked(app::GetShowLProperty(playback::kKeyFullScreen, false));
+  chkEffectOn->setChecked(app::GetShowLProperty(playback::kKeyEffect, true));
   msetname("off");
   if (con == nullptr) return;
-  const StoredColors colors = ReadStoredColors(/*yellow_when_black=*/true);
+  const playback::StoredColors colors = playback::ReadStoredColors(/*yellow_when_black=*/true);
   con->rnbackcolor_assign(colors.back);
   con->rnforecolor_assign(colors.fore);
-  con->SetUseForAll(app::GetShowLProperty(kKeyUseForAll, false));
+  con->SetUseForAll(app::GetShowLProperty(playback::kKeyUseForAll, false));
 }
 
 void consetshow::NameSetInTitle() {
@@ -315,7 +318,7 @@ void consetshow::msetname(const std::string& rcstr) {
     }
   } else if (rcstr == "on") {
     for (QCheckBox* c : {chkLoopOn, chkAutorepeat, chkFullScreen, chkEffectOn}) c->setEnabled(true);
-    ShowEntry current;
+    playback::ShowEntry current;
     const bool has_current = showset_->CurrentShow(&current);
     FillShowList(has_current ? current.idshow : 0);
     edtDescription->setPlainText(has_current ? DescriptionForBox(current.descript) : QString());
@@ -323,9 +326,9 @@ void consetshow::msetname(const std::string& rcstr) {
     cboNameShow->setEnabled(true);
     edtDescription->setEnabled(true);
     cmdStart->setEnabled(true);
-    const std::string& music = window_->seq().rcbgrsound;
+    const std::string& music = window_->seq().state().rcbgrsound;
     if (!Blank(music).empty() &&
-        showset_->ResolveMedia(window_->seq().rcsourcepath, music).exists) {
+        showset_->ResolveMedia(window_->seq().state().rcsourcepath, music).exists) {
       chkBgrSound->setEnabled(true);
       chkBgrSound->setChecked(true);
       chkBgrSound->setFocus();  // the box stays hidden
@@ -343,7 +346,7 @@ void consetshow::FillShowList(int current_id) {
   cboNameShow->clear();
   row_ids_.clear();
   int current_row = -1;
-  for (const ShowEntry& show : showset_->Shows()) {
+  for (const playback::ShowEntry& show : showset_->Shows()) {
     if (show.idshow == current_id) current_row = static_cast<int>(row_ids_.size());
     cboNameShow->addItem(QString::fromStdString(show.name));
     row_ids_.push_back(show.idshow);
@@ -353,24 +356,24 @@ void consetshow::FillShowList(int current_id) {
 
 void consetshow::ChooseShow(int index) {
   if (index < 0 || index >= static_cast<int>(row_ids_.size())) return;
-  Sequencer& seq = window_->seq();
+  playback::Sequencer& seq = window_->seq();
   seq.rnidshow_assign(row_ids_[index]);  // makes it the current show, takes its music, "on"
-  ShowEntry show;
+  playback::ShowEntry show;
   if (!showset_->CurrentShow(&show)) return;
   edtDescription->setPlainText(DescriptionForBox(show.descript));
   TakeBgrSound(show);
 }
 
-void consetshow::TakeBgrSound(const ShowEntry& show) {
-  Sequencer& seq = window_->seq();
+void consetshow::TakeBgrSound(const playback::ShowEntry& show) {
+  playback::Sequencer& seq = window_->seq();
   const std::string file = show::GetPrExh("BgrSound", show.property);
-  const show::ResolvedMedia music = showset_->ResolveMedia(seq.rcsourcepath, file);
+  const show::ResolvedMedia music = showset_->ResolveMedia(seq.state().rcsourcepath, file);
   if (!Blank(file).empty() && music.exists) {
-    seq.rcbgrsound = music.path;
+    seq.SetBackgroundMusic(music.path);
     chkBgrSound->setEnabled(true);
     chkBgrSound->setChecked(true);
   } else {
-    seq.rcbgrsound.clear();
+    seq.SetBackgroundMusic(std::string());
     chkBgrSound->setEnabled(false);
     chkBgrSound->setChecked(false);
   }
@@ -399,14 +402,14 @@ void consetshow::FillRecentMenu() {
     QAction* action = menu->addAction(QDir::toNativeSeparators(name));
     action->setEnabled(QDir(name).exists());
     connect(action, &QAction::triggered, this, [this, folder] {
-      if (window_->seq().rnmodeshow == WindowMode::kPanel) OpenFolder(folder);
+      if (window_->seq().state().rnmodeshow == playback::WindowMode::kPanel) OpenFolder(folder);
     });
   }
   cmdRecent->setEnabled(!sets.empty());
 }
 
 void consetshow::OpenClicked() {
-  if (window_->seq().rnmodeshow != WindowMode::kPanel) return;
+  if (window_->seq().state().rnmodeshow != playback::WindowMode::kPanel) return;
   const std::string folder = AskForShowSet();
   if (folder.empty()) return;
   OpenFolder(folder);
@@ -425,15 +428,15 @@ void consetshow::OpenFolder(const std::string& folder) {
   window_->FreezeDrawing(true);
   msetname("off");
   (void)showset_->OpenShowSet(folder);
-  Sequencer& seq = window_->seq();
-  seq.rcsourcepath = showset_->MediaFolderOf(folder);
+  playback::Sequencer& seq = window_->seq();
+  seq.SetMediaFolder(showset_->MediaFolderOf(folder));
   if (!showset_->Usable()) {
     msetname("off");  // tells why; Open stays the way forward
     window_->FreezeDrawing(false);
     return;
   }
   msetname("on");
-  ShowEntry first;
+  playback::ShowEntry first;
   if (showset_->FirstShow(&first)) seq.rnidshow_assign(first.idshow);
   RememberSet(folder);
   FillRecentMenu();
@@ -441,56 +444,42 @@ void consetshow::OpenFolder(const std::string& folder) {
 }
 
 void consetshow::StartClicked() {
-  Sequencer& seq = window_->seq();
-  WriteShowSetting(kKeyLoop, YesNo(chkLoopOn->isChecked()));
-  seq.rlloopon = chkLoopOn->isChecked();
-  WriteShowSetting(kKeyAutorepeat, YesNo(chkAutorepeat->isChecked()));
-  seq.rlautorepeat = chkAutorepeat->isChecked();
-  WriteShowSetting(kKeyFullScreen, YesNo(chkFullScreen->isChecked()));
-  seq.rlfullscreen = chkFullScreen->isChecked();
-  WriteShowSetting(kKeyEffect, YesNo(chkEffectOn->isChecked()));
-  seq.rleffecton = chkEffectOn->isChecked();
+  // The choices are stored, then the session starts with them.
+  playback::StartChoices choices;
+  playback::PlaybackOptions& o = choices.options;
+  o = window_->seq().options();
+  o.rlloopon = chkLoopOn->isChecked();
+  o.rlautorepeat = chkAutorepeat->isChecked();
+  o.rlfullscreen = chkFullScreen->isChecked();
+  o.rleffecton = chkEffectOn->isChecked();
+  playback::WriteShowSetting(playback::kKeyLoop, playback::YesNo(o.rlloopon));
+  playback::WriteShowSetting(playback::kKeyAutorepeat, playback::YesNo(o.rlautorepeat));
+  playback::WriteShowSetting(playback::kKeyFullScreen, playback::YesNo(o.rlfullscreen));
+  playback::WriteShowSetting(playback::kKeyEffect, playback::YesNo(o.rleffecton));
   if (con != nullptr) {
-    WriteShowSetting(kKeyBackColor, std::to_string(con->rnbackcolor()));
-    WriteShowSetting(kKeyForeColor, std::to_string(con->rnforecolor()));
-    WriteShowSetting(kKeyUseForAll, YesNo(con->UseForAll()));
-    seq.rluseforall = con->UseForAll();
-    if (seq.rluseforall) {
-      showset_->SetDefaultColors(con->rnbackcolor(), con->rnforecolor());
-    } else {
-      showset_->SetDefaultColors(kBlack, kYellow);
-    }
+    playback::WriteShowSetting(playback::kKeyBackColor, std::to_string(con->rnbackcolor()));
+    playback::WriteShowSetting(playback::kKeyForeColor, std::to_string(con->rnforecolor()));
+    playback::WriteShowSetting(playback::kKeyUseForAll, playback::YesNo(con->UseForAll()));
+    o.rluseforall = con->UseForAll();
+    choices.colors = o.rluseforall ? playback::FrameColors{con->rnbackcolor(), con->rnforecolor()}
+                                   : playback::FrameColors{playback::kBlack, playback::kYellow};
   }
-  showset_->HideDeleted();
-  window_->hide();
-  move(-2500, y());
-  hide();
-  window_->show_clock().Pause(clock::Wait::kStartPause, 200);
-  window_->FreezeDrawing(true);
-  window_->mnewmode(WindowMode::kShow);
-  window_->FocusMediaPlayer();
-  window_->FreezeDrawing(false);
-  window_->mstart();
-  // A show without a frame to play is back in the panel at once: say so
-  // instead of only flicking (the log has the engine's reason, if any).
-  if (seq.rncountimages == 0 && seq.rnmodeshow == WindowMode::kPanel) {
-    ShowEntry show;
-    const std::string name = showset_->CurrentShow(&show) ? show.name : std::string();
-    app::SLog(app::gclogfile, app::kLogFailure,
-              "show " + std::to_string(seq.rnidshow()) + " \"" + name + "\" has no frame to show");
+  const Status started = window_->session().Start(choices);
+  if (!started.ok()) {
+    // A show without a frame to play is back in the panel at once: say so
+    // instead of only flicking (the log has the engine's reason, if any).
+    app::SLog(app::gclogfile, app::kLogFailure, started.text());
     app::MessageRequest box;
     box.text = locale::I("The slideshow has no frame to show.");
     box.title = app::goapp ? app::goapp->ccaption : std::string(app::kCaption);
     box.type = app::mb::kOk | app::mb::kIconInformation;
     app::presenter().Message(box);
-  } else {
-    window_->StartBackgroundMusic();
   }
 }
 
 void consetshow::QuitClicked() { window_->release(); }
 
-consetshow2::consetshow2(frmShow* window, ShowSetAccess* showset, QWidget* parent)
+consetshow2::consetshow2(frmShow* window, playback::ShowSetAccess* showset, QWidget* parent)
     : consetshow(window, showset, parent, false) {}
 
 std::string consetshow2::AskForShowSet() {

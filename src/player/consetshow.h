@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "player/concolors.h"
-#include "player/showset_access.h"
+#include "playback/showset_access.h"
 
 namespace orv::player {
 
@@ -32,7 +32,7 @@ class consetshow : public QWidget {
 
  public:
   // Reads the options and colours from the settings file and starts "off".
-  consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent);
+  consetshow(frmShow* window, playback::ShowSetAccess* showset, QWidget* parent);
   // Waits for the media counts still running (they stop early).
   ~consetshow() override;
 
@@ -71,7 +71,7 @@ class consetshow : public QWidget {
   const std::vector<int>& row_ids() const { return row_ids_; }
 
  protected:
-  consetshow(frmShow* window, ShowSetAccess* showset, QWidget* parent, bool with_colors);
+  consetshow(frmShow* window, playback::ShowSetAccess* showset, QWidget* parent, bool with_colors);
   // The folder of a chosen "slideshow.ssv"; empty when cancelled.
   virtual std::string AskForShowSet();
 
@@ -79,19 +79,20 @@ class consetshow : public QWidget {
   void Build(bool with_colors);
   void ReadOptions();
   void FillShowList(int current_id);
-  void TakeBgrSound(const ShowEntry& show);
+  void TakeBgrSound(const playback::ShowEntry& show);
   void FillRecentMenu();
   // Counts the media of the chosen show on a thread of its own (a show of
   // thousands of frames must not hold the panel); the line and the log
   // follow when it is done. Nothing when the same show was counted last.
-  void CountMedia(const ShowEntry& show);
+  void CountMedia(const playback::ShowEntry& show);
   void StopMediaCounts();
   // The window's caption, followed by the open set's folder name.
   void NameSetInTitle();
-  void TakeMediaCount(unsigned generation, const ShowEntry& show, const show::MediaCount& count);
+  void TakeMediaCount(unsigned generation, const playback::ShowEntry& show,
+                      const show::MediaCount& count);
 
   frmShow* window_;
-  ShowSetAccess* showset_;
+  playback::ShowSetAccess* showset_;
   std::vector<int> row_ids_;
   struct MediaCounting {
     std::thread thread;
@@ -110,7 +111,7 @@ class consetshow2 : public consetshow {
   Q_OBJECT
 
  public:
-  consetshow2(frmShow* window, ShowSetAccess* showset, QWidget* parent);
+  consetshow2(frmShow* window, playback::ShowSetAccess* showset, QWidget* parent);
 
  protected:
   std::string AskForShowSet() override;

@@ -3,22 +3,24 @@
 #include "platform/imaging/image_decoder.h"
 #include "platform/table/file.h"
 #include "player/image_layout.h"
-#include "player/playback_rules.h"
+#include "playback/playback_rules.h"
 
 namespace orv::player {
 
 NeighbourPositions Neighbours(int position, int count, bool reverse, bool loop) {
   NeighbourPositions out;
   if (count < 1 || position < 1 || position > count) return out;
-  const PositionMove ahead = MovePosition(position, count, reverse, loop, 0);
-  const PositionMove back = MovePosition(position, count, !reverse, loop, 0);
+  const playback::PositionMove ahead = playback::MovePosition(position, count, reverse, loop, 0);
+  const playback::PositionMove back = playback::MovePosition(position, count, !reverse, loop, 0);
   if (ahead.present_image && ahead.position != position) out.next = ahead.position;
   if (back.present_image && back.position != position) out.previous = back.position;
   return out;
 }
 
-bool PlanPrefetch(const LoadedFrame& f, const LookaheadContext& ctx, PrefetchRequest* out) {
-  if (ChooseDispatch(f.rcattribute, ctx.preview, ctx.self_running) != Dispatch::kImage)
+bool PlanPrefetch(const playback::LoadedFrame& f, const LookaheadContext& ctx,
+                  PrefetchRequest* out) {
+  if (playback::ChooseDispatch(f.rcattribute, ctx.preview, ctx.self_running) !=
+      playback::Dispatch::kImage)
     return false;
   if (f.rcimgfile.empty()) return false;
   if (!ctx.resolve) return false;

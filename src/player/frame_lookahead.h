@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "player/stage.h"
+#include "playback/stage.h"
 
 namespace orv::player {
 
@@ -50,6 +50,7 @@ struct PrefetchRequest {
 // none: a text, video (self-running) or embedded-document frame, a frame
 // without image, a missing or unreadable file. Reads only the picture's
 // header, never decodes.
-bool PlanPrefetch(const LoadedFrame& f, const LookaheadContext& ctx, PrefetchRequest* out);
+bool PlanPrefetch(const playback::LoadedFrame& f, const LookaheadContext& ctx,
+                  PrefetchRequest* out);
 
 }  // namespace orv::player

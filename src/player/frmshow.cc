@@ -25,9 +25,9 @@
 #include "player/consetshow.h"
 #include "player/globals.h"
 #include "player/image_layout.h"
-#include "player/quick_response.h"
+#include "playback/quick_response.h"
 #include "player/show_dialogs.h"
-#include "player/show_settings.h"
+#include "playback/show_settings.h"
 #include "locale/lookup.h"
 #include "show/markup.h"
 #include "ui/keycodes.h"
@@ -50,12 +50,22 @@ QRect FilmGeometry(const QRect& allowed, int window_width) {
 
 }  // namespace
 
-frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
+frmShow::frmShow(playback::ShowSetAccess* showset, bool tlpreview, QWidget* parent)
+    : frmShow(std::make_unique<playback::Session>(showset, tlpreview), nullptr, parent) {}
+
+frmShow::frmShow(playback::Session& session, QWidget* parent)
+    : frmShow(std::unique_ptr<playback::Session>(), &session, parent) {}
+
+frmShow::frmShow(std::unique_ptr<playback::Session> own_session, playback::Session* session,
+                 QWidget* parent)
     : ui::myform(parent),
-      showset_(showset),
-      seq_(this, showset, tlpreview),
+      own_session_(std::move(own_session)),
+      session_(own_session_ ? *own_session_ : *session),
+      showset_(&session_.set()),
+      seq_(session_.sequencer()),
       translate_([](const std::string& s) { return locale::I(s); }),
       screensaver_(os::CreateScreenSaverInhibitor()) {
+  session_.Attach(this);
   // Owned by its creator; a release only closes it.
   setAttribute(Qt::WA_DeleteOnClose, false);
   setObjectName("frmShow");
@@ -116,7 +126,7 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   // The trace tells whether the picture reached the screen; a picture that
   // cannot be decoded is logged.
   connect(LEAD, &imaging::ImageSurface::PicturePresented, this,
-          [this] { OnPictureSettled(PictureOnScreen() == PictureState::kShown); });
+          [this] { OnPictureSettled(PictureOnScreen() == playback::PictureState::kShown); });
   // A frame's display time starts when its picture is painted or has failed;
   // a window that is not exposed paints nothing, so the end of the
   // presentation counts there.
@@ -146,13 +156,11 @@ frmShow::frmShow(ShowSetAccess* showset, bool tlpreview, QWidget* parent)
   connect(oleWM, &media::MediaPlayer::endOfStream, this, [this] { OnEndOfStream(); });
 
   // Init: hidden, nothing shown yet, the panel out of sight.
-  seq_.rlnotstop = false;
   hide();
-  seq_.rnshowpointer = 0;
   ConSetShow->move(-20000, 0);
   mgetini();
   // The timing of keys, Start and steps: the wall clock, or quick response.
-  if (QuickResponseSetting()) set_clock(&QuickResponse());
+  if (playback::QuickResponseSetting()) set_clock(&playback::QuickResponse());
   // The base form's creation; its layout resizer is not used by this window,
   // which lays out its surfaces itself.
   rl7 = true;
@@ -186,17 +194,22 @@ frmShow::~frmShow() {
 // --- Options ---------------------------------------------------------------------
 
 void frmShow::mgetini() {
-  if (seq_.rnmodeshow == WindowMode::kPanel) return;
-  seq_.rlautorepeat = app::GetShowLProperty(kKeyAutorepeat, true);
-  seq_.rlloopon = app::GetShowLProperty(kKeyLoop, true);
-  seq_.rlfullscreen = app::GetShowLProperty(kKeyFullScreen, false);
-  seq_.rleffecton = app::GetShowLProperty(kKeyEffect, false);
-  seq_.rluseforall = app::GetShowLProperty(kKeyUseForAll, false);
-  showset_->SetDefaultColors(kBlack, kYellow);
-  const std::string back = ReadShowSetting(kKeyBackColor);
-  const int back_color = app::ColorFromSetting(back, kBlack);
-  const std::string fore = ReadShowSetting(kKeyForeColor);
-  const int fore_color = app::ColorFromSetting(fore, kYellow);
+  if (seq_.state().rnmodeshow == playback::WindowMode::kPanel) return;
+  seq_.SetOption(&playback::PlaybackOptions::rlautorepeat,
+                 app::GetShowLProperty(playback::kKeyAutorepeat, true));
+  seq_.SetOption(&playback::PlaybackOptions::rlloopon,
+                 app::GetShowLProperty(playback::kKeyLoop, true));
+  seq_.SetOption(&playback::PlaybackOptions::rlfullscreen,
+                 app::GetShowLProperty(playback::kKeyFullScreen, false));
+  seq_.SetOption(&playback::PlaybackOptions::rleffecton,
+                 app::GetShowLProperty(playback::kKeyEffect, false));
+  seq_.SetOption(&playback::PlaybackOptions::rluseforall,
+                 app::GetShowLProperty(playback::kKeyUseForAll, false));
+  showset_->SetDefaultColors(playback::kBlack, playback::kYellow);
+  const std::string back = playback::ReadShowSetting(playback::kKeyBackColor);
+  const int back_color = app::ColorFromSetting(back, playback::kBlack);
+  const std::string fore = playback::ReadShowSetting(playback::kKeyForeColor);
+  const int fore_color = app::ColorFromSetting(fore, playback::kYellow);
   showset_->SetDefaultColors(back_color, fore_color);
   default_back_color_ = back_color;
   SetBackColor(back_color);
@@ -256,12 +269,12 @@ void frmShow::moveEvent(QMoveEvent* event) {
   RecentreIfFramed();
 }
 
-void frmShow::LayoutMode(WindowMode mode) {
-  if (mode == WindowMode::kPanel) {
+void frmShow::LayoutMode(playback::WindowMode mode) {
+  if (mode == playback::WindowMode::kPanel) {
     setWindowState(Qt::WindowNoState);
     ConSetShow->setEnabled(true);
     // The panel's own resizing must not re-present the last frame.
-    seq_.rlresizeon = false;
+    seq_.SuspendResize();
     for (QWidget* w :
          {static_cast<QWidget*>(OleRich), static_cast<QWidget*>(OLE), static_cast<QWidget*>(LEAD),
           static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(lblDescription),
@@ -333,9 +346,9 @@ void frmShow::mresizelbl() {
   const QColor back_colour(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
   if (LEAD->BackColor() != back_colour) LEAD->SetBackColor(back_colour);
   if (back_color_ != back) SetBackColor(back);
-  if (seq_.rlfullscreen) {
-    seq_.rnheightinfo = kInfoHeightFullScreen;
-    seq_.rnheightdescription = kDescriptionHeightFullScreen;
+  if (seq_.options().rlfullscreen) {
+    rnheightinfo_ = kInfoHeightFullScreen;
+    rnheightdescription_ = kDescriptionHeightFullScreen;
     const QRect s = ScreenGeometry();
     if (windowHandle() != nullptr && screen() != nullptr) windowHandle()->setScreen(screen());
     setGeometry(s);
@@ -343,18 +356,17 @@ void frmShow::mresizelbl() {
     // The layout's own geometry, from the metrics of the window in full
     // screen; the allowed rectangle follows it.
     const FullScreenGeometry g =
-        ComputeFullScreenGeometry(metrics_->Read(*this), seq_.rnheightdescription);
+        ComputeFullScreenGeometry(metrics_->Read(*this), rnheightdescription_);
     layout_geometry_ = g.window.translated(s.topLeft());
-    shpAllow_ = QRect(seq_.rnwborder, seq_.rnhborder, g.allowed.width(), g.allowed.height());
+    shpAllow_ = QRect(rnwborder_, rnhborder_, g.allowed.width(), g.allowed.height());
   } else {
-    seq_.rnheightinfo = kInfoHeightWindowed;
-    seq_.rnheightdescription = kDescriptionHeightWindowed;
+    rnheightinfo_ = kInfoHeightWindowed;
+    rnheightdescription_ = kDescriptionHeightWindowed;
     if (windowState() & Qt::WindowFullScreen) setWindowState(Qt::WindowNoState);
     resize(kShowWidth, kShowHeight);
     CentreOnScreen();
     layout_geometry_ = geometry();
-    shpAllow_ =
-        QRect(seq_.rnwborder, seq_.rnhborder, kShowWidth - 10, kShowHeight - seq_.rnheightinfo - 4);
+    shpAllow_ = QRect(rnwborder_, rnhborder_, kShowWidth - 10, kShowHeight - rnheightinfo_ - 4);
   }
   if (LEAD->BackColor() != surface_before) LEAD->update();
 }
@@ -387,7 +399,7 @@ void frmShow::mshowcontrol(const std::string& tccontrol) {
 }
 
 void frmShow::msetsize() {
-  const LoadedFrame& f = seq_.current_frame();
+  const playback::LoadedFrame& f = seq_.current_frame();
   if (f.rnbackcolor != back_color_) SetBackColor(f.rnbackcolor);
   const QColor fore(f.rnforecolor & 0xFF, (f.rnforecolor >> 8) & 0xFF,
                     (f.rnforecolor >> 16) & 0xFF);
@@ -409,26 +421,25 @@ void frmShow::msetsize() {
   QFont info_font = LblInfo->font();
   info_font.setPointSize(app::goapp ? app::goapp->rnsystemfontsize : 8);
   LblInfo->setFont(info_font);
-  if (seq_.rldescriptionon) {
+  if (seq_.state().rldescriptionon) {
     // A frame's description is laid out only as far as the band can show.
     lblDescription->setText(
-        QString::fromStdString(show::BoundForLayout(show::ClearText(seq_.rcdescription))));
+        QString::fromStdString(show::BoundForLayout(show::ClearText(seq_.state().rcdescription))));
     const int allowed =
-        AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo, seq_.rnheightdescription)
+        AllowedSize(QSize(w, h), seq_.state().rldescriptionon, rnheightinfo_, rnheightdescription_)
             .height();
     shpAllow_.setHeight(allowed);
     const int info_top = allowed + 10;
-    LblInfo->setGeometry(left, info_top, band, seq_.rnheightinfo);
-    lblDescription->setGeometry(left, info_top + seq_.rnheightinfo + 4, band,
-                                seq_.rnheightdescription - 2);
+    LblInfo->setGeometry(left, info_top, band, rnheightinfo_);
+    lblDescription->setGeometry(left, info_top + rnheightinfo_ + 4, band, rnheightdescription_ - 2);
     lblDescription->show();
   } else {
     lblDescription->hide();
     const int allowed =
-        AllowedSize(QSize(w, h), seq_.rldescriptionon, seq_.rnheightinfo, seq_.rnheightdescription)
+        AllowedSize(QSize(w, h), seq_.state().rldescriptionon, rnheightinfo_, rnheightdescription_)
             .height();
     shpAllow_.setHeight(allowed);
-    LblInfo->setGeometry(left, allowed + 10, band, seq_.rnheightinfo);
+    LblInfo->setGeometry(left, allowed + 10, band, rnheightinfo_);
   }
   if (InfoVisible()) LblInfo->show();
 }
@@ -464,7 +475,7 @@ void frmShow::mviewtext() {
                   " characters for the show");
   OleRich->show();
   cmdForgery->setFocus();
-  seq_.rcpreviousimagefile.clear();
+  rcpreviousimagefile_.clear();
 }
 
 // --- Media -----------------------------------------------------------------------
@@ -479,8 +490,8 @@ void frmShow::FocusMediaPlayer() { oleWM->setFocus(); }
 void frmShow::mbgrsound() {
   // Times the background music repeats: for a show, without end.
   constexpr int kBgrSoundPlayCount = 10000;
-  const std::string& file = seq_.rcbgrsound;
-  if (!seq_.rlbgrsound || file.empty()) return;
+  const std::string& file = seq_.state().rcbgrsound;
+  if (!seq_.state().rlbgrsound || file.empty()) return;
   const QString path = QString::fromStdString(file);
   // The music already loaded is left as it is, playing or not.
   if (path.compare(oleBgrSound->fileName(), Qt::CaseInsensitive) == 0) return;
@@ -491,18 +502,18 @@ void frmShow::mbgrsound() {
                            oleBgrSound->errorText().toStdString());
     return;
   }
-  oleBgrSound->setVolume(seq_.rnbgrsoundvolume);
+  oleBgrSound->setVolume(seq_.state().rnbgrsoundvolume);
   oleBgrSound->setPlayCount(kBgrSoundPlayCount);
   if (oleBgrSound->playState() != media::PlayState::Playing) oleBgrSound->play();
   cmdForgery->setFocus();
 }
 
 bool frmShow::BackgroundMusicOn() const {
-  return background_music_ ? *background_music_ : BackgroundMusicSetting();
+  return background_music_ ? *background_music_ : playback::BackgroundMusicSetting();
 }
 
 void frmShow::StartBackgroundMusic() {
-  if (seq_.rnmodeshow != WindowMode::kShow || !BackgroundMusicOn()) return;
+  if (seq_.state().rnmodeshow != playback::WindowMode::kShow || !BackgroundMusicOn()) return;
   // The music an earlier show left loaded was stopped with that show:
   // unloaded, mbgrsound starts it again from its beginning.
   if (!BgrSoundPlaying() && !oleBgrSound->fileName().isEmpty()) oleBgrSound->setFileName(QString());
@@ -517,6 +528,14 @@ void frmShow::ClearPicture() {
   StopBlink();
   LEAD->Clear();
   picture_asked_.clear();
+  // The first frame keeps no picture of the show before.
+  rcpreviousimagefile_.clear();
+}
+
+void frmShow::HideForStart() {
+  hide();
+  ConSetShow->move(-2500, ConSetShow->y());
+  ConSetShow->hide();
 }
 
 void frmShow::HideTextAndOle() {
@@ -590,9 +609,9 @@ bool frmShow::eventFilter(QObject* watched, QEvent* event) {
   if (w == nullptr || w->window() != this || released_) return false;
   // No surface of a show opens a menu (a text exhibit's Copy / Select All
   // would take the next key).
-  if (type == QEvent::ContextMenu) return seq_.rnmodeshow != WindowMode::kPanel;
+  if (type == QEvent::ContextMenu) return seq_.state().rnmodeshow != playback::WindowMode::kPanel;
   if (type == QEvent::MouseButtonPress) {
-    if (seq_.rnmodeshow == WindowMode::kPanel) return false;
+    if (seq_.state().rnmodeshow == playback::WindowMode::kPanel) return false;
     // The mouse has no commands in a show: a click closes the message
     // window and gives the focus back to the focus button.
     app::presenter().ClearTransient();
@@ -600,7 +619,7 @@ bool frmShow::eventFilter(QObject* watched, QEvent* event) {
     return w != oleWM && !oleWM->isAncestorOf(w);  // the player's own controls still work
   }
   const ui::KeyStroke stroke = ui::KeyStrokeFrom(*static_cast<QKeyEvent*>(event));
-  if (seq_.rnmodeshow == WindowMode::kPanel) {
+  if (seq_.state().rnmodeshow == playback::WindowMode::kPanel) {
     // In the panel only Esc is the window's; every other key is the controls'.
     if (stroke.code != 27) return false;
     return KeyPress(stroke.code, stroke.modifier);
@@ -637,9 +656,9 @@ void frmShow::changeEvent(QEvent* event) {
 
 void frmShow::Resize() {
   if (windowState() & Qt::WindowMaximized) show_clock().Pause(clock::Wait::kRelayoutPause, 200);
-  if (seq_.rnmodeshow == WindowMode::kPanel) return;
-  if (!seq_.rlfullscreen && seq_.rlresizeon) {
-    shpAllow_ = QRect(5, 5, width() - 10, height() - seq_.rnheightinfo - 4);
+  if (seq_.state().rnmodeshow == playback::WindowMode::kPanel) return;
+  if (!seq_.options().rlfullscreen && seq_.state().rlresizeon) {
+    shpAllow_ = QRect(5, 5, width() - 10, height() - rnheightinfo_ - 4);
     msetsize();
     const bool film_on_screen =
         seq_.current_frame().rcattribute.find('V') != std::string::npos && !oleWM->isHidden();
@@ -685,14 +704,14 @@ void frmShow::release() {
 
 void frmShow::ReleaseEvent() {
   seq_.ArmStepTimer(false, 0);
-  if (seq_.rlclearevents) QCoreApplication::exit(0);
+  if (rlclearevents_) QCoreApplication::exit(0);
 }
 
 void frmShow::Destroy() {
   if (MediaPlaying()) StopMedia();
   if (BgrSoundPlaying()) StopBgrSound();
   myform::Destroy();
-  if (seq_.rlclearevents) QCoreApplication::exit(0);
+  if (rlclearevents_) QCoreApplication::exit(0);
   if (goslideshow == this) goslideshow = nullptr;
 }
 
@@ -708,9 +727,9 @@ void frmShow::msetstartshow() {
   goStart->exec();
   if (!start_flags_.glstart) return;
   // Full screen and the colours stay as they are: the dialog only stored them.
-  seq_.rlautorepeat = start_flags_.glautorepeat;
-  seq_.rleffecton = start_flags_.gleffecton;
-  seq_.rlloopon = start_flags_.glloopon;
+  seq_.SetOption(&playback::PlaybackOptions::rlautorepeat, start_flags_.glautorepeat);
+  seq_.SetOption(&playback::PlaybackOptions::rleffecton, start_flags_.gleffecton);
+  seq_.SetOption(&playback::PlaybackOptions::rlloopon, start_flags_.glloopon);
   mstart();
 }
 

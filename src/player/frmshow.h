@@ -33,10 +33,11 @@
 #include "platform/clock/show_clock.h"
 #include "platform/os/screensaver.h"
 #include "player/media_failures.h"
-#include "player/sequencer.h"
+#include "playback/sequencer.h"
+#include "playback/session.h"
 #include "player/show_dialogs.h"
-#include "player/showset_access.h"
-#include "player/stage.h"
+#include "playback/showset_access.h"
+#include "playback/stage.h"
 #include "player/window_metrics.h"
 #include "ui/myform.h"
 
@@ -70,21 +71,43 @@ inline constexpr int kDescriptionHeightFullScreen = 100;
 inline constexpr int kInfoHeightWindowed = 25;
 inline constexpr int kDescriptionHeightWindowed = 80;
 
-class frmShow : public ui::myform, public Stage {
+class frmShow : public ui::myform, public playback::Stage {
   Q_OBJECT
 
  public:
-  // Init(tlpreview). `showset` must outlive the window.
-  explicit frmShow(ShowSetAccess* showset, bool tlpreview = false, QWidget* parent = nullptr);
+  // Init(tlpreview) in a session of its own over `showset`, which must
+  // outlive the window.
+  explicit frmShow(playback::ShowSetAccess* showset, bool tlpreview = false,
+                   QWidget* parent = nullptr);
+  // The window of `session`: it attaches itself as the session's stage. The
+  // session must outlive the window.
+  explicit frmShow(playback::Session& session, QWidget* parent = nullptr);
   ~frmShow() override;
 
-  Sequencer& seq() { return seq_; }
-  ShowSetAccess* showset() { return showset_; }
+  playback::Session& session() { return session_; }
+  playback::Sequencer& seq() { return seq_; }
+  const playback::Sequencer& seq() const { return seq_; }
+  playback::ShowSetAccess* showset() { return showset_; }
+
+  // The layout of the show: the heights of the information line and of the
+  // description band, and the borders around the picture.
+  int rnheightinfo() const { return rnheightinfo_; }
+  int rnheightdescription() const { return rnheightdescription_; }
+  int rnwborder() const { return rnwborder_; }
+  int rnhborder() const { return rnhborder_; }
+  // The picture the last frame presented, its region and the region's use:
+  // a next frame with the same ones keeps it on screen.
+  const std::string& rcpreviousimagefile() const { return rcpreviousimagefile_; }
+  const std::string& rcpreviousframe() const { return rcpreviousframe_; }
+  const std::string& rcprevioustypeframe() const { return rcprevioustypeframe_; }
+  // Releasing the window ends the event loop (the viewer's window).
+  void set_rlclearevents(bool on) { rlclearevents_ = on; }
+  bool rlclearevents() const { return rlclearevents_; }
 
   // The documented operations of the show window.
   void mgetini();
   void mnewmode() { seq_.mnewmode(); }
-  void mnewmode(WindowMode mode) { seq_.mnewmode(mode); }
+  void mnewmode(playback::WindowMode mode) { seq_.mnewmode(mode); }
   void mstart() { seq_.mstart(); }
   // Starts a show through the show settings dialog.
   void msetstartshow();
@@ -154,13 +177,14 @@ class frmShow : public ui::myform, public Stage {
   void set_clock(clock::ShowClock* c);
   clock::ShowClock& show_clock() const { return seq_.clock(); }
   // --- Stage ---------------------------------------------------------------
-  void LayoutMode(WindowMode mode) override;
+  void LayoutMode(playback::WindowMode mode) override;
+  void HideForStart() override;
   void ReleaseWindow() override { release(); }
   void PanelSetName(const std::string& on_off) override;
   bool ShowSetUsable() override;
   void mresizelbl() override;
   void rcimagefile_assign(const std::string& file) override;
-  PictureState PictureOnScreen() override;
+  playback::PictureState PictureOnScreen() override;
   void mviewtext() override;
   // Shows one kind of surface: "I" the picture (text, document and film
   // hidden), "T" the text, "V" the film's room (picture out of sight, text
@@ -186,7 +210,7 @@ class frmShow : public ui::myform, public Stage {
   bool BackgroundMusicOn() const;
   // Run by Start once the show plays: with background music on, the show's
   // music from its beginning through mbgrsound.
-  void StartBackgroundMusic();
+  void StartBackgroundMusic() override;
   const std::string& rcimagefile() const { return rcimagefile_; }
   void msetsize() override;
   bool MediaPlaying() override;
@@ -206,6 +230,7 @@ class frmShow : public ui::myform, public Stage {
   void PrepareFirstPicture();
   void MoveImageOutOfSight() override;
   void ClearPicture() override;
+  void LayOutPictureAfresh() override { rlstartresize_ = true; }
   void HideTextAndOle() override;
   void StopBlink() override;
   void SetImageEffect(int effect) override;
@@ -240,6 +265,8 @@ class frmShow : public ui::myform, public Stage {
   void keyPressEvent(QKeyEvent* event) override { QWidget::keyPressEvent(event); }
 
  private:
+  frmShow(std::unique_ptr<playback::Session> own_session, playback::Session* session,
+          QWidget* parent);
   void MoveOutOfSight(QWidget* w, int left = kOutOfSight);
   void CentreOnScreen();
   void OnFrameWatch();
@@ -288,8 +315,19 @@ class frmShow : public ui::myform, public Stage {
   bool media_error_ = false;       // the player reported an error during one media call
   bool rlr_ = false;               // set around a re-presentation by Resize: forces a reload
   bool prefetch_waiting_ = false;  // the look ahead waits for the picture on screen
-  ShowSetAccess* showset_;
-  Sequencer seq_;
+  std::unique_ptr<playback::Session> own_session_;  // set when the window made its session
+  playback::Session& session_;
+  playback::ShowSetAccess* showset_;
+  playback::Sequencer& seq_;
+  int rnheightinfo_ = 26;
+  int rnheightdescription_ = 100;
+  int rnwborder_ = 5;
+  int rnhborder_ = 5;
+  std::string rcpreviousimagefile_;
+  std::string rcpreviousframe_;
+  std::string rcprevioustypeframe_;
+  bool rlstartresize_ = false;
+  bool rlclearevents_ = false;
   std::function<std::string(const std::string&)> translate_;
   std::unique_ptr<os::ScreenSaverInhibitor> screensaver_;
   std::unique_ptr<WindowMetricsProvider> metrics_ = CreateQtWindowMetrics();

@@ -54,21 +54,20 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   const QString qfile = QString::fromStdU16String(table::PathToUtf16(file));
   // A new picture ends the blinking of the previous mark.
   StopBlink();
-  const LoadedFrame& f = seq_.current_frame();
+  const playback::LoadedFrame& f = seq_.current_frame();
   // The effect grain, the stored region and whether the picture is cropped to it.
-  const int base_grain = f.rneffectgrain < 1 ? seq_.rngrain : f.rneffectgrain;
+  const int base_grain = f.rneffectgrain < 1 ? seq_.options().rngrain : f.rneffectgrain;
   const FrameRegion frame_region = ReadFrameRegion(f);
   const bool has_region = frame_region.present;
   const QRect region = frame_region.rect;
   const bool crop = CropsToRegion(f, frame_region);
   const int delay = std::max(kMinEffectDelay, f.rneffectdelay);
   // The same picture, marked or whole, is not loaded again.
-  const std::string& prev_type = seq_.rcprevioustypeframe;
-  bool keep =
-      file == seq_.rcpreviousimagefile &&
-      ((prev_type == "1" && f.rctypeframe == "1") ||
-       (seq_.rcpreviousframe.empty() && f.rctypeframe == "1") || (!has_region && prev_type == "1"));
-  if (rlr_ || seq_.rlstartresize) keep = false;
+  const std::string& prev_type = rcprevioustypeframe_;
+  bool keep = file == rcpreviousimagefile_ && ((prev_type == "1" && f.rctypeframe == "1") ||
+                                               (rcpreviousframe_.empty() && f.rctypeframe == "1") ||
+                                               (!has_region && prev_type == "1"));
+  if (rlr_ || rlstartresize_) keep = false;
 
   if (!keep) {
     // Stored regions are in stored pixels: upright only without one.
@@ -83,7 +82,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     // picture fitted without a limit takes the help or status message away.
     if (f.rntypesize != show::PictureFit::kEnlargementLimit) app::presenter().ClearTransient();
     const ImageLayout layout = LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()),
-                                           shpAllow_.size(), seq_.rnwborder, seq_.rnhborder);
+                                           shpAllow_.size(), rnwborder_, rnhborder_);
     if (!layout.ok) {
       LEAD->SetEnablePaint(true);
       const imaging::ImageFileInfo info =
@@ -95,7 +94,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     const int left = layout.geometry.left(), top = layout.geometry.top();
     const int sw = layout.geometry.width(), sh = layout.geometry.height();
     // The transition, the picture's place and size, and the load itself.
-    LEAD->SetPaintEffect(seq_.rnpainteffect);
+    LEAD->SetPaintEffect(seq_.state().rnpainteffect);
     LEAD->SetEffectDelay(delay);
     LEAD->setGeometry(left, top, sw, sh);
     LEAD->show();
@@ -124,10 +123,11 @@ void frmShow::rcimagefile_assign(const std::string& value) {
       // back at the place its layout gives it (at the same size the surface
       // paints what it holds, without decoding it again).
       const ImageLayout layout = LayOutImage(f, QSize(LEAD->InfoWidth(), LEAD->InfoHeight()),
-                                             shpAllow_.size(), seq_.rnwborder, seq_.rnhborder);
+                                             shpAllow_.size(), rnwborder_, rnhborder_);
       if (layout.ok) LEAD->setGeometry(layout.geometry);
     }
-    if (LEAD->PaintEffect() != seq_.rnpainteffect) LEAD->SetPaintEffect(seq_.rnpainteffect);
+    if (LEAD->PaintEffect() != seq_.state().rnpainteffect)
+      LEAD->SetPaintEffect(seq_.state().rnpainteffect);
     if (LEAD->PaintEffect() != 1000) {
       LEAD->SetEffectDelay(delay);
       LEAD->SetEffectGrain(std::max(
@@ -154,16 +154,17 @@ void frmShow::rcimagefile_assign(const std::string& value) {
     }
   }
   // Remembered so that the next frame can keep this picture.
-  seq_.rcpreviousimagefile = file;
-  seq_.rcpreviousframe = f.rcframe;
-  seq_.rcprevioustypeframe = f.rctypeframe;
-  seq_.rlstartresize = false;
+  rcpreviousimagefile_ = file;
+  rcpreviousframe_ = f.rcframe;
+  rcprevioustypeframe_ = f.rctypeframe;
+  rlstartresize_ = false;
 }
 
-PictureState frmShow::PictureOnScreen() {
-  if (picture_asked_.isEmpty() || OutOfSight(*LEAD)) return PictureState::kNotShown;
-  if (LEAD->WaitingForPicture()) return PictureState::kPending;
-  return LEAD->Shows(picture_asked_) ? PictureState::kShown : PictureState::kNotShown;
+playback::PictureState frmShow::PictureOnScreen() {
+  if (picture_asked_.isEmpty() || OutOfSight(*LEAD)) return playback::PictureState::kNotShown;
+  if (LEAD->WaitingForPicture()) return playback::PictureState::kPending;
+  return LEAD->Shows(picture_asked_) ? playback::PictureState::kShown
+                                     : playback::PictureState::kNotShown;
 }
 
 void frmShow::OnPictureSettled(bool presented) { seq_.PictureSettled(presented); }
@@ -171,7 +172,8 @@ void frmShow::OnPictureSettled(bool presented) { seq_.PictureSettled(presented);
 void frmShow::PrefetchNeighbours() {
   tmrLookahead.stop();
   prefetch_waiting_ = false;
-  if (seq_.rnmodeshow == WindowMode::kPanel || seq_.rashow.empty()) return;
+  if (seq_.state().rnmodeshow == playback::WindowMode::kPanel || seq_.state().rashow.empty())
+    return;
   if (LEAD->WaitingForPicture() || LEAD->TransitionRunning()) {
     // A new picture is being decoded or faded in: look ahead once it is shown,
     // so the worker serves the picture the screen waits for first.
@@ -195,11 +197,14 @@ void frmShow::OnPicturePainted() {
 }
 
 void frmShow::PrepareFirstPicture() {
-  if (seq_.rnmodeshow != WindowMode::kPanel || LEAD == nullptr || seq_.rnidshow() == 0) return;
-  const std::vector<uint32_t> records = showset_->FrameRecords(seq_.rnidshow(), seq_.rlpreview);
+  if (seq_.state().rnmodeshow != playback::WindowMode::kPanel || LEAD == nullptr ||
+      seq_.state().rnidshow == 0)
+    return;
+  const std::vector<uint32_t> records =
+      showset_->FrameRecords(seq_.state().rnidshow, seq_.state().rlpreview);
   if (records.empty()) return;
   // A start always plays forward from the first frame.
-  LoadedFrame f;
+  playback::LoadedFrame f;
   if (!showset_->PeekFrame(records.front(), &f)) return;
   // The layout the start will give the window (mresizelbl).
   const bool fullscreen = ConSetShow->chkFullScreen->isChecked();
@@ -207,12 +212,12 @@ void frmShow::PrepareFirstPicture() {
   ctx.window = fullscreen ? ScreenGeometry().size() : QSize(kShowWidth, kShowHeight);
   ctx.heightinfo = fullscreen ? kInfoHeightFullScreen : kInfoHeightWindowed;
   ctx.heightdescription = fullscreen ? kDescriptionHeightFullScreen : kDescriptionHeightWindowed;
-  ctx.wborder = seq_.rnwborder;
-  ctx.hborder = seq_.rnhborder;
-  ctx.preview = seq_.rlpreview;
+  ctx.wborder = rnwborder_;
+  ctx.hborder = rnhborder_;
+  ctx.preview = seq_.state().rlpreview;
   ctx.self_running = ConSetShow->chkAutorepeat->isChecked();
   ctx.resolve = [this](const std::string& stored) {
-    return showset_->ResolveMedia(seq_.rcsourcepath, stored);
+    return showset_->ResolveMedia(seq_.state().rcsourcepath, stored);
   };
   PrefetchRequest ask;
   if (PlanPrefetch(f, ctx, &ask)) LEAD->Prefetch(ask.file, ask.size, ask.region, ask.upright);
@@ -225,25 +230,27 @@ void frmShow::LookAheadIfWaiting() {
 }
 
 void frmShow::LookAhead() {
-  if (seq_.rnmodeshow == WindowMode::kPanel || seq_.rashow.empty()) return;
+  if (seq_.state().rnmodeshow == playback::WindowMode::kPanel || seq_.state().rashow.empty())
+    return;
   LookaheadContext ctx;
   ctx.window = size();
-  ctx.heightinfo = seq_.rnheightinfo;
-  ctx.heightdescription = seq_.rnheightdescription;
-  ctx.wborder = seq_.rnwborder;
-  ctx.hborder = seq_.rnhborder;
-  ctx.preview = seq_.rlpreview;
-  ctx.self_running = seq_.rlautorepeat;
+  ctx.heightinfo = rnheightinfo_;
+  ctx.heightdescription = rnheightdescription_;
+  ctx.wborder = rnwborder_;
+  ctx.hborder = rnhborder_;
+  ctx.preview = seq_.state().rlpreview;
+  ctx.self_running = seq_.options().rlautorepeat;
   ctx.resolve = [this](const std::string& stored) {
-    return showset_->ResolveMedia(seq_.rcsourcepath, stored);
+    return showset_->ResolveMedia(seq_.state().rcsourcepath, stored);
   };
-  const NeighbourPositions around = Neighbours(
-      seq_.rnshowpointer, static_cast<int>(seq_.rashow.size()), seq_.rlreverce, seq_.rlloopon);
+  const NeighbourPositions around =
+      Neighbours(seq_.state().rnshowpointer, static_cast<int>(seq_.state().rashow.size()),
+                 seq_.state().rlreverce, seq_.options().rlloopon);
   // The direction of play first: with two workers both decode at once anyway.
   for (const int position : {around.next, around.previous}) {
     if (position == 0) continue;
-    LoadedFrame f;
-    if (!showset_->PeekFrame(seq_.rashow[position - 1], &f)) continue;
+    playback::LoadedFrame f;
+    if (!showset_->PeekFrame(seq_.state().rashow[position - 1], &f)) continue;
     PrefetchRequest ask;
     if (PlanPrefetch(f, ctx, &ask)) LEAD->Prefetch(ask.file, ask.size, ask.region, ask.upright);
   }

@@ -21,14 +21,17 @@ std::string TwoDecimals(double v) {
   return buf;
 }
 
-bool HasVideo(const LoadedFrame& f) { return f.rcattribute.find('V') != std::string::npos; }
+bool HasVideo(const playback::LoadedFrame& f) {
+  return f.rcattribute.find('V') != std::string::npos;
+}
 
 }  // namespace
 
 show::ResolvedMedia frmShow::FindMedia(std::string_view kind, const std::string& stored) {
-  show::ResolvedMedia found = showset_->ResolveMedia(seq_.rcsourcepath, stored);
+  show::ResolvedMedia found = showset_->ResolveMedia(seq_.state().rcsourcepath, stored);
   if (!found.exists && !stored.empty()) {
-    const std::string folder = seq_.rcsourcepath.empty() ? "none" : seq_.rcsourcepath;
+    const std::string folder =
+        seq_.state().rcsourcepath.empty() ? "none" : seq_.state().rcsourcepath;
     media_failures_.Report(kind, found.path.empty() ? stored : found.path,
                            "not found in the media folder",
                            "stored as \"" + stored + "\", media folder " + folder);
@@ -37,7 +40,8 @@ show::ResolvedMedia frmShow::FindMedia(std::string_view kind, const std::string&
 }
 
 std::string frmShow::PositionPart() const {
-  return std::to_string(seq_.rnshowpointer) + " / " + std::to_string(seq_.rncountimages);
+  return std::to_string(seq_.state().rnshowpointer) + " / " +
+         std::to_string(seq_.state().rncountimages);
 }
 
 void frmShow::mhidewm() {
@@ -47,16 +51,15 @@ void frmShow::mhidewm() {
 
 bool frmShow::PlayAudio() {
   media_error_ = false;
-  LoadedFrame& f = seq_.current_frame();
+  const playback::LoadedFrame& f = seq_.current_frame();
   if (f.rcaudiofile.empty()) return false;
   const show::ResolvedMedia media = FindMedia("sound", f.rcaudiofile);
   const std::string& file = media.path;
   const QString qfile = QString::fromStdString(file);
-  seq_.rlallowplayintolaterframes = f.rldelayassound;
-  seq_.rlloopaudio = f.rlnotstop;
+  seq_.FrameSoundStarted(f.rldelayassound, f.rlnotstop);
   // Audio started with "NotStop" plays on into a frame naming the same file.
-  if (seq_.rlnotstop && MediaPlaying() && oleWM->fileName() == qfile) return true;
-  seq_.rlnotstop = f.rlnotstop;
+  if (seq_.state().rlnotstop && MediaPlaying() && oleWM->fileName() == qfile) return true;
+  seq_.SetSoundNotStop(f.rlnotstop);
   if (!media.exists) return false;
   mhidewm();
   oleWM->setFileName(qfile);
@@ -75,13 +78,13 @@ bool frmShow::PlayAudio() {
   }
   if (MediaPlaying()) oleWM->stop();
   oleWM->play();
-  seq_.rcinfo = PositionPart() + "  ";
+  seq_.SetInfoText(PositionPart() + "  ");
   return true;
 }
 
 bool frmShow::PlayVideo() {
   media_error_ = false;
-  LoadedFrame& f = seq_.current_frame();
+  const playback::LoadedFrame& f = seq_.current_frame();
   if (f.rcvideofile.empty()) return false;
   const show::ResolvedMedia media = FindMedia("video", f.rcvideofile);
   const std::string& file = media.path;
@@ -93,7 +96,7 @@ bool frmShow::PlayVideo() {
   const int h = shpAllow_.height();
   const int w = static_cast<int>(std::lround(h * 4.0 / 3.0));
   oleWM->setGeometry(width() >= w ? (width() - w) / 2 : 0, 5, w, h);
-  f.rldelayassound = true;
+  seq_.LetFrameSoundPlayOn();
   oleWM->setShowPositionControls(false);
   oleWM->setEnableContextMenu(false);
   oleWM->setClickToPlay(false);
@@ -124,7 +127,7 @@ bool frmShow::PlayVideo() {
   const size_t mark = comment.find("%##%");
   if (mark != std::string::npos) comment.replace(mark, 4, TwoDecimals(length));
   HideTextAndOle();
-  if (!seq_.rlautorepeat) {
+  if (!seq_.options().rlautorepeat) {
     // Started by hand: the player with its controls, usable by the mouse.
     oleWM->setControlBar({true, true, true, true, false});
     if (MediaPlaying()) oleWM->stop();
@@ -145,46 +148,43 @@ bool frmShow::PlayVideo() {
       media_error_ = false;
       return false;  // the frame keeps its display time
     }
-    seq_.rcpreviousimagefile.clear();
+    rcpreviousimagefile_.clear();
   }
-  seq_.rcinfo = PositionPart() + " " + comment;
+  seq_.SetInfoText(PositionPart() + " " + comment);
   SetInfoCaption(comment);
   // The end of the film decides when the next frame comes.
-  seq_.rndelayshow = 0;
+  seq_.FilmTimesTheFrame();
   return true;
 }
 
 void frmShow::OnEndOfStream() {
-  const LoadedFrame& f = seq_.current_frame();
-  if (HasVideo(f) && seq_.rlautorepeat) {
-    const bool at_end =
-        seq_.rlreverce ? seq_.rnshowpointer == 1 : seq_.rnshowpointer == seq_.rncountimages;
-    if (!seq_.rlloopon && at_end) seq_.rlstop = true;
-    seq_.StepIn100ms();
+  const playback::LoadedFrame& f = seq_.current_frame();
+  if (HasVideo(f) && seq_.options().rlautorepeat) {
+    seq_.SelfRunningFilmEnded();
   } else if (HasVideo(f)) {
     mhidewm();
     cmdForgery->setFocus();
     rcimagefile_assign(f.rcimgfile);
-    seq_.rnpainteffect = 1000;
+    seq_.DropTransition();
     FreezeDrawing(false);
-  } else if (seq_.rlallowplayintolaterframes && seq_.rlloopaudio) {
+  } else if (seq_.state().rlallowplayintolaterframes && seq_.state().rlloopaudio) {
     oleWM->play();
-  } else if (seq_.rlallowplayintolaterframes) {
-    seq_.rlallowplayintolaterframes = false;
-  } else if (seq_.rlloopaudio) {
+  } else if (seq_.state().rlallowplayintolaterframes) {
+    seq_.SoundPlayedOut();
+  } else if (seq_.state().rlloopaudio) {
     oleWM->play();
   }
 }
 
 void frmShow::mviewole() {
-  const LoadedFrame& f = seq_.current_frame();
+  const playback::LoadedFrame& f = seq_.current_frame();
   if (f.ole_object.empty()) return;
   const int w = shpAllow_.width() - 10;
   OLE->setGeometry((width() - w) / 2, 5, w, shpAllow_.height() - 5);
   MoveImageOutOfSight();
   // What cannot be shown shows "OLE0.bmp" of the show set's media folder.
   const show::ResolvedMedia placeholder =
-      showset_->ResolveMedia(seq_.rcsourcepath, ole::OleView::kPlaceholderFileName);
+      showset_->ResolveMedia(seq_.state().rcsourcepath, ole::OleView::kPlaceholderFileName);
   OLE->setPlaceholderFile(placeholder.exists ? QString::fromStdString(placeholder.path)
                                              : QString());
   OLE->setFieldData(QByteArray(f.ole_object.data(), static_cast<qsizetype>(f.ole_object.size())));
@@ -192,7 +192,7 @@ void frmShow::mviewole() {
   MoveOutOfSight(OleRich);
   OLE->show();
   OLE->update();
-  seq_.rcpreviousimagefile.clear();
+  rcpreviousimagefile_.clear();
   cmdForgery->setFocus();
 }
 

@@ -6,7 +6,7 @@
 #include "locale/lookup.h"
 #include "platform/table/table.h"
 #include "ui/controls.h"
-#include "player/show_settings.h"
+#include "playback/show_settings.h"
 
 namespace orv::player {
 namespace {
@@ -72,10 +72,10 @@ frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
   // last in the plain one.
   if (with_colors) Init();
   // The options, read with their defaults written back when missing.
-  flags_->glloopon = app::GetShowLProperty(kKeyLoop, true);
-  flags_->glautorepeat = app::GetShowLProperty(kKeyAutorepeat, true);
-  flags_->glfullscreen = app::GetShowLProperty(kKeyFullScreen, false);
-  flags_->gleffecton = app::GetShowLProperty(kKeyEffect, true);
+  flags_->glloopon = app::GetShowLProperty(playback::kKeyLoop, true);
+  flags_->glautorepeat = app::GetShowLProperty(playback::kKeyAutorepeat, true);
+  flags_->glfullscreen = app::GetShowLProperty(playback::kKeyFullScreen, false);
+  flags_->gleffecton = app::GetShowLProperty(playback::kKeyEffect, true);
   flags_->glstart = false;
   chkLoopOn->setChecked(flags_->glloopon);
   chkAutorepeat->setChecked(flags_->glautorepeat);
@@ -85,10 +85,10 @@ frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
   setMinimumSize(size());
   if (with_colors) {
     // Unlike the panel, a missing "ForeColor" reads as black here.
-    const StoredColors colors = ReadStoredColors(/*yellow_when_black=*/false);
+    const playback::StoredColors colors = playback::ReadStoredColors(/*yellow_when_black=*/false);
     con->rnbackcolor_assign(colors.back);
     con->rnforecolor_assign(colors.fore);
-    con->SetUseForAll(app::GetShowLProperty(kKeyUseForAll, false));
+    con->SetUseForAll(app::GetShowLProperty(playback::kKeyUseForAll, false));
   } else {
     setMaximumHeight(designed.height());
     Init();
@@ -96,15 +96,17 @@ frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
 }
 
 void frmSetShow::StartClicked() {
-  if (SettingsFileExists()) {
-    WriteShowSetting(kKeyLoop, YesNo(chkLoopOn->isChecked()));
-    WriteShowSetting(kKeyAutorepeat, YesNo(chkAutorepeat->isChecked()));
-    WriteShowSetting(kKeyFullScreen, YesNo(chkFullScreen->isChecked()));
-    WriteShowSetting(kKeyEffect, YesNo(chkEffectOn->isChecked()));
+  if (playback::SettingsFileExists()) {
+    playback::WriteShowSetting(playback::kKeyLoop, playback::YesNo(chkLoopOn->isChecked()));
+    playback::WriteShowSetting(playback::kKeyAutorepeat,
+                               playback::YesNo(chkAutorepeat->isChecked()));
+    playback::WriteShowSetting(playback::kKeyFullScreen,
+                               playback::YesNo(chkFullScreen->isChecked()));
+    playback::WriteShowSetting(playback::kKeyEffect, playback::YesNo(chkEffectOn->isChecked()));
     if (con != nullptr) {
-      WriteShowSetting(kKeyBackColor, std::to_string(con->rnbackcolor()));
-      WriteShowSetting(kKeyForeColor, std::to_string(con->rnforecolor()));
-      WriteShowSetting(kKeyUseForAll, YesNo(con->UseForAll()));
+      playback::WriteShowSetting(playback::kKeyBackColor, std::to_string(con->rnbackcolor()));
+      playback::WriteShowSetting(playback::kKeyForeColor, std::to_string(con->rnforecolor()));
+      playback::WriteShowSetting(playback::kKeyUseForAll, playback::YesNo(con->UseForAll()));
     }
   }
   flags_->glloopon = chkLoopOn->isChecked();

@@ -8,7 +8,7 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "locale/lookup.h"
-#include "player/sequencer.h"
+#include "playback/sequencer.h"
 #include "show/property_string.h"
 #include "show/show_set.h"
 
@@ -47,7 +47,7 @@ ShowSetTables::ShowSetTables(table::Session& session, os::Os& os)
   session_.set_hide_deleted(true);
 }
 
-bool ShowSetTables::rluseforall() const { return seq_ != nullptr && seq_->rluseforall; }
+bool ShowSetTables::rluseforall() const { return seq_ != nullptr && seq_->options().rluseforall; }
 
 int ShowSetTables::FirstFrameShow() {
   table::Cursor* frames = session_.Find(show::kFramesAlias);
@@ -110,7 +110,7 @@ std::vector<uint32_t> ShowSetTables::FrameRecords(int idshow, bool include_hidde
   return out;
 }
 
-bool ShowSetTables::LoadFrame(uint32_t recno, LoadedFrame* out) {
+bool ShowSetTables::LoadFrame(uint32_t recno, playback::LoadedFrame* out) {
   std::string failure;
   // Each frame played is read afresh: what changed since the show began
   // (a file cut short, another program's edit) is seen, not hidden by the
@@ -132,7 +132,7 @@ bool ShowSetTables::LoadFrame(uint32_t recno, LoadedFrame* out) {
   return true;
 }
 
-bool ShowSetTables::PeekFrame(uint32_t recno, LoadedFrame* out) {
+bool ShowSetTables::PeekFrame(uint32_t recno, playback::LoadedFrame* out) {
   table::Cursor* frames = session_.Find(show::kFramesAlias);
   if (frames == nullptr || recno < 1 || recno > frames->record_count()) return false;
   const uint32_t was_on = frames->recno();
@@ -147,7 +147,7 @@ bool ShowSetTables::PeekFrame(uint32_t recno, LoadedFrame* out) {
   return read;
 }
 
-void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, LoadedFrame* out) {
+void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, playback::LoadedFrame* out) {
   out->rndelayshow = static_cast<int>(std::lround(h.rndelayshow));
   out->rldescriptionon = h.rldescriptionon;
   out->rcdescription = h.rcdescription;
@@ -187,7 +187,7 @@ void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, LoadedFram
   out->rnmaxincr = static_cast<int>(h.rnmaxincr);
 }
 
-bool ShowSetTables::ReadShow(table::Cursor& shows, ShowEntry* out) {
+bool ShowSetTables::ReadShow(table::Cursor& shows, playback::ShowEntry* out) {
   // A cursor may still sit on a record deleted before the hiding began (the
   // set was opened before the window) or since: that is no show.
   if (shows.eof() || shows.recno() == 0 || shows.Deleted()) return false;
@@ -198,11 +198,11 @@ bool ShowSetTables::ReadShow(table::Cursor& shows, ShowEntry* out) {
   return true;
 }
 
-ShowMusic ShowSetTables::SelectShow(int idshow) {
-  ShowMusic music;
+playback::ShowMusic ShowSetTables::SelectShow(int idshow) {
+  playback::ShowMusic music;
   table::Cursor* shows = session_.Find(show::kShowsAlias);
   if (shows == nullptr) return music;
-  ShowEntry current;
+  playback::ShowEntry current;
   bool found = ReadShow(*shows, &current) && current.idshow == idshow;
   if (!found && shows->GoTop().ok()) {
     while (!shows->eof()) {
@@ -223,21 +223,21 @@ ShowMusic ShowSetTables::SelectShow(int idshow) {
 
 bool ShowSetTables::Usable() { return holder_.mgetshowset() == 0; }
 
-std::vector<ShowEntry> ShowSetTables::Shows() {
+std::vector<playback::ShowEntry> ShowSetTables::Shows() {
   std::vector<show::ShowEntry> listed;
-  std::vector<ShowEntry> out;
+  std::vector<playback::ShowEntry> out;
   if (!show::ListShows(session_, &listed).ok()) return out;
   for (const show::ShowEntry& s : listed)
     out.push_back({static_cast<int>(s.idshow), s.name, s.descript, s.property});
   return out;
 }
 
-bool ShowSetTables::CurrentShow(ShowEntry* out) {
+bool ShowSetTables::CurrentShow(playback::ShowEntry* out) {
   table::Cursor* shows = session_.Find(show::kShowsAlias);
   return shows != nullptr && ReadShow(*shows, out);
 }
 
-bool ShowSetTables::FirstShow(ShowEntry* out) {
+bool ShowSetTables::FirstShow(playback::ShowEntry* out) {
   table::Cursor* shows = session_.Find(show::kShowsAlias);
   return shows != nullptr && shows->GoTop().ok() && ReadShow(*shows, out);
 }
@@ -267,7 +267,7 @@ std::string ShowSetTables::UnusableReason() {
     // Opened at start-up by the application object: its message is the reason.
     if (!open_error_.empty()) return open_error_;
     if (app::goapp && !app::goapp->rcerror.empty()) return app::goapp->rcerror;
-    if (app::goapp && app::gcpathshowset.empty()) return locale::I(kNoShowSetText);
+    if (app::goapp && app::gcpathshowset.empty()) return locale::I(playback::kNoShowSetText);
   }
   return std::string(show::OpenShowSetStateText(state));
 }
@@ -283,7 +283,7 @@ std::string ShowSetTables::MediaFolderOf(const std::string& folder) {
   return show::FindMediaFolder(folder, os_);
 }
 
-ShowSetAccess::MediaCountJob ShowSetTables::CountMediaOf(int idshow) {
+playback::ShowSetAccess::MediaCountJob ShowSetTables::CountMediaOf(int idshow) {
   const std::string folder = show::OpenShowSetFolder(session_);
   if (folder.empty() || !session_.Used(show::kFramesAlias)) return {};
   os::Os* os = &os_;

@@ -7,16 +7,18 @@
 
 #include "platform/os/os.h"
 #include "platform/table/table.h"
-#include "player/showset_access.h"
+#include "playback/showset_access.h"
 #include "show/cusprop.h"
 #include "show/media_names.h"
 #include "show/show_set.h"
 
+namespace orv::playback {
+class Sequencer;
+}
+
 namespace orv::player {
 
-class Sequencer;
-
-class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
+class ShowSetTables : public playback::ShowSetAccess, private show::CuspropHost {
  public:
   // `session` and `os` must outlive this object.
   ShowSetTables(table::Session& session, os::Os& os);
@@ -24,24 +26,24 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
   // The frame property holder (the window's member CusUtil).
   show::cusprop& CusUtil() { return holder_; }
   // The window whose "Use for all" choice the holder follows.
-  void set_sequencer(const Sequencer* seq) { seq_ = seq; }
+  void set_sequencer(const playback::Sequencer* seq) { seq_ = seq; }
 
   int FirstFrameShow() override;
   std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) override;
   // False, with the reason in the log and in load_failure(), when the
   // frame's record cannot be read (the tables are read afresh for it).
-  bool LoadFrame(uint32_t recno, LoadedFrame* out) override;
+  bool LoadFrame(uint32_t recno, playback::LoadedFrame* out) override;
   // Why the last frame that failed to load failed, naming the file and the
   // record; empty when none has since the set was opened.
   const std::string& load_failure() const { return load_failure_; }
   // Loads the frame with a second holder over the same tables and puts the
   // frames table's current record and the selected alias back.
-  bool PeekFrame(uint32_t recno, LoadedFrame* out) override;
-  ShowMusic SelectShow(int idshow) override;
+  bool PeekFrame(uint32_t recno, playback::LoadedFrame* out) override;
+  playback::ShowMusic SelectShow(int idshow) override;
   bool Usable() override;
-  std::vector<ShowEntry> Shows() override;
-  bool CurrentShow(ShowEntry* out) override;
-  bool FirstShow(ShowEntry* out) override;
+  std::vector<playback::ShowEntry> Shows() override;
+  bool CurrentShow(playback::ShowEntry* out) override;
+  bool FirstShow(playback::ShowEntry* out) override;
   std::string CheckShowSet(const std::string& folder) override;
   std::string OpenShowSet(const std::string& folder) override;
   std::string UnusableReason() override;
@@ -55,14 +57,14 @@ class ShowSetTables : public ShowSetAccess, private show::CuspropHost {
 
  private:
   bool rluseforall() const override;
-  bool ReadShow(table::Cursor& shows, ShowEntry* out);
-  void CopyFrame(const show::cusprop& holder, uint32_t recno, LoadedFrame* out);
+  bool ReadShow(table::Cursor& shows, playback::ShowEntry* out);
+  void CopyFrame(const show::cusprop& holder, uint32_t recno, playback::LoadedFrame* out);
 
   table::Session& session_;
   os::Os& os_;
   show::cusprop holder_;
   show::cusprop lookahead_;  // the look-ahead's holder: CusUtil's state stays untouched
-  const Sequencer* seq_ = nullptr;
+  const playback::Sequencer* seq_ = nullptr;
   // The media folder last resolved in, with its listing; read again when
   // another folder is asked for or a show set is opened.
   std::unique_ptr<show::MediaFolder> media_;

@@ -14,7 +14,7 @@
 #include "app/log.h"
 #include "locale/lookup.h"
 #include "platform/os/process_control.h"
-#include "player/show_settings.h"
+#include "playback/show_settings.h"
 #include "ui/progress_window.h"
 
 namespace orv::player {
@@ -162,7 +162,7 @@ bool VideoExportJob::Start(QWidget* owner, const std::string& folder, int idshow
   env.remove("QT_QPA_PLATFORM");
   process_.setProcessEnvironment(env);
   // The show's music as the viewer plays it, whichever settings file it reads.
-  const QString music = BackgroundMusicSetting() ? "--music" : "--no-music";
+  const QString music = playback::BackgroundMusicSetting() ? "--music" : "--no-music";
   process_.start(QString::fromStdString(tool),
                  {QString::fromStdString(folder), music, "--show", QString::number(idshow), "--out",
                   QString::fromStdString(out), "--quiet", "--progress"});

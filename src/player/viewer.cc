@@ -12,6 +12,7 @@
 #include "player/frmshow.h"
 #include "player/globals.h"
 #include "player/showset_tables.h"
+#include "playback/session.h"
 #include "show/show_set.h"
 
 namespace orv::player {
@@ -20,37 +21,31 @@ int RunViewer() {
   os::Os& os = app::goapp ? app::goapp->os() : os::SystemOs();
   ShowSetTables tables(app::data_session(), os);
 
-  // The show window, in panel mode, its holder on the frames table.
-  frmShow window(&tables);
-  tables.set_sequencer(&window.seq());
+  // The session of the show window, in panel mode, on the set's tables.
+  playback::Session session(&tables);
+  frmShow window(session);
+  tables.set_sequencer(&session.sequencer());
   goslideshow = &window;
   if (app::goapp) window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
   tables.CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   // Embedded media are written out into the application's temporary folder.
   if (app::goapp) tables.CusUtil().rctmpexhibit = os::WithSeparator(app::goapp->ctmp_path);
-  window.seq().rnmodeshow = WindowMode::kPanel;
-
-  // The default effect grain.
-  window.seq().rngrain = app::ApplyDefaultGrain();
 
   // The media folder of the show set (none when started without one).
   const std::string media =
       app::gcpathshowset.empty() ? std::string() : tables.MediaFolderOf(app::gcpathshowset);
-  window.seq().rcsourcepath = media;
   tables.CusUtil().rcimagedirectory = media;
   app::gcpathgraphics = media;
 
   // Show-set mode; releasing the window ends the event loop.
   tables.CusUtil().rlshow = true;
-  window.seq().rlclearevents = true;
-  window.mnewmode();
+  window.set_rlclearevents(true);
+  session.Begin(media, app::ApplyDefaultGrain());
 
   // The first show of the shows table that is not deleted; choosing it turns
   // the panel on, so not without the frames table or without a show.
-  if (app::data_session().Used(show::kShowsAlias) && app::data_session().Used(show::kFramesAlias)) {
-    ShowEntry first;
-    if (tables.FirstShow(&first)) window.seq().rnidshow_assign(first.idshow);
-  }
+  if (app::data_session().Used(show::kShowsAlias) && app::data_session().Used(show::kFramesAlias))
+    session.ChooseFirstShow();
 
   // A set that opened is offered again when the program starts without one.
   if (!app::gcpathshowset.empty() && tables.Usable()) RememberSet(app::gcpathshowset);

@@ -15,9 +15,10 @@
 #include "platform/media/media_player.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
-#include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player/showset_tables.h"
+#include "playback/session.h"
+#include "playback/show_settings.h"
 #include "show/media_names.h"
 #include "show/show_set.h"
 
@@ -62,7 +63,7 @@ int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen
     return kRenderUsage;
   }
   bool found = false;
-  for (const player::ShowEntry& s : tables_->Shows()) found = found || s.idshow == idshow;
+  for (const playback::ShowEntry& s : tables_->Shows()) found = found || s.idshow == idshow;
   if (!found) {
     *error = "no show with idshow " + std::to_string(idshow);
     return kRenderUsage;
@@ -70,29 +71,21 @@ int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen
   frame_count_ = static_cast<int>(tables_->FrameRecords(idshow, false).size());
 
   // The window as the viewer sets it up at start-up, in panel mode.
-  window_ = std::make_unique<player::frmShow>(tables_.get());
+  show_session_ = std::make_unique<playback::Session>(tables_.get());
+  window_ = std::make_unique<player::frmShow>(*show_session_);
   player::frmShow& w = *window_;
-  tables_->set_sequencer(&w.seq());
+  tables_->set_sequencer(&show_session_->sequencer());
   // The check above found the media folder, in whatever letter case.
   const std::string media = tables_->MediaFolderOf(folder);
   tables_->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
   tables_->CusUtil().rcimagedirectory = media;
   tables_->CusUtil().rlshow = true;
-  w.seq().rcsourcepath = media;
-  w.seq().rngrain = app::ApplyDefaultGrain();
   // The renderer moves the show on itself: the end of a film or a medium
   // the backend cannot play must not add steps behind its back.
   QObject::disconnect(w.oleWM, nullptr, &w, nullptr);
-  w.seq().rnmodeshow = player::WindowMode::kPanel;
-  w.mnewmode();
-  w.seq().rnidshow_assign(idshow);
-
-  // The panel's choices for a self-running show without loop, with effects.
-  player::consetshow& panel = *w.ConSetShow;
-  panel.chkAutorepeat->setChecked(true);
-  panel.chkLoopOn->setChecked(false);
-  panel.chkEffectOn->setChecked(true);
-  panel.chkFullScreen->setChecked(fullscreen);
+  show_session_->Begin(media, app::ApplyDefaultGrain());
+  show_session_->Choose(idshow);
+  fullscreen_ = fullscreen;
   return kRenderOk;
 }
 
@@ -102,15 +95,25 @@ int ShowRenderer::PlayTo(int n, std::string* error) {
     return kRenderUsage;
   }
   if (n < 1 || n > frame_count_) {
-    *error = "show " + std::to_string(window_->seq().rnidshow()) + " plays " +
+    *error = "show " + std::to_string(window_->seq().state().rnidshow) + " plays " +
              std::to_string(frame_count_) + " frames, no frame " + std::to_string(n);
     return kRenderUsage;
   }
-  player::Sequencer& seq = window_->seq();
+  playback::Sequencer& seq = window_->seq();
   while (steps_played_ < n) {
     if (steps_played_ == 0) {
-      // Start as the panel's button does: it stores the options and starts.
-      window_->ConSetShow->StartClicked();
+      // Self-running, with effects, without loop unless asked; the colours
+      // as the panel reads them from the settings.
+      playback::StartChoices choices = playback::StoredStartChoices(seq.options());
+      choices.options.rlautorepeat = true;
+      choices.options.rlloopon = loop_;
+      choices.options.rleffecton = true;
+      choices.options.rlfullscreen = fullscreen_;
+      const Status started = show_session_->Start(choices);
+      if (!started.ok()) {
+        *error = started.text();
+        return kRenderUsage;
+      }
     } else {
       seq.mstep2();
     }

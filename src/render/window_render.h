@@ -21,6 +21,9 @@ namespace orv::player {
 class frmShow;
 class ShowSetTables;
 }  // namespace orv::player
+namespace orv::playback {
+class Session;
+}
 namespace orv::table {
 class Session;
 }
@@ -59,6 +62,9 @@ class ShowRenderer {
   // layout and paint settle.
   void Settle();
   void set_keep_blinking(bool keep) { keep_blinking_ = keep; }
+  // The show loops (before the first PlayTo); by default it ends with its
+  // last frame.
+  void set_loop(bool loop) { loop_ = loop; }
 
   // The window's client area as it is painted now.
   QImage Grab();
@@ -70,9 +76,12 @@ class ShowRenderer {
  private:
   std::unique_ptr<table::Session> session_;
   std::unique_ptr<player::ShowSetTables> tables_;
+  std::unique_ptr<playback::Session> show_session_;
   std::unique_ptr<player::frmShow> window_;
   int frame_count_ = 0;
   int steps_played_ = 0;
+  bool fullscreen_ = false;
+  bool loop_ = false;
   bool keep_blinking_ = false;
 };
 

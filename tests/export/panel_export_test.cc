@@ -142,7 +142,7 @@ TEST_F(PanelExportTest, CtrlEAsksForTheFileAndWritesTheVideoWhileThePanelRuns) {
   EXPECT_EQ(presenter.messages[0].text, "The video is written.\r" + out);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(out)).size() > 0);
   EXPECT_GT(ticks, 5) << "the panel's event loop stood still";
-  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);  // the panel stays the panel
+  EXPECT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);  // the panel stays the panel
 }
 
 TEST_F(PanelExportTest, CancelStopsTheExportAndLeavesNoFile) {
@@ -203,19 +203,23 @@ TEST_F(PanelExportTest, CtrlEAnswersAfterAShowHasPlayed) {
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // The panel's choices: self-running without loop, with effects.
+  w.ConSetShow->chkAutorepeat->setChecked(true);
+  w.ConSetShow->chkLoopOn->setChecked(false);
+  w.ConSetShow->chkEffectOn->setChecked(true);
   w.ConSetShow->StartClicked();
   renderer.Settle();
-  ASSERT_NE(w.seq().rnmodeshow, WindowMode::kPanel);
+  ASSERT_NE(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
   // During the show Ctrl+E stays the show's key (effects off).
-  const bool effects = w.seq().rleffecton;
+  const bool effects = w.seq().options().rleffecton;
   KeyToFocus(&w, Qt::Key_E, Qt::ControlModifier);
-  RunUntil([&] { return !w.seq().rleffecton; }, 2000);
+  RunUntil([&] { return !w.seq().options().rleffecton; }, 2000);
   EXPECT_TRUE(presenter.file_requests.empty());
   EXPECT_TRUE(effects);
-  EXPECT_FALSE(w.seq().rleffecton);
+  EXPECT_FALSE(w.seq().options().rleffecton);
   KeyToFocus(&w, Qt::Key_Escape);
-  RunUntil([&] { return w.seq().rnmodeshow == WindowMode::kPanel; }, 5000);
-  ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+  RunUntil([&] { return w.seq().state().rnmodeshow == playback::WindowMode::kPanel; }, 5000);
+  ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
   QTest::qWait(50);
   KeyToFocus(&w, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(presenter.file_requests.size(), 1u) << "Ctrl+E went unanswered";

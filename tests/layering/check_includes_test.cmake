@@ -78,6 +78,10 @@ layering_case(header_not_beside_fails fail
   "src/show/frame.cc: includes \"window_render.h\", which is not beside it"
   render/window_render.h -
   show/frame.cc window_render.h)
+layering_case(playback_core_including_a_widget_fails fail
+  "src/playback/sequencer.cc: includes \"player/frmshow.h\" of src/player, which src/playback may not use"
+  player/frmshow.h -
+  playback/sequencer.cc player/frmshow.h)
 layering_case(folder_outside_the_table_fails fail
   "src/gadgets/gadget.cc: src/gadgets is in no row of the layer table"
   gadgets/gadget.cc -)

@@ -36,19 +36,18 @@ class BgrSoundTest : public ::testing::Test {
       frames.push_back(f);
     }
     set.AddShow({1, "A", "", ""}, std::move(frames));
-    set.SetMusic(1, ShowMusic{true, music, volume});
+    set.SetMusic(1, playback::ShowMusic{true, music, volume});
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
-    window->seq().rcsourcepath = media;
-    window->seq().rnmodeshow = WindowMode::kPanel;
-    window->mnewmode();
+    window->seq().SetMediaFolder(media);
+    window->mnewmode(playback::WindowMode::kPanel);
     window->seq().rnidshow_assign(1);
     return *window;
   }
   void StartShow() {
-    window->seq().rlautorepeat = true;
-    window->seq().rlloopon = false;
-    window->mnewmode(WindowMode::kShow);
+    window->seq().SetOption(&playback::PlaybackOptions::rlautorepeat, true);
+    window->seq().SetOption(&playback::PlaybackOptions::rlloopon, false);
+    window->mnewmode(playback::WindowMode::kShow);
     window->mstart();
   }
   bool Playing() const { return window->oleBgrSound->playState() == media::PlayState::Playing; }
@@ -80,7 +79,7 @@ TEST_F(BgrSoundTest, PlaysTheShowsMusicAtItsVolumeRepeatedWithTheFocusOnTheFocus
   QTest::qWait(static_cast<int>(length * 1000) + 700);
   EXPECT_EQ(ends.count(), 0);
   EXPECT_TRUE(Playing());
-  EXPECT_EQ(w.seq().rnshowpointer, 1);  // the music does not move the show
+  EXPECT_EQ(w.seq().state().rnshowpointer, 1);  // the music does not move the show
 }
 
 TEST_F(BgrSoundTest, NothingPlaysWithoutAWishAFileOrAPlayableFile) {
@@ -99,14 +98,14 @@ TEST_F(BgrSoundTest, NothingPlaysWithoutAWishAFileOrAPlayableFile) {
     SCOPED_TRACE(c.name);
     set = testing::FakeShowSet();
     frmShow& w = Window(c.music);
-    w.seq().rlbgrsound = c.wanted;
+    w.seq().SetBackgroundMusicWanted(c.wanted);
     StartShow();
     w.mbgrsound();
     EXPECT_FALSE(Playing());
     if (c.music != "garbage.avi") {
       EXPECT_TRUE(w.oleBgrSound->fileName().isEmpty());
     }
-    EXPECT_EQ(w.seq().rnshowpointer, 1);  // the show goes on
+    EXPECT_EQ(w.seq().state().rnshowpointer, 1);  // the show goes on
     EXPECT_TRUE(w.seq().step_timer_enabled());
     window.reset();
   }
@@ -119,8 +118,8 @@ TEST_F(BgrSoundTest, TheLoadedMusicIsNotStartedAgainWhateverTheCaseOfItsName) {
   ASSERT_TRUE(Playing());
   w.oleBgrSound->stop();
   // The same name in other letters (no such file exists) is the same music.
-  QString upper = QString::fromStdString(w.seq().rcbgrsound).toUpper();
-  w.seq().rcbgrsound = upper.toStdString();
+  QString upper = QString::fromStdString(w.seq().state().rcbgrsound).toUpper();
+  w.seq().SetBackgroundMusic(upper.toStdString());
   w.mbgrsound();
   EXPECT_FALSE(Playing());
   EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
@@ -132,7 +131,8 @@ TEST_F(BgrSoundTest, TheShowsOwnEndBackInThePanelStopsTheMusic) {
   w.mbgrsound();
   ASSERT_TRUE(Playing());
   // Three frames of 60 ms without loop: the show ends by itself.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == WindowMode::kPanel; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return w.seq().state().rnmodeshow == playback::WindowMode::kPanel; }, 3000));
   EXPECT_FALSE(Playing());
 }
 
@@ -142,7 +142,7 @@ TEST_F(BgrSoundTest, EscInTheShowAndTheWindowsReleaseStopTheMusic) {
   w.mbgrsound();
   ASSERT_TRUE(Playing());
   w.seq().KeyPress(kEsc, 0);
-  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+  EXPECT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
   EXPECT_FALSE(Playing());
 
   StartShow();
@@ -174,7 +174,7 @@ TEST_F(BgrSoundTest, StartPlaysTheMusicOnlyWhenTheSettingsSayBackgroundMusicYes)
     set = testing::FakeShowSet();
     frmShow& w = Window("tone.wav", -1500);
     w.ConSetShow->StartClicked();
-    ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
+    ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kShow);
     EXPECT_EQ(Playing(), c.plays);
     if (c.plays) {
       EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
@@ -183,7 +183,7 @@ TEST_F(BgrSoundTest, StartPlaysTheMusicOnlyWhenTheSettingsSayBackgroundMusicYes)
     } else {
       EXPECT_TRUE(w.oleBgrSound->fileName().isEmpty());
     }
-    EXPECT_EQ(w.seq().rnshowpointer, 1);
+    EXPECT_EQ(w.seq().state().rnshowpointer, 1);
     if (c.stored == nullptr) {
       QFile ini(QString::fromStdString(settings.ini_path()));
       ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
@@ -202,10 +202,10 @@ TEST_F(BgrSoundTest, EveryStartPlaysTheMusicAgainAndAShowWithoutMusicIsSilent) {
   w.ConSetShow->StartClicked();
   ASSERT_TRUE(Playing());
   w.seq().KeyPress(kEsc, 0);
-  ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+  ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
   ASSERT_FALSE(Playing());
   w.ConSetShow->StartClicked();
-  ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
+  ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kShow);
   EXPECT_TRUE(Playing());
   EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
   EXPECT_LT(w.oleBgrSound->currentPosition(), 0.3);
@@ -215,7 +215,7 @@ TEST_F(BgrSoundTest, EveryStartPlaysTheMusicAgainAndAShowWithoutMusicIsSilent) {
   set = testing::FakeShowSet();
   frmShow& silent = Window("");
   silent.ConSetShow->StartClicked();
-  ASSERT_EQ(silent.seq().rnmodeshow, WindowMode::kShow);
+  ASSERT_EQ(silent.seq().state().rnmodeshow, playback::WindowMode::kShow);
   EXPECT_FALSE(Playing());
 }
 

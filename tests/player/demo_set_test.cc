@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/os/os.h"
-#include "player/sequencer.h"
+#include "playback/sequencer.h"
 #include "player/showset_tables.h"
 #include "player_fakes.h"
 #include "show/show_set.h"
@@ -33,36 +33,37 @@ TEST(DemoSetTest, ThreeShowsWhoseFramesFindTheirMedia) {
   std::string error;
   ASSERT_EQ(show::OpenShowSet(session, os::SystemOs(), folder, &error), 0) << error;
   ASSERT_TRUE(tables.Usable());
-  const std::vector<ShowEntry> shows = tables.Shows();
+  const std::vector<playback::ShowEntry> shows = tables.Shows();
   ASSERT_EQ(shows.size(), 3u);
 
   testing::RecordingStage stage;
-  Sequencer seq(&stage, &tables);
+  playback::Sequencer seq(&stage, &tables);
   stage.seq = &seq;
   tables.set_sequencer(&seq);
-  seq.rcsourcepath = folder + "SOURCE/";
+  seq.SetMediaFolder(folder + "SOURCE/");
   const size_t expected_frames[] = {5, 4, 3};  // the third show has a frame switched off
   std::string letters;
   for (size_t i = 0; i < shows.size(); ++i) {
     seq.rnidshow_assign(shows[i].idshow);
     seq.mcreatearray();
-    EXPECT_EQ(seq.rashow.size(), expected_frames[i]) << shows[i].name;
-    for (uint32_t recno : seq.rashow) {
-      LoadedFrame f;
+    EXPECT_EQ(seq.state().rashow.size(), expected_frames[i]) << shows[i].name;
+    for (uint32_t recno : seq.state().rashow) {
+      playback::LoadedFrame f;
       ASSERT_TRUE(tables.LoadFrame(recno, &f));
       letters += f.rcattribute + " ";
       for (const std::string& name : {f.rcimgfile, f.rctextfile}) {
         if (!name.empty()) {
-          EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(seq.rcsourcepath + name))) << name;
+          EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(seq.state().rcsourcepath + name)))
+              << name;
         }
       }
     }
   }
   // Pictures, a text, a sound and a video are all there.
   for (char c : {'I', 'T', 'A', 'V'}) EXPECT_NE(letters.find(c), std::string::npos) << c;
-  EXPECT_EQ(seq.rcbgrsound, "");  // the last show has no music; the first has
+  EXPECT_EQ(seq.state().rcbgrsound, "");  // the last show has no music; the first has
   seq.rnidshow_assign(shows[0].idshow);
-  EXPECT_EQ(seq.rcbgrsound, seq.rcsourcepath + "tune.wav");
+  EXPECT_EQ(seq.state().rcbgrsound, seq.state().rcsourcepath + "tune.wav");
 #endif
 }
 

@@ -43,7 +43,7 @@ constexpr int kAnswerBoundMs = 1000;
 constexpr int kHangGuardMs = 15000;
 
 bool InPanel(frmShow& w) {
-  return w.seq().rnmodeshow == WindowMode::kPanel && w.ConSetShow->isVisible();
+  return w.seq().state().rnmodeshow == playback::WindowMode::kPanel && w.ConSetShow->isVisible();
 }
 
 // A session description: the backend finds it by its content and has no
@@ -74,9 +74,8 @@ class FailingFilmsTest : public ::testing::Test {
     tables->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
     tables->CusUtil().rcimagedirectory = media;
     tables->CusUtil().rlshow = true;
-    w.seq().rcsourcepath = media;
-    w.seq().rnmodeshow = WindowMode::kPanel;
-    w.mnewmode();
+    w.seq().SetMediaFolder(media);
+    w.mnewmode(playback::WindowMode::kPanel);
     w.seq().rnidshow_assign(1);
     w.ConSetShow->chkAutorepeat->setChecked(true);
     w.ConSetShow->chkLoopOn->setChecked(true);
@@ -141,7 +140,7 @@ TEST_F(FailingFilmsTest, EscAnswersAtOnceWhileEveryFilmOfALoopingShowFails) {
       const qint64 now = since_start.elapsed();
       if (first_key < 0 && now >= kFirstKeyAt) {
         steps_before_key = w.seq().steps_run();
-        EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
+        EXPECT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kShow);
         orv::testing::QueuePlatformKey(w.windowHandle(), Qt::Key_Escape);
         first_key = now;
       } else if (first_key >= 0 && panel_at < 0 && InPanel(w)) {

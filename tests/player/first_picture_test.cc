@@ -73,7 +73,7 @@ TEST_F(FirstPictureTest, StartFindsTheFirstPictureOfTheChosenShowDecoded) {
     SCOPED_TRACE(c.name);
     renderer.reset();
     frmShow& w = OpenInPanel();
-    ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+    ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
     // Only the chosen show's first picture, nothing else, while the panel waits.
     EXPECT_EQ(decoder().decode_count(), 1);
     consetshow& panel = *w.ConSetShow;
@@ -106,7 +106,7 @@ TEST_F(FirstPictureTest, DisplayTimeStartsWhenThePictureIsOnScreen) {
   frmShow& w = OpenInPanel();
   decoder().Clear();  // the first picture is not decoded yet: the step waits for it
   w.ConSetShow->StartClicked();
-  Sequencer& seq = w.seq();
+  playback::Sequencer& seq = w.seq();
   ASSERT_TRUE(w.LEAD->WaitingForPicture());
   // Armed with the frame's display time, counting only once the picture is painted.
   EXPECT_TRUE(seq.step_timer_enabled());
@@ -131,7 +131,7 @@ TEST_F(FirstPictureTest, DisplayTimeStartsWhenThePictureIsOnScreen) {
   second.window().ConSetShow->StartClicked();
   ASSERT_EQ(second.window().LEAD->FileName().section('/', -1), "bad.png");
   EXPECT_TRUE(QTest::qWaitFor([&] { return second.window().seq().step_timer_running(); }, 10000));
-  EXPECT_EQ(second.window().seq().rnshowpointer, 1);
+  EXPECT_EQ(second.window().seq().state().rnshowpointer, 1);
 }
 
 // Every pixel of `image` lies between the black backdrop and `picture`
@@ -181,13 +181,13 @@ TEST(StartAfterAShowTest, TheFirstPictureComesInFromTheBackdropNotFromTheLastSho
     w.seq().KeyPress(4, 0);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-          return w.seq().rnshowpointer == 2 && w.LEAD->Shows(w.LEAD->FileName()) &&
+          return w.seq().state().rnshowpointer == 2 && w.LEAD->Shows(w.LEAD->FileName()) &&
                  !w.LEAD->TransitionRunning();
         },
         10000));
     ASSERT_EQ(w.LEAD->FileName().section('/', -1), "red.png");
     w.seq().KeyPress(27, 0);
-    ASSERT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+    ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
     if (c.next_show != 1) {
       const std::vector<int>& ids = panel.row_ids();
       panel.ChooseShow(static_cast<int>(std::find(ids.begin(), ids.end(), 2) - ids.begin()));
@@ -202,7 +202,7 @@ TEST(StartAfterAShowTest, TheFirstPictureComesInFromTheBackdropNotFromTheLastSho
                          [&] { painted.push_back(w.LEAD->RenderCurrent()); });
     QTimer grabber;
     QObject::connect(&grabber, &QTimer::timeout, [&] {
-      if (w.seq().rnmodeshow == WindowMode::kShow && w.LEAD->isVisible())
+      if (w.seq().state().rnmodeshow == playback::WindowMode::kShow && w.LEAD->isVisible())
         grabbed.push_back(w.grab(w.LEAD->geometry()).toImage());
     });
     grabber.start(5);
@@ -218,7 +218,7 @@ TEST(StartAfterAShowTest, TheFirstPictureComesInFromTheBackdropNotFromTheLastSho
     grabber.stop();
     QObject::disconnect(paints);
 
-    EXPECT_EQ(w.seq().rnshowpointer, 1);
+    EXPECT_EQ(w.seq().state().rnshowpointer, 1);
     ASSERT_FALSE(painted.empty());
     ASSERT_FALSE(grabbed.empty());
     const auto first_stale = [](const std::vector<QImage>& images) {

@@ -24,14 +24,14 @@ class FrmShowBaseFormTest : public ::testing::Test {
     set.AddShow({1, "Summer", "", ""}, Frames(3, {40}));
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
-    window->seq().rnmodeshow = WindowMode::kPanel;
-    window->mnewmode();
+    window->mnewmode(playback::WindowMode::kPanel);
     window->seq().rnidshow_assign(1);
     return *window;
   }
   void StartShow() {
-    window->seq().rlautorepeat = false;  // stays on the first frame
-    window->mnewmode(WindowMode::kShow);
+    window->seq().SetOption(&playback::PlaybackOptions::rlautorepeat,
+                            false);  // stays on the first frame
+    window->mnewmode(playback::WindowMode::kShow);
     window->mstart();
   }
   static void DeliverDeferredDeletes() {
@@ -121,11 +121,11 @@ TEST_F(FrmShowBaseFormTest, BaseFormKeyCommandsAndRightClickDoNothingInTheShow) 
   // F10 minimises a base form; in the show it is no command of the window.
   QTest::keyClick(w.cmdForgery, Qt::Key_F10);
   EXPECT_EQ(w.windowState(), state);
-  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
+  EXPECT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kShow);
   QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(10, 10), w.mapToGlobal(QPoint(10, 10)));
   QCoreApplication::sendEvent(&w, &right);
-  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
-  EXPECT_EQ(w.seq().rnshowpointer, 1);
+  EXPECT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kShow);
+  EXPECT_EQ(w.seq().state().rnshowpointer, 1);
 }
 
 }  // namespace

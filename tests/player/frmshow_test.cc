@@ -46,15 +46,14 @@ class FrmShowTest : public ::testing::Test {
     screensaver = saver.get();
     window->set_screensaver(std::move(saver));
     window->setWindowTitle("Slideshow Viewer 1.0");
-    window->seq().rcsourcepath = settings.folder() + "/SOURCE/";
-    window->seq().rnmodeshow = WindowMode::kPanel;
-    window->mnewmode();
-    ShowEntry first;
+    window->seq().SetMediaFolder(settings.folder() + "/SOURCE/");
+    window->mnewmode(playback::WindowMode::kPanel);
+    playback::ShowEntry first;
     if (set.CurrentShow(&first)) window->seq().rnidshow_assign(first.idshow);
     return *window;
   }
   consetshow& Panel() { return *window->ConSetShow; }
-  bool InPanel() { return window->seq().rnmodeshow == WindowMode::kPanel; }
+  bool InPanel() { return window->seq().state().rnmodeshow == playback::WindowMode::kPanel; }
   void AddTwoShows() {
     set.AddShow({1, "Summer", "Holidays by the sea", ""}, Frames(3, {40}));
     set.AddShow({2, "Winter", "Snow", "BgrSound=missing.mp3"}, Frames(2, {40}));
@@ -162,7 +161,7 @@ TEST_F(FrmShowTest, StartStoresTheSevenKeysAndPlaysTheShowBackToThePanel) {
   EXPECT_EQ(settings.Get("BackColor"), "255");
   EXPECT_EQ(settings.Get("ForeColor"), "16777215");
   EXPECT_EQ(settings.Get("UseForAll"), "Yes");
-  EXPECT_TRUE(window->seq().rluseforall);
+  EXPECT_TRUE(window->seq().options().rluseforall);
   EXPECT_EQ(set.default_back, 255);
   EXPECT_EQ(set.default_fore, 16777215);
   EXPECT_TRUE(set.hide_deleted);
@@ -173,7 +172,7 @@ TEST_F(FrmShowTest, StartStoresTheSevenKeysAndPlaysTheShowBackToThePanel) {
   EXPECT_TRUE(screensaver->inhibited());
   EXPECT_EQ(window->InfoCaption(), "1 / 3  0.04 sec.");
   ASSERT_TRUE(QTest::qWaitFor([&] { return InPanel(); }, 3000));
-  EXPECT_EQ(window->seq().rnshowpointer, 3);
+  EXPECT_EQ(window->seq().state().rnshowpointer, 3);
   EXPECT_FALSE(screensaver->inhibited());
   EXPECT_EQ(window->size(), QSize(400, 300));
   EXPECT_TRUE(window->isVisible());
@@ -190,17 +189,17 @@ TEST_F(FrmShowTest, ChoosingAShowTakesItsDescriptionAndMusicBox) {
   consetshow& p = Panel();
 
   p.ChooseShow(1);  // "Winter": its BgrSound names a missing file
-  EXPECT_EQ(window->seq().rnidshow(), 2);
+  EXPECT_EQ(window->seq().state().rnidshow, 2);
   EXPECT_EQ(p.edtDescription->toPlainText(), "Snow");
   EXPECT_FALSE(p.chkBgrSound->isEnabled());
   EXPECT_FALSE(p.chkBgrSound->isChecked());
-  EXPECT_EQ(window->seq().rcbgrsound, "");
+  EXPECT_EQ(window->seq().state().rcbgrsound, "");
 
   p.ChooseShow(2);  // "Spring": the file is there
-  EXPECT_EQ(window->seq().rnidshow(), 3);
+  EXPECT_EQ(window->seq().state().rnidshow, 3);
   EXPECT_TRUE(p.chkBgrSound->isEnabled());
   EXPECT_TRUE(p.chkBgrSound->isChecked());
-  EXPECT_EQ(window->seq().rcbgrsound, settings.folder() + "/SOURCE/waltz.mp3");
+  EXPECT_EQ(window->seq().state().rcbgrsound, settings.folder() + "/SOURCE/waltz.mp3");
   EXPECT_TRUE(p.chkBgrSound->isHidden());
 }
 
@@ -234,8 +233,8 @@ TEST_F(FrmShowTest, OpeningAGoodFolderSelectsItsFirstShow) {
   presenter.file_answers.push_back(folder + "/slideshow.ssv");
   Panel().cmdOpen->click();
   EXPECT_EQ(set.opened, (std::vector<std::string>{folder}));
-  EXPECT_EQ(window->seq().rcsourcepath, folder + "/Source/");
-  EXPECT_EQ(window->seq().rnidshow(), 1);
+  EXPECT_EQ(window->seq().state().rcsourcepath, folder + "/Source/");
+  EXPECT_EQ(window->seq().state().rnidshow, 1);
   EXPECT_TRUE(presenter.messages.empty());
 }
 
@@ -305,7 +304,7 @@ TEST_F(FrmShowTest, EveryKeyReachesTheHandlerOnceWhicheverSurfaceHasFocus) {
   Press(window->oleWM, Qt::Key_L, Qt::ControlModifier, QString(QChar(12)));
   Press(window->OleRich, Qt::Key_Q, Qt::NoModifier, "q");
   window->seq().set_trace_file("");
-  EXPECT_FALSE(window->seq().rlloopon);
+  EXPECT_FALSE(window->seq().options().rlloopon);
   ASSERT_EQ(presenter.transients.size(), 1u);
   EXPECT_EQ(presenter.transients[0].substr(0, 8), "LOOP OFF");
   EXPECT_EQ(presenter.transient_clears, 3);  // every key closes the message window first
@@ -343,20 +342,20 @@ TEST_F(FrmShowTest, FullScreenKeysCoverTheWindowsScreenAndComeBackTo633By475) {
   ASSERT_FALSE(InPanel());
   const QRect screen = window->screen()->geometry();
   Press(window->cmdForgery, Qt::Key_F, Qt::NoModifier, "f");
-  EXPECT_TRUE(window->seq().rlfullscreen);
+  EXPECT_TRUE(window->seq().options().rlfullscreen);
   EXPECT_EQ(window->geometry().size(), screen.size());
-  EXPECT_EQ(window->seq().rnheightinfo, 30);
-  EXPECT_EQ(window->seq().rnheightdescription, 100);
+  EXPECT_EQ(window->rnheightinfo(), 30);
+  EXPECT_EQ(window->rnheightdescription(), 100);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 2; }, 2000));
-  EXPECT_EQ(window->seq().rnshowpointer, 1);  // the same frame again
+  EXPECT_EQ(window->seq().state().rnshowpointer, 1);  // the same frame again
 
   Press(window->cmdForgery, Qt::Key_F, Qt::ControlModifier, QString(QChar(6)));
-  EXPECT_FALSE(window->seq().rlfullscreen);
+  EXPECT_FALSE(window->seq().options().rlfullscreen);
   EXPECT_EQ(window->size(), QSize(633, 475));
-  EXPECT_EQ(window->seq().rnheightinfo, 25);
+  EXPECT_EQ(window->rnheightinfo(), 25);
   EXPECT_EQ(window->shpAllow(), QRect(5, 5, 623, 446));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() == 3; }, 2000));
-  EXPECT_EQ(window->seq().rnshowpointer, 1);
+  EXPECT_EQ(window->seq().state().rnshowpointer, 1);
   EXPECT_EQ(window->shpAllow().size(), QSize(623, 366));  // with the description band
 }
 
@@ -387,7 +386,7 @@ TEST_F(FrmShowTest, RightClickOnATextExhibitOpensNoMenu) {
   QTest::qWait(30);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   Press(window->cmdForgery, Qt::Key_N, Qt::NoModifier, "n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().state().rnshowpointer == 2; }, 2000));
 }
 
 // The show layout gives the picture's surface and the window the background
@@ -412,11 +411,11 @@ TEST_F(FrmShowTest, ShowLayoutTakesTheHoldersBackgroundColour) {
   ASSERT_FALSE(InPanel());
   set.default_back = blue;  // the next frame's own background
   Press(window->cmdForgery, Qt::Key_N, Qt::NoModifier, "n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().state().rnshowpointer == 2; }, 2000));
   for (bool full_screen : {true, false}) {
     SCOPED_TRACE(full_screen ? "full screen" : "windowed");
     reset();
-    window->seq().rlfullscreen = full_screen;
+    window->seq().SetOption(&playback::PlaybackOptions::rlfullscreen, full_screen);
     window->mresizelbl();
     EXPECT_EQ(window->back_color(), blue);
     EXPECT_EQ(window->LEAD->BackColor(), QColor(0, 0, 200));
@@ -514,10 +513,11 @@ TEST_F(FrmShowTest, FullScreenSwitchesInQuickSuccessionKeepTheFrameOnScreen) {
   Panel().chkAutorepeat->setChecked(true);
   Panel().cmdStart->click();
   ASSERT_FALSE(InPanel());
-  ASSERT_EQ(window->seq().rnshowpointer, 1);
+  ASSERT_EQ(window->seq().state().rnshowpointer, 1);
   Press(window->cmdForgery, Qt::Key_Right);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
-  window->seq().rlautorepeat = true;  // self-running on the second frame
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().state().rnshowpointer == 2; }, 2000));
+  window->seq().SetOption(&playback::PlaybackOptions::rlautorepeat,
+                          true);  // self-running on the second frame
   const int steps = window->seq().steps_run();
   for (int k = 0; k < 5; ++k) {
     if (k % 2 == 0) {
@@ -525,13 +525,13 @@ TEST_F(FrmShowTest, FullScreenSwitchesInQuickSuccessionKeepTheFrameOnScreen) {
     } else {
       Press(window->cmdForgery, Qt::Key_F, Qt::ControlModifier, QString(QChar(6)));
     }
-    EXPECT_EQ(window->seq().rlfullscreen, k % 2 == 0) << k;
+    EXPECT_EQ(window->seq().options().rlfullscreen, k % 2 == 0) << k;
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().steps_run() > steps; }, 2000));
   QTest::qWait(300);
   EXPECT_FALSE(InPanel());
-  EXPECT_EQ(window->seq().rnshowpointer, 2);
-  EXPECT_TRUE(window->seq().rlautorepeat);
+  EXPECT_EQ(window->seq().state().rnshowpointer, 2);
+  EXPECT_TRUE(window->seq().options().rlautorepeat);
   EXPECT_EQ(window->InfoCaption().rfind("2 / 3  ", 0), 0u) << window->InfoCaption();
   EXPECT_EQ(window->seq().step_timer_interval(), 60000);
   EXPECT_EQ(window->geometry().size(), window->screen()->geometry().size());

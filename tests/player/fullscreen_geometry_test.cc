@@ -70,10 +70,9 @@ class FullScreenWindowTest : public ::testing::Test {
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<RecordingScreenSaver>());
     if (metrics) window->set_window_metrics(std::move(metrics));
-    window->seq().rnmodeshow = WindowMode::kShow;
-    window->mnewmode();
+    window->mnewmode(playback::WindowMode::kShow);
     window->show();  // a native window, with the frame margins the platform reports
-    window->seq().rlfullscreen = true;
+    window->seq().SetOption(&playback::PlaybackOptions::rlfullscreen, true);
     window->mresizelbl();
     return *window;
   }
@@ -89,12 +88,12 @@ TEST_F(FullScreenWindowTest, InjectedMetricsGiveTheLayoutsGeometryAndAllowedRect
   const QPoint origin = w.screen()->geometry().topLeft();
   EXPECT_EQ(w.layout_geometry(), QRect(-4, -22, 1042, 776).translated(origin));
   EXPECT_EQ(w.shpAllow(), QRect(5, 5, 1024, 668));
-  EXPECT_EQ(w.seq().rnheightinfo, 30);
-  EXPECT_EQ(w.seq().rnheightdescription, 100);
+  EXPECT_EQ(w.rnheightinfo(), 30);
+  EXPECT_EQ(w.rnheightdescription(), 100);
   EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);  // Qt still places the window
 
   // Back to a window: the full-screen values give way to the windowed layout.
-  w.seq().rlfullscreen = false;
+  w.seq().SetOption(&playback::PlaybackOptions::rlfullscreen, false);
   w.mresizelbl();
   EXPECT_FALSE(w.windowState() & Qt::WindowFullScreen);
   EXPECT_EQ(w.layout_geometry().size(), QSize(633, 475));
@@ -143,23 +142,22 @@ TEST(CentringTest, PanelAndShowWindowAreCentredByTheirFrame) {
       const QPoint d = frame_centre_offset();
       return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
     };
-    w.seq().rnmodeshow = WindowMode::kPanel;
-    w.mnewmode();
+    w.mnewmode(playback::WindowMode::kPanel);
     EXPECT_EQ(w.size(), QSize(400, 300));
     EXPECT_TRUE(centred()) << "panel " << frame_centre_offset().y();
     w.seq().rnidshow_assign(1);
-    w.seq().rlautorepeat = false;
-    w.mnewmode(WindowMode::kShow);
+    w.seq().SetOption(&playback::PlaybackOptions::rlautorepeat, false);
+    w.mnewmode(playback::WindowMode::kShow);
     w.mstart();
     EXPECT_EQ(w.size(), QSize(633, 475));
     EXPECT_TRUE(centred()) << "show " << frame_centre_offset().y();
     w.KeyPress(27, 0);
-    EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);
+    EXPECT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
     EXPECT_TRUE(centred()) << "panel after the show " << frame_centre_offset().y();
 
     // Framed only once shown: the next move re-centres the frame it got.
     frame->set_frame(QMargins());
-    w.mnewmode(WindowMode::kPanel);
+    w.mnewmode(playback::WindowMode::kPanel);
     frame->set_frame(c.frame);
     w.move(w.pos() + QPoint(0, 1));  // as the window manager's reparenting moves it
     EXPECT_TRUE(centred()) << "framed late " << frame_centre_offset().y();

@@ -35,11 +35,11 @@ class ImagePresentationTest : public ::testing::Test {
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
     window->seq().set_trace_file(trace());
-    window->seq().rcsourcepath = source;
+    window->seq().SetMediaFolder(source);
     window->seq().rnidshow_assign(1);
-    window->seq().rlautorepeat = self_running;
-    if (self_running) window->seq().rlloopon = false;
-    window->mnewmode(WindowMode::kShow);
+    window->seq().SetOption(&playback::PlaybackOptions::rlautorepeat, self_running);
+    if (self_running) window->seq().SetOption(&playback::PlaybackOptions::rlloopon, false);
+    window->mnewmode(playback::WindowMode::kShow);
     window->mstart();
     return *window;
   }
@@ -72,7 +72,7 @@ TEST_F(ImagePresentationTest, PictureIsFittedIntoTheAllowedRectangleAndCentred) 
   // 400 x 300 in 623 x 366: the height limits, 488 x 366, 68 px to the right.
   EXPECT_EQ(w.LEAD->geometry(), QRect(5 + 68, 5, 488, 366));
   EXPECT_EQ(w.rcimagefile(), "c:\\photos\\p400.png");
-  EXPECT_EQ(w.seq().rcpreviousimagefile, source + "p400.png");
+  EXPECT_EQ(w.rcpreviousimagefile(), source + "p400.png");
   EXPECT_TRUE(w.LEAD->isVisible());
 }
 
@@ -93,8 +93,8 @@ TEST_F(ImagePresentationTest, TheNextPictureRemovesTheHelpOrStatusMessage) {
     b.type_size = type_size;
     Show({a, b});
     for (int key : {int{'u'}, int{'q'}}) {
-      window->seq().rnshowpointer = 0;
-      window->seq().rcpreviousimagefile.clear();
+      window->seq().SetPosition(0);
+      window->ClearPicture();
       window->seq().mstep2();  // frame 1 on screen
       window->seq().KeyPress(key, 0);
       ASSERT_EQ(presenter.transients.size(), key == 'u' ? 1u : 2u);
@@ -171,17 +171,17 @@ TEST_F(ImagePresentationTest, TextExhibitTakesTheAllowedRectangleAndAnEmptyOneKe
   ASSERT_TRUE(w.LEAD->isVisible());
 
   w.seq().KeyPress(4, 0);  // to the empty text: the picture stays
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 2000));
   EXPECT_TRUE(w.LEAD->isVisible());
   EXPECT_FALSE(w.OleRich->isVisible());
 
   w.seq().KeyPress(4, 0);  // to the letter
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 3; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 3; }, 2000));
   EXPECT_TRUE(w.OleRich->isVisible());
   EXPECT_FALSE(w.LEAD->isVisible());
   EXPECT_EQ(w.OleRich->geometry(), QRect((633 - 613) / 2, 5, 613, 361));
   EXPECT_TRUE(w.OleRich->toPlainText().contains("Dear Maria"));
-  EXPECT_EQ(w.seq().rcpreviousimagefile, "");  // the next picture loads again
+  EXPECT_EQ(w.rcpreviousimagefile(), "");  // the next picture loads again
 }
 
 TEST_F(ImagePresentationTest, ResizingTheWindowLaysThePictureOutAgain) {
@@ -211,10 +211,10 @@ TEST_F(ImagePresentationTest, FrameWithoutPictureKeepsThePreviousOneButShowsItsO
   Show(frames);
   const QRect shown = window->LEAD->geometry();
   window->seq().KeyPress('n', 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().rnshowpointer == 2; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->seq().state().rnshowpointer == 2; }, 2000));
   EXPECT_TRUE(window->LEAD->isVisible());
   EXPECT_EQ(window->LEAD->geometry(), shown);
-  EXPECT_EQ(window->seq().rcpreviousimagefile, source + "p400.png");
+  EXPECT_EQ(window->rcpreviousimagefile(), source + "p400.png");
   EXPECT_EQ(window->InfoCaption(), "2 / 2  0.04 sec.");
   EXPECT_EQ(window->lblDescription->text(), "frame 2");
 }
@@ -268,7 +268,7 @@ TEST_F(ImagePresentationTest, PictureKeptAfterAFilmComesBackInItsPlace) {
       EXPECT_FALSE(w.LEAD->isVisible());
       w.seq().KeyPress(ui::key::kRightArrow, 0);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !w.LEAD->WaitingForPicture() && !w.LEAD->TransitionRunning(); }, 5000));
     EXPECT_FALSE(w.MediaPlaying());
@@ -290,7 +290,7 @@ TEST_F(ImagePresentationTest, MissingFileChangesNothing) {
   f.recno = 1;
   f.image = "nothere.jpg";
   frmShow& w = Show({f});
-  EXPECT_EQ(w.seq().rcpreviousimagefile, "");
+  EXPECT_EQ(w.rcpreviousimagefile(), "");
   EXPECT_FALSE(w.LEAD->isVisible());
 }
 

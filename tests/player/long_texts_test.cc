@@ -98,7 +98,8 @@ class LongTextsTest : public ::testing::Test {
   }
 
   bool InPanel(frmShow& w) {
-    return w.seq().rnmodeshow == orv::player::WindowMode::kPanel && w.ConSetShow->isVisible();
+    return w.seq().state().rnmodeshow == orv::playback::WindowMode::kPanel &&
+           w.ConSetShow->isVisible();
   }
 
   int RowOf(frmShow& w, int idshow) {
@@ -136,7 +137,7 @@ TEST_F(LongTextsTest, APanelDescriptionOfAMegabyteIsBoundedAndKeysAnswer) {
     EXPECT_GE(KeyToEffect(
                   w, towards_show_1,
                   [&] {
-                    return w.seq().rnidshow() == 1 &&
+                    return w.seq().state().rnidshow == 1 &&
                            panel.edtDescription->toPlainText().size() > 100;
                   },
                   "arrow key choosing the show of a 1 MB description"),
@@ -186,7 +187,8 @@ TEST_F(LongTextsTest, EscDuringAShowOfLongTextsReturnsToThePanel) {
     frmShow& w = Open(folder, c.idshow);
     w.ConSetShow->cmdStart->setFocus();
     auto frame_on_screen = [&] {
-      if (w.seq().rnmodeshow == orv::player::WindowMode::kPanel || w.seq().rnshowpointer != 1)
+      if (w.seq().state().rnmodeshow == orv::playback::WindowMode::kPanel ||
+          w.seq().state().rnshowpointer != 1)
         return false;
       return c.text_exhibit ? w.OleRich->isVisible() : w.lblDescription->isVisible();
     };

@@ -57,20 +57,20 @@ TEST(MediaFramesTest, FragmentOf12To20PlaysItsEightSecondsAndTheNextStepFollows1
   w.set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
   const QString trace = QString::fromStdString(settings.folder()) + "/trace.jsonl";
   w.seq().set_trace_file(trace.toStdString());
-  w.seq().rcsourcepath = media;
+  w.seq().SetMediaFolder(media);
   w.seq().rnidshow_assign(1);
-  w.seq().rlautorepeat = true;
-  w.seq().rlloopon = false;
+  w.seq().SetOption(&playback::PlaybackOptions::rlautorepeat, true);
+  w.seq().SetOption(&playback::PlaybackOptions::rlloopon, false);
   QSignalSpy ends(w.oleWM, &media::MediaPlayer::endOfStream);
   QElapsedTimer clock;
   clock.start();
-  w.mnewmode(WindowMode::kShow);
+  w.mnewmode(playback::WindowMode::kShow);
   w.mstart();
   // The step's trace line is written as mstart returns: the two clocks meet here.
   const qint64 started_ms = clock.elapsed();
 
   EXPECT_EQ(w.InfoCaption(), "VIDEO FRAGMENT 8.00 sec.");
-  EXPECT_EQ(w.seq().rcinfo, "1 / 2 VIDEO FRAGMENT 8.00 sec.");
+  EXPECT_EQ(w.seq().state().rcinfo, "1 / 2 VIDEO FRAGMENT 8.00 sec.");
   // It starts at 12 s, not at the beginning of the file.
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.MediaPlaying(); }, 3000));
   QTest::qWait(300);
@@ -80,8 +80,8 @@ TEST(MediaFramesTest, FragmentOf12To20PlaysItsEightSecondsAndTheNextStepFollows1
   ASSERT_TRUE(ends.wait(15000));
   const qint64 end_ms = clock.elapsed();
   EXPECT_NEAR(w.oleWM->currentPosition(), 20.0, 0.5);  // stopped at the fragment's end
-  EXPECT_EQ(w.seq().rnshowpointer, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 3000));
+  EXPECT_EQ(w.seq().state().rnshowpointer, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 3000));
   w.seq().ArmStepTimer(false, 0);
 
   const std::vector<QJsonObject> steps = TraceSteps(trace);
@@ -127,10 +127,10 @@ TEST(MediaFramesTest, ResizingWhileAFilmPlaysResizesTheFilmAndKeepsThePictureHid
   set.AddShow({1, "A", "", ""}, {film});
   frmShow w(&set);
   w.set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
-  w.seq().rcsourcepath = media.toStdString();
+  w.seq().SetMediaFolder(media.toStdString());
   w.seq().rnidshow_assign(1);
-  w.seq().rlautorepeat = true;
-  w.mnewmode(WindowMode::kShow);
+  w.seq().SetOption(&playback::PlaybackOptions::rlautorepeat, true);
+  w.mnewmode(playback::WindowMode::kShow);
   w.mstart();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.MediaPlaying(); }, 3000));
   EXPECT_EQ(w.oleWM->geometry(), QRect((633 - 488) / 2, 5, 488, 366));

@@ -27,11 +27,11 @@ class MediaPresentationTest : public ::testing::Test {
     set.AddShow({1, "A", "", ""}, std::move(frames));
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
-    window->seq().rcsourcepath = media;
+    window->seq().SetMediaFolder(media);
     window->seq().rnidshow_assign(1);
-    window->seq().rlautorepeat = self_running;
-    window->seq().rlloopon = loop;
-    window->mnewmode(WindowMode::kShow);
+    window->seq().SetOption(&playback::PlaybackOptions::rlautorepeat, self_running);
+    window->seq().SetOption(&playback::PlaybackOptions::rlloopon, loop);
+    window->mnewmode(playback::WindowMode::kShow);
     window->mstart();
     return *window;
   }
@@ -60,8 +60,8 @@ class MediaPresentationTest : public ::testing::Test {
 TEST_F(MediaPresentationTest, FragmentPlaysAndItsEndBringsTheNextFrame100msLater) {
   frmShow& w = Start({Video(1, "mpeg4.avi", "1.2,2"), Picture(2, 5000)}, true);
   EXPECT_EQ(w.InfoCaption(), "VIDEO FRAGMENT 0.80 sec.");
-  EXPECT_EQ(w.seq().rcinfo, "1 / 2 VIDEO FRAGMENT 0.80 sec.");
-  EXPECT_EQ(w.seq().rndelayshow, 0);
+  EXPECT_EQ(w.seq().state().rcinfo, "1 / 2 VIDEO FRAGMENT 0.80 sec.");
+  EXPECT_EQ(w.seq().state().rndelayshow, 0);
   EXPECT_EQ(w.seq().step_timer_interval(), 0);
   EXPECT_TRUE(w.oleWM->isVisible());
   EXPECT_FALSE(w.oleWM->controlBar().controls);  // self-running: no controls
@@ -71,8 +71,8 @@ TEST_F(MediaPresentationTest, FragmentPlaysAndItsEndBringsTheNextFrame100msLater
   ASSERT_TRUE(ends.wait(5000));
   QElapsedTimer since_end;
   since_end.start();
-  EXPECT_EQ(w.seq().rnshowpointer, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 2000));
+  EXPECT_EQ(w.seq().state().rnshowpointer, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 2000));
   EXPECT_GE(since_end.elapsed(), 80);
   EXPECT_LT(since_end.elapsed(), 1000);  // about 100 ms; generous for slow builds
 }
@@ -85,10 +85,11 @@ TEST_F(MediaPresentationTest, WholeFilmGivesItsDurationWithTwoDecimals) {
 
 TEST_F(MediaPresentationTest, LastFrameAFilmWithoutLoopReturnsToThePanelAfterItsEnd) {
   frmShow& w = Start({Picture(1, 40), Video(2, "mpeg4.avi", "0,0.6")}, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 2000));
-  EXPECT_TRUE(w.seq().rlstop);
-  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kShow);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnmodeshow == WindowMode::kPanel; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 2000));
+  EXPECT_TRUE(w.seq().state().rlstop);
+  EXPECT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kShow);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return w.seq().state().rnmodeshow == playback::WindowMode::kPanel; }, 5000));
 }
 
 TEST_F(MediaPresentationTest, NotStopAudioIsNotRestartedByTheNextFrameWithTheSameFile) {
@@ -99,7 +100,7 @@ TEST_F(MediaPresentationTest, NotStopAudioIsNotRestartedByTheNextFrameWithTheSam
   a.notstop = true;
   frmShow& w = Start({a, b}, true);
   ASSERT_TRUE(w.MediaPlaying());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 2000));
   EXPECT_TRUE(w.MediaPlaying());
   EXPECT_GE(w.oleWM->currentPosition(), 0.3);  // played on, not from the start
   w.seq().KeyPress(27, 0);
@@ -113,7 +114,7 @@ TEST_F(MediaPresentationTest, DelayAsSoundNoStopsTheSoundAtTheNextFrame) {
   a.delayassound = false;
   frmShow& w = Start({a, Picture(2, 5000)}, true);
   ASSERT_TRUE(w.MediaPlaying());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 2000));
   EXPECT_FALSE(w.MediaPlaying());
   w.seq().KeyPress(27, 0);
 }
@@ -130,22 +131,22 @@ TEST_F(MediaPresentationTest, ManualFilmShowsItsPictureThenPlaysByKeyWithControl
   QSignalSpy ends(w.oleWM, &media::MediaPlayer::endOfStream);
   ASSERT_TRUE(ends.wait(5000));
   EXPECT_FALSE(w.oleWM->isVisible());
-  EXPECT_EQ(w.seq().rnshowpointer, 1);  // a manual show stays on the frame
-  EXPECT_EQ(w.seq().rnpainteffect, 1000);
+  EXPECT_EQ(w.seq().state().rnshowpointer, 1);  // a manual show stays on the frame
+  EXPECT_EQ(w.seq().state().rnpainteffect, 1000);
 }
 
 TEST_F(MediaPresentationTest, AFileTheBackendCannotPlayMovesTheShowOn) {
   frmShow& w = Start({Video(1, "garbage.avi", ""), Picture(2, 5000)}, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 6000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 6000));
   w.seq().KeyPress(27, 0);
 }
 
 TEST_F(MediaPresentationTest, AFilmThatFailsByKeyLeavesTheNextFrameItsOwnInfoAndTime) {
   frmShow& w = Start({Video(1, "garbage.avi", ""), Picture(2, 400)}, false);
   w.seq().KeyPress('v', 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 2; }, 6000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 2; }, 6000));
   EXPECT_EQ(w.InfoCaption(), "2 / 2  0.40 sec.");
-  EXPECT_EQ(w.seq().rndelayshow, 400);
+  EXPECT_EQ(w.seq().state().rndelayshow, 400);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class PrefetchTest : public ::testing::Test {
     std::string error;
     renderer = std::make_unique<render::ShowRenderer>();
     EXPECT_EQ(renderer->Open(folder, 1, false, &error), render::kRenderOk) << error;
-    renderer->window().ConSetShow->chkLoopOn->setChecked(loop);
+    renderer->set_loop(loop);
     EXPECT_EQ(renderer->PlayTo(1, &error), render::kRenderOk) << error;
     decoder().WaitForIdle();
     return renderer->window();
@@ -98,7 +98,7 @@ TEST_F(PrefetchTest, NextPictureIsDecodedAheadAndTheStepHitsTheCache) {
 
   const int hits = decoder().hit_count();
   EXPECT_TRUE(StepPaintsAtOnce());
-  EXPECT_EQ(w.seq().rnshowpointer, 2);
+  EXPECT_EQ(w.seq().state().rnshowpointer, 2);
   EXPECT_EQ(decoder().decode_count(), 2);  // no decode on the step
   EXPECT_EQ(decoder().hit_count(), hits + 1);
   // What was decoded ahead is the picture the step asked for, where it belongs.
@@ -117,9 +117,9 @@ TEST_F(PrefetchTest, ReverseFindsThePreviousPictureReady) {
                          /*loop=*/true);
   // Looping: the frame after the first and the one before it (the last).
   EXPECT_EQ(decoder().decode_count(), 3);
-  w.seq().rlreverce = true;  // what the reverse key leaves for the next step
+  w.seq().SetReverse(true);  // what the reverse key leaves for the next step
   EXPECT_TRUE(StepPaintsAtOnce());
-  EXPECT_EQ(w.seq().rnshowpointer, 3);
+  EXPECT_EQ(w.seq().state().rnshowpointer, 3);
   EXPECT_EQ(decoder().decode_count(), 3);
   EXPECT_EQ(BoxOf(renderer->Grab(), kGreen, 60), w.LEAD->geometry());
 }
@@ -132,7 +132,7 @@ TEST_F(PrefetchTest, AfterTheWindowChangesSizeTheNextPictureIsDecodedAgainAtTheN
   renderer->ResizeWindow(QSize(800, 600));
   decoder().WaitForIdle();
   EXPECT_TRUE(StepPaintsAtOnce());
-  EXPECT_EQ(w.seq().rnshowpointer, 2);
+  EXPECT_EQ(w.seq().state().rnshowpointer, 2);
   EXPECT_EQ(BoxOf(renderer->Grab(), kBlue, 60), w.LEAD->geometry());
   EXPECT_GT(w.LEAD->width(), 623);  // laid out for the larger window
 }

@@ -19,7 +19,7 @@
 #include "platform/imaging/image_surface.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
-#include "player/quick_response.h"
+#include "playback/quick_response.h"
 #include "player_fakes.h"
 #include "render_test_set.h"
 #include "render/window_render.h"
@@ -50,7 +50,7 @@ TEST(QuickResponseSettingTest, ChoosesTheWindowsClockAndAbsentMeansNo) {
     if (c.stored) settings.Set("QuickResponse", c.stored);
     testing::FakeShowSet showset;
     frmShow w(&showset);
-    EXPECT_EQ(&w.show_clock() == &QuickResponse(), c.quick);
+    EXPECT_EQ(&w.show_clock() == &playback::QuickResponse(), c.quick);
     EXPECT_EQ(&w.seq().clock(), &w.show_clock());
     EXPECT_EQ(settings.Has("QuickResponse") ? settings.Get("QuickResponse") : "<absent>", c.after);
   }
@@ -91,7 +91,7 @@ class HeldKeyTest : public ::testing::TestWithParam<testing::Timing> {
 
 TEST_P(HeldKeyTest, AHeldRightKeyMovesTheShowAndStopsWhenReleased) {
   frmShow& w = StartManual(12);
-  ASSERT_EQ(&w.show_clock() == &QuickResponse(), GetParam() == testing::Timing::kQuick);
+  ASSERT_EQ(&w.show_clock() == &playback::QuickResponse(), GetParam() == testing::Timing::kQuick);
   ASSERT_EQ(w.seq().steps_run(), 1);
   // X auto-repeat: a key every 40 ms, for a second and a half.
   QTimer repeat;
@@ -110,8 +110,8 @@ TEST_P(HeldKeyTest, AHeldRightKeyMovesTheShowAndStopsWhenReleased) {
   EXPECT_LE(after_release, 1);  // at most the step the last key asked for
   QTest::qWait(400);
   EXPECT_EQ(w.seq().steps_run() - 1, steps_while_held + after_release);  // nothing queued behind it
-  EXPECT_EQ(w.seq().rnshowpointer, 1 + (steps_while_held + after_release) % 12);
-  EXPECT_FALSE(w.seq().rlautorepeat);
+  EXPECT_EQ(w.seq().state().rnshowpointer, 1 + (steps_while_held + after_release) % 12);
+  EXPECT_FALSE(w.seq().options().rlautorepeat);
 }
 
 TEST_P(HeldKeyTest, TheTraceShowsTheKeysDeferralAsTheTimingSays) {
@@ -189,7 +189,7 @@ HeldKeyRun HoldRightOverLargePictures(testing::Timing timing) {
   std::string error;
   EXPECT_EQ(renderer.Open(folder, 1, true, &error), render::kRenderOk) << error;
   frmShow& w = renderer.window();
-  EXPECT_EQ(&w.show_clock() == &QuickResponse(), timing == testing::Timing::kQuick);
+  EXPECT_EQ(&w.show_clock() == &playback::QuickResponse(), timing == testing::Timing::kQuick);
   QTemporaryDir dir;
   const QString trace = dir.filePath("trace.jsonl");
   w.seq().set_trace_file(trace.toStdString());

@@ -169,7 +169,7 @@ TEST_F(RenderGeometryTest, SameMarkedPictureOnTheNextFrameIsNotDecodedAgain) {
   std::string error;
   ASSERT_EQ(r.PlayTo(2, &error), render::kRenderOk) << error;
   EXPECT_EQ(marked_decodes, 0);  // kept, not loaded again
-  EXPECT_EQ(w.seq().rnshowpointer, 2);
+  EXPECT_EQ(w.seq().state().rnshowpointer, 2);
   const QImage second = r.Grab();
   const QRect picture(73, 5, 488, 366);
   EXPECT_EQ(first.copy(picture), second.copy(picture));  // the same picture and mark

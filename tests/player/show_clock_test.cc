@@ -59,12 +59,16 @@ TEST(ShowOnVirtualClock, StepsPausesAndTransitionsRunAtTheirVirtualTimes) {
   int steps = w.seq().steps_run();
   QObject::connect(w.LEAD, &imaging::ImageSurface::PresentationFinished,
                    [&] { seen.transitions_done.push_back(clock.NowMs()); });
+  // The panel's choices: self-running without loop, with effects.
+  w.ConSetShow->chkAutorepeat->setChecked(true);
+  w.ConSetShow->chkLoopOn->setChecked(false);
+  w.ConSetShow->chkEffectOn->setChecked(true);
   w.ConSetShow->StartClicked();  // pauses 200 ms, then the first step
   seen.steps.push_back(clock.NowMs());
   clock.AdvanceTo(clock.NowMs());  // the first picture decodes
   steps = w.seq().steps_run();
   int transition_steps = 0;
-  while (w.seq().rnmodeshow != WindowMode::kPanel && clock.NextDue() >= 0) {
+  while (w.seq().state().rnmodeshow != playback::WindowMode::kPanel && clock.NextDue() >= 0) {
     const int64_t due = clock.NextDue();
     clock.AdvanceTo(due);
     if (w.LEAD->TransitionRunning()) transition_steps = w.LEAD->TransitionSteps();
@@ -76,7 +80,8 @@ TEST(ShowOnVirtualClock, StepsPausesAndTransitionsRunAtTheirVirtualTimes) {
   }
   // Start's 200 + the step's 50, then each display time + the next step's 50.
   EXPECT_EQ(seen.steps, (std::vector<int64_t>{250, 1300, 3350, 6350}));
-  EXPECT_EQ(w.seq().rnmodeshow, WindowMode::kPanel);  // the last step found the end
+  EXPECT_EQ(w.seq().state().rnmodeshow,
+            playback::WindowMode::kPanel);  // the last step found the end
   ASSERT_GT(transition_steps, 1);
   // Frame 1 and 3 paint at once; frame 2's wipe ends steps x 7 ms after it began.
   ASSERT_EQ(seen.transitions_done.size(), 3u);

@@ -89,10 +89,10 @@ TEST(FrmSetShowTest, MsetstartshowStartsTheShowWithTheChosenOptions) {
   });
   window.msetstartshow();
   EXPECT_TRUE(window.start_flags().glstart);
-  EXPECT_FALSE(window.seq().rlloopon);
-  EXPECT_FALSE(window.seq().rlautorepeat);
-  EXPECT_FALSE(window.seq().rlfullscreen);  // not taken over
-  EXPECT_EQ(window.seq().rnshowpointer, 1);
+  EXPECT_FALSE(window.seq().options().rlloopon);
+  EXPECT_FALSE(window.seq().options().rlautorepeat);
+  EXPECT_FALSE(window.seq().options().rlfullscreen);  // not taken over
+  EXPECT_EQ(window.seq().state().rnshowpointer, 1);
 }
 
 TEST(FrmChoiceShowTest, ATypedNewNameCreatesTheNextShow) {

@@ -13,7 +13,7 @@
 
 #include "app/globals.h"
 #include "platform/os/os.h"
-#include "player/sequencer.h"
+#include "playback/sequencer.h"
 #include "player_fakes.h"
 #include "show/show_set.h"
 #include "show/show_set_writer.h"
@@ -59,8 +59,8 @@ class ShowSetTablesTest : public ::testing::Test {
     ASSERT_EQ(show::OpenShowSet(session, os::SystemOs(), folder, &error), 0) << error;
     tables.set_sequencer(&seq);
     stage.seq = &seq;
-    seq.rcsourcepath = folder + "/SOURCE/";
-    tables.CusUtil().rcimagedirectory = seq.rcsourcepath;
+    seq.SetMediaFolder(folder + "/SOURCE/");
+    tables.CusUtil().rcimagedirectory = seq.state().rcsourcepath;
   }
 
   QTemporaryDir dir;
@@ -68,7 +68,7 @@ class ShowSetTablesTest : public ::testing::Test {
   table::Session session;
   ShowSetTables tables{session, os::SystemOs()};
   RecordingStage stage;
-  Sequencer seq{&stage, &tables};
+  playback::Sequencer seq{&stage, &tables};
 };
 
 TEST_F(ShowSetTablesTest, FrameListSkipsHiddenAndDeletedFramesInPlayingOrder) {
@@ -76,8 +76,8 @@ TEST_F(ShowSetTablesTest, FrameListSkipsHiddenAndDeletedFramesInPlayingOrder) {
   seq.rnidshow_assign(1);
   seq.mcreatearray();
   // Records: 1 = frame 4, 2 = frame 1, 3 = hidden, 4 = deleted, 5 = frame 5.
-  EXPECT_EQ(seq.rashow, (std::vector<uint32_t>{2, 1, 5}));
-  EXPECT_EQ(seq.rncountimages, 3);
+  EXPECT_EQ(seq.state().rashow, (std::vector<uint32_t>{2, 1, 5}));
+  EXPECT_EQ(seq.state().rncountimages, 3);
 }
 
 // Stored names from Windows find their file in any letter case, and only
@@ -106,26 +106,26 @@ TEST_F(ShowSetTablesTest, MediaResolveThroughTheShowLayerInAnyLetterCase) {
 
 TEST_F(ShowSetTablesTest, PreviewIncludesHiddenAndDeletedFrames) {
   RecordingStage preview_stage;
-  Sequencer preview(&preview_stage, &tables, /*preview=*/true);
+  playback::Sequencer preview(&preview_stage, &tables, /*preview=*/true);
   preview_stage.seq = &preview;
   preview.rnidshow_assign(1);
   preview.mcreatearray();
-  EXPECT_EQ(preview.rashow, (std::vector<uint32_t>{2, 3, 4, 1, 5}));
+  EXPECT_EQ(preview.state().rashow, (std::vector<uint32_t>{2, 3, 4, 1, 5}));
 }
 
 TEST_F(ShowSetTablesTest, ShowPlaysWithItsOwnTimesAndTheDefaultForAMissingOne) {
   seq.rnidshow_assign(1);
-  seq.rlloopon = false;
-  seq.rlautorepeat = true;
-  seq.mnewmode(WindowMode::kShow);
+  seq.SetOption(&playback::PlaybackOptions::rlloopon, false);
+  seq.SetOption(&playback::PlaybackOptions::rlautorepeat, true);
+  seq.mnewmode(playback::WindowMode::kShow);
   seq.mstart();
   EXPECT_EQ(stage.info, "1 / 3  0.03 sec.");
   ASSERT_TRUE(stage.shown.size() == 1);
   EXPECT_EQ(stage.shown[0].file, "a.jpg");  // the stored name; the image surface looks it up
-  ASSERT_TRUE(QTest::qWaitFor([&] { return seq.rnshowpointer == 3; }, 3000));
-  EXPECT_EQ(seq.rndelayshow, 3000);  // no "DelayShow"
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seq.state().rnshowpointer == 3; }, 3000));
+  EXPECT_EQ(seq.state().rndelayshow, 3000);  // no "DelayShow"
   EXPECT_EQ(stage.info, "3 / 3  3.00 sec.");
-  EXPECT_TRUE(seq.rlstop);
+  EXPECT_TRUE(seq.state().rlstop);
   seq.KeyPress(27, 0);
 }
 
@@ -138,18 +138,18 @@ TEST_F(ShowSetTablesTest, FramesWhoseRecordsCanNoLongerBeReadAreLoggedAndSkipped
   const std::string saved_log = app::gclogfile;
   app::gclogfile = log;
   seq.rnidshow_assign(1);
-  seq.rlloopon = false;
-  seq.rlautorepeat = false;
-  seq.mnewmode(WindowMode::kShow);
+  seq.SetOption(&playback::PlaybackOptions::rlloopon, false);
+  seq.SetOption(&playback::PlaybackOptions::rlautorepeat, false);
+  seq.mnewmode(playback::WindowMode::kShow);
   seq.mstart();
   ASSERT_EQ(stage.shown.size(), 1u);
   EXPECT_EQ(stage.shown[0].file, "a.jpg");
   // Only the memo file's header is left.
   std::filesystem::resize_file(folder + "/exp_shw.fpt", 512);
   seq.KeyPress(4, 0);  // Right arrow: the next frame (record 1), then the last (record 5)
-  ASSERT_TRUE(QTest::qWaitFor([&] { return seq.rnshowpointer == 3; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seq.state().rnshowpointer == 3; }, 3000));
   QTest::qWait(100);
-  EXPECT_EQ(seq.rnshowpointer, 3);
+  EXPECT_EQ(seq.state().rnshowpointer, 3);
   EXPECT_EQ(stage.shown.size(), 1u) << "played: " << stage.shown.back().file;
   QFile f(QString::fromStdString(log));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -158,14 +158,15 @@ TEST_F(ShowSetTablesTest, FramesWhoseRecordsCanNoLongerBeReadAreLoggedAndSkipped
     EXPECT_TRUE(written.contains(record)) << record << " in " << written.toStdString();
   EXPECT_TRUE(written.contains("exp_shw.fpt")) << written.toStdString();
   seq.KeyPress(27, 0);
-  ASSERT_EQ(seq.rnmodeshow, WindowMode::kPanel);
+  ASSERT_EQ(seq.state().rnmodeshow, playback::WindowMode::kPanel);
 
   for (bool loop : {false, true}) {
-    seq.rlloopon = loop;
-    seq.rlautorepeat = true;
-    seq.mnewmode(WindowMode::kShow);
+    seq.SetOption(&playback::PlaybackOptions::rlloopon, loop);
+    seq.SetOption(&playback::PlaybackOptions::rlautorepeat, true);
+    seq.mnewmode(playback::WindowMode::kShow);
     seq.mstart();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seq.rnmodeshow == WindowMode::kPanel; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return seq.state().rnmodeshow == playback::WindowMode::kPanel; }, 3000))
         << "loop " << loop;
     EXPECT_EQ(stage.shown.size(), 1u);
   }
@@ -173,23 +174,23 @@ TEST_F(ShowSetTablesTest, FramesWhoseRecordsCanNoLongerBeReadAreLoggedAndSkipped
 }
 
 TEST_F(ShowSetTablesTest, ShowsAndMusicComeFromTheShowsTable) {
-  const std::vector<ShowEntry> shows = tables.Shows();
+  const std::vector<playback::ShowEntry> shows = tables.Shows();
   ASSERT_EQ(shows.size(), 2u);
   EXPECT_EQ(shows[0].name, "Garden");
   EXPECT_EQ(shows[1].idshow, 1);
   seq.rnidshow_assign(2);
-  EXPECT_EQ(seq.rcbgrsound, folder + "/SOURCE/waltz.mp3");
-  EXPECT_EQ(seq.rnbgrsoundvolume, -1500);
-  ShowEntry current;
+  EXPECT_EQ(seq.state().rcbgrsound, folder + "/SOURCE/waltz.mp3");
+  EXPECT_EQ(seq.state().rnbgrsoundvolume, -1500);
+  playback::ShowEntry current;
   ASSERT_TRUE(tables.CurrentShow(&current));
   EXPECT_EQ(current.descript, "Flowers");
   seq.rnidshow_assign(9);
-  EXPECT_EQ(seq.rnbgrsoundvolume, -2500);
+  EXPECT_EQ(seq.state().rnbgrsoundvolume, -2500);
 }
 
 TEST_F(ShowSetTablesTest, NoChosenShowTakesTheShowOfTheFirstFrameInOrder) {
   seq.mcreatearray();
-  EXPECT_EQ(seq.rnidshow(), 1);
+  EXPECT_EQ(seq.state().rnidshow, 1);
 }
 
 TEST_F(ShowSetTablesTest, AFolderWithoutSourceFailsTheCheck) {

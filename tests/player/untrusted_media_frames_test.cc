@@ -55,7 +55,7 @@ class UntrustedMediaFramesTest : public ::testing::Test {
     f3.recno = 3;
     f3.delay = 5000;
     set.AddShow({1, "A", "", ""}, {f1, f2, f3});
-    set.SetMusic(1, ShowMusic{true, music, 0});
+    set.SetMusic(1, playback::ShowMusic{true, music, 0});
     frmShow w(&set);
     std::vector<std::string> failures;
     w.media_failures().set_observer([&](std::string_view kind, const std::string& file,
@@ -65,18 +65,17 @@ class UntrustedMediaFramesTest : public ::testing::Test {
                          details);
     });
     w.set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
-    w.seq().rcsourcepath = media;
-    w.seq().rnmodeshow = WindowMode::kPanel;
-    w.mnewmode();
+    w.seq().SetMediaFolder(media);
+    w.mnewmode(playback::WindowMode::kPanel);
     w.seq().rnidshow_assign(1);
-    w.seq().rlautorepeat = true;
-    w.seq().rlloopon = false;
-    w.seq().rlbgrsound = !music.empty();  // the panel's "Musical support"
-    w.mnewmode(WindowMode::kShow);
+    w.seq().SetOption(&playback::PlaybackOptions::rlautorepeat, true);
+    w.seq().SetOption(&playback::PlaybackOptions::rlloopon, false);
+    w.seq().SetBackgroundMusicWanted(!music.empty());  // the panel's "Musical support"
+    w.mnewmode(playback::WindowMode::kShow);
     w.mstart();
     w.mbgrsound();  // as the panel's start does with "Musical support" on
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.seq().rnshowpointer == 3; }, 15000))
-        << "at frame " << w.seq().rnshowpointer;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.seq().state().rnshowpointer == 3; }, 15000))
+        << "at frame " << w.seq().state().rnshowpointer;
     QTest::qWait(500);
     w.seq().ArmStepTimer(false, 0);
     return failures;

@@ -125,7 +125,7 @@ TEST(ViewerTest, StartedWithoutASetThePanelSaysWhatToDoAndOffersTheRecentSets) {
     panel.CmdCancel->click();
   });
   EXPECT_EQ(RunViewer(), 0);
-  EXPECT_EQ(told, kNoShowSetText);
+  EXPECT_EQ(told, playback::kNoShowSetText);
   EXPECT_FALSE(start_enabled);
   EXPECT_TRUE(open_enabled);
   EXPECT_TRUE(recent_enabled);
@@ -203,9 +203,9 @@ TEST(ViewerTest, DeletedShowsAreNeverChosenListedOrPlayed) {
     if (!seen->start_enabled) return;
     panel.chkAutorepeat->setChecked(false);
     panel.cmdStart->click();
-    seen->played = goslideshow->seq().rnidshow();
-    seen->frames = goslideshow->seq().rashow;
-    goslideshow->seq().mnewmode(WindowMode::kPanel);
+    seen->played = goslideshow->seq().state().rnidshow;
+    seen->frames = goslideshow->seq().state().rashow;
+    goslideshow->seq().mnewmode(playback::WindowMode::kPanel);
   };
   auto expect = [](const Case& c, const Seen& seen) {
     EXPECT_EQ(seen.listed, c.listed);
@@ -400,7 +400,7 @@ TEST(ViewerTest, TheWindowTitleNamesTheOpenSet) {
     panel.chkAutorepeat->setChecked(false);
     panel.cmdStart->click();
     titles.push_back(goslideshow->windowTitle().toStdString());
-    goslideshow->seq().mnewmode(WindowMode::kPanel);
+    goslideshow->seq().mnewmode(playback::WindowMode::kPanel);
     panel.CmdCancel->click();
   });
   EXPECT_EQ(RunViewer(), 0);
@@ -464,7 +464,7 @@ TEST(ViewerTest, AShowWithoutAFrameToPlayIsToldAtStart) {
       consetshow& panel = *goslideshow->ConSetShow;
       start_enabled = panel.cmdStart->isEnabled();
       panel.cmdStart->click();
-      in_panel = goslideshow->seq().rnmodeshow == WindowMode::kPanel;
+      in_panel = goslideshow->seq().state().rnmodeshow == playback::WindowMode::kPanel;
       panel.CmdCancel->click();
     });
     EXPECT_EQ(RunViewer(), 0);
@@ -576,7 +576,7 @@ TEST(ViewerTest, ASetWhoseFramesTableDoesNotOpenIsToldAndOffersNoStart) {
       listed = panel.cboNameShow->count();
       told = panel.edtDescription->toPlainText().toStdString();
       panel.cmdStart->click();
-      in_panel = goslideshow->seq().rnmodeshow == WindowMode::kPanel;
+      in_panel = goslideshow->seq().state().rnmodeshow == playback::WindowMode::kPanel;
       // Chosen with Open, the same set is refused with a message.
       panel.cmdOpen->click();
       listed_after_open = panel.cboNameShow->count();

@@ -68,11 +68,10 @@ int main(int argc, char** argv) {
   player::frmShow window(&tables);
   tables.set_sequencer(&window.seq());
   window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
-  window.seq().rcsourcepath = tables.MediaFolderOf(folder);
-  tables.CusUtil().rcimagedirectory = window.seq().rcsourcepath;
-  window.seq().rnmodeshow = player::WindowMode::kPanel;
-  window.mnewmode();
-  player::ShowEntry first;
+  window.seq().SetMediaFolder(tables.MediaFolderOf(folder));
+  tables.CusUtil().rcimagedirectory = window.seq().state().rcsourcepath;
+  window.mnewmode(playback::WindowMode::kPanel);
+  playback::ShowEntry first;
   if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
   window.show();
   window.ConSetShow->cmdStart->setFocus();
@@ -86,9 +85,9 @@ int main(int argc, char** argv) {
   QTest::qWait(2500);
   ok = Grab(window, out + "/playing.png") && ok;
   // Frame 4: the old house with its marked windows.
-  ok =
-      Reached(QTest::qWaitFor([&] { return window.seq().rnshowpointer == 4; }, 15000), "frame 4") &&
-      ok;
+  ok = Reached(QTest::qWaitFor([&] { return window.seq().state().rnshowpointer == 4; }, 15000),
+               "frame 4") &&
+       ok;
   QTest::qWait(1500);
   // The mark blinks: the picture is taken while it is drawn.
   ok = Reached(QTest::qWaitFor([&] { return window.LEAD->RubberBandVisible(); }, 1000),
@@ -96,8 +95,8 @@ int main(int argc, char** argv) {
        ok;
   ok = Grab(window, out + "/marked.png") && ok;
   // The show ends by itself and the panel comes back; Esc there ends the viewer.
-  const bool back =
-      QTest::qWaitFor([&] { return window.seq().rnmodeshow == player::WindowMode::kPanel; }, 30000);
+  const bool back = QTest::qWaitFor(
+      [&] { return window.seq().state().rnmodeshow == playback::WindowMode::kPanel; }, 30000);
   std::printf("%s\n", back ? "the show ended in the panel" : "the show did not end");
   ok = ok && back;
 
@@ -109,7 +108,7 @@ int main(int argc, char** argv) {
   QTest::keyClick(window.cmdForgery, Qt::Key_Escape);
   window.ConSetShow->ChooseShow(2);
   window.ConSetShow->cmdStart->click();
-  ok = Reached(QTest::qWaitFor([&] { return window.seq().rnshowpointer == 2; }, 10000),
+  ok = Reached(QTest::qWaitFor([&] { return window.seq().state().rnshowpointer == 2; }, 10000),
                "the film's frame") &&
        ok;
   QTest::qWait(1200);

@@ -1,10 +1,10 @@
-#include "player/trace.h"
+#include "playback/trace.h"
 
 #include <cstdlib>
 
 #include "platform/os/json_text.h"
 
-namespace orv::player {
+namespace orv::playback {
 namespace {
 
 using orv::os::JsonString;
@@ -77,4 +77,4 @@ void Trace::Key(int code, int modifier) {
   if (on()) Write(KeyLine(Elapsed(), code, modifier));
 }
 
-}  // namespace orv::player
+}  // namespace orv::playback

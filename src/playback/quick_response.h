@@ -15,7 +15,7 @@
 
 #include "platform/clock/show_clock.h"
 
-namespace orv::player {
+namespace orv::playback {
 
 class QuickResponseClock : public clock::WallClock {
  public:
@@ -32,4 +32,4 @@ QuickResponseClock& QuickResponse();
 bool QuickResponseSetting();
 void ForceQuickResponse();
 
-}  // namespace orv::player
+}  // namespace orv::playback

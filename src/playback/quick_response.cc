@@ -1,9 +1,9 @@
-#include "player/quick_response.h"
+#include "playback/quick_response.h"
 
 #include "app/settings.h"
-#include "player/show_settings.h"
+#include "playback/show_settings.h"
 
-namespace orv::player {
+namespace orv::playback {
 
 int QuickResponseClock::Interval(clock::Wait kind, int ms) const {
   switch (kind) {
@@ -32,8 +32,8 @@ void ForceQuickResponse() { forced_quick_response = true; }
 bool QuickResponseSetting() {
   // Read either way; an added setting, it is never written into a file
   // that lacks it.
-  const bool in_settings = app::GetShowLProperty(kKeyQuickResponse, false);
+  const bool in_settings = app::GetShowLProperty(playback::kKeyQuickResponse, false);
   return forced_quick_response || in_settings;
 }
 
-}  // namespace orv::player
+}  // namespace orv::playback

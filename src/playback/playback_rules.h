@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace orv::player {
+namespace orv::playback {
 
 struct PositionMove {
   int position = 0;
@@ -39,4 +39,4 @@ struct TimerArm {
 TimerArm ScheduleAfterStep(bool self_running, bool loop, bool reverse, int position, int count,
                            int delay_ms);
 
-}  // namespace orv::player
+}  // namespace orv::playback

@@ -1,6 +1,6 @@
 // The playback state machine, driven with real timers on shows whose frames
 // last 30 to 80 ms.
-#include "player/sequencer.h"
+#include "playback/sequencer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "player_fakes.h"
+#include "playback_fakes.h"
 
-namespace orv::player {
+namespace orv::playback {
 namespace {
 
 using testing::FakeShows;
@@ -25,27 +25,30 @@ class SequencerTest : public ::testing::TestWithParam<testing::Timing> {
  protected:
   void SetUp() override {
     stage.seq = &seq;
-    seq.rnmodeshow = WindowMode::kPanel;
     seq.set_clock(testing::ClockOf(GetParam()));
+    // The window starts in the panel; the cases record from there on.
+    seq.mnewmode(playback::WindowMode::kPanel);
+    stage.modes.clear();
+    stage.panel_names.clear();
   }
   bool Quick() const { return GetParam() == testing::Timing::kQuick; }
 
   // What the panel's Start button does once the options are set.
   void Start(int idshow, bool loop, bool self_running) {
     seq.rnidshow_assign(idshow);
-    seq.rlloopon = loop;
-    seq.rlautorepeat = self_running;
-    seq.mnewmode(WindowMode::kShow);
+    seq.SetOption(&playback::PlaybackOptions::rlloopon, loop);
+    seq.SetOption(&playback::PlaybackOptions::rlautorepeat, self_running);
+    seq.mnewmode(playback::WindowMode::kShow);
     seq.mstart();
   }
   bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
     return QTest::qWaitFor(done, ms);
   }
-  bool InPanel() const { return seq.rnmodeshow == WindowMode::kPanel; }
+  bool InPanel() const { return seq.state().rnmodeshow == playback::WindowMode::kPanel; }
 
   FakeShows shows;
   RecordingStage stage;
-  Sequencer seq{&stage, &shows};
+  playback::Sequencer seq{&stage, &shows};
 };
 
 TEST_P(SequencerTest, ForwardWithoutLoopPlaysEachFrameForItsOwnTimeThenReturnsToPanel) {
@@ -64,8 +67,8 @@ TEST_P(SequencerTest, ForwardWithoutLoopPlaysEachFrameForItsOwnTimeThenReturnsTo
     // The step's own 50 ms pause comes on top; the bound is loose for loaded machines.
     EXPECT_LT(gap, delays[k] + 50 + 500) << "frame " << k + 1;
   }
-  EXPECT_FALSE(seq.rlstop);  // entering the panel clears it
-  EXPECT_EQ(stage.modes.back(), WindowMode::kPanel);
+  EXPECT_FALSE(seq.state().rlstop);  // entering the panel clears it
+  EXPECT_EQ(stage.modes.back(), playback::WindowMode::kPanel);
   EXPECT_EQ(stage.panel_names.back(), "on");
 }
 
@@ -77,13 +80,13 @@ TEST_P(SequencerTest, ForwardWithLoopWrapsToTheFirstFrame) {
   const std::vector<int> p = stage.ShownPositions();
   EXPECT_EQ(std::vector<int>(p.begin(), p.begin() + 7), (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
   EXPECT_TRUE(InPanel());
-  EXPECT_FALSE(seq.rlautorepeat);
+  EXPECT_FALSE(seq.options().rlautorepeat);
 }
 
 TEST_P(SequencerTest, ReverseWithoutLoopRunsDownToTheFirstFrameThenReturnsToPanel) {
   shows.AddShow(1, Frames(5));
   Start(1, false, true);
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 3; }));
   seq.KeyPress(52, 1);  // Shift+Left: start again in reverse
   EXPECT_EQ(stage.info, "3 / 5   START AGAIN REVERSE");
   ASSERT_TRUE(WaitFor([&] { return InPanel(); }));
@@ -95,7 +98,7 @@ TEST_P(SequencerTest, ReverseWithoutLoopRunsDownToTheFirstFrameThenReturnsToPane
 TEST_P(SequencerTest, ReverseWithLoopWrapsToTheLastFrame) {
   shows.AddShow(1, Frames(4));
   Start(1, true, true);
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 2; }));
   seq.KeyPress(52, 1);
   const size_t before = stage.shown.size();
   ASSERT_TRUE(WaitFor([&] { return stage.shown.size() >= before + 4; }));
@@ -108,7 +111,7 @@ TEST_P(SequencerTest, ReverseWithLoopWrapsToTheLastFrame) {
 TEST_P(SequencerTest, OneFrameShowIsShownOnceThenThePanelReturns) {
   shows.AddShow(7, Frames(1, {60}));
   Start(7, false, true);
-  EXPECT_TRUE(seq.rlstop);  // the first frame is already the end
+  EXPECT_TRUE(seq.state().rlstop);  // the first frame is already the end
   EXPECT_EQ(seq.step_timer_interval(), 60);
   ASSERT_TRUE(WaitFor([&] { return InPanel(); }));
   EXPECT_EQ(stage.ShownPositions(), (std::vector<int>{1}));
@@ -124,21 +127,21 @@ TEST_P(SequencerTest, MissingOrNegativeDisplayTimeUsesTheDefaultAndPrintsIt) {
     FakeShows own_shows;
     own_shows.AddShow(1, f);
     RecordingStage own_stage;
-    Sequencer own{&own_stage, &own_shows};
+    playback::Sequencer own{&own_stage, &own_shows};
     own_stage.seq = &own;
-    own.rnmodeshow = WindowMode::kPanel;
     own.set_clock(testing::ClockOf(GetParam()));
+    own.mnewmode(playback::WindowMode::kPanel);
     own.rnidshow_assign(1);
-    own.rlloopon = false;
-    own.rlautorepeat = true;
-    own.mnewmode(WindowMode::kShow);
+    own.SetOption(&playback::PlaybackOptions::rlloopon, false);
+    own.SetOption(&playback::PlaybackOptions::rlautorepeat, true);
+    own.mnewmode(playback::WindowMode::kShow);
     own.mstart();
     // Checked on the stored values: nobody waits three seconds.
-    EXPECT_EQ(own.rndelayshow, 3000);
+    EXPECT_EQ(own.state().rndelayshow, 3000);
     EXPECT_TRUE(own.step_timer_enabled());
     EXPECT_EQ(own.step_timer_interval(), 3000);
     EXPECT_EQ(own_stage.info, "1 / 2  3.00 sec.");
-    EXPECT_EQ(own.rcinfo, "1 / 2  ");
+    EXPECT_EQ(own.state().rcinfo, "1 / 2  ");
     own.KeyPress(kEsc, 0);
   }
 }
@@ -149,25 +152,25 @@ TEST_P(SequencerTest, HiddenFramesAreLeftOutAndNotCountedExceptInPreview) {
   shows.AddShow(1, f);
   seq.rnidshow_assign(1);
   seq.mcreatearray();
-  EXPECT_EQ(seq.rashow, (std::vector<uint32_t>{10, 30, 40}));
-  EXPECT_EQ(seq.rncountimages, 3);
+  EXPECT_EQ(seq.state().rashow, (std::vector<uint32_t>{10, 30, 40}));
+  EXPECT_EQ(seq.state().rncountimages, 3);
 
   Start(1, false, false);
   EXPECT_EQ(stage.info, "1 / 3  0.03 sec.");
 
   RecordingStage preview_stage;
-  Sequencer preview(&preview_stage, &shows, /*preview=*/true);
+  playback::Sequencer preview(&preview_stage, &shows, /*preview=*/true);
   preview_stage.seq = &preview;
   preview.rnidshow_assign(1);
   preview.mcreatearray();
-  EXPECT_EQ(preview.rashow, (std::vector<uint32_t>{10, 20, 30, 40}));
+  EXPECT_EQ(preview.state().rashow, (std::vector<uint32_t>{10, 20, 30, 40}));
 }
 
 TEST_P(SequencerTest, NoChosenShowTakesTheShowOfTheFirstFrame) {
   shows.AddShow(4, Frames(2));
   seq.mcreatearray();
-  EXPECT_EQ(seq.rnidshow(), 4);
-  EXPECT_EQ(seq.rncountimages, 2);
+  EXPECT_EQ(seq.state().rnidshow, 4);
+  EXPECT_EQ(seq.state().rncountimages, 2);
 }
 
 TEST_P(SequencerTest, ShowWithoutPlayableFrameReturnsToThePanel) {
@@ -176,17 +179,18 @@ TEST_P(SequencerTest, ShowWithoutPlayableFrameReturnsToThePanel) {
   shows.AddShow(1, f);
   Start(1, false, true);
   EXPECT_TRUE(InPanel());
-  EXPECT_EQ(stage.modes, (std::vector<WindowMode>{WindowMode::kShow, WindowMode::kPanel}));
+  EXPECT_EQ(stage.modes, (std::vector<playback::WindowMode>{playback::WindowMode::kShow,
+                                                            playback::WindowMode::kPanel}));
   EXPECT_TRUE(stage.shown.empty());
   EXPECT_EQ(shows.loads, 0);
 }
 
 TEST_P(SequencerTest, StartResetsTheDirectionToForward) {
   shows.AddShow(1, Frames(3));
-  seq.rlreverce = true;
+  seq.SetReverse(true);
   Start(1, true, false);
-  EXPECT_FALSE(seq.rlreverce);
-  EXPECT_EQ(seq.rnshowpointer, 1);
+  EXPECT_FALSE(seq.state().rlreverce);
+  EXPECT_EQ(seq.state().rnshowpointer, 1);
 }
 
 TEST_P(SequencerTest, ValidStartPositionIsUsedOthersAreIgnored) {
@@ -196,10 +200,10 @@ TEST_P(SequencerTest, ValidStartPositionIsUsedOthersAreIgnored) {
   };
   for (Case c : {Case{2, 3}, Case{0, 1}, Case{4, 1}, Case{-1, 1}}) {
     seq.rnidshow_assign(1);
-    seq.rlautorepeat = false;
-    seq.mnewmode(WindowMode::kShow);
+    seq.SetOption(&playback::PlaybackOptions::rlautorepeat, false);
+    seq.mnewmode(playback::WindowMode::kShow);
     seq.mstart(c.start);
-    EXPECT_EQ(seq.rnshowpointer, c.first) << "start " << c.start;
+    EXPECT_EQ(seq.state().rnshowpointer, c.first) << "start " << c.start;
   }
 }
 
@@ -208,11 +212,11 @@ TEST_P(SequencerTest, ManualModeAtTheLastFrameKeepsTheImageButRewritesTheInfoLin
   Start(1, false, false);
   EXPECT_FALSE(seq.step_timer_enabled());
   seq.KeyPress(4, 0);  // Right arrow
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2 && seq.steps_run() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 2 && seq.steps_run() == 2; }));
   seq.KeyPress(4, 0);
   stage.info = "overwritten";
   ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 3; }));
-  EXPECT_EQ(seq.rnshowpointer, 2);
+  EXPECT_EQ(seq.state().rnshowpointer, 2);
   EXPECT_EQ(stage.ShownPositions(), (std::vector<int>{1, 2}));  // not presented again
   EXPECT_EQ(stage.info, "2 / 2  0.05 sec.");
   EXPECT_FALSE(InPanel());
@@ -221,10 +225,10 @@ TEST_P(SequencerTest, ManualModeAtTheLastFrameKeepsTheImageButRewritesTheInfoLin
 TEST_P(SequencerTest, SpaceStopsAndGContinuesWithTheSameFrame) {
   shows.AddShow(1, Frames(6, {60}));
   Start(1, false, true);
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 2; }));
   seq.KeyPress(32, 0);
   EXPECT_EQ(stage.info, "2 / 6   STOP");
-  EXPECT_FALSE(seq.rlautorepeat);
+  EXPECT_FALSE(seq.options().rlautorepeat);
   const int steps = seq.steps_run();
   QTest::qWait(200);
   EXPECT_EQ(seq.steps_run(), steps);  // no further frame comes
@@ -234,14 +238,14 @@ TEST_P(SequencerTest, SpaceStopsAndGContinuesWithTheSameFrame) {
   ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 2; }));
   const std::vector<int> p = stage.ShownPositions();
   EXPECT_EQ(std::vector<int>(p.end() - 2, p.end()), (std::vector<int>{2, 3}));
-  EXPECT_TRUE(seq.rlautorepeat);
+  EXPECT_TRUE(seq.options().rlautorepeat);
   seq.KeyPress(kEsc, 0);
 }
 
 TEST_P(SequencerTest, RestartAtFrameFiveOfEightRunsFromFrameOneForward) {
   shows.AddShow(1, Frames(8, {40}));
   Start(1, false, true);
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 3; }));
   seq.KeyPress('p', 0);  // manual, reverse
   ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 4; }));
   for (int i = 0; i < 3; ++i) {  // manual forward to frame 5
@@ -249,8 +253,8 @@ TEST_P(SequencerTest, RestartAtFrameFiveOfEightRunsFromFrameOneForward) {
     seq.KeyPress('n', 0);
     ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 1; }));
   }
-  ASSERT_EQ(seq.rnshowpointer, 5);
-  ASSERT_FALSE(seq.rlautorepeat);
+  ASSERT_EQ(seq.state().rnshowpointer, 5);
+  ASSERT_FALSE(seq.options().rlautorepeat);
   const size_t before = stage.shown.size();
   seq.KeyPress('r', 0);
   EXPECT_EQ(stage.info, "5 / 8   RESTART");
@@ -258,8 +262,8 @@ TEST_P(SequencerTest, RestartAtFrameFiveOfEightRunsFromFrameOneForward) {
   const std::vector<int> p = stage.ShownPositions();
   EXPECT_EQ(std::vector<int>(p.begin() + before, p.begin() + before + 3),
             (std::vector<int>{1, 2, 3}));
-  EXPECT_TRUE(seq.rlautorepeat);
-  EXPECT_FALSE(seq.rlreverce);
+  EXPECT_TRUE(seq.options().rlautorepeat);
+  EXPECT_FALSE(seq.state().rlreverce);
   seq.KeyPress(kEsc, 0);
 }
 
@@ -277,7 +281,7 @@ TEST_P(SequencerTest, SkipWhenNotSelfRunningDoesNothing) {
 TEST_P(SequencerTest, SkipInTheEndingStateEndsTheShow) {
   shows.AddShow(1, Frames(2, {30, 2000}));
   Start(1, false, true);
-  ASSERT_TRUE(WaitFor([&] { return seq.rlstop; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rlstop; }));
   seq.KeyPress('S', 0);
   EXPECT_EQ(stage.image_effect, 1000);
   ASSERT_TRUE(WaitFor([&] { return InPanel(); }, 1000));
@@ -306,24 +310,24 @@ TEST_P(SequencerTest, FullScreenKeysRelayOutAndPresentTheSameFrameAgain) {
   shows.AddShow(1, Frames(4, {40}));
   Start(1, true, false);
   seq.KeyPress('n', 0);
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 2; }));
   const int layouts = stage.layouts;
   const size_t shown = stage.shown.size();
 
   seq.KeyPress('f', 0);
-  EXPECT_TRUE(seq.rlfullscreen);
-  EXPECT_TRUE(seq.rlstartresize);
+  EXPECT_TRUE(seq.options().rlfullscreen);
+  EXPECT_EQ(stage.fresh_layouts, 1);
   EXPECT_EQ(stage.layouts, layouts + 1);
   EXPECT_NE(stage.info.find(" FULL-SCREEN ON"), std::string::npos);
   ASSERT_TRUE(WaitFor([&] { return stage.shown.size() == shown + 1; }));
   EXPECT_EQ(stage.shown.back().position, 2);
-  EXPECT_FALSE(seq.rlautorepeat);  // kept as it was
+  EXPECT_FALSE(seq.options().rlautorepeat);  // kept as it was
 
   seq.KeyPress('f', 0);  // F when already full screen does nothing
   EXPECT_EQ(stage.layouts, layouts + 1);
 
   seq.KeyPress(6, 2);  // Ctrl+F
-  EXPECT_FALSE(seq.rlfullscreen);
+  EXPECT_FALSE(seq.options().rlfullscreen);
   EXPECT_EQ(stage.info, "2 / 4   FULL-SCREEN OFF");
   ASSERT_TRUE(WaitFor([&] { return stage.shown.size() == shown + 2; }));
   EXPECT_EQ(stage.shown.back().position, 2);
@@ -353,33 +357,33 @@ TEST_P(SequencerTest, FullScreenSwitchesInQuickSuccessionPresentTheSameFrameOnce
                  << "position " << c.position << " reverse " << c.reverse << " loop " << c.loop
                  << " self-running " << c.self_running << " switches " << c.switches);
     Start(1, /*loop=*/true, /*self_running=*/false);
-    ASSERT_EQ(seq.rnshowpointer, 1);
+    ASSERT_EQ(seq.state().rnshowpointer, 1);
     for (int k = 1; k < c.position; ++k) {
       const int steps = seq.steps_run();
       seq.KeyPress('n', 0);
       ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 1; }));
     }
-    ASSERT_EQ(seq.rnshowpointer, c.position);
-    seq.rlreverce = c.reverse;
-    seq.rlloopon = c.loop;
-    seq.rlautorepeat = c.self_running;
+    ASSERT_EQ(seq.state().rnshowpointer, c.position);
+    seq.SetReverse(c.reverse);
+    seq.SetOption(&playback::PlaybackOptions::rlloopon, c.loop);
+    seq.SetOption(&playback::PlaybackOptions::rlautorepeat, c.self_running);
     const int steps = seq.steps_run();
     const size_t shown = stage.shown.size();
     const int layouts = stage.layouts;
     for (int k = 0; k < c.switches; ++k) seq.KeyPress(k % 2 == 0 ? 'f' : 6, k % 2 == 0 ? 0 : 2);
     EXPECT_EQ(stage.layouts, layouts + c.switches);
-    EXPECT_EQ(seq.rlfullscreen, c.switches % 2 == 1);
+    EXPECT_EQ(seq.options().rlfullscreen, c.switches % 2 == 1);
     ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 1; }));
     QTest::qWait(250);  // no second step follows the switches
     EXPECT_EQ(seq.steps_run(), steps + 1);
-    EXPECT_EQ(seq.rnshowpointer, c.position);
+    EXPECT_EQ(seq.state().rnshowpointer, c.position);
     ASSERT_EQ(stage.shown.size(), shown + 1);  // the picture is presented again
     EXPECT_EQ(stage.shown.back().position, c.position);
-    EXPECT_EQ(seq.rlautorepeat, c.self_running);
+    EXPECT_EQ(seq.options().rlautorepeat, c.self_running);
     EXPECT_EQ(seq.step_timer_enabled(), c.self_running);
     seq.KeyPress(kEsc, 0);
     ASSERT_TRUE(InPanel());
-    seq.rlfullscreen = false;
+    seq.SetOption(&playback::PlaybackOptions::rlfullscreen, false);
   }
 }
 
@@ -395,14 +399,14 @@ TEST_P(SequencerTest, AMoveAfterAFullScreenSwitchGoesWhereTheMoveSays) {
     SCOPED_TRACE(c.code);
     Start(1, true, false);
     seq.KeyPress('n', 0);
-    ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 2; }));
     const int steps = seq.steps_run();
     seq.KeyPress('f', 0);
     seq.KeyPress(c.code, c.mod);
     ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == steps + 1; }));
-    EXPECT_EQ(seq.rnshowpointer, c.want);
+    EXPECT_EQ(seq.state().rnshowpointer, c.want);
     seq.KeyPress(kEsc, 0);
-    seq.rlfullscreen = false;
+    seq.SetOption(&playback::PlaybackOptions::rlfullscreen, false);
   }
 }
 
@@ -411,15 +415,15 @@ TEST_P(SequencerTest, SelfRunningVideoWaitsForItsEndThenStepsIn100ms) {
   f[1].attribute = "VI";
   shows.AddShow(1, f);
   Start(1, false, true);
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 2; }));
   EXPECT_EQ(stage.events.back(), "video");
   EXPECT_EQ(stage.shown.back().position, 2);  // its image is assigned, out of sight
-  EXPECT_EQ(seq.rndelayshow, 0);
+  EXPECT_EQ(seq.state().rndelayshow, 0);
   EXPECT_EQ(seq.step_timer_interval(), 0);
   QTest::qWait(150);
-  EXPECT_EQ(seq.rnshowpointer, 2);  // the timer with interval 0 never fires
-  seq.StepIn100ms();                // the video ended
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
+  EXPECT_EQ(seq.state().rnshowpointer, 2);  // the timer with interval 0 never fires
+  seq.StepIn100ms();                        // the video ended
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 3; }));
   seq.KeyPress(kEsc, 0);
 }
 
@@ -438,12 +442,12 @@ TEST_P(SequencerTest, ManualVideoFrameShowsItsImageAndVPlaysIt) {
 TEST_P(SequencerTest, MediaErrorInShowModeMovesOnAtOnce) {
   shows.AddShow(1, Frames(3, {5000}));
   Start(1, true, true);
-  ASSERT_EQ(seq.rnshowpointer, 1);
+  ASSERT_EQ(seq.state().rnshowpointer, 1);
   seq.MediaError();
-  EXPECT_EQ(seq.rnshowpointer, 2);
+  EXPECT_EQ(seq.state().rnshowpointer, 2);
   seq.KeyPress(kEsc, 0);
   seq.MediaError();  // in the panel it changes nothing
-  EXPECT_EQ(seq.rnshowpointer, 2);
+  EXPECT_EQ(seq.state().rnshowpointer, 2);
 }
 
 TEST_P(SequencerTest, DispatchByMediaLetters) {
@@ -454,36 +458,36 @@ TEST_P(SequencerTest, DispatchByMediaLetters) {
   f[2].sound = true;
   shows.AddShow(1, f);
   Start(1, false, true);
-  ASSERT_TRUE(WaitFor([&] { return seq.rnshowpointer == 3; }));
+  ASSERT_TRUE(WaitFor([&] { return seq.state().rnshowpointer == 3; }));
   EXPECT_EQ(stage.events, (std::vector<std::string>{"text", "ole", "audio"}));
   EXPECT_EQ(stage.ShownPositions(), (std::vector<int>{3}));  // only the image frame
   seq.KeyPress(kEsc, 0);
 }
 
 TEST_P(SequencerTest, ShowSelectionTakesTheMusicOfTheShow) {
-  seq.rcsourcepath = "/set/SOURCE/";
+  seq.SetMediaFolder("/set/SOURCE/");
   shows.AddShow(1, Frames(1));
   shows.AddShow(2, Frames(1));
-  shows.SetMusic(1, ShowMusic{true, "C:\\orv\\media\\waltz.mp3", -1500});
-  shows.SetMusic(2, ShowMusic{true, "", -500});
+  shows.SetMusic(1, playback::ShowMusic{true, "C:\\orv\\media\\waltz.mp3", -1500});
+  shows.SetMusic(2, playback::ShowMusic{true, "", -500});
 
   seq.rnidshow_assign(1);
-  EXPECT_EQ(seq.rcbgrsound, "/set/SOURCE/waltz.mp3");
-  EXPECT_EQ(seq.rnbgrsoundvolume, -1500);
-  EXPECT_TRUE(seq.rlbgrsound);
+  EXPECT_EQ(seq.state().rcbgrsound, "/set/SOURCE/waltz.mp3");
+  EXPECT_EQ(seq.state().rnbgrsoundvolume, -1500);
+  EXPECT_TRUE(seq.state().rlbgrsound);
   EXPECT_EQ(stage.panel_names.back(), "on");
 
   seq.rnidshow_assign(1);  // the same show is not looked up again
   EXPECT_EQ(shows.selected.size(), 1u);
 
   seq.rnidshow_assign(2);  // no file: no music, not the bare folder
-  EXPECT_EQ(seq.rcbgrsound, "");
-  EXPECT_EQ(seq.rnbgrsoundvolume, -500);
+  EXPECT_EQ(seq.state().rcbgrsound, "");
+  EXPECT_EQ(seq.state().rnbgrsoundvolume, -500);
 
   seq.rnidshow_assign(99);  // a show that does not exist
-  EXPECT_EQ(seq.rcbgrsound, "");
-  EXPECT_EQ(seq.rnbgrsoundvolume, -2500);
-  EXPECT_EQ(seq.rnidshow(), 99);
+  EXPECT_EQ(seq.state().rcbgrsound, "");
+  EXPECT_EQ(seq.state().rnbgrsoundvolume, -2500);
+  EXPECT_EQ(seq.state().rnidshow, 99);
 }
 
 TEST_P(SequencerTest, KeyStepsAndPausesTakeTheTimeTheTimingSays) {
@@ -509,7 +513,7 @@ TEST_P(SequencerTest, KeyStepsAndPausesTakeTheTimeTheTimingSays) {
   if (!quick) {
     EXPECT_GE(stage.shown.back().at_ms - key_at, 100);
   }
-  EXPECT_EQ(seq.rnshowpointer, 2);
+  EXPECT_EQ(seq.state().rnshowpointer, 2);
 }
 
 TEST_P(SequencerTest, DisplayTimeCountsFromWhenThePictureIsOnScreen) {
@@ -533,7 +537,7 @@ TEST_P(SequencerTest, DisplayTimeCountsFromWhenThePictureIsOnScreen) {
   EXPECT_FALSE(seq.step_timer_running());
   seq.KeyPress(4, 0);
   ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 3; }));
-  EXPECT_EQ(seq.rnshowpointer, 3);
+  EXPECT_EQ(seq.state().rnshowpointer, 3);
   // Esc ends the show: a late report of the picture starts no step behind the panel.
   seq.KeyPress(kEsc, 0);
   seq.PicturePainted();
@@ -556,17 +560,17 @@ TEST_P(SequencerTest, KeysDuringADecodeMakeOneStepOnceItsPictureComesWithQuickRe
   QTest::qWait(200);
   // The keys made one step, not a queue of four.
   EXPECT_EQ(seq.steps_run(), 2);
-  EXPECT_EQ(seq.rnshowpointer, 2);
+  EXPECT_EQ(seq.state().rnshowpointer, 2);
   // A picture that never comes holds the keys about a second at most.
   stage.picture_waiting = true;
   seq.KeyPress(4, 0);
   QTest::qWait(300);
   EXPECT_EQ(seq.steps_run(), Quick() ? 2 : 3);
   ASSERT_TRUE(WaitFor([&] { return seq.steps_run() == 3; }));
-  EXPECT_EQ(seq.rnshowpointer, 3);
+  EXPECT_EQ(seq.state().rnshowpointer, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTimings, SequencerTest, testing::kBothTimings, testing::TimingName);
 
 }  // namespace
-}  // namespace orv::player
+}  // namespace orv::playback

@@ -1,8 +1,8 @@
-#include "player/playback_rules.h"
+#include "playback/playback_rules.h"
 
 #include <gtest/gtest.h>
 
-namespace orv::player {
+namespace orv::playback {
 namespace {
 
 TEST(MovePositionTest, EveryRowOfThePositionTable) {
@@ -34,7 +34,7 @@ TEST(MovePositionTest, EveryRowOfThePositionTable) {
       {true, true, 1, 5, 4, 4, true},
   };
   for (const Case& c : cases) {
-    const PositionMove m = MovePosition(c.p, c.n, c.reverse, c.loop, c.pending);
+    const playback::PositionMove m = playback::MovePosition(c.p, c.n, c.reverse, c.loop, c.pending);
     EXPECT_EQ(m.position, c.want) << "reverse " << c.reverse << " loop " << c.loop << " p " << c.p
                                   << " pending " << c.pending;
     EXPECT_EQ(m.present_image, c.present)
@@ -46,26 +46,29 @@ TEST(ChooseDispatchTest, FirstMatchingRowWins) {
   struct Case {
     const char* letters;
     bool preview, self_running;
-    Dispatch want;
+    playback::Dispatch want;
   };
   const Case cases[] = {
-      {"TI", false, true, Dispatch::kText},  // text beats the image
-      {"TV", true, true, Dispatch::kText},   // and the video
-      {"VI", true, false, Dispatch::kPreviewVideo}, {"VI", false, true, Dispatch::kVideo},
-      {"VI", false, false, Dispatch::kImage},  // a manual show shows the video's image
-      {"OV", false, false, Dispatch::kOle},         {"O", false, true, Dispatch::kOle},
-      {"AI", false, true, Dispatch::kImage},        {"E", false, true, Dispatch::kImage},
-      {"", false, true, Dispatch::kImage},
+      {"TI", false, true, playback::Dispatch::kText},  // text beats the image
+      {"TV", true, true, playback::Dispatch::kText},   // and the video
+      {"VI", true, false, playback::Dispatch::kPreviewVideo},
+      {"VI", false, true, playback::Dispatch::kVideo},
+      {"VI", false, false, playback::Dispatch::kImage},  // a manual show shows the video's image
+      {"OV", false, false, playback::Dispatch::kOle},
+      {"O", false, true, playback::Dispatch::kOle},
+      {"AI", false, true, playback::Dispatch::kImage},
+      {"E", false, true, playback::Dispatch::kImage},
+      {"", false, true, playback::Dispatch::kImage},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ChooseDispatch(c.letters, c.preview, c.self_running), c.want) << c.letters;
+    EXPECT_EQ(playback::ChooseDispatch(c.letters, c.preview, c.self_running), c.want) << c.letters;
 }
 
 TEST(ScheduleAfterStepTest, EveryRowOfTheSchedulingTable) {
   struct Case {
     bool self_running, loop, reverse;
     int position, count, delay;
-    TimerArm want;
+    playback::TimerArm want;
   };
   const Case cases[] = {
       {true, true, false, 5, 5, 40, {true, 40, false, false}},   // loop: never the end
@@ -78,8 +81,8 @@ TEST(ScheduleAfterStepTest, EveryRowOfTheSchedulingTable) {
       {false, true, false, 5, 5, 40, {false, 0, false, true}},
   };
   for (const Case& c : cases) {
-    const TimerArm a =
-        ScheduleAfterStep(c.self_running, c.loop, c.reverse, c.position, c.count, c.delay);
+    const playback::TimerArm a = playback::ScheduleAfterStep(c.self_running, c.loop, c.reverse,
+                                                             c.position, c.count, c.delay);
     EXPECT_EQ(a.enabled, c.want.enabled) << c.position;
     EXPECT_EQ(a.interval, c.want.interval) << c.position;
     EXPECT_EQ(a.set_stop, c.want.set_stop) << c.position;
@@ -88,4 +91,4 @@ TEST(ScheduleAfterStepTest, EveryRowOfTheSchedulingTable) {
 }
 
 }  // namespace
-}  // namespace orv::player
+}  // namespace orv::playback

@@ -1,12 +1,12 @@
-#include "player/sequencer.h"
+#include "playback/sequencer.h"
 
 #include <QTimer>
 
 #include <cstdio>
 
-#include "player/playback_rules.h"
+#include "playback/playback_rules.h"
 
-namespace orv::player {
+namespace orv::playback {
 namespace {
 
 // Volume of the background music when its show is missing: TRangeSound("0").
@@ -27,7 +27,8 @@ bool Has(const std::string& letters, char c) { return letters.find(c) != std::st
 }  // namespace
 
 Sequencer::Sequencer(Stage* stage, FrameSource* frames, bool preview, QObject* parent)
-    : QObject(parent), rlpreview(preview), stage_(stage), frames_(frames) {
+    : QObject(parent), stage_(stage), frames_(frames) {
+  state_.rlpreview = preview;
   tmr_next_.setSingleShot(true);
   tmr_next_.setTimerType(Qt::PreciseTimer);
   connect(&tmr_next_, &clock::ShowTimer::timeout, this, &Sequencer::OnStepTimer);
@@ -73,23 +74,23 @@ void Sequencer::PicturePainted() {
 }
 
 void Sequencer::MediaError() {
-  if (rnmodeshow != WindowMode::kPanel) mstep2();
+  if (state_.rnmodeshow != WindowMode::kPanel) mstep2();
 }
 
 // --- Mode switch ---------------------------------------------------------------
 
 void Sequencer::mnewmode(WindowMode mode) {
-  rnmodeshow = mode;
+  state_.rnmodeshow = mode;
   mnewmode();
 }
 
 void Sequencer::mnewmode() {
   if (stage_->MediaPlaying()) stage_->StopMedia();
   stage_->FreezeDrawing(true);
-  if (rnmodeshow == WindowMode::kPanel) {
+  if (state_.rnmodeshow == WindowMode::kPanel) {
     // No step may run behind the panel.
     ArmStepTimer(false, 0);
-    rlstop = false;
+    state_.rlstop = false;
     stage_->LayoutMode(WindowMode::kPanel);
     stage_->PanelSetName(stage_->ShowSetUsable() ? "on" : "off");
   } else {
@@ -102,57 +103,56 @@ void Sequencer::mnewmode() {
 // --- Show selection ------------------------------------------------------------
 
 void Sequencer::rnidshow_assign(int idshow) {
-  if (idshow != rnidshow_) {
-    rnidshow_ = idshow;
-    rcbgrsound.clear();
+  if (idshow != state_.rnidshow) {
+    state_.rnidshow = idshow;
+    state_.rcbgrsound.clear();
     const ShowMusic music = frames_->SelectShow(idshow);
     if (music.exists) {
       // A show without "AFileName" has no music; the folder alone is not a file.
       if (!music.file.empty()) {
-        rcbgrsound = frames_->ResolveMedia(rcsourcepath, music.file).path;
+        state_.rcbgrsound = frames_->ResolveMedia(state_.rcsourcepath, music.file).path;
       }
-      rnbgrsoundvolume = music.volume;
+      state_.rnbgrsoundvolume = music.volume;
     } else {
-      rnbgrsoundvolume = kSilentVolume;
+      state_.rnbgrsoundvolume = kSilentVolume;
     }
   }
   stage_->PanelSetName("on");
-  rlbgrsound = true;
-  rnidshow_ = idshow;
+  state_.rlbgrsound = true;
+  state_.rnidshow = idshow;
 }
 
 // --- Start ---------------------------------------------------------------------
 
 void Sequencer::mcreatearray() {
-  if (rnidshow_ == 0) rnidshow_assign(frames_->FirstFrameShow());
-  rashow = frames_->FrameRecords(rnidshow_, rlpreview);
-  rncountimages = static_cast<int>(rashow.size());
+  if (state_.rnidshow == 0) rnidshow_assign(frames_->FirstFrameShow());
+  state_.rashow = frames_->FrameRecords(state_.rnidshow, state_.rlpreview);
+  state_.rncountimages = static_cast<int>(state_.rashow.size());
 }
 
 void Sequencer::mstart() { mstart(-1); }
 
 void Sequencer::mstart(int start) {
   mcreatearray();
-  if (rashow.empty()) {
+  if (state_.rashow.empty()) {
     // Nothing to play: the window must not stay hidden behind a show that never comes.
     mnewmode(WindowMode::kPanel);
     return;
   }
   stage_->MoveBgrSoundOutOfSight();
-  rlresizeon = false;
+  state_.rlresizeon = false;
   stage_->mresizelbl();
   // The surface comes back with the first frame, from the backdrop.
   stage_->ClearPicture();
-  rnshowpointer = 0;
+  state_.rnshowpointer = 0;
   represent_pending_ = false;
   stage_->DiscardTypeAhead();
   stage_->FocusMediaPlayer();
-  rcpreviousimagefile.clear();
   // Every show starts forward, whatever the keys of the last one left.
-  rlreverce = false;
+  state_.rlreverce = false;
   unreadable_in_a_row_ = 0;
-  if (start >= 0 && start < rncountimages) rnshowpointer = start;
-  rlresizeon = true;
+  if (start >= 0 && start < state_.rncountimages) state_.rnshowpointer = start;
+  state_.rlresizeon = true;
   mstep2();
 }
 
@@ -176,43 +176,43 @@ void Sequencer::mstep2() {
   stage_->StopBlink();
   stage_->ParkFocusButton();
   // A start position asked for (by Start or a key) applies to this step only.
-  int pending_start = rnstartposition;
-  rnstartposition = 0;
+  int pending_start = state_.rnstartposition;
+  state_.rnstartposition = 0;
   // After a full-screen switch (one or several) the frame on screen comes again.
-  if (pending_start == 0 && represent_pending_ && rnshowpointer >= 1 &&
-      rnshowpointer <= rncountimages)
-    pending_start = rnshowpointer;
+  if (pending_start == 0 && represent_pending_ && state_.rnshowpointer >= 1 &&
+      state_.rnshowpointer <= state_.rncountimages)
+    pending_start = state_.rnshowpointer;
   represent_pending_ = false;
   // Audio ends here unless it may play into later frames.
-  if (!rlallowplayintolaterframes) rlloopaudio = false;
-  if (stage_->MediaPlaying() && !rlallowplayintolaterframes) stage_->StopMedia();
+  if (!state_.rlallowplayintolaterframes) state_.rlloopaudio = false;
+  if (stage_->MediaPlaying() && !state_.rlallowplayintolaterframes) stage_->StopMedia();
   stage_->mhidewm();
   stage_->FocusMediaPlayer();
   // The end of the show.
-  if (rlstop) {
+  if (state_.rlstop) {
     ArmStepTimer(false, 0);
     stage_->FreezeDrawing(false);
     mnewmode(WindowMode::kPanel);
     TraceStep(0, false);
   } else {
     // The next position, by direction and looping.
-    const PositionMove move =
-        MovePosition(rnshowpointer, rncountimages, rlreverce, rlloopon, pending_start);
-    rnshowpointer = move.position;
+    const PositionMove move = MovePosition(state_.rnshowpointer, state_.rncountimages,
+                                           state_.rlreverce, options_.rlloopon, pending_start);
+    state_.rnshowpointer = move.position;
     bool image_asked = false;
     uint32_t recno = 0;
-    if (rnshowpointer < 1 || rnshowpointer > rncountimages) {
+    if (state_.rnshowpointer < 1 || state_.rnshowpointer > state_.rncountimages) {
       // Only an empty frame list gets here; there is no frame to load.
-      rlautorepeat = false;
+      options_.rlautorepeat = false;
       ArmStepTimer(false, 0);
     } else {
       // The frame's record, its display time, description and transition.
-      recno = rashow[rnshowpointer - 1];
+      recno = state_.rashow[state_.rnshowpointer - 1];
       frame_ = LoadedFrame();
       if (!frames_->LoadFrame(recno, &frame_)) {
         // Never played with default options.
         SkipUnreadableFrame();
-        rlresizeon = true;
+        state_.rlresizeon = true;
         stage_->FocusFocusButton();
         TraceStep(recno, false);
         EndStep();
@@ -220,38 +220,40 @@ void Sequencer::mstep2() {
       }
       unreadable_in_a_row_ = 0;
       // A negative time is no time: a timer armed with it would never fire.
-      rndelayshow = frame_.rndelayshow > 0 ? frame_.rndelayshow : rndelaydefault;
-      rldescriptionon = frame_.rldescriptionon;
-      rcdescription = frame_.rcdescription;
-      rnpainteffect = frame_.rnpainteffect;
+      state_.rndelayshow = frame_.rndelayshow > 0 ? frame_.rndelayshow : options_.rndelaydefault;
+      state_.rldescriptionon = frame_.rldescriptionon;
+      state_.rcdescription = frame_.rcdescription;
+      state_.rnpainteffect = frame_.rnpainteffect;
       // The position and display time in the information line.
-      rcinfo = std::to_string(rnshowpointer) + " / " + std::to_string(rncountimages) + "  ";
+      state_.rcinfo = std::to_string(state_.rnshowpointer) + " / " +
+                      std::to_string(state_.rncountimages) + "  ";
       stage_->msetsize();
-      stage_->SetInfoCaption(rcinfo + Seconds(rndelayshow) + " " + stage_->Translate("sec."));
+      stage_->SetInfoCaption(state_.rcinfo + Seconds(state_.rndelayshow) + " " +
+                             stage_->Translate("sec."));
       // A short pause that lets the window repaint.
       stage_->Pause(50);
       // Effects off, or none stored: the picture comes without transition.
-      if (!rleffecton || rnpainteffect <= 0) rnpainteffect = 1000;
+      if (!options_.rleffecton || state_.rnpainteffect <= 0) state_.rnpainteffect = 1000;
       // Drawing stops while the frame is put together.
       stage_->FreezeDrawing(true);
       stage_->EnsureVisible();
       // The frame's sound, in an automatic run and unless the frame is a video.
       const std::string& letters = frame_.rcattribute;
-      if (frame_.rlsoundon && rlautorepeat && !Has(letters, 'V')) stage_->mplayaudio2();
+      if (frame_.rlsoundon && options_.rlautorepeat && !Has(letters, 'V')) stage_->mplayaudio2();
       // What the frame shows: text, video, an OLE document or a picture.
-      switch (ChooseDispatch(letters, rlpreview, rlautorepeat)) {
+      switch (ChooseDispatch(letters, state_.rlpreview, options_.rlautorepeat)) {
         case Dispatch::kText:
           stage_->mviewtext();
           break;
         case Dispatch::kPreviewVideo:
           stage_->MoveImageOutOfSight();
           stage_->mplayvideo2();
-          rlpreview = false;
+          state_.rlpreview = false;
           break;
         case Dispatch::kVideo:
           // The picture is moved away at once: the film takes its place.
           stage_->rcimagefile_assign(frame_.rcimgfile);
-          rnpainteffect = 1000;
+          state_.rnpainteffect = 1000;
           stage_->MoveImageOutOfSight();
           stage_->mplayvideo2();
           break;
@@ -270,9 +272,10 @@ void Sequencer::mstep2() {
       // Drawing resumes.
       stage_->FreezeDrawing(false);
       // The timer that moves on to the next frame.
-      const TimerArm arm = ScheduleAfterStep(rlautorepeat, rlloopon, rlreverce, rnshowpointer,
-                                             rncountimages, rndelayshow);
-      if (arm.set_stop) rlstop = true;
+      const TimerArm arm =
+          ScheduleAfterStep(options_.rlautorepeat, options_.rlloopon, state_.rlreverce,
+                            state_.rnshowpointer, state_.rncountimages, state_.rndelayshow);
+      if (arm.set_stop) state_.rlstop = true;
       if (arm.discard_keys) stage_->DiscardTypeAhead();
       ArmStepTimer(arm.enabled, arm.interval);
       if (image_asked && timer_enabled_ && timer_interval_ > 0 && stage_->PictureWaiting()) {
@@ -284,7 +287,7 @@ void Sequencer::mstep2() {
       stage_->PrefetchNeighbours();
     }
     // The window may be resized again; the focus rests on its button.
-    rlresizeon = true;
+    state_.rlresizeon = true;
     stage_->FocusFocusButton();
     TraceStep(recno, image_asked);
   }
@@ -303,11 +306,13 @@ void Sequencer::SkipUnreadableFrame() {
   frame_ = LoadedFrame();
   frame_.rcattribute.clear();
   ++unreadable_in_a_row_;
-  const bool at_end = rlreverce ? rnshowpointer <= 1 : rnshowpointer >= rncountimages;
-  if (unreadable_in_a_row_ >= rncountimages || (at_end && !rlloopon && rlautorepeat)) {
+  const bool at_end =
+      state_.rlreverce ? state_.rnshowpointer <= 1 : state_.rnshowpointer >= state_.rncountimages;
+  if (unreadable_in_a_row_ >= state_.rncountimages ||
+      (at_end && !options_.rlloopon && options_.rlautorepeat)) {
     // No frame left that can be read: the show ends with the next step.
-    rlstop = true;
-  } else if (at_end && !rlloopon) {
+    state_.rlstop = true;
+  } else if (at_end && !options_.rlloopon) {
     // A show stepped by hand stays at its end.
     ArmStepTimer(false, 0);
     return;
@@ -318,14 +323,14 @@ void Sequencer::SkipUnreadableFrame() {
 void Sequencer::TraceStep(uint32_t recno, bool image_asked) {
   if (!trace_.on()) return;
   StepRecord r;
-  r.mode = static_cast<int>(rnmodeshow);
-  r.position = rnshowpointer;
+  r.mode = static_cast<int>(state_.rnmodeshow);
+  r.position = state_.rnshowpointer;
   r.recno = recno;
   r.rcattribute = recno != 0 ? frame_.rcattribute : "";
-  r.rndelayshow = rndelayshow;
+  r.rndelayshow = state_.rndelayshow;
   r.timer_enabled = timer_enabled_;
   r.timer_interval = timer_interval_;
-  r.rlstop = rlstop;
+  r.rlstop = state_.rlstop;
   const PictureState picture = image_asked ? stage_->PictureOnScreen() : PictureState::kNotShown;
   if (picture == PictureState::kPending) {
     pending_trace_ = r;
@@ -349,4 +354,16 @@ void Sequencer::PictureSettled(bool shown) {
   ReleaseHeldKeyStep();
 }
 
-}  // namespace orv::player
+void Sequencer::FrameSoundStarted(bool plays_into_later_frames, bool loops) {
+  state_.rlallowplayintolaterframes = plays_into_later_frames;
+  state_.rlloopaudio = loops;
+}
+
+void Sequencer::SelfRunningFilmEnded() {
+  const bool at_end =
+      state_.rlreverce ? state_.rnshowpointer == 1 : state_.rnshowpointer == state_.rncountimages;
+  if (!options_.rlloopon && at_end) state_.rlstop = true;
+  StepIn100ms();
+}
+
+}  // namespace orv::playback

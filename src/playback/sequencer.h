@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "platform/clock/show_clock.h"
-#include "player/stage.h"
-#include "player/trace.h"
+#include "playback/commands.h"
+#include "playback/playback_state.h"
+#include "playback/stage.h"
+#include "playback/trace.h"
 
-namespace orv::player {
+namespace orv::playback {
 
 class Sequencer : public QObject {
   Q_OBJECT
@@ -28,6 +30,8 @@ class Sequencer : public QObject {
  public:
   Sequencer(Stage* stage, FrameSource* frames, bool preview = false, QObject* parent = nullptr);
   ~Sequencer() override;
+  // The stage, when it comes after the sequencer (the session's window).
+  void AttachStage(Stage* stage) { stage_ = stage; }
 
   // --- Operations of the window ---------------------------------------------
   // Switches to the panel or to the show; without an argument applies the
@@ -45,6 +49,8 @@ class Sequencer : public QObject {
   void rnidshow_assign(int idshow);
   // The key handler: code and modifier as the key table gives them.
   void KeyPress(int keycode, int shiftaltctrl);
+  // Carries out one command (what a key asks for, through CommandForKey).
+  void Do(Command command);
   // The media player reported an error: in show mode the show moves on at once.
   void MediaError();
   // A self-running video ended: the next step follows in 100 ms.
@@ -57,49 +63,52 @@ class Sequencer : public QObject {
   std::string HelpText();
   std::string StatusText();
 
-  // --- Properties -------------------------------------------------------------
-  WindowMode rnmodeshow = WindowMode::kShow;
-  std::vector<uint32_t> rashow;
-  int rncountimages = 1;
-  int rnshowpointer = 0;
-  int rnstartposition = 0;
-  int rnidshow() const { return rnidshow_; }
-  bool rlautorepeat = true;
-  bool rlloopon = false;
-  bool rlreverce = false;
-  bool rlstop = false;
-  bool rlfullscreen = false;
-  bool rleffecton = true;
-  bool rluseforall = false;
-  int rndelayshow = 1000;
-  int rndelaydefault = 3000;
-  int rnpainteffect = 6006;
-  int rngrain = 20;
-  bool rldescriptionon = true;
-  std::string rcdescription;
-  std::string rcinfo;
-  std::string rcsourcepath;
-  bool rlresizeon = false;
-  int rnheightinfo = 26;
-  int rnheightdescription = 100;
-  int rnwborder = 5;
-  int rnhborder = 5;
-  std::string rcpreviousframe;
-  std::string rcprevioustypeframe;
-  bool rlstartresize = false;
-  std::string rcbgrsound;
-  int rnbgrsoundvolume = -1300;
-  bool rlbgrsound = false;
-  bool rlallowplayintolaterframes = false;
-  bool rlloopaudio = false;
-  bool rlnotstop = false;
-  bool rlclearevents = false;
-  bool rlpreview = false;
-  std::string rcpreviousimagefile;
-
-  // The frame last loaded into the holder (what the key commands read).
+  // --- What the window, the panel and the tests read --------------------------
+  const PlaybackOptions& options() const { return options_; }
+  const PlaybackState& state() const { return state_; }
+  // The frame the step loaded (what the key commands and the stage read).
   const LoadedFrame& current_frame() const { return frame_; }
-  LoadedFrame& current_frame() { return frame_; }
+
+  // --- Changes asked of the sequencer ----------------------------------------
+  // The choices of a Start (the panel, the start dialog, the settings file).
+  void SetOptions(const PlaybackOptions& options) { options_ = options; }
+  template <typename T>
+  void SetOption(T PlaybackOptions::*option, T value) {
+    options_.*option = value;
+  }
+  // The media folder of the open show set (ending in a separator; empty: none).
+  void SetMediaFolder(const std::string& folder) { state_.rcsourcepath = folder; }
+  // The show's background music as the panel found it, and whether it plays.
+  void SetBackgroundMusic(const std::string& file) { state_.rcbgrsound = file; }
+  void SetBackgroundMusicWanted(bool on) { state_.rlbgrsound = on; }
+  // The position part of the information line, as the stage last wrote it.
+  void SetInfoText(const std::string& text) { state_.rcinfo = text; }
+  // The end a step marked is undone: the show plays on (a tool that runs a
+  // show again on a loop).
+  void KeepPlaying() { state_.rlstop = false; }
+  // The direction of the next step (the keys Left and Shift+Left set it).
+  void SetReverse(bool reverse) { state_.rlreverce = reverse; }
+  // The position the next step moves on from (0: before the first frame).
+  void SetPosition(int position) { state_.rnshowpointer = position; }
+  // The panel lays itself out: no re-presentation of the last frame.
+  void SuspendResize() { state_.rlresizeon = false; }
+
+  // The stage reports on the frame's sound and film.
+  // A sound started: whether it may play on into later frames and loops.
+  void FrameSoundStarted(bool plays_into_later_frames, bool loops);
+  // "NotStop" of the frame whose sound plays now.
+  void SetSoundNotStop(bool not_stop) { state_.rlnotstop = not_stop; }
+  // A sound that played on into later frames reached its end.
+  void SoundPlayedOut() { state_.rlallowplayintolaterframes = false; }
+  // A film is loaded: a sound started by hand on its frame may play on.
+  void LetFrameSoundPlayOn() { frame_.rldelayassound = true; }
+  // A film plays: its end, not a display time, moves the show on.
+  void FilmTimesTheFrame() { state_.rndelayshow = 0; }
+  // A self-running film ended: the next step follows in 100 ms, or the show
+  // ends with it when it was the last frame and the show does not loop.
+  void SelfRunningFilmEnded();
+  // The picture comes back after a film without a transition.
+  void DropTransition() { state_.rnpainteffect = 1000; }
 
   // The step timer tmrNext: enabled flag and interval as the window sets them.
   // An enabled timer with interval 0 never fires.
@@ -155,7 +164,8 @@ class Sequencer : public QObject {
 
   Stage* stage_;
   FrameSource* frames_;
-  int rnidshow_ = 0;
+  PlaybackOptions options_;
+  PlaybackState state_;
   LoadedFrame frame_;
   clock::ShowTimer tmr_next_{clock::Wait::kStepTimer};
   bool timer_enabled_ = false;
@@ -176,4 +186,4 @@ class Sequencer : public QObject {
   long long pending_trace_t_ = 0;
 };
 
-}  // namespace orv::player
+}  // namespace orv::playback

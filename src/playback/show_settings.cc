@@ -1,10 +1,10 @@
-#include "player/show_settings.h"
+#include "playback/show_settings.h"
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "app/settings.h"
 
-namespace orv::player {
+namespace orv::playback {
 namespace {
 
 std::string Trim(std::string s) {
@@ -48,4 +48,23 @@ StoredColors ReadStoredColors(bool yellow_when_black) {
   return c;
 }
 
-}  // namespace orv::player
+StartChoices StoredStartChoices(const PlaybackOptions& defaults) {
+  StartChoices c;
+  c.options = defaults;
+  c.options.rlloopon = app::GetShowLProperty(kKeyLoop, true);
+  c.options.rlautorepeat = app::GetShowLProperty(kKeyAutorepeat, true);
+  c.options.rlfullscreen = app::GetShowLProperty(kKeyFullScreen, false);
+  c.options.rleffecton = app::GetShowLProperty(kKeyEffect, true);
+  c.options.rluseforall = app::GetShowLProperty(kKeyUseForAll, false);
+  FrameColors colors;  // black and yellow
+  if (c.options.rluseforall) {
+    // The colour chooser keeps its colour for a stored one out of range.
+    const StoredColors stored = ReadStoredColors(/*yellow_when_black=*/true);
+    if (stored.back >= 0 && stored.back <= app::kMaxColor) colors.back = stored.back;
+    if (stored.fore >= 0 && stored.fore <= app::kMaxColor) colors.fore = stored.fore;
+  }
+  c.colors = colors;
+  return c;
+}
+
+}  // namespace orv::playback

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-namespace orv::player {
+namespace orv::playback {
 
 struct StepRecord {
   int mode = 0;
@@ -57,4 +57,4 @@ class Trace {
   std::chrono::steady_clock::time_point start_;
 };
 
-}  // namespace orv::player
+}  // namespace orv::playback

@@ -1,6 +1,6 @@
-#include "player/playback_rules.h"
+#include "playback/playback_rules.h"
 
-namespace orv::player {
+namespace orv::playback {
 
 PositionMove MovePosition(int p, int n, bool reverse, bool loop, int pending_start) {
   if (pending_start != 0) return {pending_start, true};
@@ -29,4 +29,4 @@ TimerArm ScheduleAfterStep(bool self_running, bool loop, bool reverse, int posit
   return {true, delay_ms, true, false};
 }
 
-}  // namespace orv::player
+}  // namespace orv::playback

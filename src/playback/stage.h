@@ -16,7 +16,7 @@
 #include "show/frame_modes.h"
 #include "show/media_names.h"
 
-namespace orv::player {
+namespace orv::playback {
 
 // The values of one frame that the sequencer reads from the frame property holder.
 struct LoadedFrame {
@@ -108,6 +108,11 @@ class Stage {
 
   // Mode switch: lays out the window for the panel or for the show.
   virtual void LayoutMode(WindowMode mode) = 0;
+  // Start: the window and its panel go out of sight until the first frame
+  // shows it again.
+  virtual void HideForStart() = 0;
+  // The show plays: its background music starts, when it is on.
+  virtual void StartBackgroundMusic() = 0;
   // Ends the viewer's window (Release).
   virtual void ReleaseWindow() = 0;
   // The panel's controls for the current show ("on") or none ("off").
@@ -148,7 +153,11 @@ class Stage {
   virtual void MoveImageOutOfSight() = 0;
   // A show starts on the backdrop: the picture the surface kept from the show
   // before is dropped, so nothing of it shows or starts a transition.
+  // The surface also forgets the picture it would keep for the next frame.
   virtual void ClearPicture() = 0;
+  // The next picture is laid out afresh, even the same file a frame could
+  // keep (a full-screen switch).
+  virtual void LayOutPictureAfresh() = 0;
   virtual void HideTextAndOle() = 0;
   virtual void SetImageEffect(int effect) = 0;
   virtual void StopBlink() = 0;
@@ -175,4 +184,4 @@ class Stage {
   virtual std::string Translate(const std::string& text) = 0;
 };
 
-}  // namespace orv::player
+}  // namespace orv::playback

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "player/stage.h"
+#include "playback/stage.h"
 #include "show/show_media.h"
 
-namespace orv::player {
+namespace orv::playback {
 
 // One record of the shows table.
 struct ShowEntry {
@@ -68,4 +68,4 @@ class ShowSetAccess : public FrameSource {
   }
 };
 
-}  // namespace orv::player
+}  // namespace orv::playback

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QTest>
 
-#include "player/sequencer.h"
-#include "player_fakes.h"
+#include "playback/sequencer.h"
+#include "playback_fakes.h"
 
-namespace orv::player {
+namespace orv::playback {
 namespace {
 
 using testing::FakeShows;
@@ -25,8 +25,8 @@ class ShowKeysTest : public ::testing::TestWithParam<testing::Timing> {
     seq.set_clock(testing::ClockOf(GetParam()));
     shows.AddShow(1, std::move(frames));
     seq.rnidshow_assign(1);
-    seq.rlautorepeat = false;
-    seq.mnewmode(WindowMode::kShow);
+    seq.SetOption(&playback::PlaybackOptions::rlautorepeat, false);
+    seq.mnewmode(playback::WindowMode::kShow);
     seq.mstart();
   }
   std::vector<std::string> Lines(const std::string& text) {
@@ -42,13 +42,13 @@ class ShowKeysTest : public ::testing::TestWithParam<testing::Timing> {
 
   FakeShows shows;
   RecordingStage stage;
-  Sequencer seq{&stage, &shows};
+  playback::Sequencer seq{&stage, &shows};
 };
 
 TEST_P(ShowKeysTest, HelpListsTheCommandsOfTheMomentInOrder) {
   StartManual(Frames(2));
-  seq.rlautorepeat = true;
-  seq.rlfullscreen = true;
+  seq.SetOption(&playback::PlaybackOptions::rlautorepeat, true);
+  seq.SetOption(&playback::PlaybackOptions::rlfullscreen, true);
   for (int key : {int{'U'}, int{'u'}, int{'/'}, 28}) {
     stage.messages.clear();
     seq.KeyPress(key, 0);
@@ -94,17 +94,17 @@ TEST_P(ShowKeysTest, StatusNamesEveryFlag) {
        {"LOOP OFF", "NO REPEAT", "EFFECT ON", "REVERSE", "INFO ON"}},
   };
   for (const Case& c : cases) {
-    seq.rlloopon = c.loop;
-    seq.rlautorepeat = c.self_running;
-    seq.rleffecton = c.effect;
-    seq.rlreverce = c.reverse;
+    seq.SetOption(&playback::PlaybackOptions::rlloopon, c.loop);
+    seq.SetOption(&playback::PlaybackOptions::rlautorepeat, c.self_running);
+    seq.SetOption(&playback::PlaybackOptions::rleffecton, c.effect);
+    seq.SetReverse(c.reverse);
     stage.info_visible = c.info;
     stage.messages.clear();
     seq.KeyPress('q', 0);
     ASSERT_EQ(stage.messages.size(), 1u);
     EXPECT_EQ(Lines(stage.messages[0]), c.want);
   }
-  seq.rlautorepeat = false;
+  seq.SetOption(&playback::PlaybackOptions::rlautorepeat, false);
 }
 
 TEST_P(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
@@ -115,14 +115,15 @@ TEST_P(ShowKeysTest, FlagKeysChangeAtOnceAndSayWhatTheyDid) {
     std::function<bool()> holds;
   };
   const Case cases[] = {
-      {'L', 0, "LOOP ON", [&] { return seq.rlloopon; }},
-      {12, 2, "LOOP OFF", [&] { return !seq.rlloopon; }},
-      {'l', 0, "LOOP ON", [&] { return seq.rlloopon; }},
-      {'E', 0, "EFFECT ON", [&] { return seq.rleffecton; }},
-      {5, 2, "EFFECT OFF", [&] { return !seq.rleffecton; }},
-      {'e', 0, "EFFECT ON", [&] { return seq.rleffecton; }},
-      {5, 0, "EFFECT OFF", [&] { return !seq.rleffecton; }},  // the Up arrow shares the code
-      {9, 0, "", [&] { return !stage.info_visible; }},        // Tab
+      {'L', 0, "LOOP ON", [&] { return seq.options().rlloopon; }},
+      {12, 2, "LOOP OFF", [&] { return !seq.options().rlloopon; }},
+      {'l', 0, "LOOP ON", [&] { return seq.options().rlloopon; }},
+      {'E', 0, "EFFECT ON", [&] { return seq.options().rleffecton; }},
+      {5, 2, "EFFECT OFF", [&] { return !seq.options().rleffecton; }},
+      {'e', 0, "EFFECT ON", [&] { return seq.options().rleffecton; }},
+      {5, 0, "EFFECT OFF",
+       [&] { return !seq.options().rleffecton; }},      // the Up arrow shares the code
+      {9, 0, "", [&] { return !stage.info_visible; }},  // Tab
       {'i', 0, "", [&] { return stage.info_visible; }},
   };
   for (const Case& c : cases) {
@@ -139,7 +140,7 @@ TEST_P(ShowKeysTest, AudioAndVideoKeysOnlyInAManualShow) {
   seq.KeyPress('a', 0);
   seq.KeyPress('V', 0);
   EXPECT_EQ(stage.events, (std::vector<std::string>{"audio by key", "video by key"}));
-  seq.rlautorepeat = true;
+  seq.SetOption(&playback::PlaybackOptions::rlautorepeat, true);
   stage.events.clear();
   seq.KeyPress('A', 0);
   seq.KeyPress('v', 0);
@@ -151,7 +152,7 @@ TEST_P(ShowKeysTest, DigitKeysAreNotTheShiftedArrows) {
   StartManual(Frames(3));
   seq.KeyPress('6', 0);  // 54 without Shift
   seq.KeyPress('4', 0);  // 52 without Shift
-  EXPECT_FALSE(seq.rlautorepeat);
+  EXPECT_FALSE(seq.options().rlautorepeat);
   EXPECT_FALSE(seq.step_timer_enabled());
 }
 
@@ -194,15 +195,15 @@ TEST_P(ShowKeysTest, TraceTellsWhetherEachPictureReachedTheScreen) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("trace.jsonl").toStdString();
   seq.set_trace_file(path);
-  stage.pictures = {{"f20.jpg", PictureState::kPending},
-                    {"f30.jpg", PictureState::kPending},
-                    {"f40.jpg", PictureState::kNotShown},
-                    {"f50.jpg", PictureState::kPending}};
+  stage.pictures = {{"f20.jpg", playback::PictureState::kPending},
+                    {"f30.jpg", playback::PictureState::kPending},
+                    {"f40.jpg", playback::PictureState::kNotShown},
+                    {"f50.jpg", playback::PictureState::kPending}};
   stage.on_picture = [&](const std::string& file) {
     if (file != "f20.jpg") return;
     // Decoded a little later, while the frame is on screen.
     QTimer::singleShot(5, [&] {
-      stage.pictures["f20.jpg"] = PictureState::kShown;
+      stage.pictures["f20.jpg"] = playback::PictureState::kShown;
       seq.PictureSettled(true);
     });
   };
@@ -241,11 +242,11 @@ TEST(TraceTest, TheEnvironmentVariableNamesTheFileAndWithoutItNothingIsWritten) 
   {
     qputenv("ORVSHOW_TRACE", path.toLocal8Bit());
     RecordingStage stage;
-    Sequencer seq(&stage, &shows);
+    playback::Sequencer seq(&stage, &shows);
     stage.seq = &seq;
     qunsetenv("ORVSHOW_TRACE");
     seq.rnidshow_assign(1);
-    seq.rlautorepeat = false;
+    seq.SetOption(&playback::PlaybackOptions::rlautorepeat, false);
     seq.mstart();
     seq.KeyPress(27, 0);
   }
@@ -256,11 +257,11 @@ TEST(TraceTest, TheEnvironmentVariableNamesTheFileAndWithoutItNothingIsWritten) 
   EXPECT_TRUE(lines[0].contains("\"position\":1"));
   EXPECT_TRUE(lines[1].contains("\"key\":27"));
 
-  Trace off;  // the variable is gone: off, and no file appears
+  playback::Trace off;  // the variable is gone: off, and no file appears
   EXPECT_FALSE(off.on());
-  off.Step(StepRecord{});
+  off.Step(playback::StepRecord{});
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
 }  // namespace
-}  // namespace orv::player
+}  // namespace orv::playback

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace orv::player {
+#include "playback/playback_state.h"
+
+namespace orv::playback {
 
 inline constexpr std::string_view kKeyLoop = "Loop";
 inline constexpr std::string_view kKeyAutorepeat = "Autorepeat";
@@ -43,4 +45,10 @@ struct StoredColors {
 };
 StoredColors ReadStoredColors(bool yellow_when_black);
 
-}  // namespace orv::player
+// The choices of a Start as the panel reads them from the settings file
+// ("Loop", "Autorepeat", "FullScreen", "Effect", "UseForAll" and the
+// colours); `defaults` gives the options the file does not hold. With
+// "UseForAll" on, the colours are the stored ones, else black and yellow.
+StartChoices StoredStartChoices(const PlaybackOptions& defaults);
+
+}  // namespace orv::playback
