@@ -65,6 +65,7 @@
 #include "platform/ini/oldinireg.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
+#include "playback/session.h"
 #include "player/frmshow.h"
 #include "show/show_set_writer.h"
 #include "platform/os/os.h"
@@ -350,15 +351,15 @@ Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
   }
   Answer a;
   {
-    frmShow w(&tables);
-    tables.set_sequencer(&w.seq());
+    orv::playback::Session show_session(&tables);
+    frmShow w(show_session);
+    tables.set_sequencer(&show_session.sequencer());
     const std::string media = tables.MediaFolderOf(folder);
     tables.CusUtil().rntypearr = orv::show::SourceTable::kShowSetFrames;
     tables.CusUtil().rcimagedirectory = media;
     tables.CusUtil().rlshow = true;
-    w.seq().SetMediaFolder(media);
-    w.mnewmode(orv::playback::WindowMode::kPanel);
-    w.seq().rnidshow_assign(1);
+    show_session.Begin(media, w.seq().options().rngrain);
+    show_session.Choose(1);
     w.ConSetShow->chkAutorepeat->setChecked(true);
     w.ConSetShow->chkLoopOn->setChecked(true);
     if (XPresses::Get().on()) {

@@ -70,6 +70,7 @@
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "player/consetshow.h"
+#include "playback/session.h"
 #include "player/frmshow.h"
 #include "player/showset_tables.h"
 #include "show/show_set.h"
@@ -251,17 +252,17 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
     out << "error " << QString::fromStdString(error) << "\n";
     return 1;
   }
-  auto window = std::make_unique<frmShow>(&tables);
+  orv::playback::Session show_session(&tables);
+  auto window = std::make_unique<frmShow>(show_session);
   frmShow& w = *window;
-  tables.set_sequencer(&w.seq());
+  tables.set_sequencer(&show_session.sequencer());
   tables.CusUtil().rntypearr = orv::show::SourceTable::kShowSetFrames;
   tables.CusUtil().rlshow = true;
   const std::string media = folder + "SOURCE" + orv::os::kSeparator;
   tables.CusUtil().rcimagedirectory = media;
-  w.seq().SetMediaFolder(media);
-  w.mnewmode(orv::playback::WindowMode::kPanel);
+  show_session.Begin(media, w.seq().options().rngrain);
   orv::playback::ShowEntry first;
-  if (tables.CurrentShow(&first)) w.seq().rnidshow_assign(first.idshow);
+  if (tables.CurrentShow(&first)) show_session.Choose(first.idshow);
   orv::player::consetshow& panel = *w.ConSetShow;
   double panel_painted = 0;
   struct PanelPaint : QObject {

@@ -7,6 +7,7 @@
 // the show to end in the panel, grabs the letter of the second show and the
 // film of the third, and ends with Esc in the panel.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include "platform/imaging/image_surface.h"
 #include "platform/os/os.h"
 #include "player/consetshow.h"
+#include "playback/session.h"
 #include "player/frmshow.h"
 #include "player/showset_tables.h"
 #include "show/show_set.h"
@@ -32,6 +34,13 @@ namespace {
 bool Reached(bool reached, const char* what) {
   if (!reached) std::printf("did not reach %s in time\n", what);
   return reached;
+}
+
+// Chooses row `row` of the panel's show list as a user does.
+void ChooseInList(player::frmShow& window, int row) {
+  QComboBox* list = window.ConSetShow->cboNameShow;
+  list->setCurrentIndex(row);
+  emit list->activated(row);
 }
 
 bool Grab(QWidget& w, const QString& file) {
@@ -65,14 +74,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   player::ShowSetTables tables(app::data_session(), os::SystemOs());
-  player::frmShow window(&tables);
-  tables.set_sequencer(&window.seq());
+  playback::Session show_session(&tables);
+  player::frmShow window(show_session);
+  tables.set_sequencer(&show_session.sequencer());
   window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
-  window.seq().SetMediaFolder(tables.MediaFolderOf(folder));
-  tables.CusUtil().rcimagedirectory = window.seq().state().rcsourcepath;
-  window.mnewmode(playback::WindowMode::kPanel);
+  const std::string media = tables.MediaFolderOf(folder);
+  tables.CusUtil().rcimagedirectory = media;
+  show_session.Begin(media, window.seq().options().rngrain);
   playback::ShowEntry first;
-  if (tables.CurrentShow(&first)) window.seq().rnidshow_assign(first.idshow);
+  if (tables.CurrentShow(&first)) show_session.Choose(first.idshow);
   window.show();
   window.ConSetShow->cmdStart->setFocus();
   QTest::qWait(800);
@@ -101,12 +111,12 @@ int main(int argc, char** argv) {
   ok = ok && back;
 
   // The letter of the second show and the film of the third.
-  window.ConSetShow->ChooseShow(1);
+  ChooseInList(window, 1);
   window.ConSetShow->cmdStart->click();
   QTest::qWait(1500);
   ok = Grab(window, out + "/text.png") && ok;
   QTest::keyClick(window.cmdForgery, Qt::Key_Escape);
-  window.ConSetShow->ChooseShow(2);
+  ChooseInList(window, 2);
   window.ConSetShow->cmdStart->click();
   ok = Reached(QTest::qWaitFor([&] { return window.seq().state().rnshowpointer == 2; }, 10000),
                "the film's frame") &&
