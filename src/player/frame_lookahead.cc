@@ -1,7 +1,7 @@
 #include "player/frame_lookahead.h"
 
 #include "platform/imaging/image_decoder.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "player/image_layout.h"
 #include "playback/playback_rules.h"
 
@@ -28,7 +28,7 @@ bool PlanPrefetch(const playback::LoadedFrame& f, const LookaheadContext& ctx,
   if (!media.exists) return false;
   const std::string& file = media.path;
   const FrameRegion region = ReadFrameRegion(f);
-  const QString qfile = QString::fromStdU16String(table::PathToUtf16(file));
+  const QString qfile = QString::fromStdU16String(file::PathToUtf16(file));
   const imaging::ImageFileInfo info = imaging::ReadImageFileInfo(qfile, UprightFor(region));
   if (!info.ok) return false;
   const QSize allowed =

@@ -21,7 +21,7 @@
 #include "platform/media/media_player.h"
 #include "platform/ole/ole_view.h"
 #include "platform/richtext/rich_text_surface.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "player/consetshow.h"
 #include "player/globals.h"
 #include "player/image_layout.h"
@@ -455,10 +455,10 @@ void frmShow::mviewtext() {
   const std::string& file = media.path;
   // Through the engine's file routine: a name that is not UTF-8 (kept by
   // PathToUtf16) is still the file.
-  const QString path = QString::fromStdU16String(table::PathToUtf16(file));
-  std::unique_ptr<table::File> text;
+  const QString path = QString::fromStdU16String(file::PathToUtf16(file));
+  std::unique_ptr<file::File> text;
   uint64_t bytes = 0;
-  if (!table::File::Open(file, table::OpenMode::kRead, &text).ok() || !text->Size(&bytes).ok() ||
+  if (!file::File::Open(file, file::OpenMode::kRead, &text).ok() || !text->Size(&bytes).ok() ||
       bytes == 0)
     return;
   text.reset();

@@ -10,7 +10,7 @@
 #include "app/presenter.h"
 #include "platform/imaging/image_decoder.h"
 #include "platform/imaging/image_surface.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "player/frame_lookahead.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
@@ -51,7 +51,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   const show::ResolvedMedia media = FindMedia("picture", value);
   if (!media.exists) return;
   const std::string& file = media.path;
-  const QString qfile = QString::fromStdU16String(table::PathToUtf16(file));
+  const QString qfile = QString::fromStdU16String(file::PathToUtf16(file));
   // A new picture ends the blinking of the previous mark.
   StopBlink();
   const playback::LoadedFrame& f = seq_.current_frame();

@@ -6,7 +6,7 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "platform/os/hidden_file.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/index.h"
 #include "show/media_names.h"
 #include "show/text_util.h"
@@ -129,8 +129,7 @@ int CheckShowSetFolder(table::Session& session, os::Os& os, const std::string& f
     // Something there that is no ordinary file (a FIFO, a link to a
     // device): the engine's reason names it.
     table::Status why;
-    if (!os.FileExists(table) && !os.RealPath(table).empty() &&
-        !table::IsRegularFile(table, &why)) {
+    if (!os.FileExists(table) && !os.RealPath(table).empty() && !file::IsRegularFile(table, &why)) {
       fail(kCheckTableNotOpen);
       *rcerror += ": " + why.ToString();
       return kCheckTableNotOpen;

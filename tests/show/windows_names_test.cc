@@ -14,7 +14,7 @@
 #endif
 
 #include "platform/os/os.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/table.h"
 #include "show/media_names.h"
 #include "show_set_fixture.h"
@@ -60,8 +60,8 @@ TEST(StoredWindowsNames, EveryFormFindsTheFileInTheMediaFolder) {
 // Creates `path` (UTF-8) through the engine's file layer, which takes the
 // wide-character API on Windows.
 void Touch(const std::string& path) {
-  std::unique_ptr<table::File> f;
-  ASSERT_TRUE(table::File::Open(path, table::File::Mode::kCreateNew, &f).ok()) << path;
+  std::unique_ptr<file::File> f;
+  ASSERT_TRUE(file::File::Open(path, file::File::Mode::kCreateNew, &f).ok()) << path;
   ASSERT_TRUE(f->WriteAt(0, "x", 1).ok());
 }
 

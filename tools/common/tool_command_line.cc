@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/os/command_line.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 namespace orv::tools {
 
@@ -69,11 +69,11 @@ int ToolCommandLine::Reject(const QString& why) const {
 }
 
 QString ToolCommandLine::ArgumentText(const std::string& bytes) {
-  return QString::fromStdU16String(table::PathToUtf16(bytes));
+  return QString::fromStdU16String(file::PathToUtf16(bytes));
 }
 
 std::string ToolCommandLine::ArgumentBytes(const QString& text) {
-  return table::PathFromUtf16(text.toStdU16String());
+  return file::PathFromUtf16(text.toStdU16String());
 }
 
 QString ToolCommandLine::HelpText() const {

@@ -43,7 +43,7 @@ class ToolCommandLine {
 
   // File names are bytes on POSIX systems, and a folder unzipped from a
   // Windows archive may have a name that is not UTF-8 ("caf\xe9"). Parse
-  // reads each argument with ArgumentText (table::PathToUtf16), and
+  // reads each argument with ArgumentText (file::PathToUtf16), and
   // ArgumentBytes gives the bytes back unchanged: arguments that name files
   // are taken with it, never with toStdString or toLocal8Bit.
   static QString ArgumentText(const std::string& bytes);

@@ -18,7 +18,7 @@
 #include "platform/media/media_probe.h"
 #include "platform/richtext/text_exhibit.h"
 #include "platform/os/os.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/table.h"
 #include "show/inspect.h"
 #include "tools/common/tool_command_line.h"
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app.emplace(argc, argv);
     probe_media = [](std::string_view kind, const std::string& name) -> orv::show::ProbeVerdict {
-      const QString path = QString::fromStdU16String(orv::table::PathToUtf16(name));
+      const QString path = QString::fromStdU16String(orv::file::PathToUtf16(name));
       if (kind == "image") {
         // The header, as the viewer reads it before it lays a picture out.
         const orv::imaging::ImageFileInfo info = orv::imaging::ReadImageFileInfo(path, false);

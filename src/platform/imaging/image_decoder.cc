@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 namespace orv::imaging {
 namespace {
@@ -73,12 +73,12 @@ QSize JpegDecodeSize(const QByteArray& format, const QSize& content, const QSize
   return target;
 }
 
-// Opens `path` through the engine's routine (a FIFO or device is refused
+// Opens `path` through the file layer's routine (a FIFO or device is refused
 // without blocking) and hands the descriptor to *file, which closes it.
 bool OpenPicture(const QString& path, QFile* file, QString* error) {
   intptr_t handle = 0;
-  const table::Status s = table::OpenRegularFile(table::PathFromUtf16(path.toStdU16String()),
-                                                 table::OpenMode::kRead, &handle);
+  const Status s = file::OpenRegularFile(file::PathFromUtf16(path.toStdU16String()),
+                                         file::OpenMode::kRead, &handle);
   if (!s.ok()) {
     *error = QString::fromStdString(s.text());
     return false;
@@ -86,13 +86,13 @@ bool OpenPicture(const QString& path, QFile* file, QString* error) {
 #ifdef _WIN32
   // QFile takes a C runtime descriptor on Windows; the check above was the
   // point, so the reader opens the path itself.
-  table::CloseRegularFile(handle);
+  file::CloseRegularFile(handle);
   file->setFileName(path);
   if (file->open(QIODevice::ReadOnly)) return true;
 #else
   if (file->open(static_cast<int>(handle), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
     return true;
-  table::CloseRegularFile(handle);
+  file::CloseRegularFile(handle);
 #endif
   *error = file->errorString();
   return false;

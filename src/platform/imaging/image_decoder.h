@@ -65,7 +65,7 @@ ImageFileInfo ReadImageFileInfo(const QString& file, bool upright);
 // key.DeviceSize() keeping its aspect ratio (a fit within one percent of the
 // box fills it), in device pixels with ratio 1. A null image with `error` set
 // on failure (also for a picture over kMaxPicturePixels, and for anything that
-// is not a regular file: every picture is opened through the engine's file
+// is not a regular file: every picture is opened through the file layer's
 // routine, so a FIFO in the media folder never blocks a worker).
 QImage DecodeForDisplay(const DecodeKey& key, QString* error);
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/ini/profile.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,9 +33,9 @@ std::wstring Widen(const std::string& s) {
 
 ReadResult ReadWholeFile(const std::string& path, std::string* out) {
   intptr_t handle = 0;
-  const table::Status opened = table::OpenRegularFile(path, table::OpenMode::kRead, &handle);
+  const Status opened = file::OpenRegularFile(path, file::OpenMode::kRead, &handle);
   if (!opened.ok())
-    return opened.code() == table::Code::kNotFound ? ReadResult::kMissing : ReadResult::kFailed;
+    return opened.code() == StatusCode::kNotFound ? ReadResult::kMissing : ReadResult::kFailed;
   HANDLE h = reinterpret_cast<HANDLE>(handle);
   LARGE_INTEGER size;
   ReadResult result = ReadResult::kFailed;
@@ -92,9 +92,9 @@ bool MayReplace(const std::string& path) {
 ReadResult ReadWholeFile(const std::string& path, std::string* out) {
   // Never blocks on a FIFO or device left where the settings file belongs.
   intptr_t handle = -1;
-  const table::Status opened = table::OpenRegularFile(path, table::OpenMode::kRead, &handle);
+  const Status opened = file::OpenRegularFile(path, file::OpenMode::kRead, &handle);
   if (!opened.ok())
-    return opened.code() == table::Code::kNotFound ? ReadResult::kMissing : ReadResult::kFailed;
+    return opened.code() == StatusCode::kNotFound ? ReadResult::kMissing : ReadResult::kFailed;
   const int fd = static_cast<int>(handle);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||

@@ -1,6 +1,6 @@
 #include "platform/media/media_player.h"
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -256,9 +256,9 @@ bool MediaPlayer::setFileName(const QString& path) {
     return true;
   }
   const QFileInfo info(path);
-  // Only regular files, checked by the engine's open routine (which never
+  // Only regular files, checked by the file layer's open routine (which never
   // blocks): opening a pipe or a device would block in the backend.
-  if (!table::IsRegularFile(path.toStdString())) {
+  if (!file::IsRegularFile(path.toStdString())) {
     player_->setSource(QUrl());
     error_raised_ = true;
     error_text_ = info.exists() ? tr("%1 is not a media file.").arg(path)

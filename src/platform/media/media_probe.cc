@@ -1,7 +1,7 @@
 #include "platform/media/media_probe.h"
 
 #include "platform/media/local_media_guard.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -14,9 +14,9 @@ namespace orv::media {
 ProbeResult ProbeMedia(const QString& path, int timeout_ms) {
   ProbeResult result;
   const QFileInfo info(path);
-  // Only regular files, checked by the engine's open routine (which never
+  // Only regular files, checked by the file layer's open routine (which never
   // blocks): opening a pipe or a device would block in the backend.
-  if (!table::IsRegularFile(path.toStdString())) {
+  if (!file::IsRegularFile(path.toStdString())) {
     result.error =
         info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("file not found");
     return result;

@@ -1,6 +1,6 @@
 #include "platform/os/file_store.h"
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,11 +49,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 }
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  // Through the engine's routine: never blocks on a FIFO or device, and a
+  // Through the file layer's routine: never blocks on a FIFO or device, and a
   // file claiming more than a whole-file read may hold is refused unread.
   constexpr uint64_t kMaxWholeFileBytes = uint64_t{256} << 20;
   std::string data;
-  if (!table::ReadRegularFile(path, kMaxWholeFileBytes, &data).ok()) return false;
+  if (!file::ReadRegularFile(path, kMaxWholeFileBytes, &data).ok()) return false;
   *bytes = std::move(data);
   return true;
 }
@@ -78,9 +78,9 @@ bool FileSize(const std::string& path, uint64_t* bytes) {
 bool SameFileContent(const std::string& a, const std::string& b) {
   // Opened as regular files only: a FIFO or device in place of either is
   // refused, never waited on, and the sizes come from the open files.
-  std::unique_ptr<table::File> file_a, file_b;
-  if (!table::File::Open(a, table::File::Mode::kRead, &file_a).ok() ||
-      !table::File::Open(b, table::File::Mode::kRead, &file_b).ok())
+  std::unique_ptr<file::File> file_a, file_b;
+  if (!file::File::Open(a, file::File::Mode::kRead, &file_a).ok() ||
+      !file::File::Open(b, file::File::Mode::kRead, &file_b).ok())
     return false;
   uint64_t size_a = 0, size_b = 0;
   if (!file_a->Size(&size_a).ok() || !file_b->Size(&size_b).ok() || size_a != size_b) return false;

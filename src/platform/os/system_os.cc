@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 #ifdef _WIN32
 #include <objbase.h>
@@ -335,10 +335,9 @@ class PosixOs final : public Os {
   CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override {
     // A FIFO or device in place of the source never blocks the copy.
     intptr_t handle = -1;
-    const table::Status opened = table::OpenRegularFile(from, table::OpenMode::kRead, &handle);
+    const Status opened = file::OpenRegularFile(from, file::OpenMode::kRead, &handle);
     if (!opened.ok())
-      return opened.code() == table::Code::kNotFound ||
-                     opened.code() == table::Code::kInvalidArgument
+      return opened.code() == StatusCode::kNotFound || opened.code() == StatusCode::kInvalidArgument
                  ? CopyResult::kSourceMissing
                  : CopyResult::kFailed;
     const int in = static_cast<int>(handle);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 namespace orv::richtext {
 
@@ -133,11 +133,11 @@ TextLoadResult LoadTextBytes(const QString& path, const QByteArray& bytes, QText
 
 TextLoadResult LoadTextFile(const QString& path, QTextDocument* doc, const RtfLimits& limits) {
   TextLoadResult result;
-  // Through the engine's routine: a FIFO or device named like a text
+  // Through the file layer's routine: a FIFO or device named like a text
   // exhibit is refused at once instead of blocking the show.
-  std::unique_ptr<table::File> file;
-  table::Status s =
-      table::File::Open(table::PathFromUtf16(path.toStdU16String()), table::OpenMode::kRead, &file);
+  std::unique_ptr<file::File> file;
+  Status s =
+      file::File::Open(file::PathFromUtf16(path.toStdU16String()), file::OpenMode::kRead, &file);
   if (!s.ok()) {
     result.error = QString::fromStdString(s.text());
     return result;

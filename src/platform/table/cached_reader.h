@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 namespace orv::table {
 
@@ -16,7 +16,7 @@ class CachedReader {
  public:
   static constexpr size_t kWindow = 1 << 20;
 
-  explicit CachedReader(const File* file) : file_(file) {}
+  explicit CachedReader(const file::File* file) : file_(file) {}
 
   // Points *data at bytes [offset, offset + n) of the file; *got < n only at
   // the end of the file. The bytes stay valid until the next View or Drop.
@@ -38,7 +38,7 @@ class CachedReader {
  private:
   Status Fill(uint64_t offset, size_t n, const uint8_t** data, size_t* got);
 
-  const File* file_;
+  const file::File* file_;
   std::vector<uint8_t> buf_;
   uint64_t start_ = 0;
   size_t length_ = 0;  // valid bytes in buf_

@@ -5,6 +5,9 @@
 #include "platform/table/memo_file.h"
 
 namespace orv::table {
+
+using file::File;
+
 namespace {
 
 constexpr uint32_t kDbtBlockSize = 512;

@@ -10,6 +10,9 @@
 #include "platform/table/memo_file.h"
 
 namespace orv::table {
+
+using file::File;
+
 namespace {
 
 uint32_t Be32(const uint8_t* p) {

@@ -6,10 +6,12 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/index_tree.h"
 
 namespace orv::table {
+
+using file::File;
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 namespace orv::table::cdx {
 
+using file::File;
+
 // ------------------------------------------------------------ record access
 
 namespace {

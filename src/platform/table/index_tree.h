@@ -13,7 +13,7 @@
 #include "platform/table/cdx_format.h"
 #include "platform/table/codepage.h"
 #include "platform/table/expr.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/index.h"
 #include "platform/table/key.h"
 #include "platform/table/status.h"
@@ -145,7 +145,7 @@ class IndexFile {
 
   std::string path_;
   std::unique_ptr<IndexSource> access_;
-  std::unique_ptr<File> file_;
+  std::unique_ptr<file::File> file_;
   bool writable_ = false;
   uint32_t size_ = 0;  // bytes in the file
   TagHeader directory_;

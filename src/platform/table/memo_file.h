@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/table/cached_reader.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/status.h"
 
 namespace orv::table {
@@ -48,8 +48,9 @@ class MemoFile {
   void DropCache() { reader_.Drop(); }
 
  protected:
-  explicit MemoFile(std::unique_ptr<File> file) : file_(std::move(file)), reader_(file_.get()) {}
-  std::unique_ptr<File> file_;
+  explicit MemoFile(std::unique_ptr<file::File> file)
+      : file_(std::move(file)), reader_(file_.get()) {}
+  std::unique_ptr<file::File> file_;
   CachedReader reader_;
   std::string scratch_;
 };
@@ -64,10 +65,11 @@ constexpr uint64_t kMaxMemoValueBytes = uint64_t{64} << 20;
 std::string MemoTooLong(const std::string& path, uint32_t block, uint64_t length);
 
 // Opens an existing ".fpt".
-Status OpenFpt(std::unique_ptr<File> file, std::unique_ptr<MemoFile>* out);
+Status OpenFpt(std::unique_ptr<file::File> file, std::unique_ptr<MemoFile>* out);
 // Writes a fresh ".fpt" header into an empty file and opens it.
-Status CreateFpt(std::unique_ptr<File> file, uint32_t block_size, std::unique_ptr<MemoFile>* out);
+Status CreateFpt(std::unique_ptr<file::File> file, uint32_t block_size,
+                 std::unique_ptr<MemoFile>* out);
 // Opens an existing ".dbt" (read only).
-Status OpenDbt(std::unique_ptr<File> file, std::unique_ptr<MemoFile>* out);
+Status OpenDbt(std::unique_ptr<file::File> file, std::unique_ptr<MemoFile>* out);
 
 }  // namespace orv::table

@@ -21,13 +21,17 @@
 #include <vector>
 
 #include "platform/table/dbf_header.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/index.h"
 #include "platform/table/structure_journal.h"
 #include "platform/table/table.h"
 #include "platform/table/table_paths.h"
 
 namespace orv::table {
+
+using file::File;
+using file::ReadRegularFile;
+
 namespace {
 
 constexpr uint64_t kMaxJournalBytes = 1 << 16;

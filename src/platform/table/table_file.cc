@@ -10,7 +10,7 @@
 #include "platform/table/codepage.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_descriptor.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/lock_ranges.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/record_codec.h"
@@ -19,6 +19,8 @@
 #include "platform/table/table_paths.h"
 
 namespace orv::table {
+
+using file::File;
 
 struct TableFile::Impl {
   std::string path;

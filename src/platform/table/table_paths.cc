@@ -2,9 +2,12 @@
 
 #include <cctype>
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 namespace orv::table {
+
+using file::File;
+
 namespace {
 
 size_t ExtensionStart(const std::string& path) {

@@ -3,9 +3,12 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 namespace orv::table {
+
+using file::File;
+
 namespace {
 
 constexpr char kMagic[8] = {'O', 'R', 'V', 'T', 'J', 'N', '1', '\0'};

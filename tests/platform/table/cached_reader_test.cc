@@ -7,10 +7,13 @@
 #include <random>
 
 #include "platform/table/cached_reader.h"
+#include "platform/file/file.h"
 #include "test_support.h"
 
 namespace orv::table::testing {
 namespace {
+
+using file::File;
 
 struct Read {
   uint64_t offset;

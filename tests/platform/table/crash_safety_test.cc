@@ -19,13 +19,15 @@
 #include <unistd.h>
 #endif
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 #include "test_support.h"
 
 namespace orv::table::testing {
 namespace {
+
+using file::File;
 
 #ifndef _WIN32
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 #include "platform/table/transaction.h"
@@ -16,6 +16,8 @@
 
 namespace orv::table::testing {
 namespace {
+
+using file::File;
 
 constexpr int kName = 0, kN = 1, kNotes = 2;
 

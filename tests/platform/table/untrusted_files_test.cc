@@ -3,7 +3,6 @@
 // they are open, and sparse files that claim gigabytes.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,13 +10,10 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #endif
 
-#include "platform/table/file.h"
 #include "platform/table/index.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/table.h"
@@ -60,78 +56,10 @@ class Watchdog {
   ~Watchdog() { alarm(0); }
 };
 
-enum class Special { kFifo, kSocket, kDevice, kFolder };
-
-// Puts a special file at `path` (replacing what is there).
-void MakeSpecial(const std::string& path, Special kind) {
+// Puts a FIFO at `path` (replacing what is there).
+void MakeFifo(const std::string& path) {
   std::filesystem::remove(path);
-  switch (kind) {
-    case Special::kFifo:
-      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-      break;
-    case Special::kSocket: {
-      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      ASSERT_GE(fd, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      ASSERT_LT(path.size(), sizeof addr.sun_path);
-      std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-      ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-      close(fd);
-      break;
-    }
-    case Special::kDevice:
-      std::filesystem::create_symlink("/dev/zero", path);
-      break;
-    case Special::kFolder:
-      std::filesystem::create_directory(path);
-      break;
-  }
-}
-
-TEST(OpenRegularFile, RefusesEverySpecialFileAtOnce) {
-  Watchdog watchdog(30);
-  ScratchDir dir;
-  // Socket paths are short: a socket gets a folder of its own near the root.
-  const std::string sock_dir = "/tmp/orv_sock_" + std::to_string(getpid());
-  std::filesystem::create_directories(sock_dir);
-  struct Case {
-    Special kind;
-    std::string path;
-  };
-  const std::vector<Case> cases = {{Special::kFifo, dir.file("pipe.fpt")},
-                                   {Special::kSocket, sock_dir + "/s.cdx"},
-                                   {Special::kDevice, dir.file("zero.dbf")},
-                                   {Special::kFolder, dir.file("folder.ini")}};
-  for (const Case& c : cases) {
-    MakeSpecial(c.path, c.kind);
-    for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
-      intptr_t handle = -1;
-      const Status s = OpenRegularFile(c.path, mode, &handle);
-      EXPECT_FALSE(s.ok()) << c.path;
-      if (s.ok()) CloseRegularFile(handle);
-      EXPECT_FALSE(IsRegularFile(c.path)) << c.path;
-      std::string bytes;
-      EXPECT_FALSE(ReadRegularFile(c.path, 1 << 20, &bytes).ok()) << c.path;
-      EXPECT_TRUE(bytes.empty());
-    }
-  }
-  std::filesystem::remove_all(sock_dir);
-
-  // A regular file opens, reads in blocking mode, and honours the limit.
-  const std::string plain = dir.file("plain.txt");
-  {
-    std::FILE* f = std::fopen(plain.c_str(), "wb");
-    std::fputs("twelve bytes", f);
-    std::fclose(f);
-  }
-  std::string bytes;
-  ASSERT_TRUE(ReadRegularFile(plain, 12, &bytes).ok());
-  EXPECT_EQ(bytes, "twelve bytes");
-  const Status too_big = ReadRegularFile(plain, 11, &bytes);
-  EXPECT_EQ(too_big.code(), Code::kCorrupt);
-  EXPECT_NE(too_big.text().find("12 bytes"), std::string::npos) << too_big.text();
-  EXPECT_TRUE(bytes.empty());
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
 }
 
 // A FIFO in place of the memo file or of the index: the open answers at
@@ -143,7 +71,7 @@ TEST(OpenRegularFile, FifoInPlaceOfMemoOrIndexNeverBlocksTheTable) {
   const std::string dbf = dir.file("exp_shw.dbf");
   MakeFrames(dbf, 5);
 
-  MakeSpecial(WithExtension(dbf, ".cdx"), Special::kFifo);
+  MakeFifo(WithExtension(dbf, ".cdx"));
   std::unique_ptr<TableFile> t;
   ASSERT_TRUE(TableFile::Open(dbf, OpenOptions{}, &t).ok());
   EXPECT_FALSE(t->index_status().ok());
@@ -154,7 +82,7 @@ TEST(OpenRegularFile, FifoInPlaceOfMemoOrIndexNeverBlocksTheTable) {
   EXPECT_EQ(v.text_or_bytes().substr(0, 7), "Frame 2");
   t.reset();
 
-  MakeSpecial(WithExtension(dbf, ".fpt"), Special::kFifo);
+  MakeFifo(WithExtension(dbf, ".fpt"));
   const Status s = TableFile::Open(dbf, OpenOptions{}, &t);
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.text().find("not a regular file"), std::string::npos) << s.text();
@@ -272,30 +200,6 @@ TEST(SparseFiles, MemoryFollowsWhatIsRead) {
 
 #else
 
-// Windows has no FIFOs or sockets in the file system; what a set can put
-// there instead is a folder named like a file, or a device name ("NUL",
-// "CON" answer in every folder). Neither opens, reads or blocks.
-TEST(OpenRegularFile, RefusesFoldersAndDevices) {
-  ScratchDir dir;
-  std::filesystem::create_directory(dir.file("folder.ini"));
-  for (const std::string& path : {dir.file("folder.ini"), dir.file("nul"), dir.file("NUL.fpt")}) {
-    for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
-      intptr_t handle = -1;
-      const Status s = OpenRegularFile(path, mode, &handle);
-      EXPECT_EQ(s.code(), Code::kInvalidArgument) << path << ": " << s.text();
-      EXPECT_NE(s.text().find("not a regular file"), std::string::npos) << s.text();
-      if (s.ok()) CloseRegularFile(handle);
-    }
-    EXPECT_FALSE(IsRegularFile(path)) << path;
-    std::string bytes;
-    EXPECT_FALSE(ReadRegularFile(path, 1 << 20, &bytes).ok()) << path;
-    EXPECT_TRUE(bytes.empty());
-  }
-}
-
-TEST(OpenRegularFile, RefusesEverySpecialFileAtOnce) {
-  GTEST_SKIP() << "FIFOs, sockets and /dev are POSIX; RefusesFoldersAndDevices covers Windows";
-}
 TEST(OpenRegularFile, FifoInPlaceOfMemoOrIndexNeverBlocksTheTable) {
   GTEST_SKIP() << "FIFOs are POSIX";
 }
@@ -304,30 +208,6 @@ TEST(SparseFiles, MemoryFollowsWhatIsRead) {
 }
 
 #endif  // !_WIN32
-
-// File names as Qt's text and back: UTF-8 maps as UTF-8 does, every byte
-// of no UTF-8 sequence comes back as itself.
-TEST(PathText, EveryNameComesBackAsItsBytes) {
-  const std::string names[] = {
-      "plain/name.jpg",
-      "caf\xc3\xa9/\xe2\x82\xac \xf0\x9f\x98\x80.png",  // UTF-8, one past U+FFFF
-      "caf\xe9/x",                                      // Latin-1
-      "\xc3",                                           // cut short
-      "\xc0\xaf",                                       // overlong "/"
-      "\xed\xa0\x80\xed\xb0\x80",                       // UTF-8 of surrogates
-      "\xf4\x90\x80\x80",                               // past U+10FFFF
-      "\xff\xfe\x80\xe9\xf0\x9f\x98\x80\xe9",           // escapes beside a pair
-  };
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    const std::u16string text = PathToUtf16(name);
-    EXPECT_EQ(PathFromUtf16(text), name);
-  }
-  EXPECT_EQ(PathToUtf16("caf\xc3\xa9"), u"caf\u00e9");
-  EXPECT_EQ(PathToUtf16("caf\xe9"), std::u16string(u"caf") + char16_t{0xDCE9});
-  // A surrogate no name was made of is no byte.
-  EXPECT_EQ(PathFromUtf16(std::u16string(1, char16_t{0xDC41})), "\xef\xbf\xbd");
-}
 
 }  // namespace
 }  // namespace orv::table::testing

@@ -14,12 +14,14 @@
 #include <thread>
 
 #include "../../support/windows_child.h"
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 #include "platform/table/table.h"
 #include "test_support.h"
 
 namespace orv::table::testing {
 namespace {
+
+using file::File;
 
 constexpr char kPathVariable[] = "ORV_LOCK_CHILD_TABLE";
 constexpr char kExclusiveVariable[] = "ORV_LOCK_CHILD_EXCLUSIVE";

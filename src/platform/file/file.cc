@@ -1,4 +1,4 @@
-#include "platform/table/file.h"
+#include "platform/file/file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@
 
 #include "base/text.h"
 
-namespace orv::table {
+namespace orv::file {
 
 namespace {
 File::FaultHook g_fault_hook = nullptr;
@@ -501,4 +501,4 @@ std::string PathFromUtf16(std::u16string_view text) {
   return path;
 }
 
-}  // namespace orv::table
+}  // namespace orv::file

@@ -1,5 +1,7 @@
-// The engine's only contact with the operating system: a file opened for
-// positioned reads and writes, with non-blocking byte-range locks.
+// Files as the program opens them: one routine that never blocks on a
+// special file, and a file opened for positioned reads and writes with
+// non-blocking byte-range locks (the table engine's only contact with the
+// operating system).
 //
 // Locks are owned by the open file (open-file-description locks on Linux,
 // LockFileEx on Windows), not by the process: two opens of one file in this
@@ -13,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/table/status.h"
+#include "base/status.h"
 
-namespace orv::table {
+namespace orv::file {
 
 // The one way the program opens a file it did not just create for itself:
 // a FIFO, socket or device named like a table, memo, index, settings file
@@ -58,9 +60,9 @@ class File {
   // POSIX; Windows has nothing to flush.
   static Status SyncFolder(const std::string& folder);
 
-  // Crash tests: when set, called before every change the engine makes to
-  // a file (creation, write, truncation, flush, rename, removal) with the
-  // operation's name and the path. A test's hook may end the process
+  // Crash tests: when set, called before every change made to a file
+  // through this class (creation, write, truncation, flush, rename,
+  // removal) with the operation's name and the path. A test's hook may end the process
   // there. Not for production use; not thread-safe to change.
   using FaultHook = void (*)(const char* operation, const std::string& path);
   static void SetFaultHook(FaultHook hook);
@@ -99,4 +101,4 @@ class File {
   bool writable_;
 };
 
-}  // namespace orv::table
+}  // namespace orv::file
