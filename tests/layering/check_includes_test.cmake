@@ -56,10 +56,12 @@ layering_case(downward_includes_pass pass ""
   show/show_set.h -
   ui/myform.h -
   platform/ole/ole_view.h -
-  platform/table/file.h -
+  platform/file/file.h -
   player/view.cc show/show_set.h
   player/frmshow.cc platform/ole/ole_view.h
-  platform/os/system_os.cc platform/table/file.h
+  platform/os/system_os.cc platform/file/file.h
+  platform/imaging/image_decoder.cc platform/file/file.h
+  platform/table/table_file.cc platform/file/file.h
   show/frame.cc frame.h
   show/frame.h -)
 layering_case(show_including_ui_fails fail
@@ -70,6 +72,16 @@ layering_case(engine_including_shell_fails fail
   "src/platform/table/dbf.cc: includes \"app/log.h\" of src/app"
   app/log.h -
   platform/table/dbf.cc app/log.h)
+# The surfaces open their files through the file layer, never through the engine,
+# and the file layer lies below the engine.
+layering_case(imaging_including_the_engine_fails fail
+  "src/platform/imaging/image_decoder.cc: includes \"platform/table/table.h\" of src/platform/table"
+  platform/table/table.h -
+  platform/imaging/image_decoder.cc platform/table/table.h)
+layering_case(file_layer_including_the_engine_fails fail
+  "src/platform/file/file.cc: includes \"platform/table/status.h\" of src/platform/table"
+  platform/table/status.h -
+  platform/file/file.cc platform/table/status.h)
 layering_case(platform_group_names_only_its_members fail
   "src/ui/view.cc: includes \"platform/media/media_player.h\" of src/platform/media"
   platform/media/media_player.h -
