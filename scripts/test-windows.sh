@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core (table engine, settings files, OS layer, show
-# data, shell routines, genealogy, paths), its tests and the table tools for
-# 64-bit Windows with MinGW-w64, and runs them under Wine:
+# Cross-builds the Qt-free core (file layer, table engine, settings files, OS
+# layer, show data, shell routines, genealogy, paths), its tests and the table
+# tools for 64-bit Windows with MinGW-w64, and runs them under Wine:
 #   1. the test programs through CTest (the toolchain sets Wine as the emulator);
 #   2. tables written by the Windows tools read identically with the Linux ones
 #      and the other way round (xbdump output compared);
