@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/table/structure_journal.h"
+#include "base/hash.h"
 
 namespace orv::os {
 namespace {
@@ -192,7 +192,7 @@ bool PerUserSettingsFile(const std::string& set_folder, std::string* path, std::
 #endif
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(table::Fnv1a64(key.data(), key.size())));
+                static_cast<unsigned long long>(Fnv1a64(key.data(), key.size())));
   std::string folder;
   if (!PerUserFolder(&folder, error, folders)) return false;
   *path = JoinName(folder, ReadablePart(real) + "-" + hash + ".ini");

@@ -85,15 +85,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 }  // namespace
 
-uint64_t Fnv1a64(const void* data, size_t n, uint64_t h) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
-
 std::string StructureJournalPath(const std::string& dbf_path) {
   return WithExtension(dbf_path, "") + "_orvjournal.txt";
 }

@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/hash.h"
 #include "platform/table/status.h"
 
 namespace orv::table {
 
-// FNV-1a, 64 bits: the check value of journals and of the new files they
-// name. Feed pieces by passing the previous result as `h`.
-inline constexpr uint64_t kFnv1a64Start = 0xcbf29ce484222325ULL;
-uint64_t Fnv1a64(const void* data, size_t n, uint64_t h = kFnv1a64Start);
+// The check value of journals and of the new files they name.
+using orv::Fnv1a64;
+using orv::kFnv1a64Start;
 
 struct JournalStep {
   enum class Kind { kRename, kRemove };
