@@ -305,7 +305,7 @@ int ShowExporter::Run(const std::function<bool(const ExportProgress&)>& progress
 
   // The window's time and media on the virtual clock.
   m.clock.set_settle([&m] { m.Settle(); });
-  w.set_clock(&m.clock);
+  m.show_session->SetClock(&m.clock);
   w.oleWM->setRecorder(&m, &m.clock);
   w.oleBgrSound->setRecorder(&m, &m.clock);
   // A medium the viewer cannot show (a damaged file, a network playlist, a

@@ -9,6 +9,11 @@ void Session::Attach(Stage* stage) {
   sequencer_.AttachStage(stage);
 }
 
+void Session::SetClock(clock::ShowClock* clock) {
+  sequencer_.set_clock(clock);
+  if (stage_ != nullptr) stage_->UseClock(clock);
+}
+
 void Session::Begin(const std::string& media_folder, int grain) {
   sequencer_.SetMediaFolder(media_folder);
   sequencer_.SetOption(&PlaybackOptions::rngrain, grain);

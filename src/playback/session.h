@@ -40,6 +40,10 @@ class Session {
   const PlaybackState& state() const { return sequencer_.state(); }
   const PlaybackOptions& options() const { return sequencer_.options(); }
 
+  // The clock of every timer and pause of the show: the sequencer's and the
+  // stage's (nullptr: the system clock). Set it before a show starts.
+  void SetClock(clock::ShowClock* clock);
+
   // Once the set is open: its media folder (empty: none), the transitions'
   // default grain, and the panel.
   void Begin(const std::string& media_folder, int grain);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/show_clock.h"
 #include "show/frame_modes.h"
 #include "show/media_names.h"
 
@@ -108,6 +109,9 @@ class Stage {
 
   // Mode switch: lays out the window for the panel or for the show.
   virtual void LayoutMode(WindowMode mode) = 0;
+  // The clock of the stage's own timers and pauses (nullptr: the system
+  // clock), the session's with the sequencer's.
+  virtual void UseClock(clock::ShowClock* clock) = 0;
   // Start: the window and its panel go out of sight until the first frame
   // shows it again.
   virtual void HideForStart() = 0;

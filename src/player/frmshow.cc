@@ -171,8 +171,9 @@ frmShow::frmShow(std::unique_ptr<playback::Session> own_session, playback::Sessi
   qApp->installEventFilter(this);
 }
 
-void frmShow::set_clock(clock::ShowClock* c) {
-  seq_.set_clock(c);
+void frmShow::set_clock(clock::ShowClock* c) { session_.SetClock(c); }
+
+void frmShow::UseClock(clock::ShowClock* c) {
   LEAD->SetClock(c);
   LEAD2->SetClock(c);
   for (clock::ShowTimer* t : {&tmrBlFrame, &tmrLauncher, &tmrLookahead}) t->SetClock(c);

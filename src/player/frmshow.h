@@ -172,12 +172,13 @@ class frmShow : public ui::myform, public playback::Stage {
 
   // The clock of every timer and pause of the show (the step timer, the
   // transitions of both image surfaces, the blink, the launcher, the look
-  // ahead, the pauses of a step, of Start and of re-layout). nullptr: the
-  // system clock. Set it before a show starts.
+  // ahead, the pauses of a step, of Start and of re-layout), through the
+  // session. nullptr: the system clock. Set it before a show starts.
   void set_clock(clock::ShowClock* c);
   clock::ShowClock& show_clock() const { return seq_.clock(); }
   // --- Stage ---------------------------------------------------------------
   void LayoutMode(playback::WindowMode mode) override;
+  void UseClock(clock::ShowClock* c) override;
   void HideForStart() override;
   void ReleaseWindow() override { release(); }
   void PanelSetName(const std::string& on_off) override;

@@ -102,6 +102,7 @@ class FakeShows : public FrameSource {
 class NullStage : public Stage {
  public:
   void LayoutMode(WindowMode) override {}
+  void UseClock(clock::ShowClock*) override {}
   void HideForStart() override {}
   void StartBackgroundMusic() override {}
   void ReleaseWindow() override {}
