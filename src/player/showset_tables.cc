@@ -1,7 +1,5 @@
 #include "player/showset_tables.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "app/forgery_app.h"
@@ -9,242 +7,237 @@
 #include "app/log.h"
 #include "locale/lookup.h"
 #include "playback/sequencer.h"
-#include "show/property_string.h"
-#include "show/show_set.h"
+#include "show/show_records.h"
 
 namespace orv::player {
 namespace {
 
-int64_t IntegerField(const table::Cursor& c, std::string_view name) {
-  Value v;
-  if (!c.Get(name, &v).ok()) return 0;
-  return static_cast<int64_t>(v.to_double());
-}
-
-std::string TextField(const table::Cursor& c, std::string_view name) {
-  Value v;
-  if (!c.Get(name, &v).ok()) return {};
-  return v.text_or_bytes();
-}
-
-std::string Trimmed(std::string s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+void LogFailure(const std::string& text) {
+  (void)app::SLog(app::gclogfile, app::kLogFailure, std::string_view(text));
 }
 
 }  // namespace
 
-ShowSetTables::ShowSetTables(table::Session& session, os::Os& os)
-    : session_(session), os_(os), holder_(session, os), lookahead_(session, os) {
-  for (show::cusprop* h : {&holder_, &lookahead_}) {
-    h->set_host(this);
-    h->rntypearr = show::SourceTable::kShowSetFrames;
-    h->rlshow = true;
-  }
+playback::LoadedFrame ToLoadedFrame(const show::Frame& f) {
+  playback::LoadedFrame out;
+  out.rndelayshow = f.rndelayshow;
+  out.rldescriptionon = f.rldescriptionon;
+  out.rcdescription = f.rcdescription;
+  out.rnpainteffect = f.rnpainteffect;
+  out.rcattribute = f.rcattribute;
+  out.rcimgfile = f.rcimgfile;
+  out.rctextfile = f.rctextfile;
+  out.rcaudiofile = f.rcaudiofile;
+  out.rcaudioframe = f.rcaudioframe;
+  out.rcvideofile = f.rcvideofile;
+  out.rcvideoframe = f.rcvideoframe;
+  out.rlnotstop = f.rlnotstop;
+  out.rldelayassound = f.rldelayassound;
+  out.rnsoundvalue = f.rnsoundvalue;
+  out.ole_object = f.ole_object;
+  out.rlsoundon = f.rlsoundon;
+  out.rnbackcolor = f.rnbackcolor;
+  out.rnforecolor = f.rnforecolor;
+  out.rcdescriptionfontname = f.rcdescriptionfontname;
+  out.rndescriptionfontsize = f.rndescriptionfontsize;
+  out.rldescriptionitalic = f.rldescriptionitalic;
+  out.rldescriptionbold = f.rldescriptionbold;
+  out.rcframe = f.rcframe;
+  out.rctypeframe = f.rctypeframe;
+  out.rlblframe = f.rlblframe;
+  out.rneffectdelay = f.rneffectdelay;
+  out.rneffectgrain = f.rneffectgrain;
+  out.rntypesize = f.rntypesize;
+  out.rnmaxincr = f.rnmaxincr;
+  return out;
+}
+
+playback::ShowMusic ToShowMusic(const show::ShowMusic& music) {
+  return {.exists = music.exists, .file = music.file, .volume = music.volume};
+}
+
+ShowSetTables::ShowSetTables(table::Session& session, os::Os& os) : session_(session), os_(os) {
   // A record with the deletion mark is absent everywhere in the viewer:
   // the choice at start-up, Open and the list, not only once a show starts.
   session_.set_hide_deleted(true);
 }
 
-bool ShowSetTables::rluseforall() const { return seq_ != nullptr && seq_->options().rluseforall; }
+ShowSetTables::~ShowSetTables() = default;
 
-int ShowSetTables::FirstFrameShow() {
+show::ShowSet* ShowSetTables::OpenSet() {
   table::Cursor* frames = session_.Find(show::kFramesAlias);
-  if (frames == nullptr) return 0;
-  const std::string order = frames->order();
-  const uint32_t recno = frames->recno();
-  int idshow = 0;
-  if (!frames->SetOrder(show::kPlayingOrderTag).ok()) (void)frames->SetOrder("");
-  if (frames->GoTop().ok() && !frames->eof())
-    idshow = static_cast<int>(IntegerField(*frames, "idshow"));
-  (void)frames->SetOrder(order);
-  if (recno >= 1 && recno <= frames->record_count()) (void)frames->GoTo(recno);
-  return idshow;
+  table::Cursor* shows = session_.Find(show::kShowsAlias);
+  if (frames == nullptr || shows == nullptr) {
+    set_.reset();
+    set_frames_ = set_shows_ = nullptr;
+    set_error_ = Status::Ok();
+    return nullptr;
+  }
+  const std::string folder = show::OpenShowSetFolder(session_);
+  if (set_frames_ == &frames->file() && set_shows_ == &shows->file() &&
+      (!set_ || set_->folder() == os::WithSeparator(folder)))
+    return set_ ? set_.get() : nullptr;
+  // The session opened a set (at start-up, by Open, or by the caller before
+  // the first look): its folder is read with handles of the model's own.
+  set_.reset();
+  set_frames_ = &frames->file();
+  set_shows_ = &shows->file();
+  set_error_ = show::ShowSet::Open(folder, os_, &set_);
+  if (!set_error_.ok()) {
+    LogFailure("show set not read: " + set_error_.ToString());
+    return nullptr;
+  }
+  if (!set_->frames_index_status().ok())
+    LogFailure("frames ordered from their fields: " + set_->frames_index_status().ToString());
+  // The current show is the shows table's current record, as the opening
+  // left it.
+  current_show_ = show::OnRecord(*shows) ? shows->recno() : 0;
+  return set_.get();
 }
 
-// Preview: every frame of the show, deleted ones too, by frame number and
-// then record number (the order of the tag `id` within one show).
-static std::vector<uint32_t> AllFramesOfShow(table::Cursor& frames, int idshow) {
-  table::TableFile& file = frames.file();
-  const int show_field = file.FieldIndex("idshow");
-  const int frame_field = file.FieldIndex("frame");
-  std::vector<std::pair<double, uint32_t>> found;
-  if (show_field < 0 || frame_field < 0) return {};
-  for (uint32_t recno = 1; recno <= file.record_count(); ++recno) {
-    Value show_value, frame_value;
-    if (!file.Read(recno, show_field, &show_value).ok() ||
-        static_cast<int64_t>(show_value.to_double()) != idshow)
-      continue;
-    if (!file.Read(recno, frame_field, &frame_value).ok()) continue;
-    found.emplace_back(frame_value.to_double(), recno);
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<uint32_t> out;
-  for (const auto& [frame, recno] : found) out.push_back(recno);
-  return out;
+show::FrameDefaults ShowSetTables::Defaults() const {
+  show::FrameDefaults d;
+  d.rn_backcolor = rn_backcolor_;
+  d.rn_forecolor = rn_forecolor_;
+  d.rluseforall = seq_ != nullptr && seq_->options().rluseforall;
+  return d;
+}
+
+int ShowSetTables::FirstFrameShow() {
+  show::ShowSet* set = OpenSet();
+  if (set == nullptr) return 0;
+  int64_t idshow = 0;
+  const Status s = set->FirstFrameShow(&idshow);
+  if (!s.ok()) LogFailure("first frame not read: " + s.ToString());
+  return static_cast<int>(idshow);
+}
+
+Status ShowSetTables::ListFrames(int idshow, bool include_hidden, std::vector<uint32_t>* out) {
+  out->clear();
+  show::ShowSet* set = OpenSet();
+  if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
+  const Status s = set->FramesOf(idshow, include_hidden, out);
+  if (!s.ok())
+    LogFailure("frames of show " + std::to_string(idshow) + " not read: " + s.ToString());
+  return s;
 }
 
 std::vector<uint32_t> ShowSetTables::FrameRecords(int idshow, bool include_hidden) {
-  table::Cursor* frames = session_.Find(show::kFramesAlias);
-  if (frames == nullptr) return {};
-  if (include_hidden) return AllFramesOfShow(*frames, idshow);
-  std::vector<uint32_t> ordered;
-  const table::Status listed = show::FramesInPlayingOrder(session_, idshow, &ordered);
-  if (!listed.ok()) {
-    app::SLog(app::gclogfile, app::kLogFailure,
-              "frames of show " + std::to_string(idshow) + " not read: " + listed.ToString());
-    return {};
-  }
   std::vector<uint32_t> out;
-  for (uint32_t recno : ordered) {
-    bool deleted = false;
-    if (!frames->file().IsDeleted(recno, &deleted).ok() || deleted) continue;
-    const int field = frames->file().FieldIndex("property");
-    Value property;
-    if (field >= 0 && frames->file().Read(recno, field, &property).ok() &&
-        show::GetPrExh("ShowOn", property.text_or_bytes()) == "No")
-      continue;
-    out.push_back(recno);
-  }
+  (void)ListFrames(idshow, include_hidden, &out);
   return out;
 }
 
+Status ShowSetTables::ReadFrame(uint32_t recno, show::Frame* out) {
+  show::ShowSet* set = OpenSet();
+  const Status s = set == nullptr
+                       ? (set_error_.ok() ? Status::NotFound("no show set is open") : set_error_)
+                       : set->ReadFrame(recno, Defaults(), out);
+  if (!s.ok()) {
+    LogFailure("frame not played: " + s.text());
+    load_failure_ = s.text();
+  }
+  return s;
+}
+
 bool ShowSetTables::LoadFrame(uint32_t recno, playback::LoadedFrame* out) {
-  std::string failure;
-  // Each frame played is read afresh: what changed since the show began
-  // (a file cut short, another program's edit) is seen, not hidden by the
-  // engine's caches.
-  if (table::Cursor* frames = session_.Find(show::kFramesAlias)) {
-    const table::Status s = frames->file().Refresh();
-    if (!s.ok()) failure = s.text();
-  }
-  if (failure.empty()) {
-    holder_.mgetprop(recno);
-    failure = holder_.frame_read_error;
-  }
-  if (!failure.empty()) {
-    app::SLog(app::gclogfile, app::kLogFailure, "frame not played: " + failure);
-    load_failure_ = failure;
-    return false;
-  }
-  CopyFrame(holder_, recno, out);
+  show::Frame frame;
+  if (!ReadFrame(recno, &frame).ok()) return false;
+  static_cast<show::Frame&>(holder_) = frame;
+  *out = ToLoadedFrame(frame);
   return true;
+}
+
+Status ShowSetTables::PeekFrame(uint32_t recno, show::Frame* out) {
+  show::ShowSet* set = OpenSet();
+  if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
+  return set->ReadFrame(recno, Defaults(), out);
 }
 
 bool ShowSetTables::PeekFrame(uint32_t recno, playback::LoadedFrame* out) {
-  table::Cursor* frames = session_.Find(show::kFramesAlias);
-  if (frames == nullptr || recno < 1 || recno > frames->record_count()) return false;
-  const uint32_t was_on = frames->recno();
-  const int was_selected = session_.selected_area();
-  lookahead_.rn_backcolor = holder_.rn_backcolor;
-  lookahead_.rn_forecolor = holder_.rn_forecolor;
-  lookahead_.mgetprop(recno);
-  const bool read = lookahead_.frame_read_error.empty();
-  if (read) CopyFrame(lookahead_, recno, out);
-  if (was_on >= 1 && was_on <= frames->record_count()) (void)frames->GoTo(was_on);
-  (void)session_.SelectArea(was_selected);
-  return read;
-}
-
-void ShowSetTables::CopyFrame(const show::cusprop& h, uint32_t recno, playback::LoadedFrame* out) {
-  out->rndelayshow = static_cast<int>(std::lround(h.rndelayshow));
-  out->rldescriptionon = h.rldescriptionon;
-  out->rcdescription = h.rcdescription;
-  out->rnpainteffect = static_cast<int>(h.rnpainteffect);
-  out->rcattribute = h.rcattribute;
-  out->rcimgfile = h.rcimgfile;
-  out->rctextfile = h.rctextfile;
-  out->rcaudiofile = h.rcaudiofile;
-  out->rcaudioframe = h.rcaudioframe;
-  out->rcvideofile = h.rcvideofile;
-  out->rcvideoframe = h.rcvideoframe;
-  out->rlnotstop = h.rlnotstop;
-  out->rldelayassound = h.rldelayassound;
-  out->rnsoundvalue = static_cast<int>(h.rnsoundvalue);
-  out->ole_object.clear();
-  if (h.rcattribute.find('O') != std::string::npos) {
-    table::Cursor* frames = session_.Find(show::kFramesAlias);
-    const int field = frames ? frames->file().FieldIndex("ole_object") : -1;
-    Value bytes;
-    if (field >= 0 && frames->file().Read(recno, field, &bytes).ok())
-      out->ole_object = bytes.text_or_bytes();
-  }
-  out->rlsoundon = h.rlsoundon;
-  out->rnbackcolor = static_cast<int>(h.rnbackcolor);
-  out->rnforecolor = static_cast<int>(h.rnforecolor);
-  out->rcdescriptionfontname = h.rcdescriptionfontname.empty() ? "Arial" : h.rcdescriptionfontname;
-  out->rndescriptionfontsize = static_cast<int>(std::lround(h.rndescriptionfontsize));
-  if (out->rndescriptionfontsize <= 0) out->rndescriptionfontsize = 15;
-  out->rldescriptionitalic = h.rldescriptionitalic;
-  out->rldescriptionbold = h.rldescriptionbold;
-  out->rcframe = h.rcframe;
-  out->rctypeframe = h.rctypeframe;
-  out->rlblframe = h.rlblframe;
-  out->rneffectdelay = static_cast<int>(h.rneffectdelay);
-  out->rneffectgrain = static_cast<int>(h.rneffectgrain);
-  out->rntypesize = h.rntypesize;
-  out->rnmaxincr = static_cast<int>(h.rnmaxincr);
-}
-
-bool ShowSetTables::ReadShow(table::Cursor& shows, playback::ShowEntry* out) {
-  // A cursor may still sit on a record deleted before the hiding began (the
-  // set was opened before the window) or since: that is no show.
-  if (shows.eof() || shows.recno() == 0 || shows.Deleted()) return false;
-  out->idshow = static_cast<int>(IntegerField(shows, "idshow"));
-  out->name = Trimmed(TextField(shows, "name"));
-  out->descript = TextField(shows, "descript");
-  out->property = TextField(shows, "property");
+  show::Frame frame;
+  if (!PeekFrame(recno, &frame).ok()) return false;
+  *out = ToLoadedFrame(frame);
   return true;
 }
 
-playback::ShowMusic ShowSetTables::SelectShow(int idshow) {
-  playback::ShowMusic music;
-  table::Cursor* shows = session_.Find(show::kShowsAlias);
-  if (shows == nullptr) return music;
-  playback::ShowEntry current;
-  bool found = ReadShow(*shows, &current) && current.idshow == idshow;
-  if (!found && shows->GoTop().ok()) {
-    while (!shows->eof()) {
-      if (IntegerField(*shows, "idshow") == idshow) {
-        found = ReadShow(*shows, &current);
-        break;
-      }
-      if (!shows->Skip(1).ok()) break;
-    }
-  }
-  if (!found) return music;
-  music.exists = true;
-  music.file = show::GetPrExh("AFileName", current.property);
-  music.volume = static_cast<int>(
-      std::lround(show::TRangeSound(Value::text(show::GetPrExh("AVolume", current.property)))));
-  return music;
+playback::ShowEntry ShowSetTables::ToEntry(const show::ShowEntry& e) {
+  return {static_cast<int>(e.idshow), e.name, e.descript, e.property};
 }
 
-bool ShowSetTables::Usable() { return holder_.mgetshowset() == 0; }
+playback::ShowMusic ShowSetTables::SelectShow(int idshow) {
+  show::ShowSet* set = OpenSet();
+  if (set == nullptr) return playback::ShowMusic();
+  show::ShowEntry show;
+  // The current show when it is the one, else the first of that number.
+  Status s = set->ShowAt(current_show_, &show);
+  if (!s.ok() || show.idshow != idshow) s = set->FindShow(idshow, &show);
+  if (!s.ok()) {
+    current_show_ = 0;
+    if (s.code() != Status::Code::kNotFound) LogFailure("show not read: " + s.ToString());
+    return playback::ShowMusic();
+  }
+  current_show_ = show.recno;
+  return ToShowMusic(show::ShowSet::MusicOf(show));
+}
+
+bool ShowSetTables::Usable() {
+  return show::CheckOpenShowSet(session_, os_) == show::kOpenSetUsable && OpenSet() != nullptr;
+}
+
+Status ShowSetTables::ListShows(std::vector<playback::ShowEntry>* out) {
+  out->clear();
+  show::ShowSet* set = OpenSet();
+  if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
+  std::vector<show::ShowEntry> listed;
+  const Status s = set->Shows(&listed);
+  if (!s.ok()) {
+    LogFailure("shows not read: " + s.ToString());
+    return s;
+  }
+  for (const show::ShowEntry& e : listed) out->push_back(ToEntry(e));
+  return s;
+}
 
 std::vector<playback::ShowEntry> ShowSetTables::Shows() {
-  std::vector<show::ShowEntry> listed;
   std::vector<playback::ShowEntry> out;
-  if (!show::ListShows(session_, &listed).ok()) return out;
-  for (const show::ShowEntry& s : listed)
-    out.push_back({static_cast<int>(s.idshow), s.name, s.descript, s.property});
+  (void)ListShows(&out);
   return out;
 }
 
 bool ShowSetTables::CurrentShow(playback::ShowEntry* out) {
-  table::Cursor* shows = session_.Find(show::kShowsAlias);
-  return shows != nullptr && ReadShow(*shows, out);
+  show::ShowSet* set = OpenSet();
+  if (set == nullptr || current_show_ == 0) return false;
+  show::ShowEntry show;
+  const Status s = set->ShowAt(current_show_, &show);
+  // A record deleted before the hiding began, or since, is no show.
+  if (!s.ok()) {
+    if (s.code() != Status::Code::kNotFound) LogFailure("show not read: " + s.ToString());
+    return false;
+  }
+  *out = ToEntry(show);
+  return true;
 }
 
 bool ShowSetTables::FirstShow(playback::ShowEntry* out) {
-  table::Cursor* shows = session_.Find(show::kShowsAlias);
-  return shows != nullptr && shows->GoTop().ok() && ReadShow(*shows, out);
+  show::ShowSet* set = OpenSet();
+  if (set == nullptr) return false;
+  show::ShowEntry show;
+  const Status s = set->FirstShow(&show);
+  if (!s.ok()) {
+    current_show_ = 0;
+    if (s.code() != Status::Code::kNotFound) LogFailure("shows not read: " + s.ToString());
+    return false;
+  }
+  current_show_ = show.recno;
+  *out = ToEntry(show);
+  return true;
 }
 
 std::string ShowSetTables::CheckShowSet(const std::string& folder) {
-  if (holder_.mcheckshowset(folder) == 0) return {};
-  return holder_.rcerror;
+  std::string error;
+  if (show::CheckShowSetFolder(session_, os_, folder, &error) == show::kCheckOk) return {};
+  return error;
 }
 
 std::string ShowSetTables::OpenShowSet(const std::string& folder) {
@@ -257,12 +250,19 @@ std::string ShowSetTables::OpenShowSet(const std::string& folder) {
     error.clear();
   }
   open_error_ = error;
+  // The model of the set just opened (or none).
+  set_frames_ = set_shows_ = nullptr;
+  set_.reset();
+  (void)OpenSet();
   return error;
 }
 
 std::string ShowSetTables::UnusableReason() {
-  const int state = holder_.mgetshowset();
-  if (state == show::kOpenSetUsable) return {};
+  const int state = show::CheckOpenShowSet(session_, os_);
+  if (state == show::kOpenSetUsable) {
+    if (OpenSet() == nullptr && !set_error_.ok()) return set_error_.text();
+    return {};
+  }
   if (state == show::kOpenSetNotOpen) {
     // Opened at start-up by the application object: its message is the reason.
     if (!open_error_.empty()) return open_error_;
@@ -275,8 +275,8 @@ std::string ShowSetTables::UnusableReason() {
 void ShowSetTables::HideDeleted() { session_.set_hide_deleted(true); }
 
 void ShowSetTables::SetDefaultColors(int back, int fore) {
-  holder_.rn_backcolor = back;
-  holder_.rn_forecolor = fore;
+  rn_backcolor_ = back;
+  rn_forecolor_ = fore;
 }
 
 std::string ShowSetTables::MediaFolderOf(const std::string& folder) {
@@ -284,17 +284,18 @@ std::string ShowSetTables::MediaFolderOf(const std::string& folder) {
 }
 
 playback::ShowSetAccess::MediaCountJob ShowSetTables::CountMediaOf(int idshow) {
-  const std::string folder = show::OpenShowSetFolder(session_);
-  if (folder.empty() || !session_.Used(show::kFramesAlias)) return {};
-  os::Os* os = &os_;
-  return [folder, idshow, os](const std::atomic<bool>& cancel) {
-    return show::CountShowMedia(folder, idshow, *os, &cancel);
-  };
+  show::ShowSet* set = OpenSet();
+  if (set == nullptr) return {};
+  return set->CountMediaJob(idshow);
 }
 
 show::ResolvedMedia ShowSetTables::ResolveMedia(const std::string& media_folder,
                                                 const std::string& stored) {
-  if (!media_ || media_->folder() != os::WithSeparator(media_folder))
+  const std::string folder = os::WithSeparator(media_folder);
+  if (show::ShowSet* set = OpenSet();
+      set != nullptr && !folder.empty() && set->media_folder() == folder)
+    return set->ResolveMedia(stored);
+  if (!media_ || media_->folder() != folder)
     media_ = std::make_unique<show::MediaFolder>(media_folder, os_);
   return media_->Resolve(stored);
 }

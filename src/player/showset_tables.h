@@ -1,16 +1,21 @@
-// The show set of the program's table session, as the show window and its
-// panel use it: the shows table `file_sht`, the frames table `file_shw` in
-// playing order and the frame property holder `cusprop` that loads frames.
+// The show set the show window and its panel use: the set the program's
+// table session has open (aliases `file_sht` and `file_shw`, opened at
+// start-up or by the panel's Open), read through the show layer's read
+// model `show::ShowSet`, which holds handles of its own: frames are read
+// as values, and no cursor of the session is moved to read them.
 #pragma once
 
 #include <memory>
 
+#include "base/status.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "playback/showset_access.h"
-#include "show/cusprop.h"
+#include "show/frame.h"
+#include "show/frame_decoder.h"
 #include "show/media_names.h"
 #include "show/show_set.h"
+#include "show/show_set_model.h"
 
 namespace orv::playback {
 class Sequencer;
@@ -18,16 +23,46 @@ class Sequencer;
 
 namespace orv::player {
 
-class ShowSetTables : public playback::ShowSetAccess, private show::CuspropHost {
+// The player's frame and music as the show layer reads them; one place to
+// drop once the sequencer takes show::Frame and show::ShowMusic.
+playback::LoadedFrame ToLoadedFrame(const show::Frame& frame);
+playback::ShowMusic ToShowMusic(const show::ShowMusic& music);
+
+class ShowSetTables : public playback::ShowSetAccess {
  public:
   // `session` and `os` must outlive this object.
   ShowSetTables(table::Session& session, os::Os& os);
+  ~ShowSetTables() override;
 
-  // The frame property holder (the window's member CusUtil).
-  show::cusprop& CusUtil() { return holder_; }
-  // The window whose "Use for all" choice the holder follows.
+  // What the renderer, the export and the tools still set where the frame
+  // property holder was: its source settings, which change nothing here
+  // (the frames of a show set are always read in show-set mode), and, after
+  // each LoadFrame, the frame loaded (a look-ahead leaves it alone).
+  struct HolderSettings : show::Frame {
+    show::SourceTable rntypearr = show::SourceTable::kShowSetFrames;
+    bool rlshow = true;
+    std::string rcimagedirectory;
+    std::string rctmpexhibit;
+  };
+  HolderSettings& CusUtil() { return holder_; }
+  // The window whose "Use for all" choice the frames follow.
   void set_sequencer(const playback::Sequencer* seq) { seq_ = seq; }
 
+  // ---- Status forms: a failure reaches the log with the engine's text.
+  // The frames of a show in playing order (FrameRecords).
+  Status ListFrames(int idshow, bool include_hidden, std::vector<uint32_t>* out);
+  // One frame, read afresh (LoadFrame); the failure is also load_failure().
+  Status ReadFrame(uint32_t recno, show::Frame* out);
+  // The same for a look ahead: nothing is logged (the frame's own load
+  // tells), and CusUtil() keeps the frame loaded.
+  Status PeekFrame(uint32_t recno, show::Frame* out);
+  // The shows the list offers (Shows).
+  Status ListShows(std::vector<playback::ShowEntry>* out);
+  // The read model of the open set; nullptr when none is open or it cannot
+  // be read (the log has said why, and UnusableReason() says it).
+  show::ShowSet* OpenSet();
+
+  // ---- FrameSource and ShowSetAccess.
   int FirstFrameShow() override;
   std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) override;
   // False, with the reason in the log and in load_failure(), when the
@@ -36,8 +71,6 @@ class ShowSetTables : public playback::ShowSetAccess, private show::CuspropHost 
   // Why the last frame that failed to load failed, naming the file and the
   // record; empty when none has since the set was opened.
   const std::string& load_failure() const { return load_failure_; }
-  // Loads the frame with a second holder over the same tables and puts the
-  // frames table's current record and the selected alias back.
   bool PeekFrame(uint32_t recno, playback::LoadedFrame* out) override;
   playback::ShowMusic SelectShow(int idshow) override;
   bool Usable() override;
@@ -56,17 +89,26 @@ class ShowSetTables : public playback::ShowSetAccess, private show::CuspropHost 
                                    const std::string& stored) override;
 
  private:
-  bool rluseforall() const override;
-  bool ReadShow(table::Cursor& shows, playback::ShowEntry* out);
-  void CopyFrame(const show::cusprop& holder, uint32_t recno, playback::LoadedFrame* out);
+  show::FrameDefaults Defaults() const;
+  static playback::ShowEntry ToEntry(const show::ShowEntry& e);
 
   table::Session& session_;
   os::Os& os_;
-  show::cusprop holder_;
-  show::cusprop lookahead_;  // the look-ahead's holder: CusUtil's state stays untouched
+  HolderSettings holder_;
   const playback::Sequencer* seq_ = nullptr;
-  // The media folder last resolved in, with its listing; read again when
-  // another folder is asked for or a show set is opened.
+  // The holder's default colours (SetDefaultColors).
+  int64_t rn_backcolor_ = 0;
+  int64_t rn_forecolor_ = 65535;
+  // The read model of the set the session has open, and the session's
+  // tables it was opened for: another opening makes another model.
+  std::unique_ptr<show::ShowSet> set_;
+  const table::TableFile* set_frames_ = nullptr;
+  const table::TableFile* set_shows_ = nullptr;
+  Status set_error_;  // why the model of the session's set did not open
+  // The shows-table record of the current show; 0 when there is none.
+  uint32_t current_show_ = 0;
+  // The media folder last resolved in when it is not the open set's, with
+  // its listing.
   std::unique_ptr<show::MediaFolder> media_;
   std::string open_error_;  // the engine's message of the last failed opening
   std::string load_failure_;

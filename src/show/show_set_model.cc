@@ -67,8 +67,6 @@ Status ShowSet::Open(const std::string& folder_in, os::Os& os, std::unique_ptr<S
   set->idshow_ = frames.FieldIndex("idshow");
   set->frame_ = frames.FieldIndex("frame");
   set->xname_ = frames.FieldIndex("xname");
-  if (set->idshow_ < 0 || set->frame_ < 0)
-    return Status::Corrupt(frames.path() + ": no field idshow or frame");
   if (frames.index_status().ok() && frames.has_structural_index() &&
       !table::HasTag(set->frames(), kPlayingOrderTag))
     set->index_status_ = Status::NotFound(frames.path() + ": the index has no tag \"" +
@@ -196,7 +194,7 @@ Status ShowSet::FirstFrameShow(int64_t* idshow) {
   if (!c->SetOrder(kPlayingOrderTag).ok()) (void)c->SetOrder("");
   Status s = c->GoTop();
   if (!s.ok()) return s;
-  if (c->eof()) return Status::Ok();
+  if (c->eof() || idshow_ < 0) return Status::Ok();
   Value v;
   s = c->Get(idshow_, &v);
   if (!s.ok()) return RecordFailure(c->file(), c->recno(), s);
@@ -206,6 +204,7 @@ Status ShowSet::FirstFrameShow(int64_t* idshow) {
 
 Status ShowSet::AllFramesOfShow(int64_t idshow, std::vector<uint32_t>* out) {
   const table::TableFile& file = frames();
+  if (idshow_ < 0 || frame_ < 0) return Status::Corrupt(file.path() + ": no field idshow or frame");
   std::vector<std::pair<double, uint32_t>> found;
   for (uint32_t recno = 1; recno <= file.record_count(); ++recno) {
     Value show_value, frame_value;
@@ -268,7 +267,8 @@ Status ShowSet::ReadFrameFields(uint32_t recno, FrameFields* out, int64_t* frame
   out->descript = text(descript_);
   out->ole_object = ole_object_ >= 0 ? values_[static_cast<size_t>(ole_object_)] : Value();
   if (frame_no != nullptr)
-    *frame_no = static_cast<int64_t>(values_[static_cast<size_t>(frame_)].to_double());
+    *frame_no =
+        frame_ >= 0 ? static_cast<int64_t>(values_[static_cast<size_t>(frame_)].to_double()) : 0;
   if (xname != nullptr) *xname = std::string(TrimBlanks(text(xname_)));
   return Status::Ok();
 }

@@ -44,7 +44,8 @@ class ShowSet {
   // shared and for reading only. Fails when the folder does not exist,
   // when a table is missing or when the engine cannot open one (the
   // engine's reason for each table that failed, "; " between them). A
-  // missing media folder does not fail the opening: CheckUsable tells it.
+  // missing media folder does not fail the opening (CheckUsable tells it),
+  // nor a frames table without the fields of a frame list (FramesOf does).
   static Status Open(const std::string& folder, os::Os& os, std::unique_ptr<ShowSet>* out);
   ~ShowSet();
   ShowSet(const ShowSet&) = delete;
