@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "base/status.h"
+#include "platform/table/status.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "playback/showset_access.h"

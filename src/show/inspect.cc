@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/os/json_text.h"
-#include "show/cusprop.h"
+#include "show/frame_decoder.h"
 #include "show/markup.h"
 #include "show/media_names.h"
 #include "show/property_string.h"
 #include "show/show_set.h"
+#include "show/show_set_model.h"
 #include "show/text_util.h"
 
 namespace orv::show {
@@ -144,13 +145,6 @@ void Media(Json& j, MediaFolder& media, std::string_view kind, const std::string
   j.EndObject();
 }
 
-// Whether every field of a record can be read: the first failure, else ok.
-table::Status RecordReadable(const table::TableFile& file, uint32_t recno) {
-  std::vector<Value> values;
-  bool deleted = false;
-  return file.ReadRecord(recno, &values, &deleted);
-}
-
 void FailureList(Json& j, std::string_view key, const std::vector<Playability::Failure>& list) {
   j.Key(key);
   j.BeginArray();
@@ -164,8 +158,8 @@ void FailureList(Json& j, std::string_view key, const std::vector<Playability::F
   j.EndArray();
 }
 
-// The values of a show-set-mode load that the player reads.
-void HolderValues(Json& j, const cusprop& h) {
+// The values of a frame that the player reads, under the holder's names.
+void HolderValues(Json& j, const Frame& h) {
   j.Field("rcattribute", h.rcattribute);
   j.Field("rcimgfile", h.rcimgfile);
   j.Field("rcaudiofile", h.rcaudiofile);
@@ -192,7 +186,7 @@ void HolderValues(Json& j, const cusprop& h) {
   j.Field("rldescriptionbold", h.rldescriptionbold);
   j.Field("rnbackcolor", h.rnbackcolor);
   j.Field("rnforecolor", h.rnforecolor);
-  j.Field("rntypesize", static_cast<int64_t>(h.rntypesize));
+  j.Field("rntypesize", static_cast<int>(h.rntypesize));
   j.Field("rnmaxincr", h.rnmaxincr);
 }
 
@@ -201,9 +195,9 @@ void HolderValues(Json& j, const cusprop& h) {
 int InspectShowSet(table::Session& session, os::Os& os, const std::string& folder,
                    std::optional<int64_t> idshow, std::string* json, std::string* error,
                    const MediaProbe& probe, InspectFindings* findings) {
-  cusprop holder(session, os);
   Playability playability(probe);
-  const int check = holder.mcheckshowset(folder);
+  std::string check_text;
+  const int check = CheckShowSetFolder(session, os, folder, &check_text);
 
   Json j;
   j.BeginObject();
@@ -211,20 +205,28 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   j.Key("check");
   j.BeginObject();
   j.Field("code", check);
-  j.Field("text", holder.rcerror);
+  j.Field("text", check_text);
   j.EndObject();
 
+  // The set is read as the viewer reads it, so that the report names the
+  // same reasons.
+  std::unique_ptr<ShowSet> set;
   std::string open_error;
-  const bool opened = check != kCheckDirectoryNotFound &&
-                      OpenShowSet(session, os, folder, &open_error) == kShowSetOpened;
+  if (check != kCheckDirectoryNotFound) {
+    const Status opened = ShowSet::Open(folder, os, &set);
+    if (!opened.ok()) open_error = opened.text();
+  }
+  const bool opened = set != nullptr;
   j.Field("opened", opened);
   if (!opened) j.Field("open_error", open_error);
+  if (opened && !set->frames_index_status().ok())
+    j.Field("index_error", set->frames_index_status().ToString());
 
   // A table that does not open or cannot be read makes the set unusable.
   bool readable = opened;
   std::vector<ShowEntry> shows;
   if (opened) {
-    table::Status s = ListShows(session, &shows);
+    const Status s = set->Shows(&shows);
     if (!s.ok()) {
       j.Field("error", s.ToString());
       readable = false;
@@ -236,8 +238,6 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   MediaTally tally(&media);
   j.Field("media_folder", media.folder());
 
-  holder.rlshow = true;
-  holder.rntypearr = SourceTable::kShowSetFrames;
   j.Key("shows");
   j.BeginArray();
   for (const ShowEntry& show : shows) {
@@ -245,12 +245,10 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     asked_found = true;
     j.BeginObject();
     j.Field("recno", show.recno);
-    if (const table::Cursor* shows_table = session.Find(kShowsAlias)) {
-      const table::Status unreadable = RecordReadable(shows_table->file(), show.recno);
-      if (!unreadable.ok()) {
-        j.Field("error", unreadable.ToString());
-        readable = false;
-      }
+    ShowEntry whole;
+    if (const Status unreadable = set->ShowAt(show.recno, &whole); !unreadable.ok()) {
+      j.Field("error", unreadable.ToString());
+      readable = false;
     }
     j.Field("idshow", show.idshow);
     j.Field("name", show.name);
@@ -272,43 +270,41 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
     j.Field("bgrsound_volume", TRangeSound(Value::text(GetPrExh("AVolume", show.property))));
 
     std::vector<uint32_t> order;
-    table::Status s = FramesInPlayingOrder(session, show.idshow, &order);
-    if (!s.ok()) {
+    if (const Status s = set->PlayingOrder(show.idshow, &order); !s.ok()) {
       j.Field("error", s.ToString());
       readable = false;
     }
     j.Key("frames");
     j.BeginArray();
     int position = 0;
-    table::Cursor* frames = session.Find(kFramesAlias);
     for (uint32_t recno : order) {
-      holder.mgetprop(recno);
-      Value frame_no, xname;
-      (void)frames->Get("frame", &frame_no);
-      (void)frames->Get("xname", &xname);
-      const bool shown = !IsNo(GetPrExhView("ShowOn", holder.rcproperty));
+      FrameFields fields;
+      int64_t frame_no = 0;
+      std::string xname;
+      // A record that cannot be read (a memo past the end of its file, a
+      // length the engine refuses) is skipped by the viewer, with this
+      // reason: the report says so, and the set fails the check.
+      const Status unreadable = set->ReadFrameFields(recno, &fields, &frame_no, &xname);
+      const Frame frame = DecodeFrame(fields, FrameDefaults());
+      const bool shown = !IsNo(GetPrExhView("ShowOn", TrimBlanks(fields.property)));
       j.BeginObject();
-      // A field that cannot be read (a memo past the end of its file, a
-      // length the engine refuses) reads as empty, and the viewer skips the
-      // frame: the report says so, and the set fails the check.
-      const table::Status unreadable = RecordReadable(frames->file(), recno);
       if (!unreadable.ok()) {
         j.Field("error", unreadable.ToString());
         readable = false;
       }
       j.Field("position", shown ? ++position : 0);
       j.Field("recno", recno);
-      j.Field("frame", static_cast<int64_t>(frame_no.to_double()));
-      j.Field("xname", TrimBlanks(xname.text_or_bytes()));
+      j.Field("frame", frame_no);
+      j.Field("xname", xname);
       j.Field("showon", shown);
-      HolderValues(j, holder);
-      j.Field("description", ClearText(holder.rcdescription));
+      HolderValues(j, frame);
+      j.Field("description", ClearText(frame.rcdescription));
       j.Key("media");
       j.BeginArray();
-      Media(j, media, "image", holder.rcimgfile, &missing, playability, tally);
-      Media(j, media, "audio", holder.rcaudiofile, &missing, playability, tally);
-      Media(j, media, "video", holder.rcvideofile, &missing, playability, tally);
-      Media(j, media, "text", holder.rctextfile, &missing, playability, tally);
+      Media(j, media, "image", frame.rcimgfile, &missing, playability, tally);
+      Media(j, media, "audio", frame.rcaudiofile, &missing, playability, tally);
+      Media(j, media, "video", frame.rcvideofile, &missing, playability, tally);
+      Media(j, media, "text", frame.rctextfile, &missing, playability, tally);
       j.EndArray();
       j.EndObject();
     }
@@ -333,9 +329,9 @@ int InspectShowSet(table::Session& session, os::Os& os, const std::string& folde
   }
   // A set whose tables do not open has no shows to look for.
   if (!readable) {
-    *error = opened ? "a table of the show set cannot be read"
-                    : "the show set does not open: " +
-                          (open_error.empty() ? holder.rcerror : open_error);
+    *error = opened
+                 ? "a table of the show set cannot be read"
+                 : "the show set does not open: " + (open_error.empty() ? check_text : open_error);
     return kInspectFailsCheck;
   }
   if (!asked_found) {

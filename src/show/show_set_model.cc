@@ -229,10 +229,21 @@ Status ShowSet::FramesOf(int64_t idshow, bool include_hidden, std::vector<uint32
   std::vector<uint32_t> ordered;
   s = FramesInPlayingOrder(session_, idshow, &ordered);
   if (!s.ok()) return s;
+  return Shown(ordered, out);
+}
+
+Status ShowSet::PlayingOrder(int64_t idshow, std::vector<uint32_t>* out) {
+  out->clear();
+  Status s = frames().Refresh();
+  if (!s.ok()) return s;
+  return FramesInPlayingOrder(session_, idshow, out);
+}
+
+Status ShowSet::Shown(const std::vector<uint32_t>& ordered, std::vector<uint32_t>* out) {
   const table::TableFile& file = frames();
   for (uint32_t recno : ordered) {
     bool deleted = false;
-    s = file.IsDeleted(recno, &deleted);
+    const Status s = file.IsDeleted(recno, &deleted);
     if (!s.ok()) return RecordFailure(file, recno, s);
     if (deleted) continue;
     // A property that cannot be read keeps its frame in the list: reading
@@ -259,7 +270,19 @@ Status ShowSet::ReadFrameFields(uint32_t recno, FrameFields* out, int64_t* frame
                                    " is out of range 1.." + std::to_string(file.record_count()));
   bool deleted = false;
   s = file.ReadRecord(recno, &values_, &deleted);
-  if (!s.ok()) return RecordFailure(file, recno, s);
+  if (!s.ok()) {
+    // For the reports: the frame's number and name when they can be read.
+    Value v;
+    if (frame_no != nullptr)
+      *frame_no = frame_ >= 0 && file.Read(recno, frame_, &v).ok()
+                      ? static_cast<int64_t>(v.to_double())
+                      : 0;
+    if (xname != nullptr)
+      *xname = xname_ >= 0 && file.Read(recno, xname_, &v).ok()
+                   ? std::string(TrimBlanks(v.text_or_bytes()))
+                   : std::string();
+    return RecordFailure(file, recno, s);
+  }
   auto text = [&](int field) {
     return field >= 0 ? values_[static_cast<size_t>(field)].text_or_bytes() : std::string();
   };

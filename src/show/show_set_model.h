@@ -86,13 +86,17 @@ class ShowSet {
   // `include_hidden` (the preview: every frame of the show by frame number,
   // then record number).
   Status FramesOf(int64_t idshow, bool include_hidden, std::vector<uint32_t>* out);
+  // Every frame of `idshow` without the deletion mark in playing order,
+  // "ShowOn" not looked at (the reports list hidden frames as such).
+  Status PlayingOrder(int64_t idshow, std::vector<uint32_t>* out);
   // The frame of record `recno`, read afresh (a table or memo file cut
   // short or changed since the last read is seen). A record that cannot
   // be read whole fails with the table, the record and the engine's
   // reason; `out` is then left as it was.
   Status ReadFrame(uint32_t recno, const FrameDefaults& defaults, Frame* out);
   // The fields of record `recno` the frame is decoded from, read afresh;
-  // `frame_no` and `xname` (optional) receive its frame number and name.
+  // `frame_no` and `xname` (optional) receive its frame number and name,
+  // as far as they can be read when the record cannot be read whole.
   Status ReadFrameFields(uint32_t recno, FrameFields* out, int64_t* frame_no = nullptr,
                          std::string* xname = nullptr);
 
@@ -113,6 +117,8 @@ class ShowSet {
   Status RefreshShows();
   Status ReadShow(uint32_t recno, ShowEntry* out);
   Status AllFramesOfShow(int64_t idshow, std::vector<uint32_t>* out);
+  // The frames of `ordered` that play: not deleted, "ShowOn" not "No".
+  Status Shown(const std::vector<uint32_t>& ordered, std::vector<uint32_t>* out);
 
   std::string folder_;
   os::Os* os_;

@@ -173,6 +173,54 @@ TEST_F(ShowSetTablesTest, FramesWhoseRecordsCanNoLongerBeReadAreLoggedAndSkipped
   app::gclogfile = saved_log;
 }
 
+// The frames table cut short under the open set: the show's list is an
+// error in the log with the engine's numbers, not a show that silently
+// lost its frames.
+TEST_F(ShowSetTablesTest, AFramesTableCutShortIsLoggedNotPlayedAsAShortShow) {
+  const std::string log = dir.path().toStdString() + "/orvshow.log";
+  const std::string saved_log = app::gclogfile;
+  app::gclogfile = log;
+  ASSERT_EQ(tables.FrameRecords(1, false), (std::vector<uint32_t>{2, 1, 5}));
+  const std::string dbf = folder + "/exp_shw.dbf";
+  std::filesystem::resize_file(dbf, std::filesystem::file_size(dbf) - 100);
+  EXPECT_TRUE(tables.FrameRecords(1, false).empty());
+  std::vector<uint32_t> frames;
+  const Status listed = tables.ListFrames(1, false, &frames);
+  EXPECT_FALSE(listed.ok());
+  EXPECT_NE(listed.text().find("exp_shw.dbf: the header now says 6 records"), std::string::npos)
+      << listed.text();
+  QFile f(QString::fromStdString(log));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const std::string written = QString::fromUtf8(f.readAll()).toStdString();
+  EXPECT_NE(written.find("frames of show 1 not read: corrupt: " + listed.text()), std::string::npos)
+      << written;
+  app::gclogfile = saved_log;
+}
+
+// Reading frames, to play them or to look ahead, moves no cursor of the
+// program's session and selects no other work area.
+TEST_F(ShowSetTablesTest, ReadingFramesLeavesTheSessionAsItWas) {
+  table::Cursor* frames = session.Find(show::kFramesAlias);
+  ASSERT_NE(frames, nullptr);
+  ASSERT_TRUE(frames->GoTo(3).ok());
+  ASSERT_TRUE(session.Select(show::kShowsAlias).ok());
+  const int selected = session.selected_area();
+  LoadedFrame frame;
+  ASSERT_TRUE(tables.LoadFrame(5, &frame));
+  EXPECT_EQ(frame.rcimgfile, "e.jpg");
+  ASSERT_TRUE(tables.PeekFrame(1, &frame));
+  EXPECT_EQ(frame.rcimgfile, "d.jpg");
+  EXPECT_EQ(frames->recno(), 3u);
+  EXPECT_EQ(session.selected_area(), selected);
+  // The holder's place keeps the frame loaded, not the one looked at.
+  EXPECT_EQ(tables.CusUtil().rcimgfile, "e.jpg");
+  show::Frame value;
+  const Status beyond = tables.ReadFrame(9, &value);
+  EXPECT_NE(beyond.text().find("exp_shw.dbf: record 9 is out of range 1..6"), std::string::npos)
+      << beyond.text();
+  EXPECT_EQ(tables.load_failure(), beyond.text());
+}
+
 TEST_F(ShowSetTablesTest, ShowsAndMusicComeFromTheShowsTable) {
   const std::vector<playback::ShowEntry> shows = tables.Shows();
   ASSERT_EQ(shows.size(), 2u);
