@@ -1,8 +1,11 @@
 // Loads every frame of a generated show set of 20 000 frames through
 // cusprop::mgetprop in show-set mode, in playing order, and prints the time
-// per frame (goal: under 20 microseconds). Also prints the time to build the
-// frame list, and the time the panel's count of a show's missing media takes
-// (every other picture is in the media folder, spelled in upper case).
+// per frame (goal: under 20 microseconds). Then the same through the read
+// model the viewer uses, ShowSet::ReadFrame, which reads each record afresh
+// (beside it the holder with the same fresh read, as the viewer did before).
+// Also prints the time to build the frame list, and the time the panel's
+// count of a show's missing media takes (every other picture is in the
+// media folder, spelled in upper case).
 // Usage: bench_show [FRAMES] [ROUNDS]
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "platform/os/os.h"
 #include "show/cusprop.h"
 #include "show/show_set.h"
+#include "show/show_set_model.h"
 #include "show/show_media.h"
 #include "show/show_set_writer.h"
 
@@ -124,6 +128,50 @@ int main(int argc, char** argv) {
               forward / frames * 1e6, rounds);
   std::printf("mgetprop show-set mode, reverse order: %.2f us per frame (best of %d rounds)\n",
               backward / frames * 1e6, rounds);
+
+  // The viewer's frame read before the read model: the table read afresh,
+  // then the holder.
+  orv::table::TableFile& frames_file = session.Find(orv::show::kFramesAlias)->file();
+  double holder_fresh = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    const auto a = Clock::now();
+    for (uint32_t recno : order) {
+      if (!frames_file.Refresh().ok()) return 1;
+      holder.mgetprop(recno);
+      checksum += holder.rnpainteffect + static_cast<int64_t>(holder.rcattribute.size());
+    }
+    holder_fresh = std::min(holder_fresh, Seconds(a, Clock::now()));
+  }
+  std::unique_ptr<orv::show::ShowSet> set;
+  if (const orv::Status s = orv::show::ShowSet::Open(folder.string(), os, &set); !s.ok()) {
+    std::fprintf(stderr, "bench_show: the read model does not open: %s\n", s.ToString().c_str());
+    return 1;
+  }
+  double list_best = 1e9;
+  std::vector<uint32_t> listed;
+  for (int r = 0; r < rounds; ++r) {
+    const auto a = Clock::now();
+    if (!set->FramesOf(1, false, &listed).ok() || listed != order) {
+      std::fprintf(stderr, "bench_show: the read model lists %zu frames\n", listed.size());
+      return 1;
+    }
+    list_best = std::min(list_best, Seconds(a, Clock::now()));
+  }
+  double model_best = 1e9;
+  orv::show::Frame frame;
+  for (int r = 0; r < rounds; ++r) {
+    const auto a = Clock::now();
+    for (uint32_t recno : order) {
+      if (!set->ReadFrame(recno, {}, &frame).ok()) return 1;
+      checksum -= frame.rnpainteffect + static_cast<int64_t>(frame.rcattribute.size());
+    }
+    model_best = std::min(model_best, Seconds(a, Clock::now()));
+  }
+  std::printf("holder, record read afresh (the viewer before): %.2f us per frame\n",
+              holder_fresh / frames * 1e6);
+  std::printf("ShowSet::FramesOf (ShowOn looked at): %.2f ms\n", list_best * 1e3);
+  std::printf("ShowSet::ReadFrame, record read afresh: %.2f us per frame (best of %d rounds)\n",
+              model_best / frames * 1e6, rounds);
   std::printf("checksum %lld\n", static_cast<long long>(checksum));
 
   // The panel's count, on a thread of its own in the viewer; here timed alone.
