@@ -48,7 +48,9 @@ class ShowSetTables : public playback::ShowSetAccess {
   // The window whose "Use for all" choice the frames follow.
   void set_sequencer(const playback::Sequencer* seq) { seq_ = seq; }
 
-  // ---- Status forms: a failure reaches the log with the engine's text.
+  // ---- Status forms: a failure of the set reaches the log with the
+  // engine's text (once for a set that does not open); without an open set
+  // they fail with "no show set is open" and log nothing.
   // The frames of a show in playing order (FrameRecords).
   Status ListFrames(int idshow, bool include_hidden, std::vector<uint32_t>* out);
   // One frame, read afresh (LoadFrame); the failure is also load_failure().
@@ -100,7 +102,8 @@ class ShowSetTables : public playback::ShowSetAccess {
   int64_t rn_backcolor_ = 0;
   int64_t rn_forecolor_ = 65535;
   // The read model of the set the session has open, and the session's
-  // tables it was opened for: another opening makes another model.
+  // tables it was opened for: another opening (new tables, or another
+  // folder) makes another model.
   std::unique_ptr<show::ShowSet> set_;
   const table::TableFile* set_frames_ = nullptr;
   const table::TableFile* set_shows_ = nullptr;
