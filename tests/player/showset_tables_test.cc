@@ -205,7 +205,7 @@ TEST_F(ShowSetTablesTest, ReadingFramesLeavesTheSessionAsItWas) {
   ASSERT_TRUE(frames->GoTo(3).ok());
   ASSERT_TRUE(session.Select(show::kShowsAlias).ok());
   const int selected = session.selected_area();
-  LoadedFrame frame;
+  playback::LoadedFrame frame;
   ASSERT_TRUE(tables.LoadFrame(5, &frame));
   EXPECT_EQ(frame.rcimgfile, "e.jpg");
   ASSERT_TRUE(tables.PeekFrame(1, &frame));
