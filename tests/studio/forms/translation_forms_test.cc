@@ -1,6 +1,6 @@
 // The translation grids over strings and quick-tip tables made with the
 // engine, driven with real key events offscreen.
-#include "ui/translation_forms.h"
+#include "studio/forms/translation_forms.h"
 
 #include <QApplication>
 #include <QHeaderView>

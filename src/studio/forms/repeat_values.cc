@@ -1,4 +1,4 @@
-#include "ui/repeat_values.h"
+#include "studio/forms/repeat_values.h"
 
 #include <algorithm>
 #include <cctype>

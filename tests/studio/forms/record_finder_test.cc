@@ -1,6 +1,6 @@
 // The record toolbar, the find dialog and its conditions over a small table
 // made with the engine.
-#include "ui/record_finder.h"
+#include "studio/forms/record_finder.h"
 
 #include <QMenu>
 #include <QPointer>

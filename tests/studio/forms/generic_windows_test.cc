@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/table.h"
-#include "ui/about_box.h"
-#include "ui/date_entry.h"
-#include "ui/tip_of_day.h"
+#include "studio/forms/about_box.h"
+#include "studio/forms/date_entry.h"
+#include "studio/forms/tip_of_day.h"
 #include "ui_test_support.h"
 
 namespace orv::ui {

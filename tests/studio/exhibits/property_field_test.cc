@@ -1,4 +1,4 @@
-#include "show/property_field.h"
+#include "studio/exhibits/property_field.h"
 
 #include <gtest/gtest.h>
 

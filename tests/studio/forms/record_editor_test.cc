@@ -1,6 +1,6 @@
 // The top-level record-browser window, its first activations and the record
 // editor's flow through its hooks.
-#include "ui/record_editor.h"
+#include "studio/forms/record_editor.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "locale/language_manager.h"
+#include "studio/forms/language_manager.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,5 @@
 // Repeat-value lists over tables the routines create in a temporary folder.
-#include "ui/repeat_values.h"
+#include "studio/forms/repeat_values.h"
 
 #include <QTest>
 

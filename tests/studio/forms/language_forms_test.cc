@@ -1,6 +1,6 @@
 // The Languages form and the Add Language dialog over strings tables made
 // with the engine; the modal dialog is answered with real key events.
-#include "ui/language_forms.h"
+#include "studio/forms/language_forms.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -21,7 +21,7 @@
 #include "locale/language_keys.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
-#include "ui/translation_forms.h"
+#include "studio/forms/translation_forms.h"
 #include "ui_test_support.h"
 
 namespace orv::ui {

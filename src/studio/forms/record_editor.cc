@@ -1,4 +1,4 @@
-#include "ui/record_editor.h"
+#include "studio/forms/record_editor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

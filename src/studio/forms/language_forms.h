@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "locale/language_manager.h"
+#include "studio/forms/language_manager.h"
 #include "ui/controls.h"
 #include "ui/myformsecondary.h"
 #include "ui/textboxes.h"

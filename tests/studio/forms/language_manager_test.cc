@@ -1,7 +1,7 @@
 // The language manager over strings tables made with the engine: the lists,
 // the menu and its check mark, the column operations, export and import, and
 // the two table routines.
-#include "locale/language_manager.h"
+#include "studio/forms/language_manager.h"
 
 #include <QAction>
 #include <QMenu>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/table/value.h"
-#include "ui/app_values.h"
+#include "studio/forms/app_values.h"
 #include "ui/controls.h"
 #include "ui/myform.h"
 #include "ui/textboxes.h"

@@ -1,4 +1,4 @@
-#include "ui/tracker.h"
+#include "studio/forms/tracker.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "ui/record_finder.h"
+#include "studio/forms/record_finder.h"
 
 #include <QApplication>
 #include <QGroupBox>

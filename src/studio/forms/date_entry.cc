@@ -1,4 +1,4 @@
-#include "ui/date_entry.h"
+#include "studio/forms/date_entry.h"
 
 #include <QKeyEvent>
 #include <QTimer>

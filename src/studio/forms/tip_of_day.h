@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/app_values.h"
+#include "studio/forms/app_values.h"
 #include "ui/compound_controls.h"
 #include "ui/controls.h"
 #include "ui/myformsecondary.h"

@@ -1,4 +1,4 @@
-#include "show/property_field.h"
+#include "studio/exhibits/property_field.h"
 
 #include "show/property_string.h"
 

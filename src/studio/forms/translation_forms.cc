@@ -1,4 +1,4 @@
-#include "ui/translation_forms.h"
+#include "studio/forms/translation_forms.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "ui/about_box.h"
+#include "studio/forms/about_box.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ui/language_forms.h"
+#include "studio/forms/language_forms.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -17,7 +17,7 @@
 #include "platform/table/table.h"
 #include "ui/file_picker.h"
 #include "ui/message_box.h"
-#include "ui/translation_forms.h"
+#include "studio/forms/translation_forms.h"
 
 namespace orv::ui {
 namespace {

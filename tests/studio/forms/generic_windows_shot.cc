@@ -1,5 +1,5 @@
 // Draws the framework's generic windows and writes them side by side as a PNG:
-//   ui_generic_windows OUT.png
+//   studio_generic_windows OUT.png
 // Run it under a virtual display (xvfb-run) to refresh docs/img/generic_windows.png.
 #include <QApplication>
 #include <QPainter>
@@ -12,8 +12,8 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
-#include "ui/about_box.h"
-#include "ui/date_entry.h"
+#include "studio/forms/about_box.h"
+#include "studio/forms/date_entry.h"
 #include "ui/hint_window.h"
 #include "ui/progress_window.h"
 

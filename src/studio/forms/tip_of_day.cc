@@ -1,4 +1,4 @@
-#include "ui/tip_of_day.h"
+#include "studio/forms/tip_of_day.h"
 
 #include <QPainter>
 #include <QPixmap>
