@@ -1,0 +1,56 @@
+# Fails when the viewer or one of its tools links a library of the genealogy
+# application. Reads the link step of each target from the Ninja build file,
+# so it checks what the linker is given, transitive libraries included.
+# Run as: cmake -DNINJA_FILE=<build.ninja> -DTARGETS=a,b -DFORBIDDEN=lib1,lib2 -P check_viewer_links.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT NINJA_FILE OR NOT TARGETS OR NOT FORBIDDEN)
+  message(FATAL_ERROR "NINJA_FILE, TARGETS and FORBIDDEN must be set")
+endif()
+if(NOT EXISTS "${NINJA_FILE}")
+  message(FATAL_ERROR "${NINJA_FILE} does not exist")
+endif()
+string(REPLACE "," ";" targets "${TARGETS}")
+string(REPLACE "," ";" forbidden "${FORBIDDEN}")
+
+# The link steps and their libraries, in the order the file has them: a
+# LINK_LIBRARIES line belongs to the build statement above it.
+file(STRINGS "${NINJA_FILE}" lines REGEX "^build |^  LINK_LIBRARIES = ")
+set(current "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^build ")
+    set(current "")
+    foreach(target IN LISTS targets)
+      string(FIND "${line}" ": CXX_EXECUTABLE_LINKER__${target}_" at)
+      if(NOT at EQUAL -1)
+        set(current "${target}")
+        set(seen_${target} TRUE)
+        set(libraries_${target} "")
+      endif()
+    endforeach()
+  elseif(NOT current STREQUAL "")
+    string(REGEX REPLACE "^  LINK_LIBRARIES = " " " libraries "${line}")
+    set(libraries_${current} "${libraries} ")
+    set(current "")
+  endif()
+endforeach()
+
+set(violations 0)
+foreach(target IN LISTS targets)
+  if(NOT seen_${target})
+    message("${target}: no link step in ${NINJA_FILE}")
+    math(EXPR violations "${violations} + 1")
+    continue()
+  endif()
+  foreach(library IN LISTS forbidden)
+    if(libraries_${target} MATCHES "[ /](lib)?${library}\\.(a|lib|so|dll\\.a) ")
+      message("${target} links ${library}, a library of the genealogy application")
+      math(EXPR violations "${violations} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations GREATER 0)
+  message(FATAL_ERROR "${violations} link(s) of the viewer's programs break the split from the genealogy application")
+endif()
+message(STATUS "links: ${TARGETS} link none of ${FORBIDDEN}")
