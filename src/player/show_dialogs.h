@@ -1,30 +1,18 @@
-// The show settings dialogs: `frmSetShow` (options and colours, then start),
-// its plainer variant `frmsetshow2` (no colours) and the show chooser
-// `frmchoiceshow` (pick a show by name or enter a new one). No screen of the
-// viewer opens them; the show window's msetstartshow opens frmSetShow.
+// The show settings dialogs: `frmSetShow` (options and colours, then start)
+// and its plainer variant `frmsetshow2` (no colours). No screen of the viewer
+// opens them; the show window's msetstartshow opens frmSetShow. (The show
+// chooser frmchoiceshow is the genealogy application's: src/studio/forms.)
 //
-// frmSetShow and frmsetshow2 are secondary dialogs (myformsecondary: the OK,
-// Cancel and Help row, Cancel's question, F9, the stored position);
-// frmchoiceshow is a base form. Each belongs to whoever created it: closing
-// releases it but does not delete it.
+// Both are secondary dialogs (myformsecondary: the OK, Cancel and Help row,
+// Cancel's question, F9, the stored position). Each belongs to whoever
+// created it: closing releases it but does not delete it.
 #pragma once
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <string>
-#include <vector>
-
 #include "player/concolors.h"
-#include "ui/myform.h"
 #include "ui/myformsecondary.h"
-
-namespace orv::table {
-class Cursor;
-}
 
 namespace orv::player {
 
@@ -68,33 +56,6 @@ class frmsetshow2 : public frmSetShow {
 
  public:
   frmsetshow2(StartFlags* flags, QWidget* parent = nullptr);
-};
-
-class frmchoiceshow : public ui::myform {
-  Q_OBJECT
-
- public:
-  // Shows of `source` (the show-editing table when open, else the shows
-  // table); its current record is the current show.
-  frmchoiceshow(table::Cursor* source, QWidget* parent = nullptr);
-
-  // Choosing a name in the list.
-  void ChooseName(int index);
-  // Ok: a typed name that is not the current show's appends a new show.
-  void OkClicked();
-
-  int rnidshow = 0;
-  QLabel* MYLABEL1;
-  QComboBox* cboNameShow;
-  QPlainTextEdit* edtDescription;
-  QPushButton* cmdOk;
-  QPushButton* cmdCancel;  // the framework's cancel button: closes without changes
-
- private:
-  std::string CurrentName();
-
-  table::Cursor* source_;
-  std::vector<uint32_t> rows_;  // record number of each row of the list
 };
 
 }  // namespace orv::player

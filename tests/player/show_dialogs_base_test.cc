@@ -11,10 +11,8 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
-#include "platform/table/table.h"
 #include "player/show_dialogs.h"
 #include "player_fakes.h"
-#include "show/show_set_writer.h"
 
 namespace orv::player {
 namespace {
@@ -126,30 +124,6 @@ TEST(ShowDialogsBaseTest, EnterStartsF9StartsLaterAndCancelOrEscapeStartsNothing
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive.isNull());  // still its creator's
   }
-}
-
-TEST(ShowDialogsBaseTest, ChooserCancelClosesWithoutANewShow) {
-  SettingsFixture settings;
-  const std::string folder = settings.folder() + "/set";
-  show::ShowSetWriter w;
-  ASSERT_TRUE(w.Create(folder).ok());
-  ASSERT_TRUE(w.AddShow({.idshow = 4, .name = "Family"}).ok());
-  ASSERT_TRUE(w.Finish().ok());
-  table::Session session;
-  table::Cursor* shows = nullptr;
-  ASSERT_TRUE(session.Use(folder + "/exp_sht.dbf", "file_sht", {}, &shows).ok());
-  ASSERT_TRUE(shows->GoTop().ok());
-
-  frmchoiceshow dialog(shows);
-  EXPECT_TRUE(dialog.initialized());
-  const int result = ExecWith(dialog, [&] {
-    dialog.cboNameShow->setEditText("Typed but cancelled");
-    dialog.cmdCancel->click();
-  });
-  EXPECT_EQ(result, QDialog::Rejected);
-  EXPECT_TRUE(dialog.released());
-  EXPECT_EQ(shows->record_count(), 1u);
-  EXPECT_EQ(dialog.rnidshow, 4);
 }
 
 }  // namespace

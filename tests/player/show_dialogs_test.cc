@@ -8,7 +8,6 @@
 #include "app/presenter.h"
 #include "player/frmshow.h"
 #include "player_fakes.h"
-#include "show/show_set_writer.h"
 
 namespace orv::player {
 namespace {
@@ -93,57 +92,6 @@ TEST(FrmSetShowTest, MsetstartshowStartsTheShowWithTheChosenOptions) {
   EXPECT_FALSE(window.seq().options().rlautorepeat);
   EXPECT_FALSE(window.seq().options().rlfullscreen);  // not taken over
   EXPECT_EQ(window.seq().state().rnshowpointer, 1);
-}
-
-TEST(FrmChoiceShowTest, ATypedNewNameCreatesTheNextShow) {
-  SettingsFixture settings;
-  const std::string folder = settings.folder() + "/set";
-  show::ShowSetWriter w;
-  ASSERT_TRUE(w.Create(folder).ok());
-  ASSERT_TRUE(w.AddShow({.idshow = 4, .name = "Family", .descript = "All of us", .order = 2}).ok());
-  ASSERT_TRUE(w.AddShow({.idshow = 9, .name = "Garden", .descript = "Flowers", .order = 1}).ok());
-  ASSERT_TRUE(w.Finish().ok());
-  table::Session session;
-  table::Cursor* shows = nullptr;
-  ASSERT_TRUE(session.Use(folder + "/exp_sht.dbf", "file_sht", {}, &shows).ok());
-  ASSERT_TRUE(shows->GoTop().ok());
-
-  frmchoiceshow dialog(shows);
-  EXPECT_EQ(dialog.windowTitle(), "Choose show or enter new");
-  EXPECT_EQ(dialog.cboNameShow->count(), 2);
-  EXPECT_EQ(dialog.cboNameShow->currentText(), "Family");
-  EXPECT_EQ(dialog.rnidshow, 4);
-  dialog.ChooseName(1);
-  EXPECT_EQ(dialog.rnidshow, 9);
-  EXPECT_EQ(dialog.edtDescription->toPlainText(), "Flowers");
-
-  dialog.cboNameShow->setEditText("Travels");
-  dialog.edtDescription->setPlainText("Far away");
-  dialog.OkClicked();
-  EXPECT_EQ(dialog.rnidshow, 10);
-  EXPECT_EQ(shows->record_count(), 3u);
-  Value order, name;
-  ASSERT_TRUE(shows->Get("order", &order).ok());
-  ASSERT_TRUE(shows->Get("name", &name).ok());
-  EXPECT_EQ(order.to_double(), 3);
-  EXPECT_EQ(name.text_or_bytes().substr(0, 7), "Travels");
-}
-
-TEST(FrmChoiceShowTest, OkWithTheCurrentNameKeepsTheShow) {
-  SettingsFixture settings;
-  const std::string folder = settings.folder() + "/set";
-  show::ShowSetWriter w;
-  ASSERT_TRUE(w.Create(folder).ok());
-  ASSERT_TRUE(w.AddShow({.idshow = 4, .name = "Family"}).ok());
-  ASSERT_TRUE(w.Finish().ok());
-  table::Session session;
-  table::Cursor* shows = nullptr;
-  ASSERT_TRUE(session.Use(folder + "/exp_sht.dbf", "file_sht", {}, &shows).ok());
-  ASSERT_TRUE(shows->GoTop().ok());
-  frmchoiceshow dialog(shows);
-  dialog.OkClicked();
-  EXPECT_EQ(dialog.rnidshow, 4);
-  EXPECT_EQ(shows->record_count(), 1u);
 }
 
 }  // namespace
