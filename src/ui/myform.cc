@@ -17,7 +17,7 @@
 #include "locale/toolkit.h"
 #include "ui/color_schemes.h"
 #include "ui/controls.h"
-#include "ui/cue_cards.h"
+#include "ui/cue_card_hook.h"
 #include "ui/keycodes.h"
 #include "ui/main_window.h"
 #include "ui/str2arr.h"
@@ -406,8 +406,7 @@ void myform::imgResize_DblClick() {
 }
 
 void myform::mcuecard(bool force) {
-  QPointer<frmCueCard> card = cuecard(app::data_session(), this, force, cue_card_settings());
-  if (card) ocuecard() = card;
+  if (const CueCardOpener& open = cue_card_opener()) open(this, force);
 }
 
 void myform::FinishUnload() {

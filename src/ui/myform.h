@@ -124,8 +124,10 @@ class myform : public QDialog {
   // Releases the hint with its owner.
   void mreleasehint();
   // The cue-card routine for this window; sets rlcuestarted when it opens one.
-  // The default opens the card through the cue-card routine with the
-  // application's cue-card switches; `force` opens it even when they are off.
+  // The default hands the window to the application's cue-card opener
+  // (ui/cue_card_hook.h), which follows the application's cue-card switches;
+  // `force` opens the card even when they are off. Without an opener (the
+  // viewer) no card opens.
   virtual void mcuecard(bool force = false);
   // The application's colour settings the colour chooser follows; null when
   // the application defines none (the chooser then refuses).

@@ -6,7 +6,7 @@
 #include "app/globals.h"
 #include "app/presenter.h"
 #include "locale/lookup.h"
-#include "ui/cue_cards.h"
+#include "ui/cue_card_hook.h"
 #include "ui/keycodes.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"

@@ -1,4 +1,4 @@
-#include "ui/cue_cards.h"
+#include "studio/forms/cue_cards.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,11 +119,6 @@ void frmCueCard::Unload(bool tlWithout_rh) {
   myformsecondary::Unload(tlWithout_rh);
 }
 
-CueCardSettings& cue_card_settings() {
-  static CueCardSettings settings;
-  return settings;
-}
-
 QPointer<frmCueCard>& ocuecard() {
   static QPointer<frmCueCard> card;
   return card;
@@ -201,6 +196,13 @@ QPointer<frmCueCard> cuecard(table::Session& session, myform* window, bool force
   card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   card->show();
   return card;
+}
+
+CueCardOpener InstallCueCards() {
+  return install_cue_card_opener([](myform* window, bool force) {
+    QPointer<frmCueCard> card = cuecard(app::data_session(), window, force, cue_card_settings());
+    if (card) ocuecard() = card;
+  });
 }
 
 }  // namespace orv::ui

@@ -1,5 +1,5 @@
 // Cue cards read from a quicktip table made with the engine.
-#include "ui/cue_cards.h"
+#include "studio/forms/cue_cards.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -122,14 +122,17 @@ TEST_F(CueCardTest, WhenNoCardOpens) {
   EXPECT_EQ(presenter_.transients[0], "Cue Cards not found.");
 }
 
-// The windows reach the routine themselves: a dialog's Help button on a
-// right click (forced, so also with cue cards off), and the first activation
-// of a window while the application's switches are on.
+// The windows reach the routine themselves once the cue cards are installed:
+// a dialog's Help button on a right click (forced, so also with cue cards
+// off), and the first activation of a window while the application's
+// switches are on.
 TEST_F(CueCardTest, HelpButtonRightClickAndFirstActivationOpenTheCard) {
   struct Restore {
+    CueCardOpener previous = InstallCueCards();
     ~Restore() {
       if (ocuecard()) ocuecard()->Release();
       cue_card_settings() = CueCardSettings{};
+      install_cue_card_opener(previous);
     }
   } restore;
   cue_card_settings().gcpathquicktip = dir_.folder();  // switches off

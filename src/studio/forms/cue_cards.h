@@ -1,12 +1,15 @@
 // Cue cards: a short help text per window, keyed by the window's help-context
 // number in the cue-card table quicktip.dbf, shown in a small always-on-top
-// card the first time the window is activated or on request.
+// card the first time the window is activated or on request. The windows
+// reach them through the base form's cue-card hook (ui/cue_card_hook.h) once
+// InstallCueCards() has installed them.
 #pragma once
 
 #include <QPointer>
 
 #include <string>
 
+#include "ui/cue_card_hook.h"
 #include "ui/myform.h"
 #include "ui/myformsecondary.h"
 #include "ui/textboxes.h"
@@ -34,18 +37,6 @@ class frmCueCard : public myformsecondary {
   void Unload(bool tlWithout_rh = false) override;
 };
 
-// What the application tells the cue-card routine. The viewer's application
-// object has none of these switches, so there no card opens unless forced.
-struct CueCardSettings {
-  bool rlcuecardssession = false;
-  bool rlcuecards = false;
-  std::string gcpathquicktip;   // the cue-card folder
-  std::string language_column;  // the application's language column (mgetqtlangfield); may be empty
-};
-
-// The application's cue-card switches and folder, read by every window's
-// cue-card routine (the viewer's application object sets none of them).
-CueCardSettings& cue_card_settings();
 // The card opened last (the application's ocuecard); null when none is open.
 QPointer<frmCueCard>& ocuecard();
 
@@ -57,5 +48,10 @@ std::string CueCardCaption(int help_id, const std::string& window_caption);
 // application keeps it as its ocuecard).
 QPointer<frmCueCard> cuecard(table::Session& session, myform* window, bool force,
                              const CueCardSettings& settings);
+
+// Installs the opener that gives the windows their cards: cuecard() over the
+// program's data session with cue_card_settings(), the card kept as the
+// ocuecard. Returns the opener installed before.
+CueCardOpener InstallCueCards();
 
 }  // namespace orv::ui
