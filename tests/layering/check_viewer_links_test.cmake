@@ -48,6 +48,7 @@ link_step(tool viewer-tool "src/render/liborv_render.a  src/ui/liborv_ui.a")
 link_step(studio_tests studio_forms_tests "src/studio/forms/liborv_studio_forms.a  src/ui/liborv_ui.a")
 link_step(viewer_studio viewer "src/ui/liborv_ui.a  src/studio/forms/liborv_studio_forms.a  src/app/liborv_app.a")
 link_step(tool_genealogy viewer-tool "src/genealogy/liborv_genealogy.a")
+link_step(viewer_msvc viewer "src\\ui\\orv_ui.lib  src\\studio\\forms\\orv_studio_forms.lib")
 link_step(viewer_near viewer "src/studio/forms/liborv_studio_forms_extra.a  src/ui/liborv_ui.a")
 
 # Another program's libraries do not count, whichever comes first.
@@ -57,6 +58,8 @@ links_case(viewer_linking_the_forms_fails fail "viewer links orv_studio_forms"
   "${viewer_studio}${tool}")
 links_case(tool_linking_genealogy_fails fail "viewer-tool links orv_genealogy"
   "${viewer}${tool_genealogy}")
+links_case(viewer_linking_the_forms_on_windows_fails fail "viewer links orv_studio_forms"
+  "${viewer_msvc}${tool}")
 # A library whose name only begins like a forbidden one is another library.
 links_case(longer_name_passes pass "" "${viewer_near}${tool}")
 # A program the build no longer links cannot pass by being absent.
