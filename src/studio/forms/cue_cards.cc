@@ -6,7 +6,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "locale/lookup.h"
-#include "locale/table_routines.h"
+#include "studio/forms/table_routines.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 #include "ui/waitw2.h"

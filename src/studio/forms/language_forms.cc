@@ -13,7 +13,7 @@
 #include "app/routines.h"
 #include "locale/language_keys.h"
 #include "locale/lookup.h"
-#include "locale/table_routines.h"
+#include "studio/forms/table_routines.h"
 #include "platform/table/table.h"
 #include "ui/file_picker.h"
 #include "ui/message_box.h"

@@ -13,7 +13,7 @@
 #include "base/text.h"
 #include "locale/language_keys.h"
 #include "locale/lookup.h"
-#include "locale/table_routines.h"
+#include "studio/forms/table_routines.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 

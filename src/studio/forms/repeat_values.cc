@@ -10,7 +10,7 @@
 #include "app/globals.h"
 #include "app/routines.h"
 #include "locale/lookup.h"
-#include "locale/table_routines.h"
+#include "studio/forms/table_routines.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 #include "ui/controls.h"

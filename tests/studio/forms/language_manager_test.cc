@@ -15,7 +15,7 @@
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "locale/language_keys.h"
-#include "locale/table_routines.h"
+#include "studio/forms/table_routines.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
 

@@ -1,4 +1,4 @@
-#include "locale/table_routines.h"
+#include "studio/forms/table_routines.h"
 
 #include <cctype>
 #include <filesystem>
