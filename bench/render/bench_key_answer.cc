@@ -353,11 +353,7 @@ Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
   {
     orv::playback::Session show_session(&tables);
     frmShow w(show_session);
-    tables.set_sequencer(&show_session.sequencer());
     const std::string media = tables.MediaFolderOf(folder);
-    tables.CusUtil().rntypearr = orv::show::SourceTable::kShowSetFrames;
-    tables.CusUtil().rcimagedirectory = media;
-    tables.CusUtil().rlshow = true;
     show_session.Begin(media, w.seq().options().rngrain);
     show_session.Choose(1);
     w.ConSetShow->chkAutorepeat->setChecked(true);

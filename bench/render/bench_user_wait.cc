@@ -255,11 +255,7 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   orv::playback::Session show_session(&tables);
   auto window = std::make_unique<frmShow>(show_session);
   frmShow& w = *window;
-  tables.set_sequencer(&show_session.sequencer());
-  tables.CusUtil().rntypearr = orv::show::SourceTable::kShowSetFrames;
-  tables.CusUtil().rlshow = true;
   const std::string media = folder + "SOURCE" + orv::os::kSeparator;
-  tables.CusUtil().rcimagedirectory = media;
   show_session.Begin(media, w.seq().options().rngrain);
   orv::playback::ShowEntry first;
   if (tables.CurrentShow(&first)) show_session.Choose(first.idshow);
@@ -287,7 +283,9 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   PaintProbe probe;
   probe.Attach(w);
   Keys keys(w, x_keys);
-  const int frames = static_cast<int>(tables.FrameRecords(first.idshow, false).size());
+  std::vector<uint32_t> records;
+  (void)tables.FrameRecords(first.idshow, false, &records);
+  const int frames = static_cast<int>(records.size());
   // Start by the Start button's key: as soon as the panel is there (the
   // launch figure), or once the panel has been on screen a moment, as a
   // user who reads it presses Start (every other figure).

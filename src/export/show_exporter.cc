@@ -227,7 +227,12 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
     *error = "no show with idshow " + std::to_string(request.idshow);
     return kExportUsage;
   }
-  const std::vector<uint32_t> records = m.tables->FrameRecords(request.idshow, false);
+  std::vector<uint32_t> records;
+  const Status listed = m.tables->FrameRecords(request.idshow, false, &records);
+  if (!listed.ok()) {
+    *error = request.folder + ": " + listed.text();
+    return kExportUsage;
+  }
   frame_count_ = static_cast<int>(records.size());
   if (frame_count_ == 0) {
     *error = "show " + std::to_string(request.idshow) + " has no frame to play";
@@ -237,13 +242,9 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   m.show_session = std::make_unique<playback::Session>(m.tables.get());
   m.window = std::make_unique<player::frmShow>(*m.show_session);
   player::frmShow& w = *m.window;
-  m.tables->set_sequencer(&m.show_session->sequencer());
   // The media folder as the viewer finds it (any letter case; none: every
   // medium is missing, as in the viewer).
   m.media_folder = m.tables->MediaFolderOf(folder);
-  m.tables->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
-  m.tables->CusUtil().rcimagedirectory = m.media_folder;
-  m.tables->CusUtil().rlshow = true;
   m.show_session->Begin(m.media_folder, app::ApplyDefaultGrain());
   m.show_session->Choose(request.idshow);
   w.set_background_music(request.music);
@@ -253,8 +254,8 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   int position = 0;
   for (uint32_t recno : records) {
     ++position;
-    playback::LoadedFrame f;
-    if (!m.tables->PeekFrame(recno, &f)) continue;
+    show::Frame f;
+    if (!m.tables->PeekFrame(recno, &f).ok()) continue;
     for (const std::string* name : {&f.rcimgfile, &f.rcaudiofile, &f.rcvideofile, &f.rctextfile}) {
       if (name->empty()) continue;
       const show::ResolvedMedia medium = m.tables->ResolveMedia(m.media_folder, *name);

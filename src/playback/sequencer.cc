@@ -106,7 +106,7 @@ void Sequencer::rnidshow_assign(int idshow) {
   if (idshow != state_.rnidshow) {
     state_.rnidshow = idshow;
     state_.rcbgrsound.clear();
-    const ShowMusic music = frames_->SelectShow(idshow);
+    const show::ShowMusic music = frames_->SelectShow(idshow);
     if (music.exists) {
       // A show without "AFileName" has no music; the folder alone is not a file.
       if (!music.file.empty()) {
@@ -126,13 +126,23 @@ void Sequencer::rnidshow_assign(int idshow) {
 
 void Sequencer::mcreatearray() {
   if (state_.rnidshow == 0) rnidshow_assign(frames_->FirstFrameShow());
-  state_.rashow = frames_->FrameRecords(state_.rnidshow, state_.rlpreview);
+  std::vector<uint32_t> records;
+  const Status listed = frames_->FrameRecords(state_.rnidshow, state_.rlpreview, &records);
+  // A frame list that cannot be read is no show: nothing of it plays.
+  if (!listed.ok()) {
+    records.clear();
+    failure_ = listed;
+  }
+  state_.rashow = std::move(records);
   state_.rncountimages = static_cast<int>(state_.rashow.size());
 }
 
 void Sequencer::mstart() { mstart(-1); }
 
 void Sequencer::mstart(int start) {
+  failure_ = Status::Ok();
+  frames_loaded_ = 0;
+  tell_failure_ = false;
   mcreatearray();
   if (state_.rashow.empty()) {
     // Nothing to play: the window must not stay hidden behind a show that never comes.
@@ -194,6 +204,10 @@ void Sequencer::mstep2() {
     stage_->FreezeDrawing(false);
     mnewmode(WindowMode::kPanel);
     TraceStep(0, false);
+    if (tell_failure_) {
+      tell_failure_ = false;
+      stage_->TellShowCannotPlay(failure_);
+    }
   } else {
     // The next position, by direction and looping.
     const PositionMove move = MovePosition(state_.rnshowpointer, state_.rncountimages,
@@ -208,10 +222,11 @@ void Sequencer::mstep2() {
     } else {
       // The frame's record, its display time, description and transition.
       recno = state_.rashow[state_.rnshowpointer - 1];
-      frame_ = LoadedFrame();
-      if (!frames_->LoadFrame(recno, &frame_)) {
+      frame_ = show::Frame();
+      const Status loaded = frames_->LoadFrame(recno, &frame_);
+      if (!loaded.ok()) {
         // Never played with default options.
-        SkipUnreadableFrame();
+        SkipUnreadableFrame(loaded);
         state_.rlresizeon = true;
         stage_->FocusFocusButton();
         TraceStep(recno, false);
@@ -219,6 +234,7 @@ void Sequencer::mstep2() {
         return;
       }
       unreadable_in_a_row_ = 0;
+      ++frames_loaded_;
       // A negative time is no time: a timer armed with it would never fire.
       state_.rndelayshow = frame_.rndelayshow > 0 ? frame_.rndelayshow : options_.rndelaydefault;
       state_.rldescriptionon = frame_.rldescriptionon;
@@ -302,10 +318,16 @@ void Sequencer::EndStep() {
   }
 }
 
-void Sequencer::SkipUnreadableFrame() {
-  frame_ = LoadedFrame();
+void Sequencer::SkipUnreadableFrame(const Status& why) {
+  frame_ = show::Frame();
   frame_.rcattribute.clear();
   ++unreadable_in_a_row_;
+  if (frames_loaded_ == 0 && unreadable_in_a_row_ >= state_.rncountimages) {
+    // Not one frame of the show could be read: the user is told why once
+    // the window is back in the panel.
+    failure_ = why;
+    tell_failure_ = true;
+  }
   const bool at_end =
       state_.rlreverce ? state_.rnshowpointer <= 1 : state_.rnshowpointer >= state_.rncountimages;
   if (unreadable_in_a_row_ >= state_.rncountimages ||

@@ -67,7 +67,10 @@ class Sequencer : public QObject {
   const PlaybackOptions& options() const { return options_; }
   const PlaybackState& state() const { return state_; }
   // The frame the step loaded (what the key commands and the stage read).
-  const LoadedFrame& current_frame() const { return frame_; }
+  const show::Frame& current_frame() const { return frame_; }
+  // Why the last Start plays nothing: its frame list could not be read, or
+  // not one of its frames could; Ok otherwise.
+  const Status& failure() const { return failure_; }
 
   // --- Changes asked of the sequencer ----------------------------------------
   // The choices of a Start (the panel, the start dialog, the settings file).
@@ -158,7 +161,7 @@ class Sequencer : public QObject {
   // A frame whose record cannot be read is not played: the show moves on at
   // once in its direction. A self-running show without loop ends at its
   // end, and any show ends once none of its frames can be read.
-  void SkipUnreadableFrame();
+  void SkipUnreadableFrame(const Status& why);
   // The end of every step: a step asked for meanwhile runs next.
   void EndStep();
 
@@ -166,7 +169,7 @@ class Sequencer : public QObject {
   FrameSource* frames_;
   PlaybackOptions options_;
   PlaybackState state_;
-  LoadedFrame frame_;
+  show::Frame frame_;
   clock::ShowTimer tmr_next_{clock::Wait::kStepTimer};
   bool timer_enabled_ = false;
   int timer_interval_ = 0;
@@ -180,6 +183,9 @@ class Sequencer : public QObject {
   bool represent_pending_ = false;
   int steps_run_ = 0;
   int unreadable_in_a_row_ = 0;  // frames skipped since the last one loaded
+  int frames_loaded_ = 0;        // frames loaded since the show started
+  Status failure_;               // why the show plays nothing (failure())
+  bool tell_failure_ = false;    // the end of the show tells failure_
   Trace trace_;
   // A step's trace line waiting for its picture's decoding, with its time.
   std::optional<StepRecord> pending_trace_;

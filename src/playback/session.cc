@@ -31,7 +31,8 @@ bool Session::ChooseFirstShow() {
 
 Status Session::Start(const StartChoices& choices) {
   sequencer_.SetOptions(choices.options);
-  if (choices.colors) set_->SetDefaultColors(choices.colors->back, choices.colors->fore);
+  if (choices.colors)
+    set_->SetFrameDefaults(choices.colors->back, choices.colors->fore, choices.options.rluseforall);
   set_->HideDeleted();
   stage_->HideForStart();
   sequencer_.clock().Pause(clock::Wait::kStartPause, 200);
@@ -42,6 +43,8 @@ Status Session::Start(const StartChoices& choices) {
   sequencer_.mstart();
   const PlaybackState& s = sequencer_.state();
   if (s.rncountimages == 0 && s.rnmodeshow == WindowMode::kPanel) {
+    // The frame list could not be read, or the show has no frame to play.
+    if (!sequencer_.failure().ok()) return sequencer_.failure();
     ShowEntry show;
     const std::string name = set_->CurrentShow(&show) ? show.name : std::string();
     return Status::NotFound("show " + std::to_string(s.rnidshow) + " \"" + name +

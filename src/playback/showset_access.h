@@ -50,8 +50,10 @@ class ShowSetAccess : public FrameSource {
   virtual std::string UnusableReason() = 0;
   // Deleted records are hidden from now on.
   virtual void HideDeleted() = 0;
-  // The holder's default colours (rn_backcolor, rn_forecolor).
-  virtual void SetDefaultColors(int back, int fore) = 0;
+  // The frames' defaults a Start gives: the colours (rn_backcolor,
+  // rn_forecolor) and the window's "Use for all" choice, by which the
+  // show-wide colours override the frames' own.
+  virtual void SetFrameDefaults(int back, int fore, bool use_for_all) = 0;
   // The media folder of the show-set folder `folder` (any letter case,
   // ending in a separator); empty when it has none.
   virtual std::string MediaFolderOf(const std::string& folder) = 0;

@@ -14,54 +14,16 @@
 #include <vector>
 
 #include "platform/clock/show_clock.h"
+#include "base/status.h"
+#include "show/frame.h"
 #include "show/frame_modes.h"
 #include "show/media_names.h"
 
 namespace orv::playback {
 
-// The values of one frame that the sequencer reads from the frame property holder.
-struct LoadedFrame {
-  int rndelayshow = 0;  // display time in ms, 0 when none
-  bool rldescriptionon = true;
-  std::string rcdescription;
-  int rnpainteffect = 1000;       // 1000 when none
-  std::string rcattribute = "E";  // media letters: A V T I O E
-  std::string rcimgfile;          // image file (bare name or full path)
-  std::string rctextfile;         // text exhibit ("TFileName")
-  std::string rcaudiofile;        // "AFileName"
-  std::string rcaudioframe;       // "AFrame": "begin,end" in seconds; empty: all
-  std::string rcvideofile;        // "VFileName"
-  std::string rcvideoframe;       // "Vframe"
-  bool rlnotstop = false;         // "NotStop"
-  bool rldelayassound = true;     // "DelayAsSound"
-  int rnsoundvalue = -1500;       // "SoundValue", -2500 ... 0
-  std::string ole_object;         // the embedded document's field, when the frame has one
-  bool rlsoundon = false;
-  // Colours after the "Use for all" rule, and the description's font.
-  int rnbackcolor = 0;
-  int rnforecolor = 65535;
-  std::string rcdescriptionfontname = "Arial";
-  int rndescriptionfontsize = 15;
-  bool rldescriptionitalic = false;
-  bool rldescriptionbold = false;
-  // The picture's region ("l,t,w,h" in picture pixels), its use ("" crop,
-  // "1" mark, other: whole picture), blinking, effect delay and grain, and
-  // the enlargement limit.
-  std::string rcframe;
-  std::string rctypeframe;
-  bool rlblframe = false;
-  int rneffectdelay = 0;
-  int rneffectgrain = 20;
-  show::PictureFit rntypesize = show::PictureFit::kFit;
-  int rnmaxincr = 1;
-};
-
-// Background music of a show, from its property string.
-struct ShowMusic {
-  bool exists = false;  // the show is in the shows table
-  std::string file;     // "AFileName" (bare name)
-  int volume = -2500;   // "AVolume" on the media player's scale (TRangeSound)
-};
+// The frames the sequencer plays are the show layer's values: a frame as
+// its record and property string give it (show::Frame), a show's
+// background music (show::ShowMusic).
 
 class FrameSource {
  public:
@@ -69,19 +31,24 @@ class FrameSource {
   // idshow of the first frame in the frames table's `id` order; 0 when none.
   virtual int FirstFrameShow() = 0;
   // Record numbers of the frames of `idshow` in `id` order. Deleted frames and
-  // frames with "ShowOn" = "No" are left out unless `include_hidden`.
-  virtual std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) = 0;
-  // Loads one frame into the holder (mgetprop) and reports its values.
-  // False when the frame cannot be loaded (its record can no longer be
-  // read): the source has reported why, and the frame is skipped, never
-  // played with default values.
-  virtual bool LoadFrame(uint32_t recno, LoadedFrame* out) = 0;
-  // Reads one frame's values for a look ahead, leaving the holder and the
-  // tables' current records as they are. False when it cannot (nothing is
-  // looked ahead then).
-  virtual bool PeekFrame(uint32_t recno, LoadedFrame* out) { return false; }
-  // Makes the show current in the shows table and reads its music keys.
-  virtual ShowMusic SelectShow(int idshow) = 0;
+  // frames with "ShowOn" = "No" are left out unless `include_hidden`. A
+  // frames table that cannot be read fails with the engine's reason (the
+  // source has logged it); it is never an empty show.
+  virtual Status FrameRecords(int idshow, bool include_hidden, std::vector<uint32_t>* out) = 0;
+  // Reads one frame to play it. A record that can no longer be read fails
+  // with the reason, naming the file and the record (the source has logged
+  // it): the frame is skipped, never played with default values.
+  virtual Status LoadFrame(uint32_t recno, show::Frame* out) = 0;
+  // Reads one frame for a look ahead: nothing is logged and nothing of the
+  // frame being played changes. Fails when it cannot (nothing is looked
+  // ahead then).
+  virtual Status PeekFrame(uint32_t recno, show::Frame* out) {
+    (void)recno;
+    (void)out;
+    return Status::Unsupported("no look ahead");
+  }
+  // Makes the show the current one and reads its music keys.
+  virtual show::ShowMusic SelectShow(int idshow) = 0;
   // A stored media name as a file of `media_folder`, through the show
   // layer's resolver: any letter case, never outside that folder. The
   // player builds no media path of its own.
@@ -182,6 +149,9 @@ class Stage {
   virtual void DiscardTypeAhead() = 0;
   // Waits letting pending events run (the pause of a step).
   virtual void Pause(int ms) = 0;
+  // The show ended without a frame it could read, or its frame list could
+  // not be read: the user is told why (the reasons are in the log).
+  virtual void TellShowCannotPlay(const Status& why) = 0;
   // The transient message window.
   virtual void ShowMessage(const std::string& text) = 0;
   // The UI string lookup.

@@ -467,14 +467,20 @@ void consetshow::StartClicked() {
   const Status started = window_->session().Start(choices);
   if (!started.ok()) {
     // A show without a frame to play is back in the panel at once: say so
-    // instead of only flicking (the log has the engine's reason, if any).
-    app::SLog(app::gclogfile, app::kLogFailure, started.text());
-    app::MessageRequest box;
-    box.text = locale::I("The slideshow has no frame to show.");
-    box.title = app::goapp ? app::goapp->ccaption : std::string(app::kCaption);
-    box.type = app::mb::kOk | app::mb::kIconInformation;
-    app::presenter().Message(box);
+    // instead of only flicking, with the engine's reason when its frames
+    // could not be listed.
+    app::SLog(app::gclogfile, app::kLogFailure, "show not started: " + std::string(started.text()));
+    TellNoFrameToShow(window_->seq().failure());
   }
+}
+
+void TellNoFrameToShow(const Status& why) {
+  app::MessageRequest box;
+  box.text = locale::I("The slideshow has no frame to show.");
+  if (!why.ok()) box.text += "\n\n" + why.text();
+  box.title = app::goapp ? app::goapp->ccaption : std::string(app::kCaption);
+  box.type = app::mb::kOk | (why.ok() ? app::mb::kIconInformation : app::mb::kIconStop);
+  app::presenter().Message(box);
 }
 
 void consetshow::QuitClicked() { window_->release(); }

@@ -104,6 +104,10 @@ class consetshow : public QWidget {
   std::string media_counted_;  // the media folder and show last counted
 };
 
+// Says that the chosen show plays nothing: "The slideshow has no frame to
+// show.", with `why` below it when its frames could not be read.
+void TellNoFrameToShow(const Status& why);
+
 // Adds a set that opened to the recent sets; a failure goes to the log.
 void RememberSet(const std::string& folder);
 

@@ -17,8 +17,7 @@ NeighbourPositions Neighbours(int position, int count, bool reverse, bool loop) 
   return out;
 }
 
-bool PlanPrefetch(const playback::LoadedFrame& f, const LookaheadContext& ctx,
-                  PrefetchRequest* out) {
+bool PlanPrefetch(const show::Frame& f, const LookaheadContext& ctx, PrefetchRequest* out) {
   if (playback::ChooseDispatch(f.rcattribute, ctx.preview, ctx.self_running) !=
       playback::Dispatch::kImage)
     return false;

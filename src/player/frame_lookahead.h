@@ -50,7 +50,6 @@ struct PrefetchRequest {
 // none: a text, video (self-running) or embedded-document frame, a frame
 // without image, a missing or unreadable file. Reads only the picture's
 // header, never decodes.
-bool PlanPrefetch(const playback::LoadedFrame& f, const LookaheadContext& ctx,
-                  PrefetchRequest* out);
+bool PlanPrefetch(const show::Frame& f, const LookaheadContext& ctx, PrefetchRequest* out);
 
 }  // namespace orv::player

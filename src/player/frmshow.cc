@@ -206,12 +206,12 @@ void frmShow::mgetini() {
                  app::GetShowLProperty(playback::kKeyEffect, false));
   seq_.SetOption(&playback::PlaybackOptions::rluseforall,
                  app::GetShowLProperty(playback::kKeyUseForAll, false));
-  showset_->SetDefaultColors(playback::kBlack, playback::kYellow);
+  showset_->SetFrameDefaults(playback::kBlack, playback::kYellow, seq_.options().rluseforall);
   const std::string back = playback::ReadShowSetting(playback::kKeyBackColor);
   const int back_color = app::ColorFromSetting(back, playback::kBlack);
   const std::string fore = playback::ReadShowSetting(playback::kKeyForeColor);
   const int fore_color = app::ColorFromSetting(fore, playback::kYellow);
-  showset_->SetDefaultColors(back_color, fore_color);
+  showset_->SetFrameDefaults(back_color, fore_color, seq_.options().rluseforall);
   default_back_color_ = back_color;
   SetBackColor(back_color);
 }
@@ -400,7 +400,7 @@ void frmShow::mshowcontrol(const std::string& tccontrol) {
 }
 
 void frmShow::msetsize() {
-  const playback::LoadedFrame& f = seq_.current_frame();
+  const show::Frame& f = seq_.current_frame();
   if (f.rnbackcolor != back_color_) SetBackColor(f.rnbackcolor);
   const QColor fore(f.rnforecolor & 0xFF, (f.rnforecolor >> 8) & 0xFF,
                     (f.rnforecolor >> 16) & 0xFF);
@@ -597,6 +597,8 @@ void frmShow::DiscardTypeAhead() {
 void frmShow::Pause(int ms) { show_clock().Pause(clock::Wait::kStepPause, ms); }
 
 void frmShow::ShowMessage(const std::string& text) { app::presenter().ShowTransient(text, 0); }
+
+void frmShow::TellShowCannotPlay(const Status& why) { TellNoFrameToShow(why); }
 
 std::string frmShow::Translate(const std::string& text) { return translate_(text); }
 

@@ -246,6 +246,7 @@ class frmShow : public ui::myform, public playback::Stage {
   void DiscardTypeAhead() override;
   void Pause(int ms) override;
   void ShowMessage(const std::string& text) override;
+  void TellShowCannotPlay(const Status& why) override;
   std::string Translate(const std::string& text) override;
 
   // The window's own background colour (a colour number).

@@ -13,7 +13,7 @@ int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-FrameRegion ReadFrameRegion(const playback::LoadedFrame& f) {
+FrameRegion ReadFrameRegion(const show::Frame& f) {
   FrameRegion r;
   r.present = !f.rcframe.empty();
   if (r.present) {
@@ -25,13 +25,12 @@ FrameRegion ReadFrameRegion(const playback::LoadedFrame& f) {
   return r;
 }
 
-bool CropsToRegion(const playback::LoadedFrame& f, const FrameRegion& region) {
+bool CropsToRegion(const show::Frame& f, const FrameRegion& region) {
   return region.present && f.rctypeframe.empty() && region.rect.width() > 0 &&
          region.rect.height() > 0;
 }
 
-ImageLayout LayOutImage(const playback::LoadedFrame& f, QSize info, QSize allowed, int wborder,
-                        int hborder) {
+ImageLayout LayOutImage(const show::Frame& f, QSize info, QSize allowed, int wborder, int hborder) {
   ImageLayout out;
   const FrameRegion region = ReadFrameRegion(f);
   out.crop = CropsToRegion(f, region);

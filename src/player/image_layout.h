@@ -17,10 +17,10 @@ struct FrameRegion {
   bool present = false;  // the frame names a region (rcframe not empty)
   QRect rect;
 };
-FrameRegion ReadFrameRegion(const playback::LoadedFrame& f);
+FrameRegion ReadFrameRegion(const show::Frame& f);
 
 // True when the frame shows only its region (a region with an empty region use).
-bool CropsToRegion(const playback::LoadedFrame& f, const FrameRegion& region);
+bool CropsToRegion(const show::Frame& f, const FrameRegion& region);
 
 // Turn the picture by its EXIF orientation: only without a region, because
 // stored regions are in the stored pixel orientation.
@@ -36,8 +36,7 @@ struct ImageLayout {
 
 // The layout of a freshly loaded picture of stored (or upright) size `info`
 // in the allowed rectangle of size `allowed`, with the window's margins.
-ImageLayout LayOutImage(const playback::LoadedFrame& f, QSize info, QSize allowed, int wborder,
-                        int hborder);
+ImageLayout LayOutImage(const show::Frame& f, QSize info, QSize allowed, int wborder, int hborder);
 
 // The allowed rectangle's size the frame layout gives a frame in a window of
 // `window` size: the description band is reserved only with the description on.

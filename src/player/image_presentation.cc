@@ -54,7 +54,7 @@ void frmShow::rcimagefile_assign(const std::string& value) {
   const QString qfile = QString::fromStdU16String(file::PathToUtf16(file));
   // A new picture ends the blinking of the previous mark.
   StopBlink();
-  const playback::LoadedFrame& f = seq_.current_frame();
+  const show::Frame& f = seq_.current_frame();
   // The effect grain, the stored region and whether the picture is cropped to it.
   const int base_grain = f.rneffectgrain < 1 ? seq_.options().rngrain : f.rneffectgrain;
   const FrameRegion frame_region = ReadFrameRegion(f);
@@ -200,12 +200,13 @@ void frmShow::PrepareFirstPicture() {
   if (seq_.state().rnmodeshow != playback::WindowMode::kPanel || LEAD == nullptr ||
       seq_.state().rnidshow == 0)
     return;
-  const std::vector<uint32_t> records =
-      showset_->FrameRecords(seq_.state().rnidshow, seq_.state().rlpreview);
-  if (records.empty()) return;
+  std::vector<uint32_t> records;
+  if (!showset_->FrameRecords(seq_.state().rnidshow, seq_.state().rlpreview, &records).ok() ||
+      records.empty())
+    return;
   // A start always plays forward from the first frame.
-  playback::LoadedFrame f;
-  if (!showset_->PeekFrame(records.front(), &f)) return;
+  show::Frame f;
+  if (!showset_->PeekFrame(records.front(), &f).ok()) return;
   // The layout the start will give the window (mresizelbl).
   const bool fullscreen = ConSetShow->chkFullScreen->isChecked();
   LookaheadContext ctx;
@@ -249,8 +250,8 @@ void frmShow::LookAhead() {
   // The direction of play first: with two workers both decode at once anyway.
   for (const int position : {around.next, around.previous}) {
     if (position == 0) continue;
-    playback::LoadedFrame f;
-    if (!showset_->PeekFrame(seq_.state().rashow[position - 1], &f)) continue;
+    show::Frame f;
+    if (!showset_->PeekFrame(seq_.state().rashow[position - 1], &f).ok()) continue;
     PrefetchRequest ask;
     if (PlanPrefetch(f, ctx, &ask)) LEAD->Prefetch(ask.file, ask.size, ask.region, ask.upright);
   }

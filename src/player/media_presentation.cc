@@ -21,9 +21,7 @@ std::string TwoDecimals(double v) {
   return buf;
 }
 
-bool HasVideo(const playback::LoadedFrame& f) {
-  return f.rcattribute.find('V') != std::string::npos;
-}
+bool HasVideo(const show::Frame& f) { return f.rcattribute.find('V') != std::string::npos; }
 
 }  // namespace
 
@@ -51,7 +49,7 @@ void frmShow::mhidewm() {
 
 bool frmShow::PlayAudio() {
   media_error_ = false;
-  const playback::LoadedFrame& f = seq_.current_frame();
+  const show::Frame& f = seq_.current_frame();
   if (f.rcaudiofile.empty()) return false;
   const show::ResolvedMedia media = FindMedia("sound", f.rcaudiofile);
   const std::string& file = media.path;
@@ -84,7 +82,7 @@ bool frmShow::PlayAudio() {
 
 bool frmShow::PlayVideo() {
   media_error_ = false;
-  const playback::LoadedFrame& f = seq_.current_frame();
+  const show::Frame& f = seq_.current_frame();
   if (f.rcvideofile.empty()) return false;
   const show::ResolvedMedia media = FindMedia("video", f.rcvideofile);
   const std::string& file = media.path;
@@ -158,7 +156,7 @@ bool frmShow::PlayVideo() {
 }
 
 void frmShow::OnEndOfStream() {
-  const playback::LoadedFrame& f = seq_.current_frame();
+  const show::Frame& f = seq_.current_frame();
   if (HasVideo(f) && seq_.options().rlautorepeat) {
     seq_.SelfRunningFilmEnded();
   } else if (HasVideo(f)) {
@@ -177,7 +175,7 @@ void frmShow::OnEndOfStream() {
 }
 
 void frmShow::mviewole() {
-  const playback::LoadedFrame& f = seq_.current_frame();
+  const show::Frame& f = seq_.current_frame();
   if (f.ole_object.empty()) return;
   const int w = shpAllow_.width() - 10;
   OLE->setGeometry((width() - w) / 2, 5, w, shpAllow_.height() - 5);

@@ -6,7 +6,6 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "locale/lookup.h"
-#include "playback/sequencer.h"
 #include "show/show_records.h"
 
 namespace orv::player {
@@ -17,44 +16,6 @@ void LogFailure(const std::string& text) {
 }
 
 }  // namespace
-
-playback::LoadedFrame ToLoadedFrame(const show::Frame& f) {
-  playback::LoadedFrame out;
-  out.rndelayshow = f.rndelayshow;
-  out.rldescriptionon = f.rldescriptionon;
-  out.rcdescription = f.rcdescription;
-  out.rnpainteffect = f.rnpainteffect;
-  out.rcattribute = f.rcattribute;
-  out.rcimgfile = f.rcimgfile;
-  out.rctextfile = f.rctextfile;
-  out.rcaudiofile = f.rcaudiofile;
-  out.rcaudioframe = f.rcaudioframe;
-  out.rcvideofile = f.rcvideofile;
-  out.rcvideoframe = f.rcvideoframe;
-  out.rlnotstop = f.rlnotstop;
-  out.rldelayassound = f.rldelayassound;
-  out.rnsoundvalue = f.rnsoundvalue;
-  out.ole_object = f.ole_object;
-  out.rlsoundon = f.rlsoundon;
-  out.rnbackcolor = f.rnbackcolor;
-  out.rnforecolor = f.rnforecolor;
-  out.rcdescriptionfontname = f.rcdescriptionfontname;
-  out.rndescriptionfontsize = f.rndescriptionfontsize;
-  out.rldescriptionitalic = f.rldescriptionitalic;
-  out.rldescriptionbold = f.rldescriptionbold;
-  out.rcframe = f.rcframe;
-  out.rctypeframe = f.rctypeframe;
-  out.rlblframe = f.rlblframe;
-  out.rneffectdelay = f.rneffectdelay;
-  out.rneffectgrain = f.rneffectgrain;
-  out.rntypesize = f.rntypesize;
-  out.rnmaxincr = f.rnmaxincr;
-  return out;
-}
-
-playback::ShowMusic ToShowMusic(const show::ShowMusic& music) {
-  return {.exists = music.exists, .file = music.file, .volume = music.volume};
-}
 
 ShowSetTables::ShowSetTables(table::Session& session, os::Os& os) : session_(session), os_(os) {
   // A record with the deletion mark is absent everywhere in the viewer:
@@ -99,7 +60,7 @@ show::FrameDefaults ShowSetTables::Defaults() const {
   show::FrameDefaults d;
   d.rn_backcolor = rn_backcolor_;
   d.rn_forecolor = rn_forecolor_;
-  d.rluseforall = seq_ != nullptr && seq_->options().rluseforall;
+  d.rluseforall = use_for_all_;
   return d;
 }
 
@@ -112,7 +73,7 @@ int ShowSetTables::FirstFrameShow() {
   return static_cast<int>(idshow);
 }
 
-Status ShowSetTables::ListFrames(int idshow, bool include_hidden, std::vector<uint32_t>* out) {
+Status ShowSetTables::FrameRecords(int idshow, bool include_hidden, std::vector<uint32_t>* out) {
   out->clear();
   show::ShowSet* set = OpenSet();
   if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
@@ -122,13 +83,7 @@ Status ShowSetTables::ListFrames(int idshow, bool include_hidden, std::vector<ui
   return s;
 }
 
-std::vector<uint32_t> ShowSetTables::FrameRecords(int idshow, bool include_hidden) {
-  std::vector<uint32_t> out;
-  (void)ListFrames(idshow, include_hidden, &out);
-  return out;
-}
-
-Status ShowSetTables::ReadFrame(uint32_t recno, show::Frame* out) {
+Status ShowSetTables::LoadFrame(uint32_t recno, show::Frame* out) {
   show::ShowSet* set = OpenSet();
   const Status s = set == nullptr
                        ? (set_error_.ok() ? Status::NotFound("no show set is open") : set_error_)
@@ -140,34 +95,19 @@ Status ShowSetTables::ReadFrame(uint32_t recno, show::Frame* out) {
   return s;
 }
 
-bool ShowSetTables::LoadFrame(uint32_t recno, playback::LoadedFrame* out) {
-  show::Frame frame;
-  if (!ReadFrame(recno, &frame).ok()) return false;
-  static_cast<show::Frame&>(holder_) = frame;
-  *out = ToLoadedFrame(frame);
-  return true;
-}
-
 Status ShowSetTables::PeekFrame(uint32_t recno, show::Frame* out) {
   show::ShowSet* set = OpenSet();
   if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
   return set->ReadFrame(recno, Defaults(), out);
 }
 
-bool ShowSetTables::PeekFrame(uint32_t recno, playback::LoadedFrame* out) {
-  show::Frame frame;
-  if (!PeekFrame(recno, &frame).ok()) return false;
-  *out = ToLoadedFrame(frame);
-  return true;
-}
-
 playback::ShowEntry ShowSetTables::ToEntry(const show::ShowEntry& e) {
   return {static_cast<int>(e.idshow), e.name, e.descript, e.property};
 }
 
-playback::ShowMusic ShowSetTables::SelectShow(int idshow) {
+show::ShowMusic ShowSetTables::SelectShow(int idshow) {
   show::ShowSet* set = OpenSet();
-  if (set == nullptr) return playback::ShowMusic();
+  if (set == nullptr) return show::ShowMusic();
   show::ShowEntry show;
   // The current show when it is the one, else the first of that number.
   Status s = set->ShowAt(current_show_, &show);
@@ -175,10 +115,10 @@ playback::ShowMusic ShowSetTables::SelectShow(int idshow) {
   if (!s.ok()) {
     current_show_ = 0;
     if (s.code() != Status::Code::kNotFound) LogFailure("show not read: " + s.ToString());
-    return playback::ShowMusic();
+    return show::ShowMusic();
   }
   current_show_ = show.recno;
-  return ToShowMusic(show::ShowSet::MusicOf(show));
+  return show::ShowSet::MusicOf(show);
 }
 
 bool ShowSetTables::Usable() {
@@ -274,9 +214,10 @@ std::string ShowSetTables::UnusableReason() {
 
 void ShowSetTables::HideDeleted() { session_.set_hide_deleted(true); }
 
-void ShowSetTables::SetDefaultColors(int back, int fore) {
+void ShowSetTables::SetFrameDefaults(int back, int fore, bool use_for_all) {
   rn_backcolor_ = back;
   rn_forecolor_ = fore;
+  use_for_all_ = use_for_all;
 }
 
 std::string ShowSetTables::MediaFolderOf(const std::string& folder) {

@@ -17,16 +17,7 @@
 #include "show/show_set.h"
 #include "show/show_set_model.h"
 
-namespace orv::playback {
-class Sequencer;
-}
-
 namespace orv::player {
-
-// The player's frame and music as the show layer reads them; one place to
-// drop once the sequencer takes show::Frame and show::ShowMusic.
-playback::LoadedFrame ToLoadedFrame(const show::Frame& frame);
-playback::ShowMusic ToShowMusic(const show::ShowMusic& music);
 
 class ShowSetTables : public playback::ShowSetAccess {
  public:
@@ -34,30 +25,10 @@ class ShowSetTables : public playback::ShowSetAccess {
   ShowSetTables(table::Session& session, os::Os& os);
   ~ShowSetTables() override;
 
-  // What the renderer, the export and the tools still set where the frame
-  // property holder was: its source settings, which change nothing here
-  // (the frames of a show set are always read in show-set mode), and, after
-  // each LoadFrame, the frame loaded (a look-ahead leaves it alone).
-  struct HolderSettings : show::Frame {
-    show::SourceTable rntypearr = show::SourceTable::kShowSetFrames;
-    bool rlshow = true;
-    std::string rcimagedirectory;
-    std::string rctmpexhibit;
-  };
-  HolderSettings& CusUtil() { return holder_; }
-  // The window whose "Use for all" choice the frames follow.
-  void set_sequencer(const playback::Sequencer* seq) { seq_ = seq; }
+  // A failure of the set reaches the log with the engine's text (once for a
+  // set that does not open); without an open set the frames and shows fail
+  // with "no show set is open" and log nothing.
 
-  // ---- Status forms: a failure of the set reaches the log with the
-  // engine's text (once for a set that does not open); without an open set
-  // they fail with "no show set is open" and log nothing.
-  // The frames of a show in playing order (FrameRecords).
-  Status ListFrames(int idshow, bool include_hidden, std::vector<uint32_t>* out);
-  // One frame, read afresh (LoadFrame); the failure is also load_failure().
-  Status ReadFrame(uint32_t recno, show::Frame* out);
-  // The same for a look ahead: nothing is logged (the frame's own load
-  // tells), and CusUtil() keeps the frame loaded.
-  Status PeekFrame(uint32_t recno, show::Frame* out);
   // The shows the list offers (Shows).
   Status ListShows(std::vector<playback::ShowEntry>* out);
   // The read model of the open set; nullptr when none is open or it cannot
@@ -66,15 +37,16 @@ class ShowSetTables : public playback::ShowSetAccess {
 
   // ---- FrameSource and ShowSetAccess.
   int FirstFrameShow() override;
-  std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) override;
-  // False, with the reason in the log and in load_failure(), when the
-  // frame's record cannot be read (the tables are read afresh for it).
-  bool LoadFrame(uint32_t recno, playback::LoadedFrame* out) override;
+  Status FrameRecords(int idshow, bool include_hidden, std::vector<uint32_t>* out) override;
+  // One frame, read afresh (a table or memo cut short since is seen); the
+  // failure is logged and kept in load_failure().
+  Status LoadFrame(uint32_t recno, show::Frame* out) override;
   // Why the last frame that failed to load failed, naming the file and the
   // record; empty when none has since the set was opened.
   const std::string& load_failure() const { return load_failure_; }
-  bool PeekFrame(uint32_t recno, playback::LoadedFrame* out) override;
-  playback::ShowMusic SelectShow(int idshow) override;
+  // The same read for a look ahead: nothing is logged.
+  Status PeekFrame(uint32_t recno, show::Frame* out) override;
+  show::ShowMusic SelectShow(int idshow) override;
   bool Usable() override;
   std::vector<playback::ShowEntry> Shows() override;
   bool CurrentShow(playback::ShowEntry* out) override;
@@ -83,7 +55,7 @@ class ShowSetTables : public playback::ShowSetAccess {
   std::string OpenShowSet(const std::string& folder) override;
   std::string UnusableReason() override;
   void HideDeleted() override;
-  void SetDefaultColors(int back, int fore) override;
+  void SetFrameDefaults(int back, int fore, bool use_for_all) override;
   std::string MediaFolderOf(const std::string& folder) override;
   MediaCountJob CountMediaOf(int idshow) override;
   std::string OpenSetFolder() override { return show::OpenShowSetFolder(session_); }
@@ -96,11 +68,10 @@ class ShowSetTables : public playback::ShowSetAccess {
 
   table::Session& session_;
   os::Os& os_;
-  HolderSettings holder_;
-  const playback::Sequencer* seq_ = nullptr;
-  // The holder's default colours (SetDefaultColors).
+  // The frames' defaults of the last Start (SetFrameDefaults).
   int64_t rn_backcolor_ = 0;
   int64_t rn_forecolor_ = 65535;
+  bool use_for_all_ = false;
   // The read model of the set the session has open, and the session's
   // tables it was opened for: another opening (new tables, or another
   // folder) makes another model.

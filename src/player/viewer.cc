@@ -24,21 +24,15 @@ int RunViewer() {
   // The session of the show window, in panel mode, on the set's tables.
   playback::Session session(&tables);
   frmShow window(session);
-  tables.set_sequencer(&session.sequencer());
   goslideshow = &window;
   if (app::goapp) window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
-  tables.CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
-  // Embedded media are written out into the application's temporary folder.
-  if (app::goapp) tables.CusUtil().rctmpexhibit = os::WithSeparator(app::goapp->ctmp_path);
 
   // The media folder of the show set (none when started without one).
   const std::string media =
       app::gcpathshowset.empty() ? std::string() : tables.MediaFolderOf(app::gcpathshowset);
-  tables.CusUtil().rcimagedirectory = media;
   app::gcpathgraphics = media;
 
-  // Show-set mode; releasing the window ends the event loop.
-  tables.CusUtil().rlshow = true;
+  // Releasing the window ends the event loop.
   window.set_rlclearevents(true);
   session.Begin(media, app::ApplyDefaultGrain());
 

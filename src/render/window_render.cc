@@ -68,18 +68,20 @@ int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen
     *error = "no show with idshow " + std::to_string(idshow);
     return kRenderUsage;
   }
-  frame_count_ = static_cast<int>(tables_->FrameRecords(idshow, false).size());
+  std::vector<uint32_t> records;
+  const Status listed = tables_->FrameRecords(idshow, false, &records);
+  if (!listed.ok()) {
+    *error = folder_in + ": " + listed.text();
+    return kRenderUsage;
+  }
+  frame_count_ = static_cast<int>(records.size());
 
   // The window as the viewer sets it up at start-up, in panel mode.
   show_session_ = std::make_unique<playback::Session>(tables_.get());
   window_ = std::make_unique<player::frmShow>(*show_session_);
   player::frmShow& w = *window_;
-  tables_->set_sequencer(&show_session_->sequencer());
   // The check above found the media folder, in whatever letter case.
   const std::string media = tables_->MediaFolderOf(folder);
-  tables_->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
-  tables_->CusUtil().rcimagedirectory = media;
-  tables_->CusUtil().rlshow = true;
   // The renderer moves the show on itself: the end of a film or a medium
   // the backend cannot play must not add steps behind its back.
   QObject::disconnect(w.oleWM, nullptr, &w, nullptr);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/os/os.h"
 #include "playback/quick_response.h"
 #include "playback/sequencer.h"
+#include "playback/showset_access.h"
 #include "playback/stage.h"
 #include "show/media_names.h"
 
@@ -41,16 +43,25 @@ class FakeShows : public FrameSource {
  public:
   // Adds a show of frames numbered from `first_recno`.
   void AddShow(int idshow, std::vector<TestFrame> frames) { shows_[idshow] = std::move(frames); }
-  void SetMusic(int idshow, ShowMusic m) { music_[idshow] = std::move(m); }
+  void SetMusic(int idshow, show::ShowMusic m) { music_[idshow] = std::move(m); }
 
   int FirstFrameShow() override { return shows_.empty() ? 0 : shows_.begin()->first; }
-  std::vector<uint32_t> FrameRecords(int idshow, bool include_hidden) override {
-    std::vector<uint32_t> out;
+  Status FrameRecords(int idshow, bool include_hidden, std::vector<uint32_t>* out) override {
+    out->clear();
+    if (!list_failure.ok()) return list_failure;
     for (const TestFrame& f : shows_[idshow])
-      if (include_hidden || !f.hidden) out.push_back(f.recno);
+      if (include_hidden || !f.hidden) out->push_back(f.recno);
+    return Status::Ok();
+  }
+  // The frames listed, or none when the list cannot be read.
+  std::vector<uint32_t> Listed(int idshow, bool include_hidden = false) {
+    std::vector<uint32_t> out;
+    (void)FrameRecords(idshow, include_hidden, &out);
     return out;
   }
-  bool LoadFrame(uint32_t recno, LoadedFrame* out) override {
+  Status LoadFrame(uint32_t recno, show::Frame* out) override {
+    if (unreadable.count(recno) != 0)
+      return Status::Corrupt("exp_shw.dbf: record " + std::to_string(recno) + " cannot be read");
     for (auto& [id, frames] : shows_)
       for (const TestFrame& f : frames)
         if (f.recno == recno) {
@@ -73,15 +84,15 @@ class FakeShows : public FrameSource {
           out->rntypesize = static_cast<show::PictureFit>(f.type_size);  // "TypeSize"
           out->rnmaxincr = f.max_incr;
           ++loads;
-          return true;
+          return Status::Ok();
         }
-    return false;
+    return Status::NotFound("no record " + std::to_string(recno));
   }
-  ShowMusic SelectShow(int idshow) override {
+  show::ShowMusic SelectShow(int idshow) override {
     selected.push_back(idshow);
     auto it = music_.find(idshow);
     if (it != music_.end()) return it->second;
-    return ShowMusic{shows_.count(idshow) != 0, "", -2500};
+    return show::ShowMusic{shows_.count(idshow) != 0, "", -2500};
   }
   // The show layer's resolver on the real file system, as the program uses it.
   show::ResolvedMedia ResolveMedia(const std::string& media_folder,
@@ -91,10 +102,12 @@ class FakeShows : public FrameSource {
 
   int loads = 0;
   std::vector<int> selected;
+  Status list_failure;            // set: the frame list cannot be read
+  std::set<uint32_t> unreadable;  // records that cannot be read
 
  private:
   std::map<int, std::vector<TestFrame>> shows_;
-  std::map<int, ShowMusic> music_;
+  std::map<int, show::ShowMusic> music_;
 };
 
 // A stage that carries out nothing: no picture, no media, no panel. Fakes
@@ -144,6 +157,7 @@ class NullStage : public Stage {
   void DiscardTypeAhead() override {}
   void Pause(int) override {}
   void ShowMessage(const std::string&) override {}
+  void TellShowCannotPlay(const Status&) override {}
   std::string Translate(const std::string& text) override { return text; }
 };
 
@@ -210,6 +224,7 @@ class RecordingStage : public NullStage {
   }
   bool PictureWaiting() override { return picture_waiting; }
   void ShowMessage(const std::string& t) override { messages.push_back(t); }
+  void TellShowCannotPlay(const Status& why) override { failures.push_back(why.text()); }
 
   std::vector<int> ShownPositions() const {
     std::vector<int> p;
@@ -224,6 +239,7 @@ class RecordingStage : public NullStage {
   std::vector<Shown> shown;
   std::vector<std::string> events;
   std::vector<std::string> messages;
+  std::vector<std::string> failures;  // what TellShowCannotPlay was told
   std::string info;
   bool info_visible = true;
   bool released = false;
@@ -258,5 +274,84 @@ inline std::vector<TestFrame> Frames(int n, std::vector<int> delays = {30, 50, 4
   }
   return out;
 }
+
+// A show set in memory: the shows, their frames and the show-set check.
+class FakeShowSet : public ShowSetAccess {
+ public:
+  void AddShow(ShowEntry show, std::vector<TestFrame> frames) {
+    frames_.AddShow(show.idshow, std::move(frames));
+    shows_.push_back(std::move(show));
+    if (current_ < 0) current_ = 0;
+  }
+  void SetMusic(int idshow, show::ShowMusic m) { frames_.SetMusic(idshow, std::move(m)); }
+  // The frames behind the set, to make their list or records unreadable.
+  FakeShows& frames() { return frames_; }
+
+  int FirstFrameShow() override { return frames_.FirstFrameShow(); }
+  Status FrameRecords(int idshow, bool include_hidden, std::vector<uint32_t>* out) override {
+    return frames_.FrameRecords(idshow, include_hidden, out);
+  }
+  Status LoadFrame(uint32_t recno, show::Frame* out) override {
+    const Status loaded = frames_.LoadFrame(recno, out);
+    if (!loaded.ok()) return loaded;
+    out->rnbackcolor = default_back;
+    out->rnforecolor = default_fore;
+    return loaded;
+  }
+  show::ShowMusic SelectShow(int idshow) override {
+    for (size_t i = 0; i < shows_.size(); ++i)
+      if (shows_[i].idshow == idshow) current_ = static_cast<int>(i);
+    return frames_.SelectShow(idshow);
+  }
+  bool Usable() override { return usable && !shows_.empty(); }
+  std::vector<ShowEntry> Shows() override { return Usable() ? shows_ : std::vector<ShowEntry>{}; }
+  bool CurrentShow(ShowEntry* out) override {
+    if (!Usable() || current_ < 0) return false;
+    *out = shows_[current_];
+    return true;
+  }
+  bool FirstShow(ShowEntry* out) override {
+    if (!Usable()) return false;
+    current_ = 0;
+    *out = shows_[0];
+    return true;
+  }
+  std::string CheckShowSet(const std::string& folder) override {
+    checked.push_back(folder);
+    return check_error;
+  }
+  std::string OpenShowSet(const std::string& folder) override {
+    opened.push_back(folder);
+    usable = open_error.empty();
+    return open_error;
+  }
+  std::string UnusableReason() override { return Usable() ? std::string() : open_error; }
+  std::string MediaFolderOf(const std::string& folder) override {
+    return show::FindMediaFolder(folder, os::SystemOs());
+  }
+  show::ResolvedMedia ResolveMedia(const std::string& media_folder,
+                                   const std::string& stored) override {
+    return frames_.ResolveMedia(media_folder, stored);
+  }
+  void HideDeleted() override { hide_deleted = true; }
+  void SetFrameDefaults(int back, int fore, bool use_for_all) override {
+    default_back = back;
+    default_fore = fore;
+    default_use_for_all = use_for_all;
+  }
+
+  bool usable = true;
+  std::string check_error;
+  std::string open_error;  // the engine's message of a failed opening
+  std::vector<std::string> checked, opened;
+  bool hide_deleted = false;
+  int default_back = 0, default_fore = 65535;
+  bool default_use_for_all = false;
+
+ private:
+  FakeShows frames_;
+  std::vector<ShowEntry> shows_;
+  int current_ = -1;
+};
 
 }  // namespace orv::playback::testing

@@ -468,8 +468,8 @@ TEST_P(SequencerTest, ShowSelectionTakesTheMusicOfTheShow) {
   seq.SetMediaFolder("/set/SOURCE/");
   shows.AddShow(1, Frames(1));
   shows.AddShow(2, Frames(1));
-  shows.SetMusic(1, playback::ShowMusic{true, "C:\\orv\\media\\waltz.mp3", -1500});
-  shows.SetMusic(2, playback::ShowMusic{true, "", -500});
+  shows.SetMusic(1, show::ShowMusic{true, "C:\\orv\\media\\waltz.mp3", -1500});
+  shows.SetMusic(2, show::ShowMusic{true, "", -500});
 
   seq.rnidshow_assign(1);
   EXPECT_EQ(seq.state().rcbgrsound, "/set/SOURCE/waltz.mp3");

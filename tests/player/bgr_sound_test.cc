@@ -36,7 +36,7 @@ class BgrSoundTest : public ::testing::Test {
       frames.push_back(f);
     }
     set.AddShow({1, "A", "", ""}, std::move(frames));
-    set.SetMusic(1, playback::ShowMusic{true, music, volume});
+    set.SetMusic(1, show::ShowMusic{true, music, volume});
     window = std::make_unique<frmShow>(&set);
     window->set_screensaver(std::make_unique<testing::RecordingScreenSaver>());
     window->seq().SetMediaFolder(media);

@@ -39,7 +39,6 @@ TEST(DemoSetTest, ThreeShowsWhoseFramesFindTheirMedia) {
   testing::RecordingStage stage;
   playback::Sequencer seq(&stage, &tables);
   stage.seq = &seq;
-  tables.set_sequencer(&seq);
   seq.SetMediaFolder(folder + "SOURCE/");
   const size_t expected_frames[] = {5, 4, 3};  // the third show has a frame switched off
   std::string letters;
@@ -48,8 +47,8 @@ TEST(DemoSetTest, ThreeShowsWhoseFramesFindTheirMedia) {
     seq.mcreatearray();
     EXPECT_EQ(seq.state().rashow.size(), expected_frames[i]) << shows[i].name;
     for (uint32_t recno : seq.state().rashow) {
-      playback::LoadedFrame f;
-      ASSERT_TRUE(tables.LoadFrame(recno, &f));
+      show::Frame f;
+      ASSERT_TRUE(tables.LoadFrame(recno, &f).ok());
       letters += f.rcattribute + " ";
       for (const std::string& name : {f.rcimgfile, f.rctextfile}) {
         if (!name.empty()) {

@@ -69,11 +69,7 @@ class FailingFilmsTest : public ::testing::Test {
     EXPECT_EQ(show::OpenShowSet(session, os::SystemOs(), folder, &error), 0) << error;
     window = std::make_unique<frmShow>(tables.get());
     frmShow& w = *window;
-    tables->set_sequencer(&w.seq());
     const std::string media = tables->MediaFolderOf(folder);
-    tables->CusUtil().rntypearr = show::SourceTable::kShowSetFrames;
-    tables->CusUtil().rcimagedirectory = media;
-    tables->CusUtil().rlshow = true;
     w.seq().SetMediaFolder(media);
     w.mnewmode(playback::WindowMode::kPanel);
     w.seq().rnidshow_assign(1);

@@ -90,11 +90,9 @@ TEST_F(PrefetchTest, NextPictureIsDecodedAheadAndTheStepHitsTheCache) {
        {"IFileName=b.jpg\r\nframe=100,100,400,200\r\nDescriptionOn=No\r\nDelayShow=40", ""}});
   // The first picture and, ahead of the step, the second.
   EXPECT_EQ(decoder().decode_count(), 2);
-  // Looking ahead leaves the holder on the frame shown.
-  auto* tables = dynamic_cast<ShowSetTables*>(w.showset());
-  ASSERT_NE(tables, nullptr);
-  EXPECT_EQ(tables->CusUtil().rcimgfile, "a.png");
-  EXPECT_EQ(tables->CusUtil().rcframe, "");
+  // Looking ahead leaves the frame shown as it is.
+  EXPECT_EQ(w.seq().current_frame().rcimgfile, "a.png");
+  EXPECT_EQ(w.seq().current_frame().rcframe, "");
 
   const int hits = decoder().hit_count();
   EXPECT_TRUE(StepPaintsAtOnce());

@@ -57,10 +57,15 @@ class ShowSetTablesTest : public ::testing::Test {
     ASSERT_TRUE(w.Finish().ok());
     std::string error;
     ASSERT_EQ(show::OpenShowSet(session, os::SystemOs(), folder, &error), 0) << error;
-    tables.set_sequencer(&seq);
     stage.seq = &seq;
     seq.SetMediaFolder(folder + "/SOURCE/");
-    tables.CusUtil().rcimagedirectory = seq.state().rcsourcepath;
+  }
+
+  // The frames of a show, or none when they cannot be listed.
+  std::vector<uint32_t> Listed(int idshow) {
+    std::vector<uint32_t> out;
+    (void)tables.FrameRecords(idshow, false, &out);
+    return out;
   }
 
   QTemporaryDir dir;
@@ -180,12 +185,12 @@ TEST_F(ShowSetTablesTest, AFramesTableCutShortIsLoggedNotPlayedAsAShortShow) {
   const std::string log = dir.path().toStdString() + "/orvshow.log";
   const std::string saved_log = app::gclogfile;
   app::gclogfile = log;
-  ASSERT_EQ(tables.FrameRecords(1, false), (std::vector<uint32_t>{2, 1, 5}));
+  ASSERT_EQ(Listed(1), (std::vector<uint32_t>{2, 1, 5}));
   const std::string dbf = folder + "/exp_shw.dbf";
   std::filesystem::resize_file(dbf, std::filesystem::file_size(dbf) - 100);
-  EXPECT_TRUE(tables.FrameRecords(1, false).empty());
+  EXPECT_TRUE(Listed(1).empty());
   std::vector<uint32_t> frames;
-  const Status listed = tables.ListFrames(1, false, &frames);
+  const Status listed = tables.FrameRecords(1, false, &frames);
   EXPECT_FALSE(listed.ok());
   EXPECT_NE(listed.text().find("exp_shw.dbf: the header now says 6 records"), std::string::npos)
       << listed.text();
@@ -205,17 +210,15 @@ TEST_F(ShowSetTablesTest, ReadingFramesLeavesTheSessionAsItWas) {
   ASSERT_TRUE(frames->GoTo(3).ok());
   ASSERT_TRUE(session.Select(show::kShowsAlias).ok());
   const int selected = session.selected_area();
-  playback::LoadedFrame frame;
-  ASSERT_TRUE(tables.LoadFrame(5, &frame));
+  show::Frame frame;
+  ASSERT_TRUE(tables.LoadFrame(5, &frame).ok());
   EXPECT_EQ(frame.rcimgfile, "e.jpg");
-  ASSERT_TRUE(tables.PeekFrame(1, &frame));
+  ASSERT_TRUE(tables.PeekFrame(1, &frame).ok());
   EXPECT_EQ(frame.rcimgfile, "d.jpg");
   EXPECT_EQ(frames->recno(), 3u);
   EXPECT_EQ(session.selected_area(), selected);
-  // The holder's place keeps the frame loaded, not the one looked at.
-  EXPECT_EQ(tables.CusUtil().rcimgfile, "e.jpg");
   show::Frame value;
-  const Status beyond = tables.ReadFrame(9, &value);
+  const Status beyond = tables.LoadFrame(9, &value);
   EXPECT_NE(beyond.text().find("exp_shw.dbf: record 9 is out of range 1..6"), std::string::npos)
       << beyond.text();
   EXPECT_EQ(tables.load_failure(), beyond.text());

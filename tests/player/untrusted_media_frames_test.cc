@@ -55,7 +55,7 @@ class UntrustedMediaFramesTest : public ::testing::Test {
     f3.recno = 3;
     f3.delay = 5000;
     set.AddShow({1, "A", "", ""}, {f1, f2, f3});
-    set.SetMusic(1, playback::ShowMusic{true, music, 0});
+    set.SetMusic(1, show::ShowMusic{true, music, 0});
     frmShow w(&set);
     std::vector<std::string> failures;
     w.media_failures().set_observer([&](std::string_view kind, const std::string& file,

@@ -17,6 +17,7 @@
 #endif
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -413,22 +414,29 @@ TEST(ViewerTest, TheWindowTitleNamesTheOpenSet) {
 
 // Start on a show that has no frame to play (none written, all deleted or
 // switched off, a frames table of another structure) comes back to the
-// panel and says so; the log has the reason.
+// panel and says so; a frames table that cannot be read is told with the
+// engine's reason, in the box and in the log.
 TEST(ViewerTest, AShowWithoutAFrameToPlayIsToldAtStart) {
   struct Case {
     const char* name;
     std::vector<show::FrameRecord> frames;  // of show 1
     bool other_structure;
     const char* logged;
+    const char* reason;  // below the box's text; "" for none
   };
   const Case cases[] = {
-      {"no frames", {}, false, "show 1 \"Empty\" has no frame to show"},
+      {"no frames", {}, false, "show 1 \"Empty\" has no frame to show", ""},
       {"deleted or switched off",
        {{.idshow = 1, .frame = 1, .property = "IFileName=a.png", .deleted = true},
         {.idshow = 1, .frame = 2, .property = "IFileName=a.png\r\nShowOn=No"}},
        false,
-       "show 1 \"Empty\" has no frame to show"},
-      {"frames table of another structure", {}, true, "exp_shw.dbf: no field idshow or frame"},
+       "show 1 \"Empty\" has no frame to show",
+       ""},
+      {"frames table of another structure",
+       {},
+       true,
+       "exp_shw.dbf: no field idshow or frame",
+       "exp_shw.dbf: no field idshow or frame"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -471,12 +479,88 @@ TEST(ViewerTest, AShowWithoutAFrameToPlayIsToldAtStart) {
     EXPECT_TRUE(start_enabled);
     EXPECT_TRUE(in_panel);
     ASSERT_EQ(presenter.messages.size(), 1u);
-    EXPECT_EQ(presenter.messages[0].text, "The slideshow has no frame to show.");
-    EXPECT_EQ(presenter.messages[0].type & 0xF0, app::mb::kIconInformation);
+    const std::string& text = presenter.messages[0].text;
+    if (*c.reason == '\0') {
+      EXPECT_EQ(text, "The slideshow has no frame to show.");
+      EXPECT_EQ(presenter.messages[0].type & 0xF0, app::mb::kIconInformation);
+    } else {
+      EXPECT_EQ(text.rfind("The slideshow has no frame to show.\n\n", 0), 0u) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+      EXPECT_EQ(presenter.messages[0].type & 0xF0, app::mb::kIconStop);
+    }
     std::ifstream in(app::gclogfile);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     app::install_presenter(previous);
+    app::data_session().CloseAll();
+  }
+}
+
+// A frames table that the engine cannot read once the set is open: its
+// records cut short (the list of a show fails) or its memo file cut short
+// (no frame of the show can be read). Start comes back to the panel, and
+// the box and the log say the engine's reason, naming the file.
+TEST(ViewerTest, AFramesTableThatCannotBeReadIsToldInThePanelAndTheLog) {
+  struct Case {
+    const char* name;
+    const char* file;   // of the set, cut short after start-up opened it
+    uintmax_t keep;     // bytes kept
+    const char* named;  // in the box and the log
+  };
+  const Case cases[] = {
+      {"records cut short", "exp_shw.dbf", 0, "exp_shw.dbf"},
+      {"memo cut short", "exp_shw.fpt", 600, "exp_shw.fpt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::SettingsFixture settings;
+    app::gclogfile = settings.folder() + "/OrvSS.log";
+    const std::string folder = settings.folder() + "/set/";
+    {
+      show::ShowSetWriter w;
+      ASSERT_TRUE(w.Create(folder).ok());
+      ASSERT_TRUE(w.AddShow({.idshow = 1, .name = "Summer"}).ok());
+      for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(w.AddFrame({.idshow = 1,
+                                .frame = i,
+                                .property = "IFileName=a.png\r\nDescription=" +
+                                            std::string(300, static_cast<char>('a' + i))})
+                        .ok());
+      ASSERT_TRUE(w.AddMediaFile("a.png", "picture").ok());
+      ASSERT_TRUE(w.Finish().ok());
+    }
+    app::goapp->set_show_set_opener(show::mopendatashow);
+    app::goapp->set_exit([](int) {});
+    app::ScriptedPresenter presenter;
+    orv::testing::PresenterGuard installed(&presenter);
+    app::gcpathshowset = folder;
+    app::goapp->mopendatashow(folder);
+    const std::string cut = folder + c.file;
+    const uintmax_t size = std::filesystem::file_size(cut);
+    // The records' part of the table: only its header stays.
+    const uintmax_t keep = c.keep != 0 ? c.keep : size - 3 * 20;
+    bool in_panel = false;
+    QTimer::singleShot(100, [&] {
+      ASSERT_NE(goslideshow, nullptr);
+      std::filesystem::resize_file(cut, keep);
+      goslideshow->ConSetShow->cmdStart->click();
+      in_panel = QTest::qWaitFor(
+          [&] { return goslideshow->seq().state().rnmodeshow == playback::WindowMode::kPanel; },
+          5000);
+      goslideshow->ConSetShow->CmdCancel->click();
+    });
+    EXPECT_EQ(RunViewer(), 0);
+    EXPECT_TRUE(in_panel);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    const std::string& text = presenter.messages[0].text;
+    EXPECT_EQ(text.rfind("The slideshow has no frame to show.\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find(c.named), std::string::npos) << text;
+    EXPECT_EQ(presenter.messages[0].type & 0xF0, app::mb::kIconStop);
+    std::ifstream in(app::gclogfile);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The reason the box gives is the log's.
+    const std::string reason = text.substr(text.find("\n\n") + 2);
+    EXPECT_NE(log.find(reason), std::string::npos) << log << "\n---\n" << reason;
     app::data_session().CloseAll();
   }
 }

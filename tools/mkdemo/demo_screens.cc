@@ -76,10 +76,8 @@ int main(int argc, char** argv) {
   player::ShowSetTables tables(app::data_session(), os::SystemOs());
   playback::Session show_session(&tables);
   player::frmShow window(show_session);
-  tables.set_sequencer(&show_session.sequencer());
   window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));
   const std::string media = tables.MediaFolderOf(folder);
-  tables.CusUtil().rcimagedirectory = media;
   show_session.Begin(media, window.seq().options().rngrain);
   playback::ShowEntry first;
   if (tables.CurrentShow(&first)) show_session.Choose(first.idshow);
