@@ -1,11 +1,15 @@
-// The playback state of the show window and the step that advances it.
+// The playback of a show and the step that advances it.
 //
-// The show window owns one Sequencer. It keeps the window's playback
-// properties under their own names (rnshowpointer, rashow, rlstop, ...),
-// builds the frame list, runs the playback step mstep2 with its position,
-// dispatch and scheduling tables, owns the step timer and handles the show
-// keys. Everything it shows goes through the Stage; frames come from the
-// FrameSource. Tests drive it offscreen with real timers.
+// A session (session.h) owns one Sequencer. The sequencer owns the options
+// a show plays with and the state it is in (playback_state.h), under the
+// show window's documented names (rnshowpointer, rashow, rlstop, ...), and
+// no one else changes them: the window, the panel, the trace and the tests
+// read options() and state() and ask for a change through the operations
+// below. It builds the frame list, runs the playback step mstep2 with its
+// position, dispatch and scheduling tables, owns the step timer and carries
+// out the key commands. Everything it shows goes through the Stage; frames
+// come from the FrameSource as values. Tests drive it offscreen with real
+// timers.
 #pragma once
 
 #include <QObject>
@@ -121,8 +125,8 @@ class Sequencer : public QObject {
   bool step_timer_enabled() const { return timer_enabled_; }
   int step_timer_interval() const { return timer_interval_; }
 
-  // The clock of the show (nullptr: the system clock). The window sets it
-  // for all its timers through frmShow::set_clock.
+  // The clock of the show (nullptr: the system clock). The session sets it
+  // for the stage's timers too (Session::SetClock).
   void set_clock(clock::ShowClock* c);
   clock::ShowClock& clock() const { return *tmr_next_.clock(); }
 
