@@ -14,7 +14,7 @@
 #include "platform/os/file_store.h"
 #include "platform/os/os.h"
 #include "platform/table/index.h"
-#include "show/cusprop.h"
+#include "studio/exhibits/cusprop.h"
 #include "show/show_set_writer.h"
 
 namespace {

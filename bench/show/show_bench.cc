@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
-#include "show/cusprop.h"
+#include "studio/exhibits/cusprop.h"
 #include "show/show_set.h"
 #include "show/show_set_model.h"
 #include "show/show_media.h"

@@ -6,7 +6,7 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "locale/lookup.h"
-#include "show/show_records.h"
+#include "show/show_set.h"
 
 namespace orv::player {
 namespace {

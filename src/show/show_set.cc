@@ -164,6 +164,10 @@ int CheckShowSetFolder(table::Session& session, os::Os& os, const std::string& f
   return kCheckOk;
 }
 
+bool OnRecord(const table::Cursor& c) {
+  return !c.eof() && !c.bof() && c.recno() >= 1 && c.recno() <= c.record_count();
+}
+
 std::string OpenShowSetFolder(table::Session& session) {
   Cursor* shows = session.Find(kShowsAlias);
   if (shows == nullptr) return {};

@@ -72,6 +72,9 @@ int CheckOpenShowSet(table::Session& session, os::Os& os);
 // Why the open show set is not usable, for a code of CheckOpenShowSet ("" for 0).
 std::string_view OpenShowSetStateText(int state);
 
+// The cursor stands on a record (not at either end).
+bool OnRecord(const table::Cursor& c);
+
 // Folder of the open shows table with a separator at its end; empty when
 // `file_sht` is not open.
 std::string OpenShowSetFolder(table::Session& session);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/table/index.h"
 #include "show/property_string.h"
-#include "show/show_records.h"
 #include "show/text_util.h"
 
 namespace orv::show {

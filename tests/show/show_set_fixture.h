@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -63,6 +64,32 @@ inline void WriteSmallSet(const std::string& folder, bool with_index = true) {
   ASSERT_TRUE(w.AddMediaFile("theme.mp3", "mp3").ok());
   ASSERT_TRUE(w.AddMediaFile("story.rtf", "{\\rtf1}").ok());
   ASSERT_TRUE(w.Finish().ok());
+}
+
+// A show set written by another program (python3-dbf, run by `python`), without
+// ".cdx" files: show 4 with frames numbered 10, 2 and 1 in that record order,
+// each the picture C:\x\B.JPG with DelayShow set to its number; a frame of show 5.
+inline void WriteForeignSet(const std::string& python, const TempFolder& tmp) {
+  WriteFile(tmp.path() / "SOURCE" / "b.jpg", "x");
+  const std::string script = tmp.Sub("make.py");
+  WriteFile(script,
+            "import dbf, sys\n"
+            "d = sys.argv[1]\n"
+            "t = dbf.Table(d + '/exp_sht', 'idshow I; name C(15); descript M; property M; "
+            "order I; tt C(1)', dbf_type='vfp')\n"
+            "t.open(dbf.READ_WRITE)\n"
+            "t.append((4, 'Py show', 'made elsewhere', 'AVolume=100', 1, ''))\n"
+            "t.close()\n"
+            "f = dbf.Table(d + '/exp_shw', 'idshow I; frame I; xname C(30); ifilename M; "
+            "afilename M; vfilename M; tfilename M; image M; audio M; video M; text M; "
+            "ole_object G; descript M; property M; tt C(1)', dbf_type='vfp')\n"
+            "f.open(dbf.READ_WRITE)\n"
+            "for n, name in ((10, 'ten'), (2, 'two'), (1, 'one')):\n"
+            "    f.append({'idshow': 4, 'frame': n, 'xname': name,\n"
+            "              'property': 'IFileName=C:\\\\x\\\\B.JPG\\r\\nDelayShow=%d' % n})\n"
+            "f.append({'idshow': 5, 'frame': 0, 'xname': 'elsewhere'})\n"
+            "f.close()\n");
+  ASSERT_EQ(std::system((python + " " + script + " " + tmp.path().string()).c_str()), 0);
 }
 
 }  // namespace orv::show::testing

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "app/globals.h"
-#include "show/cusprop.h"
+#include "show/show_set_model.h"
 #include "show/show_set_writer.h"
 #include "show/inspect.h"
 #include "show/text_util.h"
@@ -21,6 +21,7 @@ namespace {
 
 using testing::TempFolder;
 using testing::WriteFile;
+using testing::WriteForeignSet;
 using testing::WriteSmallSet;
 
 std::vector<std::string> Names(table::Session& session, const std::vector<uint32_t>& recnos) {
@@ -217,10 +218,9 @@ TEST(CheckShowSetFolder, EveryCode) {
     TempFolder tmp;
     c.make(tmp);
     table::Session session;
-    cusprop holder(session, os);
-    holder.rcerror = "stale";
-    EXPECT_EQ(holder.mcheckshowset(tmp.path().string()), c.code) << c.text;
-    EXPECT_EQ(holder.rcerror, c.text);
+    std::string rcerror = "stale";
+    EXPECT_EQ(CheckShowSetFolder(session, os, tmp.path().string(), &rcerror), c.code) << c.text;
+    EXPECT_EQ(rcerror, c.text);
     EXPECT_FALSE(session.Used(kCheckAlias)) << c.text;
     // The inspector reports the same code and fails with status 1.
     table::Session inspect_session;
@@ -244,9 +244,9 @@ TEST(CheckShowSetFolder, LockedShowsTableIsBusy) {
   std::string error;
   // The open set beside it does not stop the second opening.
   ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), 0);
-  cusprop holder(session, os::SystemOs());
-  EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckTableBusy);
-  EXPECT_EQ(holder.rcerror, "Table is busy");
+  std::string rcerror;
+  EXPECT_EQ(CheckShowSetFolder(session, os::SystemOs(), tmp.str(), &rcerror), kCheckTableBusy);
+  EXPECT_EQ(rcerror, "Table is busy");
   EXPECT_FALSE(session.Used(kCheckAlias));
   std::string json;
   table::Session inspect_session;
@@ -254,7 +254,7 @@ TEST(CheckShowSetFolder, LockedShowsTableIsBusy) {
             kInspectFailsCheck);
   EXPECT_NE(json.find("\"check\":{\"code\":6,\"text\":\"Table is busy\"}"), std::string::npos);
   other->UnlockTable();
-  EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckOk);
+  EXPECT_EQ(CheckShowSetFolder(session, os::SystemOs(), tmp.str(), &rcerror), kCheckOk);
   // The check's lock is gone again: another holder can take it.
   EXPECT_TRUE(other->LockTable().ok());
   other->UnlockTable();
@@ -263,8 +263,7 @@ TEST(CheckShowSetFolder, LockedShowsTableIsBusy) {
 TEST(CheckOpenShowSet, CodesAndCurrentRecord) {
   os::Os& os = os::SystemOs();
   table::Session session;
-  cusprop holder(session, os);
-  EXPECT_EQ(holder.mgetshowset(), kOpenSetNotOpen);
+  EXPECT_EQ(CheckOpenShowSet(session, os), kOpenSetNotOpen);
 
   TempFolder tmp;
   WriteSmallSet(tmp.str());
@@ -272,22 +271,22 @@ TEST(CheckOpenShowSet, CodesAndCurrentRecord) {
   ASSERT_EQ(OpenShowSet(session, os, tmp.str(), &error), 0);
   table::Cursor* shows = session.Find(kShowsAlias);
   ASSERT_TRUE(shows->GoTo(2).ok());
-  EXPECT_EQ(holder.mgetshowset(), kOpenSetUsable);
+  EXPECT_EQ(CheckOpenShowSet(session, os), kOpenSetUsable);
   EXPECT_EQ(shows->recno(), 2u);
   // Past the end: back to the first record.
   ASSERT_TRUE(shows->GoBottom().ok());
   ASSERT_TRUE(shows->Skip(1).ok());
   ASSERT_TRUE(shows->eof());
-  EXPECT_EQ(holder.mgetshowset(), kOpenSetUsable);
+  EXPECT_EQ(CheckOpenShowSet(session, os), kOpenSetUsable);
   EXPECT_EQ(shows->recno(), 1u);
 
   for (const std::filesystem::directory_entry& e :
        std::filesystem::directory_iterator(tmp.path() / "SOURCE")) {
     std::filesystem::remove(e.path());
   }
-  EXPECT_EQ(holder.mgetshowset(), kOpenSetMediaFolderEmpty);
+  EXPECT_EQ(CheckOpenShowSet(session, os), kOpenSetMediaFolderEmpty);
   std::filesystem::remove_all(tmp.path() / "SOURCE");
-  EXPECT_EQ(holder.mgetshowset(), kOpenSetNoMediaFolder);
+  EXPECT_EQ(CheckOpenShowSet(session, os), kOpenSetNoMediaFolder);
 }
 
 TEST(CheckOpenShowSet, AllShowsDeleted) {
@@ -300,8 +299,7 @@ TEST(CheckOpenShowSet, AllShowsDeleted) {
   table::Session session;
   std::string error;
   ASSERT_EQ(OpenShowSet(session, os::SystemOs(), tmp.str(), &error), 0);
-  cusprop holder(session, os::SystemOs());
-  EXPECT_EQ(holder.mgetshowset(), kOpenSetNoShows);
+  EXPECT_EQ(CheckOpenShowSet(session, os::SystemOs()), kOpenSetNoShows);
 }
 
 // A show set written by another program (python3-dbf), without ".cdx" files,
@@ -313,45 +311,30 @@ TEST(ForeignShowSet, PythonDbfWithoutIndex) {
     GTEST_SKIP() << "python3-dbf is not installed";
   }
   TempFolder tmp;
-  WriteFile(tmp.path() / "SOURCE" / "b.jpg", "x");
-  const std::string script = tmp.Sub("make.py");
-  WriteFile(script,
-            "import dbf, sys\n"
-            "d = sys.argv[1]\n"
-            "t = dbf.Table(d + '/exp_sht', 'idshow I; name C(15); descript M; property M; "
-            "order I; tt C(1)', dbf_type='vfp')\n"
-            "t.open(dbf.READ_WRITE)\n"
-            "t.append((4, 'Py show', 'made elsewhere', 'AVolume=100', 1, ''))\n"
-            "t.close()\n"
-            "f = dbf.Table(d + '/exp_shw', 'idshow I; frame I; xname C(30); ifilename M; "
-            "afilename M; vfilename M; tfilename M; image M; audio M; video M; text M; "
-            "ole_object G; descript M; property M; tt C(1)', dbf_type='vfp')\n"
-            "f.open(dbf.READ_WRITE)\n"
-            "for n, name in ((10, 'ten'), (2, 'two'), (1, 'one')):\n"
-            "    f.append({'idshow': 4, 'frame': n, 'xname': name,\n"
-            "              'property': 'IFileName=C:\\\\x\\\\B.JPG\\r\\nDelayShow=%d' % n})\n"
-            "f.append({'idshow': 5, 'frame': 0, 'xname': 'elsewhere'})\n"
-            "f.close()\n");
-  ASSERT_EQ(std::system((python + " " + script + " " + tmp.path().string()).c_str()), 0);
+  WriteForeignSet(python, tmp);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_FALSE(std::filesystem::exists(tmp.path() / "exp_shw.cdx"));
 
   table::Session session;
   os::Os& os = os::SystemOs();
-  cusprop holder(session, os);
-  EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckOk) << holder.rcerror;
   std::string error;
+  EXPECT_EQ(CheckShowSetFolder(session, os, tmp.str(), &error), kCheckOk) << error;
   ASSERT_EQ(OpenShowSet(session, os, tmp.str(), &error), 0) << error;
   std::vector<uint32_t> order;
   ASSERT_TRUE(FramesInPlayingOrder(session, 4, &order).ok());
   EXPECT_EQ(Names(session, order), (std::vector<std::string>{"one", "two", "ten"}));
 
-  holder.rlshow = true;
-  holder.rntypearr = SourceTable::kShowSetFrames;
-  holder.mgetprop(order[2]);
-  EXPECT_EQ(holder.rcattribute, "I");
-  EXPECT_EQ(holder.rndelayshow, 10);
-  MediaFolder media(FindMediaFolder(OpenShowSetFolder(session), os), os);
-  EXPECT_TRUE(media.Resolve(holder.rcimgfile).exists);
+  // The read model orders and reads its frames the same way.
+  std::unique_ptr<ShowSet> set;
+  ASSERT_TRUE(ShowSet::Open(tmp.str(), os, &set).ok());
+  std::vector<uint32_t> played;
+  ASSERT_TRUE(set->FramesOf(4, false, &played).ok());
+  EXPECT_EQ(played, order);
+  Frame frame;
+  ASSERT_TRUE(set->ReadFrame(order[2], FrameDefaults{}, &frame).ok());
+  EXPECT_EQ(frame.rcattribute, "I");
+  EXPECT_EQ(frame.rndelayshow, 10);
+  EXPECT_TRUE(set->ResolveMedia(frame.rcimgfile).exists);
 }
 
 }  // namespace

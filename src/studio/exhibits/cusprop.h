@@ -1,9 +1,11 @@
-// The frame property holder `cusprop` (the show window's member `CusUtil`):
-// loads one frame record and leaves in its own properties everything the
-// player needs. Two modes:
-//   show-set mode (rlshow true, the viewer's): the frames table `file_shw`
-//     of an exported show set; every medium is named in the property string
-//     and nothing but that string and three fields is read;
+// The genealogy application's frame property holder `cusprop` (its show
+// window's member `CusUtil`): loads one frame record and leaves in its own
+// properties everything the player needs. Two modes:
+//   show-set mode (rlshow true): the frames table `file_shw` of an exported
+//     show set; every medium is named in the property string and nothing but
+//     that string and three fields is read (the viewer reads these sets
+//     through show::ShowSet and its decoder, show/frame_decoder.h, which
+//     frame_decoder_test holds against this mode);
 //   exhibit mode (rlshow false): the genealogy application's exhibits table
 //     `file_i` or its working frames table `SHW`; embedded media are written
 //     out under generated names, references to parent exhibits are followed
@@ -19,8 +21,8 @@
 
 #include "platform/os/os.h"
 #include "platform/table/table.h"
-#include "show/export.h"
 #include "show/frame_modes.h"
+#include "studio/exhibits/export.h"
 
 namespace orv::show {
 

@@ -1,4 +1,4 @@
-#include "show/formats.h"
+#include "studio/exhibits/formats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,13 @@
-#include "show/cusprop.h"
+#include "studio/exhibits/cusprop.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "platform/table/index.h"
+#include "show/media_names.h"
 #include "show/show_set.h"
 #include "show/text_util.h"
 #include "../support/native_path.h"
@@ -288,6 +290,59 @@ TEST_F(ShowSetMode, DefaultRecordIsCurrentOrFirst) {
   EXPECT_EQ(holder_.rndelayshow, 1);
   EXPECT_EQ(frames->recno(), 1u);
   EXPECT_TRUE(EqualsIgnoreCase(session_.Selected()->alias(), kFramesAlias));
+}
+
+// The holder's checks of a folder and of the open set give the show layer's
+// codes, and the folder check its text in rcerror.
+TEST(ShowSetChecks, HolderGivesTheShowLayersCodesAndTexts) {
+  os::Os& os = os::SystemOs();
+  TempFolder tmp;
+  table::Session session;
+  cusprop holder(session, os);
+  holder.rcerror = "stale";
+  EXPECT_EQ(holder.mcheckshowset(tmp.Sub("absent")), kCheckDirectoryNotFound);
+  EXPECT_EQ(holder.rcerror, "Directory not found");
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetNotOpen);
+
+  testing::WriteSmallSet(tmp.str());
+  EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckOk);
+  EXPECT_EQ(holder.rcerror, "");
+  EXPECT_FALSE(session.Used(kCheckAlias));
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os, tmp.str(), &error), 0) << error;
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetUsable);
+  std::filesystem::remove_all(tmp.path() / "SOURCE");
+  EXPECT_EQ(holder.mgetshowset(), kOpenSetNoMediaFolder);
+}
+
+// A show set written by another program (python3-dbf), without ".cdx" files:
+// the holder reads its frames as the viewer's read model does.
+TEST(ForeignShowSet, HolderReadsAFrameOfASetWithoutIndex) {
+  const std::string python = ORV_SYSTEM_PYTHON;
+  if (python.empty()) GTEST_SKIP() << "python3 not found";
+  if (std::system((python + " -c \"import dbf\" 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "python3-dbf is not installed";
+  }
+  TempFolder tmp;
+  testing::WriteForeignSet(python, tmp);
+  if (::testing::Test::HasFatalFailure()) return;
+  table::Session session;
+  os::Os& os = os::SystemOs();
+  cusprop holder(session, os);
+  EXPECT_EQ(holder.mcheckshowset(tmp.str()), kCheckOk) << holder.rcerror;
+  std::string error;
+  ASSERT_EQ(OpenShowSet(session, os, tmp.str(), &error), 0) << error;
+  std::vector<uint32_t> order;
+  ASSERT_TRUE(FramesInPlayingOrder(session, 4, &order).ok());
+  ASSERT_EQ(order.size(), 3u);
+
+  holder.rlshow = true;
+  holder.rntypearr = SourceTable::kShowSetFrames;
+  holder.mgetprop(order[2]);
+  EXPECT_EQ(holder.rcattribute, "I");
+  EXPECT_EQ(holder.rndelayshow, 10);
+  MediaFolder media(FindMediaFolder(OpenShowSetFolder(session), os), os);
+  EXPECT_TRUE(media.Resolve(holder.rcimgfile).exists);
 }
 
 // ---- exhibit mode --------------------------------------------------------

@@ -13,13 +13,13 @@
 #include "platform/os/file_store.h"
 #include "platform/table/index.h"
 #include "platform/table/keep_selection.h"
-#include "show/cusprop.h"
 #include "show/media_names.h"
 #include "show/property_string.h"
-#include "show/show_records.h"
 #include "show/show_set.h"
 #include "show/show_set_writer.h"
 #include "show/text_util.h"
+#include "studio/exhibits/cusprop.h"
+#include "studio/exhibits/show_records.h"
 
 namespace orv::show {
 

@@ -1,4 +1,4 @@
-#include "show/export.h"
+#include "studio/exhibits/export.h"
 
 #include <algorithm>
 #include <atomic>

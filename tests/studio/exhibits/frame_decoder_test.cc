@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "show/cusprop.h"
 #include "show/show_set.h"
-#include "show/show_records.h"
 #include "show/show_set_model.h"
+#include "studio/exhibits/cusprop.h"
+#include "studio/exhibits/show_records.h"
 #include "show_set_fixture.h"
 
 namespace orv::show {

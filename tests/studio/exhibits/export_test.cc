@@ -9,13 +9,13 @@
 #include "app/presenter.h"
 #include "platform/os/file_store.h"
 #include "platform/table/index.h"
-#include "show/cusprop.h"
-#include "show/export.h"
 #include "show/media_names.h"
 #include "show/property_string.h"
 #include "show/show_set.h"
 #include "show/show_set_writer.h"
 #include "show/text_util.h"
+#include "studio/exhibits/cusprop.h"
+#include "studio/exhibits/export.h"
 #include "show_set_fixture.h"
 
 namespace orv::show {

@@ -1,13 +1,13 @@
-#include "show/cusprop.h"
+#include "studio/exhibits/cusprop.h"
 
 #include "app/globals.h"
 #include "app/presenter.h"
 #include "platform/os/file_store.h"
 #include "show/media_names.h"
 #include "show/property_string.h"
-#include "show/show_records.h"
 #include "show/show_set.h"
 #include "show/text_util.h"
+#include "studio/exhibits/show_records.h"
 
 namespace orv::show {
 

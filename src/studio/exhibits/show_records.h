@@ -19,8 +19,7 @@ namespace orv::show {
 
 // ---- fields of the current record ----
 
-// The cursor stands on a record (not at either end).
-bool OnRecord(const table::Cursor& c);
+// (Whether the cursor stands on a record: OnRecord, show/show_set.h.)
 // A field as text or bytes; empty when the table has no such field.
 std::string Field(const table::Cursor& c, std::string_view name);
 // The same without blanks at either end.

@@ -1,4 +1,4 @@
-#include "show/show_records.h"
+#include "studio/exhibits/show_records.h"
 
 #include <algorithm>
 
@@ -24,10 +24,6 @@ bool Readable(const Status& s) {
 }
 
 }  // namespace
-
-bool OnRecord(const table::Cursor& c) {
-  return !c.eof() && !c.bof() && c.recno() >= 1 && c.recno() <= c.record_count();
-}
 
 std::string Field(const table::Cursor& c, std::string_view name) {
   Value v;
