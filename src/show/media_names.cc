@@ -215,20 +215,4 @@ ResolvedMedia MediaFolder::Resolve(std::string_view stored) {
   return best;
 }
 
-std::string EmbeddedMediaName(EmbeddedKind kind, std::string_view type_letter, int64_t number,
-                              std::string_view extension) {
-  std::string name(1, static_cast<char>(kind));
-  name.append(type_letter);
-  name.append(ZeroPadded(number, 6));
-  if (!extension.empty()) {
-    name.push_back('.');
-    name.append(extension);
-  }
-  return name;
-}
-
-std::string ThumbnailName(int64_t exhibit_number) {
-  return "Th" + ZeroPadded(exhibit_number, 6) + ".jpg";
-}
-
 }  // namespace orv::show

@@ -155,13 +155,4 @@ std::string PrintedForm(const Value& value) {
   return std::string();
 }
 
-std::string ZeroPadded(int64_t n, int width) {
-  const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  std::string digits = std::to_string(magnitude);
-  if (static_cast<int>(digits.size()) < width) {
-    digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
-  }
-  return n < 0 ? "-" + digits : digits;
-}
-
 }  // namespace orv::show

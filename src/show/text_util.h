@@ -43,7 +43,4 @@ bool IsNo(std::string_view value);
 // dates as MM/DD/YYYY, null as ".NULL.".
 std::string PrintedForm(const Value& value);
 
-// `n` written with at least `width` digits, leading zeros.
-std::string ZeroPadded(int64_t n, int width);
-
 }  // namespace orv::show

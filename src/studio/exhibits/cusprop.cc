@@ -7,6 +7,7 @@
 #include "show/property_string.h"
 #include "show/show_set.h"
 #include "show/text_util.h"
+#include "studio/exhibits/embedded_names.h"
 #include "studio/exhibits/show_records.h"
 
 namespace orv::show {

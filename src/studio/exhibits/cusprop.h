@@ -26,6 +26,13 @@
 
 namespace orv::show {
 
+// The table a frame is loaded from (the holder's `rntypearr`).
+enum class SourceTable : int {
+  kExhibits = 0,       // the genealogy application's exhibits table `file_i`
+  kShowSetFrames = 1,  // the frames table `file_shw` of a show set
+  kWorkingFrames = 2,  // the show manager's working frames table `SHW`
+};
+
 // What the holder asks of the window that hosts it.
 class CuspropHost {
  public:

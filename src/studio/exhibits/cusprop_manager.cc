@@ -20,6 +20,7 @@
 #include "show/show_set_writer.h"
 #include "show/text_util.h"
 #include "studio/exhibits/cusprop.h"
+#include "studio/exhibits/embedded_names.h"
 #include "studio/exhibits/formats.h"
 #include "studio/exhibits/show_records.h"
 
