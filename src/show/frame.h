@@ -2,8 +2,8 @@
 // the frame's record of the frames table (see frame_decoder.h for how).
 //
 // The members keep the names of the frame property holder's properties
-// (cusprop.h) that they come from; the defaults are those of a frame whose
-// property string names nothing.
+// (studio/exhibits/cusprop.h) that they come from; the defaults are those of
+// a frame whose property string names nothing.
 #pragma once
 
 #include <string>

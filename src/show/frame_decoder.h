@@ -5,9 +5,10 @@
 // besides it only the description and the embedded document's field are
 // read. Decoding cannot fail: a key that is absent or holds no number takes
 // its default, and numbers out of their range are clamped as the frame
-// property holder in show-set mode clamps them (cusprop.h), so that a frame
-// plays the same whichever reads it. Reading the record is what can fail
-// (ShowSet::ReadFrame, show_set_model.h).
+// property holder in show-set mode clamps them (the genealogy application's,
+// studio/exhibits/cusprop.h), so that a frame plays the same whichever reads
+// it. Reading the record is what can fail (ShowSet::ReadFrame,
+// show_set_model.h).
 #pragma once
 
 #include <cstdint>
