@@ -26,7 +26,6 @@
 #include "player/globals.h"
 #include "player/image_layout.h"
 #include "playback/quick_response.h"
-#include "player/show_dialogs.h"
 #include "playback/show_settings.h"
 #include "locale/lookup.h"
 #include "show/markup.h"
@@ -716,24 +715,6 @@ void frmShow::Destroy() {
   myform::Destroy();
   if (rlclearevents_) QCoreApplication::exit(0);
   if (goslideshow == this) goslideshow = nullptr;
-}
-
-void frmShow::msetstartshow() {
-  goStart.reset();  // a dialog left over from an earlier call
-  start_flags_ = StartFlags{};
-  start_flags_.glloopon = true;
-  start_flags_.glautorepeat = true;
-  start_flags_.glfullscreen = false;
-  start_flags_.gleffecton = false;
-  start_flags_.glstart = false;
-  goStart = std::make_unique<frmSetShow>(&start_flags_, this);
-  goStart->exec();
-  if (!start_flags_.glstart) return;
-  // Full screen and the colours stay as they are: the dialog only stored them.
-  seq_.SetOption(&playback::PlaybackOptions::rlautorepeat, start_flags_.glautorepeat);
-  seq_.SetOption(&playback::PlaybackOptions::rleffecton, start_flags_.gleffecton);
-  seq_.SetOption(&playback::PlaybackOptions::rlloopon, start_flags_.glloopon);
-  mstart();
 }
 
 }  // namespace orv::player

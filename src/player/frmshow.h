@@ -35,7 +35,6 @@
 #include "player/media_failures.h"
 #include "playback/sequencer.h"
 #include "playback/session.h"
-#include "player/show_dialogs.h"
 #include "playback/showset_access.h"
 #include "playback/stage.h"
 #include "player/window_metrics.h"
@@ -57,7 +56,6 @@ class OleView;
 namespace orv::player {
 
 class consetshow;
-class frmSetShow;
 
 // Where surfaces go when they are moved out of sight.
 inline constexpr int kOutOfSight = -25000;
@@ -109,8 +107,6 @@ class frmShow : public ui::myform, public playback::Stage {
   void mnewmode() { seq_.mnewmode(); }
   void mnewmode(playback::WindowMode mode) { seq_.mnewmode(mode); }
   void mstart() { seq_.mstart(); }
-  // Starts a show through the show settings dialog.
-  void msetstartshow();
   // Releases the window (the base form's Release): the Release handler stops
   // the step timer and, with rlclearevents set, ends the event loop; Destroy
   // stops the sound and film.
@@ -141,8 +137,6 @@ class frmShow : public ui::myform, public playback::Stage {
   // export watches it for its warnings).
   MediaFailureLog& media_failures() { return media_failures_; }
 
-  // The start flags the last msetstartshow's dialog left.
-  const StartFlags& start_flags() const { return start_flags_; }
   // The presentation rectangle (the invisible shape shpAllow).
   const QRect& shpAllow() const { return shpAllow_; }
   // The window's geometry as the show layout computed it (mresizelbl); in
@@ -294,9 +288,6 @@ class frmShow : public ui::myform, public playback::Stage {
   // default colour before a frame was loaded.
   int HolderBackColor() const;
 
-  // The start flags and the dialog of msetstartshow (goStart).
-  StartFlags start_flags_;
-  std::unique_ptr<frmSetShow> goStart;
   QRect shpAllow_;
   QRect layout_geometry_;
   std::string rctask_;

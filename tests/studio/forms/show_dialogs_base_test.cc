@@ -11,7 +11,7 @@
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
-#include "player/show_dialogs.h"
+#include "studio/forms/show_dialogs.h"
 #include "player_fakes.h"
 
 namespace orv::player {

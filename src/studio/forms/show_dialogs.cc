@@ -1,7 +1,11 @@
-#include "player/show_dialogs.h"
+#include "studio/forms/show_dialogs.h"
+
+#include <memory>
 
 #include "app/settings.h"
 #include "locale/lookup.h"
+#include "player/frmshow.h"
+#include "playback/sequencer.h"
 #include "ui/controls.h"
 #include "playback/show_settings.h"
 
@@ -18,7 +22,7 @@ frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent) : frmSetShow(flags, p
 
 frmSetShow::frmSetShow(StartFlags* flags, QWidget* parent, bool with_colors)
     : ui::myformsecondary(parent), cmdOk(cmdOK), flags_(flags) {
-  // Owned by its creator (msetstartshow's goStart, a test); closing only closes.
+  // Owned by its creator (msetstartshow, a test); closing only closes.
   setAttribute(Qt::WA_DeleteOnClose, false);
   setObjectName(with_colors ? "frmSetShow" : "frmsetshow2");
   setWindowTitle(Text("Play Slideshow"));
@@ -103,5 +107,25 @@ void frmSetShow::StartClicked() {
 }
 
 frmsetshow2::frmsetshow2(StartFlags* flags, QWidget* parent) : frmSetShow(flags, parent, false) {}
+
+// --- msetstartshow ---------------------------------------------------------------
+
+void msetstartshow(frmShow& window, StartFlags* flags) {
+  *flags = StartFlags{};
+  flags->glloopon = true;
+  flags->glautorepeat = true;
+  flags->glfullscreen = false;
+  flags->gleffecton = false;
+  flags->glstart = false;
+  const auto goStart = std::make_unique<frmSetShow>(flags, &window);
+  goStart->exec();
+  if (!flags->glstart) return;
+  // Full screen and the colours stay as they are: the dialog only stored them.
+  playback::Sequencer& seq = window.seq();
+  seq.SetOption(&playback::PlaybackOptions::rlautorepeat, flags->glautorepeat);
+  seq.SetOption(&playback::PlaybackOptions::rleffecton, flags->gleffecton);
+  seq.SetOption(&playback::PlaybackOptions::rlloopon, flags->glloopon);
+  window.mstart();
+}
 
 }  // namespace orv::player

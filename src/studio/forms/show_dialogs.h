@@ -1,7 +1,8 @@
-// The show settings dialogs: `frmSetShow` (options and colours, then start)
-// and its plainer variant `frmsetshow2` (no colours). No screen of the viewer
-// opens them; the show window's msetstartshow opens frmSetShow. (The show
-// chooser frmchoiceshow is the genealogy application's: src/studio/forms.)
+// The genealogy application's show settings dialogs: `frmSetShow` (options
+// and colours, then start) and its plainer variant `frmsetshow2` (no
+// colours), and its operation `msetstartshow` on the show window, which
+// opens frmSetShow and starts the show with its choices. No screen of the
+// viewer opens them.
 //
 // Both are secondary dialogs (myformsecondary: the OK, Cancel and Help row,
 // Cancel's question, F9, the stored position). Each belongs to whoever
@@ -57,5 +58,13 @@ class frmsetshow2 : public frmSetShow {
  public:
   frmsetshow2(StartFlags* flags, QWidget* parent = nullptr);
 };
+
+class frmShow;
+
+// Starts a show of `window` through frmSetShow: `flags` is reset to the
+// defaults, receives the dialog's choices and must outlive the call. On
+// Start the loop, self-running and effect options go to the window's
+// sequencer and the show starts; full screen and the colours are only stored.
+void msetstartshow(frmShow& window, StartFlags* flags);
 
 }  // namespace orv::player

@@ -1,4 +1,4 @@
-#include "player/show_dialogs.h"
+#include "studio/forms/show_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,9 @@ TEST(FrmSetShowTest, MsetstartshowStartsTheShowWithTheChosenOptions) {
     dialog->chkFullScreen->setChecked(true);
     dialog->StartClicked();
   });
-  window.msetstartshow();
-  EXPECT_TRUE(window.start_flags().glstart);
+  StartFlags flags;
+  msetstartshow(window, &flags);
+  EXPECT_TRUE(flags.glstart);
   EXPECT_FALSE(window.seq().options().rlloopon);
   EXPECT_FALSE(window.seq().options().rlautorepeat);
   EXPECT_FALSE(window.seq().options().rlfullscreen);  // not taken over
