@@ -485,15 +485,4 @@ void TellNoFrameToShow(const Status& why) {
 
 void consetshow::QuitClicked() { window_->release(); }
 
-consetshow2::consetshow2(frmShow* window, playback::ShowSetAccess* showset, QWidget* parent)
-    : consetshow(window, showset, parent, false) {}
-
-std::string consetshow2::AskForShowSet() {
-  ui::GetFileArgs args;
-  args.extensions = "ssv";
-  args.descriptions = "Slideshow";
-  const std::string file = ui::getfileX(args);
-  return file.empty() ? std::string() : FolderOf(file);
-}
-
 }  // namespace orv::player

@@ -2,8 +2,8 @@
 // the Open button, the four playback options, the colour chooser, Start and
 // Quit. It fills the show window in panel mode.
 //
-// `consetshow2` is the variant without the colour chooser whose Open button
-// uses the application's file picker; no screen of the viewer creates it.
+// Its variant without the colour chooser, `consetshow2`, is the genealogy
+// application's (src/studio/forms).
 #pragma once
 
 #include <QCheckBox>
@@ -58,7 +58,7 @@ class consetshow : public QWidget {
   QCheckBox* chkFullScreen;
   QCheckBox* chkEffectOn;
   QCheckBox* chkBgrSound;
-  concolors* con = nullptr;  // null in consetshow2
+  concolors* con = nullptr;  // null in the variant without colours
   // The sets opened before, newest first; a set no longer there is shown disabled.
   QToolButton* cmdRecent;
   QPushButton* cmdStart;
@@ -110,15 +110,5 @@ void TellNoFrameToShow(const Status& why);
 
 // Adds a set that opened to the recent sets; a failure goes to the log.
 void RememberSet(const std::string& folder);
-
-class consetshow2 : public consetshow {
-  Q_OBJECT
-
- public:
-  consetshow2(frmShow* window, playback::ShowSetAccess* showset, QWidget* parent);
-
- protected:
-  std::string AskForShowSet() override;
-};
 
 }  // namespace orv::player
