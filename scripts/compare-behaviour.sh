@@ -61,7 +61,8 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 
 usage() {
-  sed -n '/^#   scripts/,/^#                                \[--jobs/p' "$0" | sed 's/^# *//' >&2
+  echo "usage:" >&2
+  sed -n '/^#   scripts/,/^#                                \[--jobs/p' "$0" | sed 's/^#//' >&2
   exit 2
 }
 
@@ -501,8 +502,8 @@ finite = [v for v in values if v != float("inf")]
 low = min(values)
 mean = sum(finite) / len(finite) if finite else float("inf")
 fmt = lambda v: "inf (identical)" if v == float("inf") else f"{v:.2f} dB"
-figures = (f"{base} frames base, {new} new; PSNR min {fmt(low)}, mean {fmt(mean)} "
-           f"over {len(values)} frames ({len(values) - len(finite)} identical)")
+figures = (f"{base} frames base, {new} new, {len(values) - len(finite)} identical; PSNR min "
+           f"{fmt(low)}, mean {fmt(mean)} over the {len(finite)} that differ")
 if base != new or len(values) != base:
     print(f"frame counts differ: {figures}")
     sys.exit(1)
@@ -523,12 +524,19 @@ side_by_side() {
 import sys
 a = open(sys.argv[1]).read().splitlines()
 b = open(sys.argv[2]).read().splitlines()
-width = max([len(l) for l in a] + [4])
+# Short lines side by side; a long line once when both builds print it,
+# else each on its own line.
+width = max([len(l) for l in a if len(l) <= 72] + [4])
 print(f"    {'base':<{width}} | new")
 for i in range(max(len(a), len(b))):
     left = a[i] if i < len(a) else ""
     right = b[i] if i < len(b) else ""
-    print(f"    {left:<{width}} | {right}")
+    if len(left) <= width and len(right) <= 72:
+        print(f"    {left:<{width}} | {right}".rstrip())
+    elif left == right:
+        print(f"    {left}")
+    else:
+        print(f"    base: {left}\n    new:  {right}")
 PY
 }
 
