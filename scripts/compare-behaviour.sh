@@ -53,7 +53,8 @@
 # says where. --scratch DIR puts the scratch folder there and keeps the base
 # build for the next run (a run with the same commit only rebuilds); a
 # folder under the compiler cache's base folder (CCACHE_BASEDIR) lets ccache
-# share the objects of other checkouts. --jobs N limits the builds' jobs
+# share the objects of other checkouts (git worktree remove DIR/base ends
+# it). --jobs N limits the builds' jobs
 # (default: ninja's). Needs what scripts/deps.sh installs (Xvfb, xdotool,
 # openbox, ffmpeg, python3). A whole run takes several minutes.
 set -euo pipefail
@@ -244,7 +245,7 @@ drive() {
       pids+=($!)
       sleep 0.5
     fi
-    (cd "$run/set" && ORVSHOW_TRACE=$run/trace.jsonl exec "$viewer" >"$run/viewer.log" 2>&1) &
+    (cd "$run/set" && ORVSHOW_TRACE=$run/trace.jsonl exec "$viewer" </dev/null >"$run/viewer.log" 2>&1) &
     local viewer_pid=$!
     pids+=("$viewer_pid")
     local window
@@ -427,7 +428,18 @@ fi
 pixels() {
   local size
   size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$1")
-  echo "$size $(ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgba - | sha256sum | cut -c1-64)"
+  echo "$size $(ffmpeg -nostdin -v error -i "$1" -f rawvideo -pix_fmt rgba - | sha256sum | cut -c1-64)"
+}
+
+# How many pixels of two PNGs of one size differ.
+differing_pixels() {
+  ffmpeg -nostdin -v error -i "$1" -f rawvideo -pix_fmt rgba "$1.rgba"
+  ffmpeg -nostdin -v error -i "$2" -f rawvideo -pix_fmt rgba "$2.rgba"
+  python3 - "$1.rgba" "$2.rgba" <<'PY'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+print(sum(1 for i in range(0, len(a), 4) if a[i:i + 4] != b[i:i + 4]))
+PY
 }
 
 if wanted render; then
@@ -440,14 +452,16 @@ if wanted render; then
 import json, sys
 for s in json.load(sys.stdin)["shows"]:
     print(s["idshow"], sum(1 for f in s["frames"] if f["showon"] and f["position"] > 0))')
-  while read -r show count; do
+  mapfile -t shows <<<"$listing"
+  for entry in "${shows[@]}"; do
+    read -r show count <<<"$entry"
     differing=()
     for frame in $(seq "$count"); do
       for b in base new; do
         bin=bin_${b}_orvshow_render
         status=0
         (isolate "$renders/home-$b" && "${!bin}" "$renders/set-$b" --show "$show" --frame "$frame" \
-          --out "$renders/$b-$show-$frame.png") >"$renders/$b-$show-$frame.log" 2>&1 || status=$?
+          --out "$renders/$b-$show-$frame.png") </dev/null >"$renders/$b-$show-$frame.log" 2>&1 || status=$?
         [ "$status" = 0 ] || echo "status $status" >>"$renders/$b-$show-$frame.log"
       done
       a=$renders/base-$show-$frame.png b=$renders/new-$show-$frame.png
@@ -455,7 +469,13 @@ for s in json.load(sys.stdin)["shows"]:
         differing+=("frame $frame not rendered ($(tail -1 "$renders/base-$show-$frame.log" 2>/dev/null) / $(tail -1 "$renders/new-$show-$frame.log" 2>/dev/null))")
       elif ! cmp -s "$a" "$b"; then
         pa=$(pixels "$a") pb=$(pixels "$b")
-        [ "$pa" = "$pb" ] || differing+=("frame $frame (${pa%% *} base, ${pb%% *} new, pixels differ)")
+        if [ "$pa" != "$pb" ]; then
+          if [ "${pa%% *}" = "${pb%% *}" ]; then
+            differing+=("frame $frame (${pa%% *}): $(differing_pixels "$a" "$b") pixels differ")
+          else
+            differing+=("frame $frame: ${pa%% *} base, ${pb%% *} new")
+          fi
+        fi
       fi
     done
     if [ ${#differing[@]} -eq 0 ]; then
@@ -463,7 +483,7 @@ for s in json.load(sys.stdin)["shows"]:
     else
       fail "render demo show $show: $(IFS=';'; echo "${differing[*]}")"
     fi
-  done <<<"$listing"
+  done
 fi
 
 # --- Video export -------------------------------------------------------------
@@ -479,13 +499,13 @@ if wanted video; then
     bin=bin_${b}_orvshow_video
     status=0
     (isolate "$videos/home-$b" && "${!bin}" "$videos/set-$b" --show "$first_show" --size 640x360 \
-      --quiet --out "$videos/$b.mp4") >"$videos/$b.log" 2>&1 || status=$?
+      --quiet --out "$videos/$b.mp4") </dev/null >"$videos/$b.log" 2>&1 || status=$?
     [ "$status" = 0 ] || { ok=0; fail "video demo show $first_show: the $b export ended with $status: $(tail -1 "$videos/$b.log")"; }
   done
   if [ "$ok" = 1 ]; then
     frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
     frames_base=$(frames "$videos/base.mp4") frames_new=$(frames "$videos/new.mp4")
-    ffmpeg -v error -i "$videos/new.mp4" -i "$videos/base.mp4" \
+    ffmpeg -nostdin -v error -i "$videos/new.mp4" -i "$videos/base.mp4" \
       -lavfi "[0:v][1:v]psnr=stats_file=$videos/psnr.txt" -f null - 2>"$videos/psnr.log" || true
     verdict=$(python3 - "$videos/psnr.txt" "$frames_base" "$frames_new" <<'PY'
 import re, sys
@@ -552,7 +572,7 @@ if wanted bench; then
       fi
       args=()
       [ "$bench" = bench_user_wait ] && args=(--runs 1)
-      (isolate "$benches/home-$b" && "${!bin}" "${args[@]}") >"$benches/$bench-$b.txt" 2>&1 \
+      (isolate "$benches/home-$b" && "${!bin}" "${args[@]}") </dev/null >"$benches/$bench-$b.txt" 2>&1 \
         || echo "(ended with status $?)" >>"$benches/$bench-$b.txt"
     done
     echo "FIGURES $bench${args[*]:+ ${args[*]}}:"
