@@ -189,6 +189,11 @@ for b in base new; do
   done
 done
 mkmediaset=$(program "$new_build" mkmediaset)
+for p in bin_base_orvshow bin_base_orvshow_render bin_base_orvshow_video bin_base_mkdemo \
+  bin_new_orvshow bin_new_orvshow_render bin_new_orvshow_video bin_new_orvshow_inspect \
+  bin_new_mkdemo mkmediaset; do
+  [ -n "${!p}" ] || { echo "compare-behaviour: no ${p#bin_} was built" >&2; exit 2; }
+done
 
 # --- The sets -----------------------------------------------------------------
 
