@@ -28,6 +28,9 @@
 #             demo set: the same pixels (decoded by ffmpeg).
 #   video     orvshow-video of the demo set's first show at 640x360: the same
 #             number of frames, each at least 45 dB PSNR against the other.
+#             (Two exports of the same code differ in a fifth to a quarter of
+#             their frames, the worst at 49 to 53 dB, so pixels are not
+#             asked to be equal here.)
 #   bench     bench_show and bench_user_wait --runs 1 of both builds side by
 #             side (figures only, never a failure).
 #
@@ -39,10 +42,17 @@
 # Left out of the bound (their largest difference is reported) are the
 # intervals a medium decides: after a step whose timer was off (a film's or
 # sound's end moved the show on) and up to a film's step (its line is
-# written once GStreamer has loaded the film: 20 ms apart for the same build).
-# On the development machine (15 cores, other builds running) the same build
-# run twice gave |dt| of the absolute times up to about 30 ms and intervals
-# within 1 to 4 ms; a larger difference of an interval is the program's.
+# written once GStreamer has loaded the film).
+# On the development machine (15 cores, other builds running, load 2 to
+# 10), builds of the same code gave in four runs of the sixteen cases: |dt|
+# up to 87 ms (so "t" itself cannot be held to 5 ms), timer-driven
+# intervals within 0 to 5 ms, twice 7 and 8 ms under load, the intervals up
+# to a film's step 16 to 44 ms. A case whose lines agree but whose
+# timer-driven intervals do not is therefore run once more with both builds,
+# and an interval passes when some pairing of the runs agrees within 5 ms:
+# a moment of load is not taken for the program's, while a change of the
+# program's own times shows in every pairing (a step pause 10 ms longer gave
+# 10 to 12 ms in every default-timing case of the demo set).
 #
 # Everything runs with HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMPDIR in
 # the scratch folder, on a fresh copy of the set for each run, and with the
@@ -54,9 +64,9 @@
 # build for the next run (a run with the same commit only rebuilds); a
 # folder under the compiler cache's base folder (CCACHE_BASEDIR) lets ccache
 # share the objects of other checkouts (git worktree remove DIR/base ends
-# it). --jobs N limits the builds' jobs
-# (default: ninja's). Needs what scripts/deps.sh installs (Xvfb, xdotool,
-# openbox, ffmpeg, python3). A whole run takes several minutes.
+# it). --jobs N limits the builds' jobs (default: ninja's). Needs what
+# scripts/deps.sh installs (Xvfb, xdotool, openbox, ffmpeg, python3). A
+# whole run takes about 7 minutes, the base built from the compiler cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
