@@ -39,16 +39,6 @@ class consetshow : public QWidget {
   // "on": a usable show set is open; "off": none. Any other text does nothing.
   void msetname(const std::string& rcstr);
 
-  // The handlers of the controls (also called by tests).
-  void ChooseShow(int index);  // InteractiveChange of the show list
-  void OpenClicked();
-  // Opens the set in `folder` as Open does once it is chosen.
-  void OpenFolder(const std::string& folder);
-  void StartClicked();
-  void QuitClicked();
-  // Ctrl+E: the chosen show as a video file (file picker, then progress).
-  void ExportVideoClicked();
-
   QLabel* Mylabel2;
   QComboBox* cboNameShow;
   QPlainTextEdit* edtDescription;
@@ -76,6 +66,19 @@ class consetshow : public QWidget {
   virtual std::string AskForShowSet();
 
  private:
+  // The handlers of the controls: the panel's own. Everyone else (the tools,
+  // the tests) uses the controls as a user does, or starts a show through
+  // the window's session.
+  void ChooseShow(int index);  // InteractiveChange of the show list
+  void OpenClicked();
+  // Opens the set in `folder` as Open does once it is chosen.
+  void OpenFolder(const std::string& folder);
+  // Stores the choices and starts the show through the window's session.
+  void StartClicked();
+  void QuitClicked();
+  // Ctrl+E: the chosen show as a video file (file picker, then progress).
+  void ExportVideoClicked();
+
   void Build(bool with_colors);
   void ReadOptions();
   void FillShowList(int current_id);

@@ -207,7 +207,7 @@ TEST_F(PanelExportTest, CtrlEAnswersAfterAShowHasPlayed) {
   w.ConSetShow->chkAutorepeat->setChecked(true);
   w.ConSetShow->chkLoopOn->setChecked(false);
   w.ConSetShow->chkEffectOn->setChecked(true);
-  w.ConSetShow->StartClicked();
+  w.ConSetShow->cmdStart->click();
   renderer.Settle();
   ASSERT_NE(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
   // During the show Ctrl+E stays the show's key (effects off).

@@ -173,7 +173,7 @@ TEST_F(BgrSoundTest, StartPlaysTheMusicOnlyWhenTheSettingsSayBackgroundMusicYes)
     if (c.stored != nullptr) settings.Set("BackgroundMusic", c.stored);
     set = testing::FakeShowSet();
     frmShow& w = Window("tone.wav", -1500);
-    w.ConSetShow->StartClicked();
+    w.ConSetShow->cmdStart->click();
     ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kShow);
     EXPECT_EQ(Playing(), c.plays);
     if (c.plays) {
@@ -199,12 +199,12 @@ TEST_F(BgrSoundTest, StartPlaysTheMusicOnlyWhenTheSettingsSayBackgroundMusicYes)
 TEST_F(BgrSoundTest, EveryStartPlaysTheMusicAgainAndAShowWithoutMusicIsSilent) {
   settings.Set("BackgroundMusic", "Yes");
   frmShow& w = Window("tone.wav");
-  w.ConSetShow->StartClicked();
+  w.ConSetShow->cmdStart->click();
   ASSERT_TRUE(Playing());
   w.seq().KeyPress(kEsc, 0);
   ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
   ASSERT_FALSE(Playing());
-  w.ConSetShow->StartClicked();
+  w.ConSetShow->cmdStart->click();
   ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kShow);
   EXPECT_TRUE(Playing());
   EXPECT_EQ(w.oleBgrSound->fileName().toStdString(), media + "tone.wav");
@@ -214,7 +214,7 @@ TEST_F(BgrSoundTest, EveryStartPlaysTheMusicAgainAndAShowWithoutMusicIsSilent) {
 
   set = testing::FakeShowSet();
   frmShow& silent = Window("");
-  silent.ConSetShow->StartClicked();
+  silent.ConSetShow->cmdStart->click();
   ASSERT_EQ(silent.seq().state().rnmodeshow, playback::WindowMode::kShow);
   EXPECT_FALSE(Playing());
 }

@@ -13,6 +13,7 @@
 #include "platform/imaging/image_surface.h"
 #include "player/consetshow.h"
 #include "player/frmshow.h"
+#include "panel_input.h"
 #include "player_fakes.h"
 #include "render_test_set.h"
 #include "render/window_render.h"
@@ -78,7 +79,7 @@ TEST_F(FirstPictureTest, StartFindsTheFirstPictureOfTheChosenShowDecoded) {
     EXPECT_EQ(decoder().decode_count(), 1);
     consetshow& panel = *w.ConSetShow;
     if (c.idshow != 1) {
-      panel.ChooseShow(RowOf(c.idshow));
+      testing::ChooseInList(panel, RowOf(c.idshow));
       decoder().WaitForIdle();
       EXPECT_EQ(decoder().decode_count(), 2);
     }
@@ -88,7 +89,7 @@ TEST_F(FirstPictureTest, StartFindsTheFirstPictureOfTheChosenShowDecoded) {
     }
     const int decodes = decoder().decode_count();
     const int hits = decoder().hit_count();
-    panel.StartClicked();
+    panel.cmdStart->click();
     // The step painted the picture from the cache: nothing to wait for.
     EXPECT_FALSE(w.LEAD->WaitingForPicture());
     EXPECT_EQ(decoder().hit_count(), hits + 1);
@@ -105,7 +106,7 @@ TEST_F(FirstPictureTest, StartFindsTheFirstPictureOfTheChosenShowDecoded) {
 TEST_F(FirstPictureTest, DisplayTimeStartsWhenThePictureIsOnScreen) {
   frmShow& w = OpenInPanel();
   decoder().Clear();  // the first picture is not decoded yet: the step waits for it
-  w.ConSetShow->StartClicked();
+  w.ConSetShow->cmdStart->click();
   playback::Sequencer& seq = w.seq();
   ASSERT_TRUE(w.LEAD->WaitingForPicture());
   // Armed with the frame's display time, counting only once the picture is painted.
@@ -128,7 +129,7 @@ TEST_F(FirstPictureTest, DisplayTimeStartsWhenThePictureIsOnScreen) {
   std::string error;
   ASSERT_EQ(second.Open(folder, 1, false, &error), render::kRenderOk) << error;
   second.window().LEAD->decoder()->WaitForIdle();
-  second.window().ConSetShow->StartClicked();
+  second.window().ConSetShow->cmdStart->click();
   ASSERT_EQ(second.window().LEAD->FileName().section('/', -1), "bad.png");
   EXPECT_TRUE(QTest::qWaitFor([&] { return second.window().seq().step_timer_running(); }, 10000));
   EXPECT_EQ(second.window().seq().state().rnshowpointer, 1);
@@ -176,7 +177,7 @@ TEST(StartAfterAShowTest, TheFirstPictureComesInFromTheBackdropNotFromTheLastSho
     ASSERT_EQ(renderer.Open(folder, 1, /*fullscreen=*/false, &error), render::kRenderOk) << error;
     frmShow& w = renderer.window();
     consetshow& panel = *w.ConSetShow;
-    panel.StartClicked();
+    panel.cmdStart->click();
     // Right to show 1's red picture; Esc goes back to the panel.
     w.seq().KeyPress(4, 0);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -190,7 +191,8 @@ TEST(StartAfterAShowTest, TheFirstPictureComesInFromTheBackdropNotFromTheLastSho
     ASSERT_EQ(w.seq().state().rnmodeshow, playback::WindowMode::kPanel);
     if (c.next_show != 1) {
       const std::vector<int>& ids = panel.row_ids();
-      panel.ChooseShow(static_cast<int>(std::find(ids.begin(), ids.end(), 2) - ids.begin()));
+      testing::ChooseInList(panel,
+                            static_cast<int>(std::find(ids.begin(), ids.end(), 2) - ids.begin()));
     }
     w.LEAD->decoder()->WaitForIdle();
     if (!c.decoded) w.LEAD->decoder()->Clear();
@@ -208,7 +210,7 @@ TEST(StartAfterAShowTest, TheFirstPictureComesInFromTheBackdropNotFromTheLastSho
     grabber.start(5);
     QElapsedTimer since_start;
     since_start.start();
-    panel.StartClicked();
+    panel.cmdStart->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           return since_start.elapsed() > 150 && w.LEAD->Shows(w.LEAD->FileName()) &&

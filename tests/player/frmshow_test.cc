@@ -21,6 +21,7 @@
 #include "platform/ole/ole_view.h"
 #include "platform/richtext/rich_text_surface.h"
 #include "player/consetshow.h"
+#include "panel_input.h"
 #include "player_fakes.h"
 
 namespace orv::player {
@@ -188,14 +189,14 @@ TEST_F(FrmShowTest, ChoosingAShowTakesItsDescriptionAndMusicBox) {
   Open();
   consetshow& p = Panel();
 
-  p.ChooseShow(1);  // "Winter": its BgrSound names a missing file
+  testing::ChooseInList(p, 1);  // "Winter": its BgrSound names a missing file
   EXPECT_EQ(window->seq().state().rnidshow, 2);
   EXPECT_EQ(p.edtDescription->toPlainText(), "Snow");
   EXPECT_FALSE(p.chkBgrSound->isEnabled());
   EXPECT_FALSE(p.chkBgrSound->isChecked());
   EXPECT_EQ(window->seq().state().rcbgrsound, "");
 
-  p.ChooseShow(2);  // "Spring": the file is there
+  testing::ChooseInList(p, 2);  // "Spring": the file is there
   EXPECT_EQ(window->seq().state().rnidshow, 3);
   EXPECT_TRUE(p.chkBgrSound->isEnabled());
   EXPECT_TRUE(p.chkBgrSound->isChecked());
@@ -225,7 +226,7 @@ TEST_F(FrmShowTest, OpeningAFolderThatFailsTheCheckKeepsTheCurrentShowSet) {
 TEST_F(FrmShowTest, OpeningAGoodFolderSelectsItsFirstShow) {
   AddTwoShows();
   Open();
-  Panel().ChooseShow(1);
+  testing::ChooseInList(Panel(), 1);
   // Made on Windows: the media folder is "Source".
   QTemporaryDir other;
   ASSERT_TRUE(QDir(other.path()).mkpath("Source"));
@@ -266,7 +267,7 @@ TEST_F(FrmShowTest, TheShowDescriptionIsShownWithoutItsMarkup) {
   Open();
   // The cleaner leaves a blank where a code stood, as in the frames' texts.
   EXPECT_EQ(Panel().edtDescription->toPlainText().simplified(), "album of 1950");
-  Panel().ChooseShow(1);
+  testing::ChooseInList(Panel(), 1);
   EXPECT_EQ(Panel().edtDescription->toPlainText().simplified(), "second");
 }
 

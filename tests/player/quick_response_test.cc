@@ -73,7 +73,7 @@ class HeldKeyTest : public ::testing::TestWithParam<testing::Timing> {
     frmShow& w = renderer.window();
     w.ConSetShow->chkAutorepeat->setChecked(false);
     w.ConSetShow->chkLoopOn->setChecked(true);
-    w.ConSetShow->StartClicked();
+    w.ConSetShow->cmdStart->click();
     return w;
   }
   // A key as the window system delivers it: queued, held back during a pause.
@@ -195,7 +195,7 @@ HeldKeyRun HoldRightOverLargePictures(testing::Timing timing) {
   w.seq().set_trace_file(trace.toStdString());
   w.ConSetShow->chkAutorepeat->setChecked(false);
   w.ConSetShow->chkLoopOn->setChecked(true);
-  w.ConSetShow->StartClicked();
+  w.ConSetShow->cmdStart->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.LEAD->Shows(w.LEAD->FileName()); }, 10000));
 
   QElapsedTimer clock;

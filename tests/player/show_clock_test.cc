@@ -63,7 +63,7 @@ TEST(ShowOnVirtualClock, StepsPausesAndTransitionsRunAtTheirVirtualTimes) {
   w.ConSetShow->chkAutorepeat->setChecked(true);
   w.ConSetShow->chkLoopOn->setChecked(false);
   w.ConSetShow->chkEffectOn->setChecked(true);
-  w.ConSetShow->StartClicked();  // pauses 200 ms, then the first step
+  w.ConSetShow->cmdStart->click();  // pauses 200 ms, then the first step
   seen.steps.push_back(clock.NowMs());
   clock.AdvanceTo(clock.NowMs());  // the first picture decodes
   steps = w.seq().steps_run();

@@ -32,6 +32,7 @@
 #include "player/frmshow.h"
 #include "player/globals.h"
 #include "../support/scoped_globals.h"
+#include "panel_input.h"
 #include "player_fakes.h"
 #include "show/app_show_set.h"
 #include "show/show_set.h"
@@ -337,10 +338,10 @@ TEST(ViewerTest, ThePanelSaysHowManyMediaOfTheChosenShowAreMissing) {
       EXPECT_LE(panel.lblMedia->sizeHint().width(), panel.lblMedia->width());
     };
     line();
-    panel.ChooseShow(1);  // "Whole": nothing missing, no line
+    testing::ChooseInList(panel, 1);  // "Whole": nothing missing, no line
     QTest::qWait(300);
     lines.push_back(panel.lblMedia->text().toStdString());
-    panel.ChooseShow(0);
+    testing::ChooseInList(panel, 0);
     line();
     panel.cmdOpen->click();
     line();

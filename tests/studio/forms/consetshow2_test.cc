@@ -77,7 +77,7 @@ TEST_F(Consetshow2Test, OpenAsksThroughTheApplicationsPickerAndOpensTheMarkersFo
     set.checked.clear();
     set.opened.clear();
     presenter.file_answers = {c.answer};
-    panel->OpenClicked();
+    panel->cmdOpen->click();
     ASSERT_EQ(presenter.file_requests.size(), 1u);
     // The application's picker: its filter list of the marker, not the panel's own.
     EXPECT_EQ(presenter.file_requests[0].filter, ui::FileFilterList("ssv", "Slideshow"));
@@ -95,7 +95,7 @@ TEST_F(Consetshow2Test, StartWithoutColoursStoresTheFourOptionsAndPlaysTheShow) 
   panel->msetname("on");
   panel->chkLoopOn->setChecked(false);
   panel->chkFullScreen->setChecked(false);
-  panel->StartClicked();
+  panel->cmdStart->click();
   EXPECT_EQ(settings.Get("Loop"), "No");
   EXPECT_EQ(settings.Get("Autorepeat"), "Yes");
   EXPECT_EQ(settings.Get("FullScreen"), "No");
