@@ -70,7 +70,7 @@
 #include "show/show_set_writer.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "render/window_render.h"
 #include "show/show_set.h"
 #include "../../tests/support/platform_keys.h"
@@ -342,7 +342,7 @@ bool WriteFailingSet(const std::string& folder, const std::string& film) {
 // the show on), to the panel painted.
 Answer EscDuringFailingShow(const std::string& folder, int after_ms) {
   orv::table::Session session;
-  orv::player::ShowSetTables tables(session, orv::os::SystemOs());
+  orv::playback::ShowSetTables tables(session, orv::os::SystemOs());
   std::string error;
   if (!tables.CheckShowSet(folder).empty() ||
       orv::show::OpenShowSet(session, orv::os::SystemOs(), folder, &error) != 0) {

@@ -72,7 +72,7 @@
 #include "player/consetshow.h"
 #include "playback/session.h"
 #include "player/frmshow.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "show/show_set.h"
 #include "show/show_set_writer.h"
 #include "render/window_render.h"
@@ -246,7 +246,7 @@ int Child(const QString& set_folder, bool quick, bool start_at_once, double laun
   orv::os::Os& os = orv::os::SystemOs();
   orv::table::Session session;
   const std::string folder = orv::os::WithSeparator(set_folder.toStdString());
-  orv::player::ShowSetTables tables(session, os);
+  orv::playback::ShowSetTables tables(session, os);
   std::string error;
   if (orv::show::OpenShowSet(session, os, folder, &error) != 0) {
     out << "error " << QString::fromStdString(error) << "\n";

@@ -21,7 +21,7 @@
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "player/frmshow.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "playback/session.h"
 #include "playback/show_settings.h"
 #include "show/media_names.h"
@@ -54,7 +54,7 @@ std::string SizeText(const QSize& size) {
 class ShowExporter::Impl : public media::PlaybackRecorder {
  public:
   table::Session session;
-  std::unique_ptr<player::ShowSetTables> tables;
+  std::unique_ptr<playback::ShowSetTables> tables;
   std::unique_ptr<playback::Session> show_session;
   std::unique_ptr<player::frmShow> window;
   clock::VirtualClock clock;
@@ -209,7 +209,7 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   m.warnings = &warnings_;
   os::Os& os = os::SystemOs();
   const std::string folder = os::WithSeparator(request.folder);
-  m.tables = std::make_unique<player::ShowSetTables>(m.session, os);
+  m.tables = std::make_unique<playback::ShowSetTables>(m.session, os);
   const std::string check = m.tables->CheckShowSet(folder);
   if (!check.empty()) {
     *error = request.folder + ": " + check;

@@ -46,7 +46,7 @@ class ShowSetAccess : public FrameSource {
   virtual std::string OpenShowSet(const std::string& folder) = 0;
   // Why no usable show set is open, as the user reads it; empty when one is.
   // Started without a set (gcpathshowset empty, nothing opened since): what
-  // to do, kNoShowSetText.
+  // to do, kNoShowSetText (the panel translates it).
   virtual std::string UnusableReason() = 0;
   // Deleted records are hidden from now on.
   virtual void HideDeleted() = 0;

@@ -309,8 +309,10 @@ void consetshow::msetname(const std::string& rcstr) {
                        static_cast<QWidget*>(cmdStart), static_cast<QWidget*>(chkBgrSound)})
       w->setEnabled(false);
     StopMediaCounts();
-    // Why no show can be chosen; Open is the way on.
-    const std::string reason = showset_->UnusableReason();
+    // Why no show can be chosen; Open is the way on. The words for a start
+    // without a set are the panel's own; the engine's reasons stay as they are.
+    std::string reason = showset_->UnusableReason();
+    if (reason == playback::kNoShowSetText) reason = locale::I(reason);
     if (!reason.empty()) {
       edtDescription->setPlainText(QString::fromStdString(reason));
       edtDescription->setEnabled(true);

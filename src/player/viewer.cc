@@ -11,7 +11,7 @@
 #include "player/consetshow.h"
 #include "player/frmshow.h"
 #include "player/globals.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "playback/session.h"
 #include "show/show_set.h"
 
@@ -19,7 +19,7 @@ namespace orv::player {
 
 int RunViewer() {
   os::Os& os = app::goapp ? app::goapp->os() : os::SystemOs();
-  ShowSetTables tables(app::data_session(), os);
+  playback::ShowSetTables tables(app::data_session(), os);
 
   // The session of the show window, in panel mode, on the set's tables.
   playback::Session session(&tables);

@@ -16,7 +16,7 @@
 #include "platform/os/os.h"
 #include "platform/table/table.h"
 #include "player/frmshow.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "playback/session.h"
 #include "playback/show_settings.h"
 #include "show/media_names.h"
@@ -51,7 +51,7 @@ int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen
                        std::string* error) {
   os::Os& os = os::SystemOs();
   const std::string folder = os::WithSeparator(folder_in);
-  tables_ = std::make_unique<player::ShowSetTables>(*session_, os);
+  tables_ = std::make_unique<playback::ShowSetTables>(*session_, os);
   const std::string check = tables_->CheckShowSet(folder);
   if (!check.empty()) {
     *error = folder_in + ": " + check;

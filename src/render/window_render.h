@@ -19,11 +19,11 @@
 
 namespace orv::player {
 class frmShow;
-class ShowSetTables;
 }  // namespace orv::player
 namespace orv::playback {
 class Session;
-}
+class ShowSetTables;
+}  // namespace orv::playback
 namespace orv::table {
 class Session;
 }
@@ -75,7 +75,7 @@ class ShowRenderer {
 
  private:
   std::unique_ptr<table::Session> session_;
-  std::unique_ptr<player::ShowSetTables> tables_;
+  std::unique_ptr<playback::ShowSetTables> tables_;
   std::unique_ptr<playback::Session> show_session_;
   std::unique_ptr<player::frmShow> window_;
   int frame_count_ = 0;

@@ -8,7 +8,7 @@
 
 #include "platform/os/os.h"
 #include "playback/sequencer.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "player_fakes.h"
 #include "show/show_set.h"
 
@@ -28,7 +28,7 @@ TEST(DemoSetTest, ThreeShowsWhoseFramesFindTheirMedia) {
 
   table::Session session;
   const std::string folder = out.toStdString() + "/";
-  ShowSetTables tables(session, os::SystemOs());
+  playback::ShowSetTables tables(session, os::SystemOs());
   EXPECT_EQ(tables.CheckShowSet(folder), "");
   std::string error;
   ASSERT_EQ(show::OpenShowSet(session, os::SystemOs(), folder, &error), 0) << error;

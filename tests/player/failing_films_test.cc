@@ -26,7 +26,7 @@
 #include "platform/clock/show_clock.h"
 #include "platform/os/os.h"
 #include "platform/table/table.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "show/show_set.h"
 #include "../support/stalling_stream.h"
 #include "render_test_set.h"
@@ -63,7 +63,7 @@ class FailingFilmsTest : public ::testing::Test {
   // it (a medium that fails moves the show on), self-running and looping,
   // started by its panel's Start.
   frmShow& StartLooping(const std::string& folder) {
-    tables = std::make_unique<ShowSetTables>(session, os::SystemOs());
+    tables = std::make_unique<playback::ShowSetTables>(session, os::SystemOs());
     EXPECT_EQ(tables->CheckShowSet(folder), "");
     std::string error;
     EXPECT_EQ(show::OpenShowSet(session, os::SystemOs(), folder, &error), 0) << error;
@@ -89,7 +89,7 @@ class FailingFilmsTest : public ::testing::Test {
 
   testing::SettingsFixture settings;
   table::Session session;
-  std::unique_ptr<ShowSetTables> tables;
+  std::unique_ptr<playback::ShowSetTables> tables;
   std::unique_ptr<frmShow> window;
 };
 

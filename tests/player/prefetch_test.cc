@@ -8,7 +8,7 @@
 #include "player/consetshow.h"
 #include "player/frame_lookahead.h"
 #include "player/frmshow.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "player_fakes.h"
 #include "render_test_set.h"
 #include "render/window_render.h"

@@ -23,7 +23,7 @@
 #include "player/consetshow.h"
 #include "playback/session.h"
 #include "player/frmshow.h"
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 #include "show/show_set.h"
 
 using namespace orv;
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo_screens: %s\n", error.c_str());
     return 1;
   }
-  player::ShowSetTables tables(app::data_session(), os::SystemOs());
+  playback::ShowSetTables tables(app::data_session(), os::SystemOs());
   playback::Session show_session(&tables);
   player::frmShow window(show_session);
   window.setWindowTitle(QString::fromStdString(app::goapp->ccaption));

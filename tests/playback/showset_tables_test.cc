@@ -1,5 +1,5 @@
 // The sequencer on a real show set written with our table engine.
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include "app/globals.h"
 #include "platform/os/os.h"
 #include "playback/sequencer.h"
-#include "player_fakes.h"
+#include "playback_fakes.h"
 #include "show/show_set.h"
 #include "show/show_set_writer.h"
 
-namespace orv::player {
+namespace orv::playback {
 namespace {
 
 using testing::RecordingStage;
@@ -257,4 +257,4 @@ TEST_F(ShowSetTablesTest, AFolderWithoutSourceFailsTheCheck) {
 }
 
 }  // namespace
-}  // namespace orv::player
+}  // namespace orv::playback

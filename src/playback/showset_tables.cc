@@ -1,14 +1,13 @@
-#include "player/showset_tables.h"
+#include "playback/showset_tables.h"
 
 #include <utility>
 
 #include "app/forgery_app.h"
 #include "app/globals.h"
 #include "app/log.h"
-#include "locale/lookup.h"
 #include "show/show_set.h"
 
-namespace orv::player {
+namespace orv::playback {
 namespace {
 
 void LogFailure(const std::string& text) {
@@ -101,7 +100,7 @@ Status ShowSetTables::PeekFrame(uint32_t recno, show::Frame* out) {
   return set->ReadFrame(recno, Defaults(), out);
 }
 
-playback::ShowEntry ShowSetTables::ToEntry(const show::ShowEntry& e) {
+ShowEntry ShowSetTables::ToEntry(const show::ShowEntry& e) {
   return {static_cast<int>(e.idshow), e.name, e.descript, e.property};
 }
 
@@ -125,7 +124,7 @@ bool ShowSetTables::Usable() {
   return show::CheckOpenShowSet(session_, os_) == show::kOpenSetUsable && OpenSet() != nullptr;
 }
 
-Status ShowSetTables::ListShows(std::vector<playback::ShowEntry>* out) {
+Status ShowSetTables::ListShows(std::vector<ShowEntry>* out) {
   out->clear();
   show::ShowSet* set = OpenSet();
   if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
@@ -139,13 +138,13 @@ Status ShowSetTables::ListShows(std::vector<playback::ShowEntry>* out) {
   return s;
 }
 
-std::vector<playback::ShowEntry> ShowSetTables::Shows() {
-  std::vector<playback::ShowEntry> out;
+std::vector<ShowEntry> ShowSetTables::Shows() {
+  std::vector<ShowEntry> out;
   (void)ListShows(&out);
   return out;
 }
 
-bool ShowSetTables::CurrentShow(playback::ShowEntry* out) {
+bool ShowSetTables::CurrentShow(ShowEntry* out) {
   show::ShowSet* set = OpenSet();
   if (set == nullptr || current_show_ == 0) return false;
   show::ShowEntry show;
@@ -159,7 +158,7 @@ bool ShowSetTables::CurrentShow(playback::ShowEntry* out) {
   return true;
 }
 
-bool ShowSetTables::FirstShow(playback::ShowEntry* out) {
+bool ShowSetTables::FirstShow(ShowEntry* out) {
   show::ShowSet* set = OpenSet();
   if (set == nullptr) return false;
   show::ShowEntry show;
@@ -207,7 +206,7 @@ std::string ShowSetTables::UnusableReason() {
     // Opened at start-up by the application object: its message is the reason.
     if (!open_error_.empty()) return open_error_;
     if (app::goapp && !app::goapp->rcerror.empty()) return app::goapp->rcerror;
-    if (app::goapp && app::gcpathshowset.empty()) return locale::I(playback::kNoShowSetText);
+    if (app::goapp && app::gcpathshowset.empty()) return kNoShowSetText;
   }
   return std::string(show::OpenShowSetStateText(state));
 }
@@ -224,7 +223,7 @@ std::string ShowSetTables::MediaFolderOf(const std::string& folder) {
   return show::FindMediaFolder(folder, os_);
 }
 
-playback::ShowSetAccess::MediaCountJob ShowSetTables::CountMediaOf(int idshow) {
+ShowSetAccess::MediaCountJob ShowSetTables::CountMediaOf(int idshow) {
   show::ShowSet* set = OpenSet();
   if (set == nullptr) return {};
   return set->CountMediaJob(idshow);
@@ -241,4 +240,4 @@ show::ResolvedMedia ShowSetTables::ResolveMedia(const std::string& media_folder,
   return media_->Resolve(stored);
 }
 
-}  // namespace orv::player
+}  // namespace orv::playback

@@ -17,9 +17,9 @@
 #include "show/show_set.h"
 #include "show/show_set_model.h"
 
-namespace orv::player {
+namespace orv::playback {
 
-class ShowSetTables : public playback::ShowSetAccess {
+class ShowSetTables : public ShowSetAccess {
  public:
   // `session` and `os` must outlive this object.
   ShowSetTables(table::Session& session, os::Os& os);
@@ -30,7 +30,7 @@ class ShowSetTables : public playback::ShowSetAccess {
   // with "no show set is open" and log nothing.
 
   // The shows the list offers (Shows).
-  Status ListShows(std::vector<playback::ShowEntry>* out);
+  Status ListShows(std::vector<ShowEntry>* out);
   // The read model of the open set; nullptr when none is open or it cannot
   // be read (the log has said why, and UnusableReason() says it).
   show::ShowSet* OpenSet();
@@ -48,9 +48,9 @@ class ShowSetTables : public playback::ShowSetAccess {
   Status PeekFrame(uint32_t recno, show::Frame* out) override;
   show::ShowMusic SelectShow(int idshow) override;
   bool Usable() override;
-  std::vector<playback::ShowEntry> Shows() override;
-  bool CurrentShow(playback::ShowEntry* out) override;
-  bool FirstShow(playback::ShowEntry* out) override;
+  std::vector<ShowEntry> Shows() override;
+  bool CurrentShow(ShowEntry* out) override;
+  bool FirstShow(ShowEntry* out) override;
   std::string CheckShowSet(const std::string& folder) override;
   std::string OpenShowSet(const std::string& folder) override;
   std::string UnusableReason() override;
@@ -64,7 +64,7 @@ class ShowSetTables : public playback::ShowSetAccess {
 
  private:
   show::FrameDefaults Defaults() const;
-  static playback::ShowEntry ToEntry(const show::ShowEntry& e);
+  static ShowEntry ToEntry(const show::ShowEntry& e);
 
   table::Session& session_;
   os::Os& os_;
@@ -88,4 +88,4 @@ class ShowSetTables : public playback::ShowSetAccess {
   std::string load_failure_;
 };
 
-}  // namespace orv::player
+}  // namespace orv::playback
