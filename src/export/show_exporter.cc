@@ -210,27 +210,10 @@ int ShowExporter::Open(const ExportRequest& request, std::string* error) {
   os::Os& os = os::SystemOs();
   const std::string folder = os::WithSeparator(request.folder);
   m.tables = std::make_unique<playback::ShowSetTables>(m.session, os);
-  const std::string check = m.tables->CheckShowSet(folder);
-  if (!check.empty()) {
-    *error = request.folder + ": " + check;
-    return kExportUsage;
-  }
-  std::string open_error;
-  if (show::OpenShowSet(m.session, os, folder, &open_error) != 0) {
-    *error = request.folder + ": " + open_error;
-    return kExportUsage;
-  }
-  bool found = false;
-  for (const playback::ShowEntry& s : m.tables->Shows())
-    found = found || s.idshow == request.idshow;
-  if (!found) {
-    *error = "no show with idshow " + std::to_string(request.idshow);
-    return kExportUsage;
-  }
   std::vector<uint32_t> records;
-  const Status listed = m.tables->FrameRecords(request.idshow, false, &records);
-  if (!listed.ok()) {
-    *error = request.folder + ": " + listed.text();
+  const Status opened = m.tables->OpenForShow(request.folder, request.idshow, &records);
+  if (!opened.ok()) {
+    *error = opened.text();
     return kExportUsage;
   }
   frame_count_ = static_cast<int>(records.size());

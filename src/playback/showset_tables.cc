@@ -55,12 +55,8 @@ show::ShowSet* ShowSetTables::OpenSet() {
   return set_.get();
 }
 
-show::FrameDefaults ShowSetTables::Defaults() const {
-  show::FrameDefaults d;
-  d.rn_backcolor = rn_backcolor_;
-  d.rn_forecolor = rn_forecolor_;
-  d.rluseforall = use_for_all_;
-  return d;
+Status ShowSetTables::NoSet() const {
+  return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
 }
 
 int ShowSetTables::FirstFrameShow() {
@@ -75,7 +71,7 @@ int ShowSetTables::FirstFrameShow() {
 Status ShowSetTables::FrameRecords(int idshow, bool include_hidden, std::vector<uint32_t>* out) {
   out->clear();
   show::ShowSet* set = OpenSet();
-  if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
+  if (set == nullptr) return NoSet();
   const Status s = set->FramesOf(idshow, include_hidden, out);
   if (!s.ok())
     LogFailure("frames of show " + std::to_string(idshow) + " not read: " + s.ToString());
@@ -84,9 +80,7 @@ Status ShowSetTables::FrameRecords(int idshow, bool include_hidden, std::vector<
 
 Status ShowSetTables::LoadFrame(uint32_t recno, show::Frame* out) {
   show::ShowSet* set = OpenSet();
-  const Status s = set == nullptr
-                       ? (set_error_.ok() ? Status::NotFound("no show set is open") : set_error_)
-                       : set->ReadFrame(recno, Defaults(), out);
+  const Status s = set == nullptr ? NoSet() : set->ReadFrame(recno, defaults_, out);
   if (!s.ok()) {
     LogFailure("frame not played: " + s.text());
     load_failure_ = s.text();
@@ -96,8 +90,8 @@ Status ShowSetTables::LoadFrame(uint32_t recno, show::Frame* out) {
 
 Status ShowSetTables::PeekFrame(uint32_t recno, show::Frame* out) {
   show::ShowSet* set = OpenSet();
-  if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
-  return set->ReadFrame(recno, Defaults(), out);
+  if (set == nullptr) return NoSet();
+  return set->ReadFrame(recno, defaults_, out);
 }
 
 ShowEntry ShowSetTables::ToEntry(const show::ShowEntry& e) {
@@ -127,7 +121,7 @@ bool ShowSetTables::Usable() {
 Status ShowSetTables::ListShows(std::vector<ShowEntry>* out) {
   out->clear();
   show::ShowSet* set = OpenSet();
-  if (set == nullptr) return set_error_.ok() ? Status::NotFound("no show set is open") : set_error_;
+  if (set == nullptr) return NoSet();
   std::vector<show::ShowEntry> listed;
   const Status s = set->Shows(&listed);
   if (!s.ok()) {
@@ -196,6 +190,24 @@ std::string ShowSetTables::OpenShowSet(const std::string& folder) {
   return error;
 }
 
+Status ShowSetTables::OpenForShow(const std::string& folder_in, int idshow,
+                                  std::vector<uint32_t>* frames) {
+  frames->clear();
+  const std::string folder = os::WithSeparator(folder_in);
+  const std::string check = CheckShowSet(folder);
+  if (!check.empty()) return Status::InvalidArgument(folder_in + ": " + check);
+  // The tool's own session, whatever the application object would open.
+  std::string open_error;
+  if (show::OpenShowSet(session_, os_, folder, &open_error) != show::kShowSetOpened)
+    return Status::InvalidArgument(folder_in + ": " + open_error);
+  bool found = false;
+  for (const ShowEntry& s : Shows()) found = found || s.idshow == idshow;
+  if (!found) return Status::NotFound("no show with idshow " + std::to_string(idshow));
+  const Status listed = FrameRecords(idshow, false, frames);
+  if (!listed.ok()) return Status(listed.code(), folder_in + ": " + listed.text());
+  return Status::Ok();
+}
+
 std::string ShowSetTables::UnusableReason() {
   const int state = show::CheckOpenShowSet(session_, os_);
   if (state == show::kOpenSetUsable) {
@@ -214,9 +226,9 @@ std::string ShowSetTables::UnusableReason() {
 void ShowSetTables::HideDeleted() { session_.set_hide_deleted(true); }
 
 void ShowSetTables::SetFrameDefaults(int back, int fore, bool use_for_all) {
-  rn_backcolor_ = back;
-  rn_forecolor_ = fore;
-  use_for_all_ = use_for_all;
+  defaults_.rn_backcolor = back;
+  defaults_.rn_forecolor = fore;
+  defaults_.rluseforall = use_for_all;
 }
 
 std::string ShowSetTables::MediaFolderOf(const std::string& folder) {

@@ -29,6 +29,13 @@ class ShowSetTables : public ShowSetAccess {
   // set that does not open); without an open set the frames and shows fail
   // with "no show set is open" and log nothing.
 
+  // Opens the show set of `folder` in the session for a tool that plays
+  // show `idshow` of it (orvshow-render, orvshow-video): the show-set check,
+  // the opening, the show and the frames it plays, in *frames. The reason of
+  // a failure follows the folder as given; "no show with idshow N" when the
+  // set has no such show.
+  Status OpenForShow(const std::string& folder, int idshow, std::vector<uint32_t>* frames);
+
   // The shows the list offers (Shows).
   Status ListShows(std::vector<ShowEntry>* out);
   // The read model of the open set; nullptr when none is open or it cannot
@@ -63,15 +70,14 @@ class ShowSetTables : public ShowSetAccess {
                                    const std::string& stored) override;
 
  private:
-  show::FrameDefaults Defaults() const;
+  // Why there is no model to read: the opening's failure, or no set open.
+  Status NoSet() const;
   static ShowEntry ToEntry(const show::ShowEntry& e);
 
   table::Session& session_;
   os::Os& os_;
   // The frames' defaults of the last Start (SetFrameDefaults).
-  int64_t rn_backcolor_ = 0;
-  int64_t rn_forecolor_ = 65535;
-  bool use_for_all_ = false;
+  show::FrameDefaults defaults_;
   // The read model of the set the session has open, and the session's
   // tables it was opened for: another opening (new tables, or another
   // folder) makes another model.

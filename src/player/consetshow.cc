@@ -44,11 +44,6 @@ QString DescriptionForBox(const std::string& descript) {
 
 namespace {
 
-std::string FolderOf(const std::string& file) {
-  const size_t cut = file.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : file.substr(0, cut);
-}
-
 std::string Blank(const std::string& s) {
   return s.find_first_not_of(' ') == std::string::npos ? std::string() : s;
 }
@@ -386,7 +381,7 @@ std::string consetshow::AskForShowSet() {
   request.title = window_->Translate("Open");
   request.filter = "Slideshow|*.ssv";
   const std::string file = app::presenter().ChooseFile(request);
-  return file.empty() ? std::string() : FolderOf(file);
+  return file.empty() ? std::string() : os::FolderOf(file);
 }
 
 void RememberSet(const std::string& folder) {

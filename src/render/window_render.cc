@@ -49,29 +49,12 @@ ShowRenderer::~ShowRenderer() {
 
 int ShowRenderer::Open(const std::string& folder_in, int idshow, bool fullscreen,
                        std::string* error) {
-  os::Os& os = os::SystemOs();
   const std::string folder = os::WithSeparator(folder_in);
-  tables_ = std::make_unique<playback::ShowSetTables>(*session_, os);
-  const std::string check = tables_->CheckShowSet(folder);
-  if (!check.empty()) {
-    *error = folder_in + ": " + check;
-    return kRenderUsage;
-  }
-  std::string open_error;
-  if (show::OpenShowSet(*session_, os, folder, &open_error) != 0) {
-    *error = folder_in + ": " + open_error;
-    return kRenderUsage;
-  }
-  bool found = false;
-  for (const playback::ShowEntry& s : tables_->Shows()) found = found || s.idshow == idshow;
-  if (!found) {
-    *error = "no show with idshow " + std::to_string(idshow);
-    return kRenderUsage;
-  }
+  tables_ = std::make_unique<playback::ShowSetTables>(*session_, os::SystemOs());
   std::vector<uint32_t> records;
-  const Status listed = tables_->FrameRecords(idshow, false, &records);
-  if (!listed.ok()) {
-    *error = folder_in + ": " + listed.text();
+  const Status opened = tables_->OpenForShow(folder_in, idshow, &records);
+  if (!opened.ok()) {
+    *error = opened.text();
     return kRenderUsage;
   }
   frame_count_ = static_cast<int>(records.size());

@@ -212,27 +212,39 @@ Status ListShows(table::Session& session, std::vector<ShowEntry>* out) {
   Cursor* shows = session.Find(kShowsAlias);
   if (shows == nullptr) return Status::NotFound("no show set is open");
   const table::TableFile& file = shows->file();
-  const int idshow = file.FieldIndex("idshow");
-  const int name = file.FieldIndex("name");
-  const int descript = file.FieldIndex("descript");
-  const int property = file.FieldIndex("property");
-  if (idshow < 0) return Status::Corrupt(file.path() + ": no field idshow");
+  if (file.FieldIndex("idshow") < 0) return Status::Corrupt(file.path() + ": no field idshow");
   for (uint32_t recno = 1; recno <= file.record_count(); ++recno) {
     bool deleted = false;
     Status s = file.IsDeleted(recno, &deleted);
     if (!s.ok()) return s;
     if (deleted) continue;
+    // A field that cannot be read is listed empty.
     ShowEntry e;
-    e.recno = recno;
-    Value v;
-    if (file.Read(recno, idshow, &v).ok())
-      e.idshow = v.is_numeric() ? static_cast<int64_t>(v.to_double()) : 0;
-    if (name >= 0 && file.Read(recno, name, &v).ok()) e.name = TrimBlanks(v.text_or_bytes());
-    if (descript >= 0 && file.Read(recno, descript, &v).ok()) e.descript = v.text_or_bytes();
-    if (property >= 0 && file.Read(recno, property, &v).ok()) e.property = v.text_or_bytes();
+    (void)ReadShowRecord(file, recno, &e);
     out->push_back(std::move(e));
   }
   return Status::Ok();
+}
+
+Status ReadShowRecord(const table::TableFile& file, uint32_t recno, ShowEntry* out) {
+  ShowEntry e;
+  e.recno = recno;
+  Status failure;
+  Value v;
+  auto read = [&](std::string_view name) {
+    const int field = file.FieldIndex(name);
+    if (field < 0) return false;
+    Status r = file.Read(recno, field, &v);
+    if (r.ok()) return true;
+    failure = std::move(r);
+    return false;
+  };
+  if (read("idshow")) e.idshow = v.is_numeric() ? static_cast<int64_t>(v.to_double()) : 0;
+  if (read("name")) e.name = TrimBlanks(v.text_or_bytes());
+  if (read("descript")) e.descript = v.text_or_bytes();
+  if (read("property")) e.property = v.text_or_bytes();
+  *out = std::move(e);
+  return failure;
 }
 
 Status FramesInPlayingOrder(table::Session& session, int64_t idshow, std::vector<uint32_t>* out) {

@@ -94,6 +94,12 @@ struct ShowEntry {
 // The shows without the deletion mark, in record order.
 table::Status ListShows(table::Session& session, std::vector<ShowEntry>* out);
 
+// Record `recno` of the shows table as a show: idshow, the name trimmed,
+// the description and the property string. A field the table lacks, or one
+// that cannot be read, stays empty (idshow 0); the failure of the last field
+// that could not be read is returned.
+table::Status ReadShowRecord(const table::TableFile& shows, uint32_t recno, ShowEntry* out);
+
 // Record numbers of the frames of show `idshow` in playing order, without
 // frames that carry the deletion mark: the order of the tag `id` (show
 // number, then frame number). A frames table without that tag (a set from

@@ -126,20 +126,8 @@ Status ShowSet::ReadShow(uint32_t recno, ShowEntry* out) {
     return Status::NotFound(file.path() + ", record " + std::to_string(recno) + " is deleted");
   // The fields as ListShows reads them.
   ShowEntry e;
-  e.recno = recno;
-  Value v;
-  auto read = [&](std::string_view name) {
-    const int field = file.FieldIndex(name);
-    if (field < 0) return false;
-    Status r = file.Read(recno, field, &v);
-    if (!r.ok()) s = RecordFailure(file, recno, r);
-    return r.ok();
-  };
-  if (read("idshow")) e.idshow = v.is_numeric() ? static_cast<int64_t>(v.to_double()) : 0;
-  if (read("name")) e.name = TrimBlanks(v.text_or_bytes());
-  if (read("descript")) e.descript = v.text_or_bytes();
-  if (read("property")) e.property = v.text_or_bytes();
-  if (!s.ok()) return s;
+  s = ReadShowRecord(file, recno, &e);
+  if (!s.ok()) return RecordFailure(file, recno, s);
   *out = std::move(e);
   return Status::Ok();
 }

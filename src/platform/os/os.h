@@ -23,6 +23,9 @@ bool IsSeparator(char c);
 // `folder` with one separator at its end (unchanged when it has one; empty
 // stays empty).
 std::string WithSeparator(const std::string& folder);
+// The folder of `file`: what comes before its last "/" or "\\" (either, as
+// names from a set or a dialog may use both); empty when it has none.
+std::string FolderOf(const std::string& file);
 
 enum class CopyResult {
   kCopied,

@@ -41,6 +41,11 @@ std::string WithSeparator(const std::string& folder) {
   return folder + kSeparator;
 }
 
+std::string FolderOf(const std::string& file) {
+  const size_t cut = file.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : file.substr(0, cut);
+}
+
 void SleepMilliseconds(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 LocalTime Now() {

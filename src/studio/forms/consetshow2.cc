@@ -1,5 +1,6 @@
 #include "studio/forms/consetshow2.h"
 
+#include "platform/os/os.h"
 #include "ui/file_picker.h"
 
 namespace orv::player {
@@ -13,8 +14,7 @@ std::string consetshow2::AskForShowSet() {
   args.descriptions = "Slideshow";
   const std::string file = ui::getfileX(args);
   // The set is the folder of the chosen marker file.
-  const size_t cut = file.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : file.substr(0, cut);
+  return os::FolderOf(file);
 }
 
 }  // namespace orv::player
