@@ -159,19 +159,38 @@ int main(int argc, char** argv) {
   }
   double model_best = 1e9;
   orv::show::Frame frame;
+  int64_t read_sum = 0;
   for (int r = 0; r < rounds; ++r) {
     const auto a = Clock::now();
     for (uint32_t recno : order) {
       if (!set->ReadFrame(recno, {}, &frame).ok()) return 1;
       checksum -= frame.rnpainteffect + static_cast<int64_t>(frame.rcattribute.size());
+      if (r == 0) read_sum += frame.rnpainteffect + static_cast<int64_t>(frame.rcattribute.size());
     }
     model_best = std::min(model_best, Seconds(a, Clock::now()));
+  }
+  // The look ahead's read, from the tables as they were last read.
+  double peek_best = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    int64_t peek_sum = 0;
+    const auto a = Clock::now();
+    for (uint32_t recno : order) {
+      if (!set->PeekFrame(recno, {}, &frame).ok()) return 1;
+      peek_sum += frame.rnpainteffect + static_cast<int64_t>(frame.rcattribute.size());
+    }
+    peek_best = std::min(peek_best, Seconds(a, Clock::now()));
+    if (peek_sum != read_sum) {
+      std::fprintf(stderr, "bench_show: the look ahead reads other frames\n");
+      return 1;
+    }
   }
   std::printf("holder, record read afresh (the viewer before): %.2f us per frame\n",
               holder_fresh / frames * 1e6);
   std::printf("ShowSet::FramesOf (ShowOn looked at): %.2f ms\n", list_best * 1e3);
   std::printf("ShowSet::ReadFrame, record read afresh: %.2f us per frame (best of %d rounds)\n",
               model_best / frames * 1e6, rounds);
+  std::printf("ShowSet::PeekFrame, the look ahead's read: %.2f us per frame (best of %d rounds)\n",
+              peek_best / frames * 1e6, rounds);
   std::printf("checksum %lld\n", static_cast<long long>(checksum));
 
   // The panel's count, on a thread of its own in the viewer; here timed alone.

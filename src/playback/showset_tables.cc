@@ -91,7 +91,7 @@ Status ShowSetTables::LoadFrame(uint32_t recno, show::Frame* out) {
 Status ShowSetTables::PeekFrame(uint32_t recno, show::Frame* out) {
   show::ShowSet* set = OpenSet();
   if (set == nullptr) return NoSet();
-  return set->ReadFrame(recno, defaults_, out);
+  return set->PeekFrame(recno, defaults_, out);
 }
 
 ShowEntry ShowSetTables::ToEntry(const show::ShowEntry& e) {

@@ -51,7 +51,8 @@ class ShowSetTables : public ShowSetAccess {
   // Why the last frame that failed to load failed, naming the file and the
   // record; empty when none has since the set was opened.
   const std::string& load_failure() const { return load_failure_; }
-  // The same read for a look ahead: nothing is logged.
+  // The frame for a look ahead, from the tables as they were last read (its
+  // own LoadFrame reads it afresh): nothing is logged.
   Status PeekFrame(uint32_t recno, show::Frame* out) override;
   show::ShowMusic SelectShow(int idshow) override;
   bool Usable() override;

@@ -195,22 +195,18 @@ frmShow::~frmShow() {
 
 void frmShow::mgetini() {
   if (seq_.state().rnmodeshow == playback::WindowMode::kPanel) return;
-  seq_.SetOption(&playback::PlaybackOptions::rlautorepeat,
-                 app::GetShowLProperty(playback::kKeyAutorepeat, true));
-  seq_.SetOption(&playback::PlaybackOptions::rlloopon,
-                 app::GetShowLProperty(playback::kKeyLoop, true));
-  seq_.SetOption(&playback::PlaybackOptions::rlfullscreen,
-                 app::GetShowLProperty(playback::kKeyFullScreen, false));
-  seq_.SetOption(&playback::PlaybackOptions::rleffecton,
-                 app::GetShowLProperty(playback::kKeyEffect, false));
-  seq_.SetOption(&playback::PlaybackOptions::rluseforall,
-                 app::GetShowLProperty(playback::kKeyUseForAll, false));
-  showset_->SetFrameDefaults(playback::kBlack, playback::kYellow, seq_.options().rluseforall);
+  playback::PlaybackOptions o = seq_.options();
+  o.rlautorepeat = app::GetShowLProperty(playback::kKeyAutorepeat, true);
+  o.rlloopon = app::GetShowLProperty(playback::kKeyLoop, true);
+  o.rlfullscreen = app::GetShowLProperty(playback::kKeyFullScreen, false);
+  o.rleffecton = app::GetShowLProperty(playback::kKeyEffect, false);
+  o.rluseforall = app::GetShowLProperty(playback::kKeyUseForAll, false);
+  seq_.SetOptions(o);
   const std::string back = playback::ReadShowSetting(playback::kKeyBackColor);
   const int back_color = app::ColorFromSetting(back, playback::kBlack);
   const std::string fore = playback::ReadShowSetting(playback::kKeyForeColor);
   const int fore_color = app::ColorFromSetting(fore, playback::kYellow);
-  showset_->SetFrameDefaults(back_color, fore_color, seq_.options().rluseforall);
+  showset_->SetFrameDefaults(back_color, fore_color, o.rluseforall);
   default_back_color_ = back_color;
   SetBackColor(back_color);
 }

@@ -247,11 +247,16 @@ Status ShowSet::Shown(const std::vector<uint32_t>& ordered, std::vector<uint32_t
 
 Status ShowSet::ReadFrameFields(uint32_t recno, FrameFields* out, int64_t* frame_no,
                                 std::string* xname) {
+  return ReadFields(recno, /*afresh=*/true, out, frame_no, xname);
+}
+
+Status ShowSet::ReadFields(uint32_t recno, bool afresh, FrameFields* out, int64_t* frame_no,
+                           std::string* xname) {
   table::TableFile& file = frames();
-  // Each frame is read afresh: what changed since the set was opened (a
+  // A frame played is read afresh: what changed since the set was opened (a
   // file cut short, another program's edit) is seen, not hidden by the
   // engine's caches.
-  Status s = file.Refresh();
+  Status s = afresh ? file.Refresh() : Status::Ok();
   if (!s.ok()) return s;
   if (recno < 1 || recno > file.record_count())
     return Status::InvalidArgument(file.path() + ": record " + std::to_string(recno) +
@@ -287,6 +292,14 @@ Status ShowSet::ReadFrameFields(uint32_t recno, FrameFields* out, int64_t* frame
 Status ShowSet::ReadFrame(uint32_t recno, const FrameDefaults& defaults, Frame* out) {
   FrameFields fields;
   Status s = ReadFrameFields(recno, &fields);
+  if (!s.ok()) return s;
+  *out = DecodeFrame(fields, defaults);
+  return Status::Ok();
+}
+
+Status ShowSet::PeekFrame(uint32_t recno, const FrameDefaults& defaults, Frame* out) {
+  FrameFields fields;
+  Status s = ReadFields(recno, /*afresh=*/false, &fields, nullptr, nullptr);
   if (!s.ok()) return s;
   *out = DecodeFrame(fields, defaults);
   return Status::Ok();

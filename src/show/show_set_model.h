@@ -94,6 +94,10 @@ class ShowSet {
   // be read whole fails with the table, the record and the engine's
   // reason; `out` is then left as it was.
   Status ReadFrame(uint32_t recno, const FrameDefaults& defaults, Frame* out);
+  // The same frame as the tables were last read, for a look ahead: the
+  // frame's own ReadFrame reads it afresh when it plays, so the look ahead
+  // need not drop the engine's caches for every frame it looks at.
+  Status PeekFrame(uint32_t recno, const FrameDefaults& defaults, Frame* out);
   // The fields of record `recno` the frame is decoded from, read afresh;
   // `frame_no` and `xname` (optional) receive its frame number and name,
   // as far as they can be read when the record cannot be read whole.
@@ -116,6 +120,9 @@ class ShowSet {
   // The shows table read afresh, for the listings.
   Status RefreshShows();
   Status ReadShow(uint32_t recno, ShowEntry* out);
+  // ReadFrameFields, with or without reading the tables afresh first.
+  Status ReadFields(uint32_t recno, bool afresh, FrameFields* out, int64_t* frame_no,
+                    std::string* xname);
   Status AllFramesOfShow(int64_t idshow, std::vector<uint32_t>* out);
   // The frames of `ordered` that play: not deleted, "ShowOn" not "No".
   Status Shown(const std::vector<uint32_t>& ordered, std::vector<uint32_t>* out);
