@@ -41,6 +41,15 @@
 namespace orv::player {
 namespace {
 
+// As start-up does it: the application object opens the set of the home
+// folder; the program's end is left to the test.
+void OpenAsAtStartUp(const std::string& folder) {
+  app::goapp->set_show_set_opener(show::mopendatashow);
+  app::goapp->set_exit([](int) {});
+  app::gcpathshowset = folder;
+  app::goapp->mopendatashow(folder);
+}
+
 TEST(ViewerTest, WithoutAShowSetThePanelIsOffAndQuitEndsWithStatusZero) {
   testing::SettingsFixture settings;
   app::gcpathshowset = settings.folder() + "/";
@@ -232,15 +241,12 @@ TEST(ViewerTest, DeletedShowsAreNeverChosenListedOrPlayed) {
     const bool none[3] = {false, false, false};
     const std::string good = settings.folder() + "/good/";
     write_set(good, none);
-    app::goapp->set_show_set_opener(show::mopendatashow);
-    app::goapp->set_exit([](int) {});
     app::ScriptedPresenter presenter;
     app::Presenter* const previous = app::install_presenter(&presenter);
 
     // At start-up, in a program that has not yet started a show.
     app::data_session().set_hide_deleted(false);
-    app::gcpathshowset = folder;
-    app::goapp->mopendatashow(folder);
+    OpenAsAtStartUp(folder);
     Seen at_start;
     QTimer::singleShot(200, [&] {
       ASSERT_NE(goslideshow, nullptr);
@@ -318,13 +324,10 @@ TEST(ViewerTest, ThePanelSaysHowManyMediaOfTheChosenShowAreMissing) {
   const std::string other = settings.folder() + "/other/";
   write_set(folder, "");
   write_set(other, "x");
-  app::goapp->set_show_set_opener(show::mopendatashow);
-  app::goapp->set_exit([](int) {});
   app::ScriptedPresenter presenter;
   app::Presenter* const previous = app::install_presenter(&presenter);
   presenter.file_answers.push_back(other + "slideshow.ssv");
-  app::gcpathshowset = folder;
-  app::goapp->mopendatashow(folder);
+  OpenAsAtStartUp(folder);
 
   std::vector<std::string> lines;
   QTimer::singleShot(100, [&] {
@@ -385,13 +388,10 @@ TEST(ViewerTest, TheWindowTitleNamesTheOpenSet) {
   const std::string travel = settings.folder() + "/travel";
   write_set(family);
   write_set(travel);
-  app::goapp->set_show_set_opener(show::mopendatashow);
-  app::goapp->set_exit([](int) {});
   app::ScriptedPresenter presenter;
   app::Presenter* const previous = app::install_presenter(&presenter);
   presenter.file_answers.push_back(travel + "/slideshow.ssv");
-  app::gcpathshowset = family;
-  app::goapp->mopendatashow(family);
+  OpenAsAtStartUp(family);
   std::vector<std::string> titles;
   QTimer::singleShot(100, [&] {
     ASSERT_NE(goslideshow, nullptr);
@@ -461,12 +461,9 @@ TEST(ViewerTest, AShowWithoutAFrameToPlayIsToldAtStart) {
       spec.fields = {{.name = "TT", .type = table::FieldType::kCharacter, .width = 1}};
       ASSERT_TRUE(table::CreateTable(folder + "exp_shw.dbf", spec).ok());
     }
-    app::goapp->set_show_set_opener(show::mopendatashow);
-    app::goapp->set_exit([](int) {});
     app::ScriptedPresenter presenter;
     app::Presenter* const previous = app::install_presenter(&presenter);
-    app::gcpathshowset = folder;
-    app::goapp->mopendatashow(folder);
+    OpenAsAtStartUp(folder);
     bool start_enabled = false, in_panel = false;
     QTimer::singleShot(100, [&] {
       ASSERT_NE(goslideshow, nullptr);
@@ -530,12 +527,9 @@ TEST(ViewerTest, AFramesTableThatCannotBeReadIsToldInThePanelAndTheLog) {
       ASSERT_TRUE(w.AddMediaFile("a.png", "picture").ok());
       ASSERT_TRUE(w.Finish().ok());
     }
-    app::goapp->set_show_set_opener(show::mopendatashow);
-    app::goapp->set_exit([](int) {});
     app::ScriptedPresenter presenter;
     orv::testing::PresenterGuard installed(&presenter);
-    app::gcpathshowset = folder;
-    app::goapp->mopendatashow(folder);
+    OpenAsAtStartUp(folder);
     const std::string cut = folder + c.file;
     const uintmax_t size = std::filesystem::file_size(cut);
     // The records' part of the table: only its header stays.
@@ -584,10 +578,7 @@ TEST(ViewerTest, AShowMissingManyFilesListsABoundedNumberInTheLog) {
     ASSERT_TRUE(w.AddMediaFile("other.png", "picture").ok());
     ASSERT_TRUE(w.Finish().ok());
   }
-  app::goapp->set_show_set_opener(show::mopendatashow);
-  app::goapp->set_exit([](int) {});
-  app::gcpathshowset = folder;
-  app::goapp->mopendatashow(folder);
+  OpenAsAtStartUp(folder);
   std::string line;
   QTimer::singleShot(100, [&] {
     ASSERT_NE(goslideshow, nullptr);
@@ -642,10 +633,7 @@ TEST(ViewerTest, ASetWhoseFramesTableDoesNotOpenIsToldAndOffersNoStart) {
     ASSERT_EQ(c.replace(frames.c_str()), 0);
 
     // As start-up opens the set of the home folder.
-    app::goapp->set_show_set_opener(show::mopendatashow);
-    app::gcpathshowset = folder;
-    app::goapp->mopendatashow(folder);
-    app::goapp->set_exit([](int) {});
+    OpenAsAtStartUp(folder);
     app::ScriptedPresenter presenter;
     orv::testing::PresenterGuard installed(&presenter);
     presenter.file_answers.push_back(folder + "slideshow.ssv");
