@@ -9,6 +9,7 @@ if(NOT SOURCE_DIR OR NOT WORK_DIR)
 endif()
 
 set(failures 0)
+include("${CMAKE_CURRENT_LIST_DIR}/verdict.cmake")
 
 # layering_case(NAME EXPECT MESSAGE FILE INCLUDE [FILE INCLUDE ...]): each FILE under
 # src/ is written with one #include of INCLUDE ("-" for none); EXPECT is pass or fail,
@@ -34,22 +35,7 @@ function(layering_case name expect expected_message)
   execute_process(
     COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" -P "${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake"
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  set(ok TRUE)
-  if(expect STREQUAL "pass" AND NOT result EQUAL 0)
-    set(ok FALSE)
-  elseif(expect STREQUAL "fail")
-    string(FIND "${out}" "${expected_message}" at)
-    if(result EQUAL 0 OR at EQUAL -1)
-      set(ok FALSE)
-    endif()
-  endif()
-  if(ok)
-    message(STATUS "${name}: ${expect} as expected")
-  else()
-    message("${name}: expected to ${expect} (${expected_message}), got status ${result}:\n${out}")
-    math(EXPR n "${failures} + 1")
-    set(failures ${n} PARENT_SCOPE)
-  endif()
+  check_verdict("${name}" "${expect}" "${expected_message}" result out)
 endfunction()
 
 layering_case(downward_includes_pass pass ""
