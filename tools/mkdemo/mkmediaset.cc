@@ -22,6 +22,8 @@
 #include <system_error>
 
 #include "show/show_set_writer.h"
+// The OLE tests' builders of bitmaps and general fields (standard library only).
+#include "tests/platform/ole/ole_test_util.h"
 
 namespace fs = std::filesystem;
 using orv::show::FrameRecord;
@@ -38,75 +40,20 @@ std::string Props(std::initializer_list<std::string> lines) {
   return out;
 }
 
-// Little-endian byte builder for the bitmaps, the sound and the OLE streams.
-class Bytes {
- public:
-  Bytes& u16(uint32_t v) {
-    s_.push_back(static_cast<char>(v & 0xFF));
-    s_.push_back(static_cast<char>((v >> 8) & 0xFF));
-    return *this;
-  }
-  Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-  Bytes& raw(const std::string& b) {
-    s_ += b;
-    return *this;
-  }
-  Bytes& cstr(const std::string& b) {
-    s_ += b;
-    s_.push_back('\0');
-    return *this;
-  }
-  // Length-prefixed string, its NUL counted.
-  Bytes& lp(const std::string& b) {
-    u32(static_cast<uint32_t>(b.size() + 1));
-    return cstr(b);
-  }
-  const std::string& str() const { return s_; }
+using orv::ole::testing::BitmapFile;
+using orv::ole::testing::Bytes;
 
- private:
-  std::string s_;
-};
-
-// A 24-bit bottom-up device-independent bitmap of w x h in two colours
-// (left and right half), so that a stretched or misplaced object shows.
+// A 24-bit bitmap of w x h in two colours (left and right half), so that a
+// stretched or misplaced object shows.
 std::string Dib24(int w, int h, uint32_t left, uint32_t right) {
-  Bytes b;
-  b.u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(0).u32(2835).u32(2835).u32(0).u32(0);
-  const int stride = (w * 3 + 3) / 4 * 4;
-  std::string bits;
-  for (int row = 0; row < h; ++row) {
-    std::string line;
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = x < w / 2 ? left : right;
-      line.push_back(static_cast<char>(c & 0xFF));
-      line.push_back(static_cast<char>((c >> 8) & 0xFF));
-      line.push_back(static_cast<char>((c >> 16) & 0xFF));
-    }
-    line.resize(stride, '\0');
-    bits += line;
-  }
-  return b.str() + bits;
-}
-
-std::string BitmapFile(const std::string& dib) {
-  Bytes b;
-  b.raw("BM").u32(static_cast<uint32_t>(14 + dib.size())).u32(0).u32(14 + 40);
-  return b.str() + dib;
+  return orv::ole::testing::Dib24(w, h, [&](int x, int) { return x < w / 2 ? left : right; });
 }
 
 // An embedded OLE 1.0 object (its class, native data, no presentation) behind
 // FoxPro's object header, as a general field holds it.
 std::string GeneralField(const std::string& name, const std::string& klass,
                          const std::string& ole_class, const std::string& native) {
-  Bytes stream;
-  stream.u32(0x0501).u32(2).lp(ole_class).lp("").lp("");
-  stream.u32(static_cast<uint32_t>(native.size())).raw(native).u32(0x0501).u32(0);
-  const uint32_t name_size = static_cast<uint32_t>(name.size() + 1);
-  const uint32_t class_size = static_cast<uint32_t>(klass.size() + 1);
-  Bytes h;
-  h.u16(0x1C15).u16(20 + name_size + class_size).u32(2).u16(name_size).u16(class_size);
-  h.u16(20).u16(20 + name_size).u16(0xFFFF).u16(0xFFFF).cstr(name).cstr(klass);
-  return h.str() + stream.str() + std::string("\xC7\xAD\x05\xFE", 4);
+  return orv::ole::testing::FoxWrap(name, klass, orv::ole::testing::Embedded(ole_class, native));
 }
 
 // A mono 16-bit WAV of `seconds` of two alternating tones.
