@@ -58,8 +58,7 @@ bool TemporaryOutput::Create(const std::string& target, std::string* error) {
   Discard();
   target_ = target;
   const fs::path t = Utf8Path(target);
-  const std::string stem =
-      "." + Utf8(t.filename()) + "." + std::to_string(os::CurrentProcessId()) + ".";
+  const std::string stem = os::BesideTargetPrefix(Utf8(t.filename()), os::CurrentProcessId());
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string video = Utf8(t.parent_path() / Utf8Path(stem + RandomLetters() + ".part"));
     const os::NewFile::Result made = video_.Create(video, /*owner_only=*/false, error);

@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "locale/lookup.h"
+#include "platform/os/own_files.h"
 #include "platform/os/process_control.h"
 #include "playback/show_settings.h"
 #include "ui/progress_window.h"
@@ -272,7 +273,8 @@ void VideoExportJob::Finish() {
 void VideoExportJob::RemoveLeftovers(bool with_target) {
   const QFileInfo target(QString::fromStdString(out_));
   // The tool's files beside the target: ".NAME.PID.part" and what the muxer adds to it.
-  const QString prefix = "." + target.fileName() + "." + QString::number(pid_) + ".";
+  const QString prefix = QString::fromStdString(
+      os::BesideTargetPrefix(target.fileName().toStdString(), static_cast<int>(pid_)));
   const QDir folder = target.absoluteDir();
   for (const QString& name :
        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {

@@ -124,6 +124,10 @@ bool OwnedByCurrentUser(const fs::path& path) {
 
 #endif
 
+std::string BesideTargetPrefix(const std::string& target_name, int pid) {
+  return "." + target_name + "." + std::to_string(pid) + ".";
+}
+
 std::string PidTaggedPrefix(const std::string& program) {
   return program + "-" + std::to_string(CurrentProcessId()) + "-";
 }

@@ -51,6 +51,11 @@ std::string PidTaggedPrefix(const std::string& program);
 // 32 letters, digits, points or underscores; 0 for any other name.
 int PidOfTaggedName(const std::string& name, const std::string& program);
 
+// ".NAME.PID.": the start of the names of the files process `pid` writes
+// beside a target file named NAME before it renames the whole into place
+// (the video export's temporary video and its data file).
+std::string BesideTargetPrefix(const std::string& target_name, int pid);
+
 // Removes what `folder` holds of processes that have gone: every entry for
 // which `pid_of(name)` gives a process id that is not this process's and
 // names no running process, and that itself (a link is not followed)
